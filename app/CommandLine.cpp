@@ -1,0 +1,83 @@
+#include "app/CommandLine.h"
+
+#include <charconv>
+#include <functional>
+#include <map>
+
+namespace zuno::app {
+namespace {
+
+template <typename T>
+bool ParseNumber(const std::string& text, T& out, T min) {
+  const char* end = text.data() + text.size();
+  auto [ptr, ec] = std::from_chars(text.data(), end, out);
+  return ec == std::errc() && ptr == end && out >= min;
+}
+
+bool ParseSize(const std::string& text, int& w, int& h) {
+  const size_t x = text.find('x');
+  if (x == std::string::npos) return false;
+  return ParseNumber(text.substr(0, x), w, 64) && ParseNumber(text.substr(x + 1), h, 64);
+}
+
+}  // namespace
+
+std::string UsageText() {
+  return "usage: zuno [options]\n"
+         "  (no options)            play in a window\n"
+         "  --headless              run without a window, fixed 1/60 s frames\n"
+         "  --frames N              stop after N frames\n"
+         "  --turns N               stop after N turns\n"
+         "  --autoplay              let the built-in player aim and shoot\n"
+         "  --seed S                seed of the game's random numbers (default 1)\n"
+         "  --save-dir DIR          persistent data folder (default $XDG_DATA_HOME/zuno)\n"
+         "  --data-dir DIR          packaged data folder (default: data next to the program)\n"
+         "  --report FILE|-         write a JSON report of the end state\n"
+         "  --screenshot FILE       draw the last frame offscreen to a PNG\n"
+         "  --shots DIR             write a PNG each time a view or popup opens\n"
+         "  --size WxH              window or offscreen size in pixels (default 540x1170)\n"
+         "  --version               print the version\n"
+         "  --help                  print this text\n";
+}
+
+ParseResult ParseCommandLine(const std::vector<std::string>& args) {
+  Options o;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&](std::string& out) -> bool {
+      if (i + 1 >= args.size()) return false;
+      out = args[++i];
+      return true;
+    };
+    std::string v;
+    if (a == "--headless") {
+      o.headless = true;
+    } else if (a == "--autoplay") {
+      o.autoplay = true;
+    } else if (a == "--version") {
+      o.version = true;
+    } else if (a == "--help" || a == "-h") {
+      o.help = true;
+    } else if (a == "--frames" || a == "--turns" || a == "--seed" || a == "--save-dir" || a == "--data-dir" ||
+               a == "--report" || a == "--screenshot" || a == "--shots" || a == "--size") {
+      if (!value(v)) return {std::nullopt, "zuno: option " + a + " needs a value"};
+      bool ok = true;
+      if (a == "--frames") ok = ParseNumber(v, o.frames, 0L);
+      else if (a == "--turns") ok = ParseNumber(v, o.turns, 0L);
+      else if (a == "--seed") ok = ParseNumber(v, o.seed, uint64_t{0}), o.seedGiven = true;
+      else if (a == "--size") ok = ParseSize(v, o.width, o.height);
+      else if (v.empty()) ok = false;
+      else if (a == "--save-dir") o.saveDir = v;
+      else if (a == "--data-dir") o.dataDir = v;
+      else if (a == "--report") o.report = v;
+      else if (a == "--screenshot") o.screenshot = v;
+      else if (a == "--shots") o.shotsDir = v;
+      if (!ok) return {std::nullopt, "zuno: bad value '" + v + "' for " + a};
+    } else {
+      return {std::nullopt, "zuno: unknown option '" + a + "' (see --help)"};
+    }
+  }
+  return {o, {}};
+}
+
+}  // namespace zuno::app

@@ -1,0 +1,35 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zuno::app {
+
+struct Options {
+  bool headless = false;
+  long frames = -1;   // -1: until quit (window) or until the run ends (headless)
+  long turns = -1;
+  bool autoplay = false;
+  uint64_t seed = 1;
+  bool seedGiven = false;
+  std::string saveDir;
+  std::string dataDir;
+  std::string report;      // file, or "-" for stdout
+  std::string screenshot;  // PNG of the last frame
+  std::string shotsDir;    // a PNG each time a view opens
+  int width = 540;
+  int height = 1170;
+  bool version = false;
+  bool help = false;
+};
+
+struct ParseResult {
+  std::optional<Options> options;
+  std::string error;  // one line naming the bad option or value
+};
+
+ParseResult ParseCommandLine(const std::vector<std::string>& args);
+std::string UsageText();
+
+}  // namespace zuno::app

@@ -1,0 +1,84 @@
+#pragma once
+#include <SDL2/SDL_keycode.h>
+
+#include <cstdint>
+#include <glm/vec2.hpp>
+#include <string>
+#include <unordered_set>
+
+namespace zuno {
+
+using KeyCode = int32_t;  // SDL keycodes: SDLK_f, SDLK_ESCAPE, ...
+
+// Pointer (mouse or first touch) and keyboard state of the current frame. Fed by SDL events in
+// a window, or by a script in tests and in the headless player; both go through the same calls.
+// Screen coordinates are pixels with the origin at the top left.
+class Input {
+ public:
+  static glm::vec2 mousePosition() { return pointer_; }
+  static bool GetMouseButton(int button = 0) { return button == 0 && held_; }
+  static bool GetMouseButtonDown(int button = 0) { return button == 0 && down_; }
+  static bool GetMouseButtonUp(int button = 0) { return button == 0 && up_; }
+  static bool GetKey(KeyCode key) { return keysHeld_.count(key) != 0; }
+  static bool GetKeyDown(KeyCode key) { return keysDown_.count(key) != 0; }
+  static bool GetKeyUp(KeyCode key) { return keysUp_.count(key) != 0; }
+  static const std::string& inputString() { return text_; }  // text typed this frame
+  static bool anyKeyDown() { return !keysDown_.empty() || down_; }
+
+  // Feeding.
+  static void SetPointer(glm::vec2 screen) { pointer_ = screen; }
+  static void PointerDown(glm::vec2 screen) {
+    pointer_ = screen;
+    held_ = true;
+    down_ = true;
+  }
+  static void PointerUp(glm::vec2 screen) {
+    pointer_ = screen;
+    held_ = false;
+    up_ = true;
+  }
+  static void KeyDown(KeyCode key) {
+    if (keysHeld_.insert(key).second) keysDown_.insert(key);
+  }
+  static void KeyUp(KeyCode key) {
+    keysHeld_.erase(key);
+    keysUp_.insert(key);
+  }
+  static void AddText(const std::string& text) { text_ += text; }
+  // Called at the end of every frame: clears what happened "this frame".
+  static void EndFrame() {
+    down_ = up_ = false;
+    if (!keysDown_.empty()) keysDown_.clear();
+    if (!keysUp_.empty()) keysUp_.clear();
+    if (!text_.empty()) text_.clear();
+  }
+  static void Reset() {
+    EndFrame();
+    held_ = false;
+    keysHeld_.clear();
+    pointer_ = {0.f, 0.f};
+  }
+
+ private:
+  static inline glm::vec2 pointer_{0.f, 0.f};
+  static inline bool held_ = false, down_ = false, up_ = false;
+  static inline std::unordered_set<KeyCode> keysHeld_, keysDown_, keysUp_;
+  static inline std::string text_;
+};
+
+// Size of the drawing surface in pixels (the window, or the offscreen target).
+class Screen {
+ public:
+  static int width() { return width_; }
+  static int height() { return height_; }
+  static void SetSize(int w, int h) {
+    width_ = w;
+    height_ = h;
+  }
+
+ private:
+  static inline int width_ = 540;
+  static inline int height_ = 1170;
+};
+
+}  // namespace zuno

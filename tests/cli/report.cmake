@@ -1,0 +1,1 @@
+# Placeholder: replaced by the program's end-to-end checks.

@@ -1,0 +1,144 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/Log.h"
+#include "engine/Notification.h"
+#include "tests/support/EngineFixture.h"
+
+namespace zuno::test {
+namespace {
+
+// Records every hook it receives into a shared journal.
+struct Recorder : Component {
+  explicit Recorder(std::vector<std::string>& j, std::string n) : journal(j), id(std::move(n)) {}
+  std::vector<std::string>& journal;
+  std::string id;
+  int updates = 0;
+  void Awake() override { journal.push_back(id + ".Awake"); }
+  void OnEnable() override { journal.push_back(id + ".OnEnable"); }
+  void Start() override { journal.push_back(id + ".Start"); }
+  void Update() override { ++updates; }
+  void OnDisable() override { journal.push_back(id + ".OnDisable"); }
+  void OnDestroy() override { journal.push_back(id + ".OnDestroy"); }
+  void OnApplicationQuit() override { journal.push_back(id + ".Quit"); }
+};
+
+using Objects = EngineTest;
+
+TEST_F(Objects, LifecycleOfATemplateBuiltInactive) {
+  std::vector<std::string> j;
+  GameObject& parent = scene().CreateInactiveObject("parent");
+  GameObject& child = scene().CreateObject("child", &parent);
+  auto& p = parent.AddComponent<Recorder>(j, "p");
+  auto& c = child.AddComponent<Recorder>(j, "c");
+  EXPECT_FALSE(child.activeInHierarchy());
+  Frames(1);
+  EXPECT_TRUE(j.empty()) << "nothing runs on an inactive template";
+
+  parent.SetActive(true);
+  EXPECT_EQ(j, (std::vector<std::string>{"p.Awake", "p.OnEnable", "c.Awake", "c.OnEnable"}));
+  Frames(1);
+  EXPECT_EQ(p.updates, 1);
+  EXPECT_EQ(c.updates, 1);
+  EXPECT_EQ(j.back(), "c.Start");
+
+  j.clear();
+  parent.SetActive(false);
+  parent.SetActive(true);
+  Frames(2);
+  // Awake and Start happen once; enable/disable every time.
+  EXPECT_EQ(j, (std::vector<std::string>{"p.OnDisable", "c.OnDisable", "p.OnEnable", "c.OnEnable"}));
+  EXPECT_EQ(p.updates, 3);
+
+  j.clear();
+  child.SetActive(false);
+  EXPECT_TRUE(parent.activeInHierarchy());
+  EXPECT_FALSE(child.activeInHierarchy());
+  engine->ApplicationQuit();
+  EXPECT_EQ(j, (std::vector<std::string>{"c.OnDisable", "p.Quit", "c.Quit"}));
+
+  j.clear();
+  GameObject::Destroy(&parent);
+  Frames(1);
+  EXPECT_EQ(j, (std::vector<std::string>{"p.OnDisable", "p.OnDestroy", "c.OnDestroy"}));
+  EXPECT_EQ(scene().Find("parent"), nullptr);
+}
+
+TEST_F(Objects, ObjectsSurviveASceneSwitchOnlyWhenMarked) {
+  std::vector<std::string> j;
+  engine->scenes().Register(0, "Loading", [&](Scene& s) { s.CreateObject("fresh"); });
+  GameObject& keep = scene().CreateObject("keep");
+  keep.AddComponent<Recorder>(j, "keep");
+  scene().CreateObject("drop").AddComponent<Recorder>(j, "drop");
+  GameObject::DontDestroyOnLoad(&keep);
+
+  auto op = engine->scenes().LoadSceneAsync(0);
+  std::vector<float> progress;
+  while (!op->isDone) {
+    Frames(1);
+    progress.push_back(op->progress);
+  }
+  EXPECT_GT(progress.size(), 2u);
+  EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
+  EXPECT_EQ(progress.back(), 1.f);
+  EXPECT_EQ(engine->scenes().active()->buildIndex(), 0);
+  EXPECT_NE(engine->scenes().active()->Find("fresh"), nullptr);
+  EXPECT_NE(std::find(j.begin(), j.end(), "drop.OnDestroy"), j.end());
+  EXPECT_EQ(std::find(j.begin(), j.end(), "keep.OnDestroy"), j.end());
+  EXPECT_NE(engine->scenes().persistent().Find("keep"), nullptr);
+  auto* rec = engine->scenes().FindObjectOfType<Recorder>();
+  ASSERT_NE(rec, nullptr);
+  const int before = rec->updates;
+  Frames(1);
+  EXPECT_EQ(rec->updates, before + 1) << "persistent objects keep updating";
+  engine->scenes().UnloadAll();  // the journal dies with this test
+}
+
+TEST_F(Objects, TransformWorldAndLocal) {
+  GameObject& a = scene().CreateObject("a");
+  GameObject& b = scene().CreateObject("b", &a);
+  a.transform().SetLocalPosition({1.f, 2.f, 0.f});
+  a.transform().SetLocalRotationZ(90.f);
+  a.transform().SetLocalScale({2.f, 2.f, 1.f});
+  b.transform().SetLocalPosition({1.f, 0.f, 0.f});
+  const glm::vec3 w = b.transform().position();
+  EXPECT_NEAR(w.x, 1.f, 1e-5f);
+  EXPECT_NEAR(w.y, 4.f, 1e-5f);
+  const glm::vec3 back = a.transform().InverseTransformPoint(w);
+  EXPECT_NEAR(back.x, 1.f, 1e-5f);
+  EXPECT_NEAR(back.y, 0.f, 1e-5f);
+  EXPECT_NEAR(b.transform().eulerZ(), 90.f, 1e-3f);
+  EXPECT_NEAR(b.transform().right().y, 1.f, 1e-5f);
+  b.transform().SetParent(nullptr);  // world position stays
+  EXPECT_NEAR(b.transform().localPosition().y, 4.f, 1e-5f);
+}
+
+TEST(NotificationTest, SnapshotOrderAndUnsubscribeDuringRaise) {
+  Notification<int> n;
+  std::vector<std::string> calls;
+  SubscriptionToken second = 0, late = 0;
+  n.Subscribe([&](int v) {
+    calls.push_back("first" + std::to_string(v));
+    n.Unsubscribe(second);  // removing a later receiver mid-raise skips it
+    if (!late) late = n.Subscribe([&](int) { calls.push_back("late"); });
+  });
+  second = n.Subscribe([&](int) { calls.push_back("second"); });
+  SubscriptionToken self = 0;
+  self = n.Subscribe([&](int) {
+    calls.push_back("self");
+    n.Unsubscribe(self);
+  });
+  n.Raise(1);
+  EXPECT_EQ(calls, (std::vector<std::string>{"first1", "self"}));
+  calls.clear();
+  n.Raise(2);
+  EXPECT_EQ(calls, (std::vector<std::string>{"first2", "late"}));
+  EXPECT_EQ(n.Count(), 2u);
+  n.Unsubscribe(12345);  // unknown tokens are harmless
+  EXPECT_EQ(n.Count(), 2u);
+}
+
+}  // namespace
+}  // namespace zuno::test
