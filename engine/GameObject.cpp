@@ -3,6 +3,7 @@
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
+#include "engine/tween/TweenManager.h"
 
 namespace zuno {
 
@@ -48,7 +49,10 @@ void Component::StopAllCoroutines() {
 
 GameObject::GameObject(Scene& scene, std::string name) : scene_(&scene), name_(std::move(name)), transform_(*this) {}
 
-GameObject::~GameObject() = default;
+GameObject::~GameObject() {
+  // Tweens hold references to transforms and renderers: none may outlive the object.
+  if (Engine* e = Engine::Current()) e->tweens().KillTarget(this);
+}
 
 GameObject* GameObject::parent() const {
   return transform_.parent() ? &transform_.parent()->gameObject() : nullptr;

@@ -2,6 +2,8 @@
 
 namespace zuno {
 
+class GameObject;
+
 // Placeholder: the tween timeline replaces this file.
 class TweenManager {
  public:
@@ -9,6 +11,8 @@ class TweenManager {
     (void)dt;
     (void)unscaledDt;
   }
+  // Kills (without completing) every tween linked to the object; called when it is destroyed.
+  void KillTarget(const GameObject* target) { (void)target; }
 };
 
 }  // namespace zuno

@@ -1,0 +1,18 @@
+#pragma once
+#include <glm/vec3.hpp>
+#include <string_view>
+
+namespace zuno {
+
+// Game-wide values.
+struct GameConstants {
+  static constexpr float BallMovementSpeed = 450.0f;  // launch push, stuck push and spring force
+  static constexpr int ContinuePrice = 20;            // stars for a continue
+  static constexpr int SkinCount = 20;
+  static constexpr int GachaponPrice = 200;
+  static constexpr int MaxStars = 3;                  // best score of a challenge
+  static constexpr std::string_view ChallengeStarsTemplate = "Challenge_{0}_Stars";
+  static constexpr glm::vec3 startingLaunchPos{0.f, -3.53f, 0.f};  // landing reported for removed balls
+};
+
+}  // namespace zuno
