@@ -1,1 +1,0 @@
-// The game library; its classes live in the subsystem folders.

@@ -1,0 +1,98 @@
+#include <gtest/gtest.h>
+
+#include "engine/Log.h"
+#include "game/core/GenericObjectPool.h"
+#include "game/core/Instances.h"
+#include "game/core/Singleton.h"
+#include "tests/support/EngineFixture.h"
+
+namespace zuno::test {
+namespace {
+
+struct Pooled : Component {};
+struct PooledPool : GenericObjectPool<Pooled> {};
+
+struct Checker : Singleton<Checker> {};
+
+using Pools = EngineTest;
+
+PooledPool& MakePool(Scene& s, int& made) {
+  GameObject& o = s.CreateObject("pool");
+  auto& pool = o.AddComponent<PooledPool>();
+  pool.SetPrefab([&made](Scene& sc) -> GameObject& {
+    GameObject& g = sc.CreateInactiveObject("pooled" + std::to_string(made++));
+    g.AddComponent<Pooled>();
+    return g;
+  });
+  return pool;
+}
+
+TEST_F(Pools, GrowsOneAtATimeFirstInFirstOutNeverParkedTwice) {
+  int made = 0;
+  PooledPool& pool = MakePool(scene(), made);
+  EXPECT_EQ(GenericObjectPool<Pooled>::Instance, &pool);
+
+  Pooled* a = pool.Get();
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(made, 1) << "an empty pool makes exactly one object";
+  EXPECT_FALSE(a->gameObject().activeSelf()) << "Get hands out an inactive object";
+  Pooled* b = pool.Get();
+  Pooled* c = pool.Get();
+  EXPECT_EQ(made, 3);
+
+  for (Pooled* p : {a, b, c}) p->gameObject().SetActive(true);
+  pool.ReturnToPool(c);
+  pool.ReturnToPool(a);
+  pool.ReturnToPool(c);  // already parked: stays once
+  EXPECT_FALSE(a->gameObject().activeSelf());
+  EXPECT_EQ(pool.ParkedCount(), 2u);
+  EXPECT_EQ(pool.Get(), c);
+  EXPECT_EQ(pool.Get(), a);
+  EXPECT_EQ(made, 3);
+  pool.ReturnToPool(b);
+  EXPECT_EQ(pool.Get(), b);
+}
+
+TEST_F(Pools, SingletonFindsOrCreatesAndGoesQuietWhenQuitting) {
+  Checker::ResetSingleton();
+  GameObject& placed = scene().CreateObject("placed");
+  auto& existing = placed.AddComponent<Checker>();
+  EXPECT_EQ(Checker::Instance(), &existing) << "an object in the loaded scenes is found first";
+
+  Checker::ResetSingleton();
+  GameObject::Destroy(&placed);
+  Frames(1);
+  Checker::ResetSingleton();
+  Checker* made = Checker::Instance();
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(made->gameObject().name(), "Checker (Singleton)");
+  EXPECT_EQ(&made->gameObject().scene(), &engine->scenes().persistent());
+
+  LogCapture log;
+  engine->ApplicationQuit();
+  EXPECT_EQ(Checker::Instance(), nullptr);
+  EXPECT_TRUE(log.Contains(LogLevel::Warning, "[Singleton] Instance 'Checker' already destroyed. Returning null."));
+  Checker::ResetSingleton();
+}
+
+struct Guarded : Component, GuardedInstance<Guarded> {
+  void Awake() override { RegisterGuarded(this, gameObject(), true, "duplicate Guarded"); }
+  void OnDestroy() override { UnregisterInstance(this); }
+};
+
+TEST_F(Pools, GuardedRegistrationDestroysTheDuplicate) {
+  GameObject& first = scene().CreateObject("first");
+  auto& g = first.AddComponent<Guarded>();
+  LogCapture log;
+  GameObject& second = scene().CreateObject("second");
+  second.AddComponent<Guarded>();
+  EXPECT_EQ(Guarded::Instance, &g);
+  EXPECT_TRUE(second.destroyed());
+  EXPECT_TRUE(log.Contains("duplicate Guarded"));
+  EXPECT_NE(engine->scenes().persistent().Find("first"), nullptr);
+  engine->scenes().UnloadAll();
+  EXPECT_EQ(Guarded::Instance, nullptr);
+}
+
+}  // namespace
+}  // namespace zuno::test
