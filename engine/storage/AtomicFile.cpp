@@ -1,0 +1,97 @@
+#include "engine/storage/AtomicFile.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <system_error>
+
+namespace zuno {
+namespace {
+
+bool Report(std::string* error, std::string what) {
+  if (error) *error = std::move(what);
+  return false;
+}
+
+std::string Errno(const char* what, const std::filesystem::path& p) {
+  return std::string(what) + " " + p.string() + ": " + std::strerror(errno);
+}
+
+bool WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+  return true;
+}
+
+}  // namespace
+
+bool WriteFileAtomically(const std::filesystem::path& target, std::string_view bytes, std::string* error) {
+  const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  if (ec) return Report(error, "cannot create " + folder.string() + ": " + ec.message());
+
+  std::filesystem::path temp = target;
+  temp += ".tmp";
+  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return Report(error, Errno("cannot create", temp));
+  bool ok = WriteAll(fd, bytes);
+  std::string why = ok ? "" : Errno("cannot write", temp);
+  if (ok && ::fsync(fd) != 0) {
+    ok = false;
+    why = Errno("cannot flush", temp);
+  }
+  if (::close(fd) != 0 && ok) {
+    ok = false;
+    why = Errno("cannot close", temp);
+  }
+  if (ok && ::rename(temp.c_str(), target.c_str()) != 0) {
+    ok = false;
+    why = Errno("cannot rename over", target);
+  }
+  if (!ok) {
+    ::unlink(temp.c_str());
+    return Report(error, why);
+  }
+  // The rename is durable only once the folder itself is flushed.
+  const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    const bool synced = ::fsync(dir) == 0;
+    ::close(dir);
+    if (!synced) return Report(error, Errno("cannot flush the folder", folder));
+  }
+  return true;
+}
+
+std::optional<std::string> ReadWholeFile(const std::filesystem::path& file, std::string* error) {
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    Report(error, Errno("cannot open", file));
+    return std::nullopt;
+  }
+  std::string out;
+  char buffer[16384];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      Report(error, Errno("cannot read", file));
+      ::close(fd);
+      return std::nullopt;
+    }
+    if (n == 0) break;
+    out.append(buffer, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  return out;
+}
+
+}  // namespace zuno

@@ -1,0 +1,113 @@
+#include "game/localization/LocalizationManager.h"
+
+#include <nlohmann/json.hpp>
+
+#include "engine/Application.h"
+#include "engine/Log.h"
+#include "engine/storage/AtomicFile.h"
+#include "game/save/PlayerPrefsManager.h"
+
+namespace zuno {
+namespace {
+
+using LM = LocalizationManager;
+constexpr const char* kAllKeys[] = {
+    LM::MENU_PLAY_LEVEL, LM::GAMEOVER_CHECKPOINT, LM::PAUSE_CHECKPOINT, LM::PAUSE_CHECKPOINT_UNAVAILABLE,
+    LM::PAUSE_CONTINUE, LM::UNIVERSAL_YES, LM::UNIVERSAL_NO, LM::NO_MOVES_TITLE, LM::NO_MOVES_DESC,
+    LM::LOADING_LOADING, LM::GAMEPLAY_NEW_CHECKPOINT, LM::CHALLENGES_LEVEL_COMPLETE, LM::CHALLENGES_DIFF_INTRO,
+    LM::CHALLENGES_DIFF_EASY, LM::CHALLENGES_DIFF_MEDIUM, LM::CHALLENGES_DIFF_HARD, LM::CHALLENGES_DIFF_BONUS,
+    LM::GACHA_UNLOCK, LM::SKINS_SELECT, LM::SKINS_SELECTED, LM::BEST_SCORE, LM::CHALLENGE_NEXT, LM::CONTINUE_AD,
+    LM::CONTINUE_STARS, LM::CONTINUE_TITLE, LM::GACHA_DESC, LM::GACHA_TITLE, LM::GAMEOVER_LEVEL, LM::PAUSE_RESUME,
+    LM::PAUSE_TITLE, LM::SETTINGS_ABOUT, LM::SETTINGS_ACHIEVEMENTS, LM::SETTINGS_LANG, LM::SETTINGS_SAVE,
+    LM::SKINS_NEW_SKINS, LM::UNIVERSAL_BACK, LM::UNIVERSAL_CHALLENGE, LM::UNIVERSAL_CHALLENGES, LM::UNIVERSAL_CLOSE,
+    LM::UNIVERSAL_COMPLETED, LM::UNIVERSAL_FAIL, LM::UNIVERSAL_HOME, LM::UNIVERSAL_MENU, LM::UNIVERSAL_PLAY,
+    LM::UNIVERSAL_RETRY, LM::UNIVERSAL_SETTINGS, LM::UNIVERSAL_SKINS, LM::UNIVERSAL_SKIP, LM::UNIVERSAL_SOUND,
+    LM::COPPA_ACCEPT, LM::COPPA_DOB, LM::COPPA_PRIVACY, LM::COPPA_REJECT_ACCEPT, LM::COPPA_REJECT_DESC,
+    LM::COPPA_REJECT_TITLE, LM::COPPA_TERMS, LM::GDPR_ACCEPT, LM::GDPR_ADS_TOGGLE_OFF_DESC,
+    LM::GDPR_ADS_TOGGLE_ON_DESC, LM::GDPR_ADS_TOGGLE_TITTLE, LM::GDPR_ANALYTICS_TITLE, LM::GDPR_ANALYTICS_TOGGLE_DESC,
+    LM::GDPR_ANALYTICS_TOGGLE_UNAVAILABLE, LM::GDPR_BODY, LM::GDPR_FOOTER, LM::GDPR_TITLE, LM::SCREENSHOT_SHARE_MSG,
+    LM::UNIVERSAL_FREE, LM::UNIVERSAL_NEXT, LM::SKIN_AXOLOTL, LM::SKIN_DEFAULT, LM::SKIN_DRAGON, LM::SKIN_GREEN,
+    LM::SKIN_HEARTS_BLUE, LM::SKIN_HEARTS_PINK, LM::SKIN_LAVA, LM::SKIN_NATURE, LM::SKIN_PINK, LM::SKIN_PURPLE,
+    LM::SKIN_RED, LM::SKIN_SKULL, LM::SKIN_SPOTS_BLUE, LM::SKIN_SPOTS_LILAC, LM::SKIN_SPOTS_PINK, LM::SKIN_STRIPES,
+};
+
+}  // namespace
+
+std::span<const char* const> LocalizationManager::AllKeys() { return kAllKeys; }
+
+const char* LocalizationManager::FileNameFor(LANGUAGES lang) {
+  switch (lang) {
+    case LANGUAGES::EN: return "Localization_EN.json";
+    case LANGUAGES::ES: return "Localization_ES.json";
+    case LANGUAGES::DE: return "Localization_DE.json";
+    case LANGUAGES::FR: return "Localization_FR.json";
+  }
+  return nullptr;
+}
+
+void LocalizationManager::Awake() {
+  if (!RegisterGuarded(this, gameObject(), /*surviveSceneLoads=*/true, DUPLICATE_INSTANCE_LOG)) return;
+  currentLang = static_cast<LANGUAGES>(PlayerPrefsManager::GetLang());
+  localizedText.clear();
+  SetLang(currentLang);
+}
+
+void LocalizationManager::OnDestroy() { UnregisterInstance(this); }
+
+std::string LocalizationManager::GetText(std::string_view textKey) const {
+  if (auto it = localizedText.find(std::string(textKey)); it != localizedText.end()) return it->second;
+  return "Key Not Found [" + std::string(textKey) + "]";
+}
+
+void LocalizationManager::SetLang(LANGUAGES lang) {
+  PlayerPrefsManager::SetLang(static_cast<int>(lang));
+  currentLang = lang;
+  localizedText.clear();
+  // A value that is not a language keeps the previous file.
+  if (const char* file = FileNameFor(lang)) localizationDataFileName = file;
+  LoadTable(Application::streamingAssetsPath() / localizationDataFileName);
+}
+
+int LocalizationManager::NextLanguage() {
+  int next = static_cast<int>(currentLang) + 1;
+  if (next >= Max_Languages || next < 0) next = 0;
+  SetLang(static_cast<LANGUAGES>(next));
+  if (onLanguageChanged.HasSubscribers()) onLanguageChanged.Raise();
+  return next;
+}
+
+void LocalizationManager::LoadTable(const std::filesystem::path& file) {
+  std::string error;
+  const std::optional<std::string> text = ReadWholeFile(file, &error);
+  if (!text) {
+    Log::Error("Language file " + file.string() + " cannot be read: " + error);
+    return;
+  }
+  const nlohmann::json root = nlohmann::json::parse(*text, nullptr, /*allow_exceptions=*/false);
+  if (root.is_discarded()) {
+    Log::Error("Language file " + file.string() + " is not valid JSON");
+    return;
+  }
+  const auto items = root.is_object() ? root.find("items") : root.end();
+  if (!root.is_object() || items == root.end() || !items->is_array()) {
+    Log::Error("Language file " + file.string() + " has no \"items\" array");
+    return;
+  }
+  std::unordered_map<std::string, std::string> table;
+  table.reserve(items->size());
+  for (size_t i = 0; i < items->size(); ++i) {
+    const nlohmann::json& item = (*items)[i];
+    const auto key = item.is_object() ? item.find("key") : item.end();
+    const auto value = item.is_object() ? item.find("value") : item.end();
+    if (!item.is_object() || key == item.end() || value == item.end() || !key->is_string() || !value->is_string()) {
+      Log::Warning("Language file " + file.string() + ": item " + std::to_string(i) + " is not a key and a text");
+      continue;
+    }
+    if (!table.emplace(key->get<std::string>(), value->get<std::string>()).second)
+      Log::Warning("Language file " + file.string() + ": key " + key->get<std::string>() +
+                   " appears twice; the first text is kept");
+  }
+  localizedText = std::move(table);
+}
+
+}  // namespace zuno

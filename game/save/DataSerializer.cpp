@@ -1,0 +1,269 @@
+#include "game/save/DataSerializer.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <system_error>
+#include <unordered_map>
+
+#include "engine/Application.h"
+#include "engine/Log.h"
+#include "engine/storage/AtomicFile.h"
+
+namespace zuno {
+namespace {
+
+// File: magic, layout version, payload length, payload, checksum of the payload. The checksum
+// is checked before the payload is parsed, so a damaged file never reaches the decoder.
+constexpr std::array<char, 4> kMagic{'Z', 'S', 'A', 'V'};
+constexpr uint32_t kLayoutVersion = 1;
+constexpr size_t kHeaderSize = 4 + 4 + 8;
+constexpr size_t kTrailerSize = 8;
+
+struct StoredItem {
+  uint32_t tag = 0;
+  std::string bytes;  // the Item, as its own archive
+};
+
+std::unordered_map<std::string, StoredItem> g_data;
+int g_profile = 0;
+std::string g_loadedFile;  // the file memory was last loaded from; empty before the first load
+
+uint64_t Checksum(std::string_view bytes) {  // FNV-1a, 64 bits
+  uint64_t h = 14695981039346656037ull;
+  for (unsigned char c : bytes) {
+    h ^= c;
+    h *= 1099511628211ull;
+  }
+  return h;
+}
+
+void PutLE(std::string& out, uint64_t v, int bytes) {
+  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xff));
+}
+
+uint64_t GetLE(std::string_view in, size_t at, int bytes) {
+  uint64_t v = 0;
+  for (int i = 0; i < bytes; ++i) v |= uint64_t(static_cast<unsigned char>(in[at + i])) << (8 * i);
+  return v;
+}
+
+std::string Encode() {
+  // Sorted keys make the same store give the same bytes.
+  std::vector<const std::pair<const std::string, StoredItem>*> entries;
+  entries.reserve(g_data.size());
+  for (const auto& e : g_data) entries.push_back(&e);
+  std::sort(entries.begin(), entries.end(), [](auto* a, auto* b) { return a->first < b->first; });
+
+  std::ostringstream payloadStream;
+  {
+    cereal::PortableBinaryOutputArchive ar(payloadStream);
+    ar(static_cast<uint64_t>(entries.size()));
+    for (const auto* e : entries) ar(e->first, e->second.tag, e->second.bytes);
+  }
+  const std::string payload = std::move(payloadStream).str();
+
+  std::string file(kMagic.begin(), kMagic.end());
+  PutLE(file, kLayoutVersion, 4);
+  PutLE(file, payload.size(), 8);
+  file += payload;
+  PutLE(file, Checksum(payload), 8);
+  return file;
+}
+
+// Fills `out` from the file's bytes; false with the reason when they are not a whole save.
+bool Decode(std::string_view file, std::unordered_map<std::string, StoredItem>& out, std::string& why) {
+  auto fail = [&why](const char* reason) {
+    why = reason;
+    return false;
+  };
+  if (file.size() < kHeaderSize + kTrailerSize) return fail("too short");
+  if (std::memcmp(file.data(), kMagic.data(), kMagic.size()) != 0) return fail("not a save file");
+  if (GetLE(file, 4, 4) != kLayoutVersion) return fail("unknown layout version");
+  const uint64_t length = GetLE(file, 8, 8);
+  if (length != file.size() - kHeaderSize - kTrailerSize) return fail("truncated or padded");
+  const std::string_view payload = file.substr(kHeaderSize, length);
+  if (Checksum(payload) != GetLE(file, kHeaderSize + length, 8)) return fail("checksum mismatch");
+  try {
+    std::istringstream in{std::string(payload)};
+    cereal::PortableBinaryInputArchive ar(in);
+    uint64_t count = 0;
+    ar(count);
+    if (count > payload.size()) return fail("impossible entry count");
+    out.reserve(std::max<size_t>(DataSerializer::INITIAL_SIZE, count));
+    for (uint64_t i = 0; i < count; ++i) {
+      std::string key;
+      StoredItem item;
+      ar(key, item.tag, item.bytes);
+      if (!out.emplace(std::move(key), std::move(item)).second) return fail("duplicate key");
+    }
+    if (in.peek() != std::char_traits<char>::eof()) return fail("trailing bytes");
+  } catch (const std::exception& e) {
+    why = e.what();
+    return false;
+  }
+  return true;
+}
+
+const char* TagName(uint32_t tag) {
+  switch (tag) {
+    case SaveValueType<int32_t>::tag: return SaveValueType<int32_t>::name;
+    case SaveValueType<bool>::tag: return SaveValueType<bool>::name;
+    case SaveValueType<float>::tag: return SaveValueType<float>::name;
+    case SaveValueType<double>::tag: return SaveValueType<double>::name;
+    case SaveValueType<std::string>::tag: return SaveValueType<std::string>::name;
+    case SaveValueType<DateTime>::tag: return SaveValueType<DateTime>::name;
+    case SaveValueType<std::vector<ChallengeEntry>>::tag: return SaveValueType<std::vector<ChallengeEntry>>::name;
+    case SaveValueType<std::vector<int32_t>>::tag: return SaveValueType<std::vector<int32_t>>::name;
+    case SaveValueType<int64_t>::tag: return SaveValueType<int64_t>::name;
+    default: return "unknown type";
+  }
+}
+
+void ResetStore() {
+  g_data.clear();
+  g_data.reserve(DataSerializer::INITIAL_SIZE);
+}
+
+void EnsureLoaded() {
+  // A save before Setup (or after the data folder moved) must not replace the file with a
+  // store that never read it.
+  if (g_loadedFile != DataSerializer::GetFilePath(g_profile)) DataSerializer::LoadFile();
+}
+
+// Copies an unreadable file beside itself before the next save replaces it.
+std::filesystem::path KeepUnreadableCopy(const std::filesystem::path& file, const std::string& bytes) {
+  std::filesystem::path candidate;
+  for (int i = 0; i < 10; ++i) {
+    candidate = file;
+    candidate += i == 0 ? std::string(".bad") : ".bad." + std::to_string(i);
+    std::error_code ec;
+    if (!std::filesystem::exists(candidate, ec)) break;
+    if (auto existing = ReadWholeFile(candidate); existing && *existing == bytes) return candidate;
+  }
+  std::string error;
+  if (!WriteFileAtomically(candidate, bytes, &error)) {
+    Log::Error("Cannot keep a copy of the unreadable save file: " + error);
+    return {};
+  }
+  return candidate;
+}
+
+std::string Quote(const std::string& key) { return "\"" + key + "\""; }
+
+}  // namespace
+
+void DataSerializer::Setup() {
+  g_profile = 0;
+  LoadFile();
+}
+
+std::string DataSerializer::GetFilePath(int profileIndex) {
+  return (Application::persistentDataPath() / (std::string(FILE_NAME) + "_" + std::to_string(profileIndex) + ".data"))
+      .string();
+}
+
+void DataSerializer::LoadFile() {
+  g_loadedFile = GetFilePath(g_profile);
+  ResetStore();
+  const std::filesystem::path file = g_loadedFile;
+  std::error_code ec;
+  if (!std::filesystem::exists(file, ec)) {
+    SaveFile();  // a first start leaves a valid empty store on disk
+    return;
+  }
+  std::string error;
+  const std::optional<std::string> bytes = ReadWholeFile(file, &error);
+  if (!bytes) {
+    Log::Error("Save file " + file.string() + ": " + error + "; starting with an empty store");
+    return;
+  }
+  if (bytes->empty()) {
+    Log::Warning("Save file " + file.string() + " is empty; starting with an empty store");
+    return;
+  }
+  std::unordered_map<std::string, StoredItem> loaded;
+  std::string why;
+  if (!Decode(*bytes, loaded, why)) {
+    const std::filesystem::path copy = KeepUnreadableCopy(file, *bytes);
+    Log::Warning("Save file " + file.string() + " is unreadable (" + why + "); starting with an empty store" +
+                 (copy.empty() ? std::string() : ", a copy is kept at " + copy.string()));
+    return;
+  }
+  g_data = std::move(loaded);
+}
+
+void DataSerializer::SaveFile() {
+  EnsureLoaded();
+  const std::string file = GetFilePath(g_profile);
+  std::string error;
+  if (!WriteFileAtomically(file, Encode(), &error)) Log::Error("Cannot write save file " + file + ": " + error);
+}
+
+void DataSerializer::OnApplicationQuit() { SaveFile(); }
+
+void DataSerializer::PutBytes(const std::string& key, uint32_t tag, const char* typeName, std::string bytes) {
+  EnsureLoaded();
+  auto it = g_data.find(key);
+  if (it != g_data.end() && it->second.tag != tag) {
+    Log::Error("DataSerializer: " + Quote(key) + " holds a value of type " + TagName(it->second.tag) +
+               "; a value of type " + typeName + " was not saved");
+    return;
+  }
+  if (it != g_data.end())
+    it->second.bytes = std::move(bytes);
+  else
+    g_data.emplace(key, StoredItem{tag, std::move(bytes)});
+  SaveFile();
+}
+
+const std::string* DataSerializer::GetBytes(const std::string& key, uint32_t tag, const char* typeName) {
+  EnsureLoaded();
+  auto it = g_data.find(key);
+  if (it == g_data.end()) {
+    Log::Error("DataSerializer: no value under " + Quote(key));
+    return nullptr;
+  }
+  if (it->second.tag != tag) {
+    Log::Error("DataSerializer: " + Quote(key) + " holds a value of type " + TagName(it->second.tag) + ", not " +
+               typeName);
+    return nullptr;
+  }
+  return &it->second.bytes;
+}
+
+void DataSerializer::LogDecodeError(const std::string& key, const char* what) {
+  Log::Error("DataSerializer: the value under " + Quote(key) + " cannot be decoded: " + what);
+}
+
+bool DataSerializer::HasKey(const std::string& key) {
+  EnsureLoaded();
+  return g_data.contains(key);
+}
+
+void DataSerializer::DeleteKey(const std::string& key) {
+  EnsureLoaded();
+  g_data.erase(key);
+}
+
+void DataSerializer::DeleteAll() {
+  EnsureLoaded();
+  ResetStore();
+}
+
+void DataSerializer::ChangeProfile(int profileIndex) {
+  EnsureLoaded();
+  if (profileIndex == g_profile) return;
+  SaveFile();
+  g_profile = profileIndex;
+  LoadFile();
+}
+
+int DataSerializer::currentProfileIndex() { return g_profile; }
+
+size_t DataSerializer::Count() {
+  EnsureLoaded();
+  return g_data.size();
+}
+
+}  // namespace zuno

@@ -1,0 +1,129 @@
+#pragma once
+#include <cereal/archives/portable_binary.hpp>
+#include <cereal/types/string.hpp>
+#include <cereal/types/vector.hpp>
+
+#include <chrono>
+#include <concepts>
+#include <cstdint>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "game/save/ChallengeEntry.h"
+
+namespace zuno {
+
+using DateTime = std::chrono::system_clock::time_point;
+
+// The value types the save file can hold. The tag is written into the file with every value,
+// so a tag is never renumbered or reused; a new type takes the next free number.
+template <typename T>
+struct SaveValueType;
+template <> struct SaveValueType<int32_t> { static constexpr uint32_t tag = 1; static constexpr const char* name = "int"; };
+template <> struct SaveValueType<bool> { static constexpr uint32_t tag = 2; static constexpr const char* name = "bool"; };
+template <> struct SaveValueType<float> { static constexpr uint32_t tag = 3; static constexpr const char* name = "float"; };
+template <> struct SaveValueType<double> { static constexpr uint32_t tag = 4; static constexpr const char* name = "double"; };
+template <> struct SaveValueType<std::string> { static constexpr uint32_t tag = 5; static constexpr const char* name = "string"; };
+template <> struct SaveValueType<DateTime> { static constexpr uint32_t tag = 6; static constexpr const char* name = "date-time"; };
+template <> struct SaveValueType<std::vector<ChallengeEntry>> { static constexpr uint32_t tag = 7; static constexpr const char* name = "ChallengeEntry list"; };
+template <> struct SaveValueType<std::vector<int32_t>> { static constexpr uint32_t tag = 8; static constexpr const char* name = "int list"; };
+template <> struct SaveValueType<int64_t> { static constexpr uint32_t tag = 9; static constexpr const char* name = "long"; };
+
+template <typename T>
+concept SaveValue = requires {
+  { SaveValueType<T>::tag } -> std::convertible_to<uint32_t>;
+};
+
+// Every stored value travels wrapped in an Item of its own type.
+template <typename T>
+struct Item {
+  T Value{};
+  template <class Archive>
+  void serialize(Archive& ar) {
+    ar(Value);
+  }
+};
+
+// Dates are kept as nanoseconds since the epoch, whatever the clock's own tick.
+template <>
+struct Item<DateTime> {
+  DateTime Value{};
+  template <class Archive>
+  void save(Archive& ar) const {
+    ar(static_cast<int64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(Value.time_since_epoch()).count()));
+  }
+  template <class Archive>
+  void load(Archive& ar) {
+    int64_t ns = 0;
+    ar(ns);
+    Value = DateTime(std::chrono::duration_cast<DateTime::duration>(std::chrono::nanoseconds(ns)));
+  }
+};
+
+// A small typed key-value store held in memory and written whole to one binary file per
+// profile ("Save_0.data" in the persistent data folder) at every Save and at quit.
+// Class-wide; main thread only.
+class DataSerializer {
+ public:
+  static constexpr const char* FILE_NAME = "Save";
+  static constexpr size_t INITIAL_SIZE = 64;
+
+  // Profile 0, loaded from disk. The program calls it once before the first scene; calling it
+  // again reloads from disk, dropping what memory holds.
+  static void Setup();
+
+  // Stores the value and writes the file. A key that holds another type is left alone (error
+  // in the log) and the file is not written.
+  template <SaveValue T>
+  static void Save(const std::string& key, const T& dataToSave) {
+    std::ostringstream out;
+    {
+      cereal::PortableBinaryOutputArchive ar(out);
+      ar(Item<T>{dataToSave});
+    }
+    PutBytes(key, SaveValueType<T>::tag, SaveValueType<T>::name, std::move(out).str());
+  }
+  static void Save(const std::string& key, const char* text) { Save(key, std::string(text)); }
+
+  // The value under `key`; nothing, with an error in the log, when the key is absent or holds
+  // another type. Callers check HasKey first when absence is normal.
+  template <SaveValue T>
+  static std::optional<T> Load(const std::string& key) {
+    const std::string* bytes = GetBytes(key, SaveValueType<T>::tag, SaveValueType<T>::name);
+    if (!bytes) return std::nullopt;
+    try {
+      std::istringstream in(*bytes);
+      cereal::PortableBinaryInputArchive ar(in);
+      Item<T> item;
+      ar(item);
+      return std::move(item.Value);
+    } catch (const std::exception& e) {
+      LogDecodeError(key, e.what());
+      return std::nullopt;
+    }
+  }
+
+  static bool HasKey(const std::string& key);
+  // Memory only: the file follows at the next Save, SaveFile or quit.
+  static void DeleteKey(const std::string& key);
+  static void DeleteAll();
+  // Writes the current profile, then loads the other one. Same index: nothing.
+  static void ChangeProfile(int profileIndex);
+  static void SaveFile();
+  static void LoadFile();
+  static std::string GetFilePath(int profileIndex);
+  // The program calls this when it quits.
+  static void OnApplicationQuit();
+
+  static int currentProfileIndex();
+  static size_t Count();
+
+ private:
+  static void PutBytes(const std::string& key, uint32_t tag, const char* typeName, std::string bytes);
+  static const std::string* GetBytes(const std::string& key, uint32_t tag, const char* typeName);
+  static void LogDecodeError(const std::string& key, const char* what);
+};
+
+}  // namespace zuno

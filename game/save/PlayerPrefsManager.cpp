@@ -1,0 +1,293 @@
+#include "game/save/PlayerPrefsManager.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <optional>
+
+#include "engine/Log.h"
+#include "engine/storage/PreferenceStore.h"
+#include "game/board/GameConstants.h"
+#include "game/localization/Languages.h"
+
+namespace zuno {
+namespace {
+
+// Numbers parse straight to float, so a position written in its shortest round-trip form
+// reads back bit for bit (a detour through double could round twice).
+using FloatJson = nlohmann::basic_json<std::map, std::vector, std::string, bool, std::int64_t, std::uint64_t, float>;
+
+void SetInt(const char* key, int value) {
+  PlayerPrefs::SetInt(key, value);
+  PlayerPrefs::Save();
+}
+
+int ClampToInt(int64_t v) {
+  return static_cast<int>(std::clamp<int64_t>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+void AppendFloat(std::string& out, float v) {
+  if (!std::isfinite(v)) {
+    Log::Warning("Board save: a square position is not a finite number; it is written as 0");
+    v = 0.f;
+  }
+  char buffer[32];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, v);
+  const std::string_view text(buffer, static_cast<size_t>(result.ptr - buffer));
+  out += text;
+  // Keep it a decimal number (and keep the sign of -0).
+  if (text.find_first_of(".e") == std::string_view::npos) out += ".0";
+}
+
+bool Fail(std::string& why, std::string reason) {
+  why = std::move(reason);
+  return false;
+}
+
+bool ReadInt(const FloatJson& record, const char* name, int32_t& out, std::string& why) {
+  auto it = record.find(name);
+  if (it == record.end()) return true;  // absent members keep their defaults
+  if (it->is_number_unsigned()) {
+    const uint64_t u = it->get<uint64_t>();
+    if (u > uint64_t(std::numeric_limits<int32_t>::max())) return Fail(why, std::string(name) + " out of range");
+    out = static_cast<int32_t>(u);
+    return true;
+  }
+  if (it->is_number_integer()) {
+    const int64_t i = it->get<int64_t>();
+    if (i < std::numeric_limits<int32_t>::min() || i > std::numeric_limits<int32_t>::max())
+      return Fail(why, std::string(name) + " out of range");
+    out = static_cast<int32_t>(i);
+    return true;
+  }
+  return Fail(why, std::string(name) + " is not an integer");
+}
+
+bool ReadFloat(const FloatJson& object, const char* name, float& out, std::string& why) {
+  auto it = object.find(name);
+  if (it == object.end()) return true;
+  if (!it->is_number()) return Fail(why, std::string("position.") + name + " is not a number");
+  out = it->get<float>();
+  return true;
+}
+
+std::optional<SaveSquare> ParseRecord(std::string_view text, std::string& why) {
+  const FloatJson record = FloatJson::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
+  if (record.is_discarded()) {
+    why = "not valid JSON";
+    return std::nullopt;
+  }
+  if (!record.is_object()) {
+    why = "not a JSON object";
+    return std::nullopt;
+  }
+  SaveSquare s;
+  int32_t type = static_cast<int32_t>(s.type);
+  int32_t brickType = static_cast<int32_t>(s.brickType);
+  if (!ReadInt(record, "hp", s.hp, why) || !ReadInt(record, "type", type, why) ||
+      !ReadInt(record, "brickType", brickType, why) || !ReadInt(record, "abilityType", s.abilityType, why))
+    return std::nullopt;
+  s.type = static_cast<SQUARE_TYPE>(type);
+  s.brickType = static_cast<BRICK_TYPE>(brickType);
+  if (auto pos = record.find("position"); pos != record.end()) {
+    if (!pos->is_object()) {
+      why = "position is not an object";
+      return std::nullopt;
+    }
+    if (!ReadFloat(*pos, "x", s.position.x, why) || !ReadFloat(*pos, "y", s.position.y, why) ||
+        !ReadFloat(*pos, "z", s.position.z, why))
+      return std::nullopt;
+  }
+  return s;
+}
+
+// SkinCount entries, or nothing when a piece is not a decimal integer or there are too many.
+std::optional<std::vector<int>> ParseSkinArray(std::string_view text) {
+  std::vector<int> entries(GameConstants::SkinCount, 0);
+  size_t index = 0;
+  for (size_t start = 0;;) {
+    const size_t end = std::min(text.find(PlayerPrefsManager::SKIN_SEPARATOR, start), text.size());
+    const std::string_view piece = text.substr(start, end - start);
+    int value = 0;
+    const auto [ptr, ec] = std::from_chars(piece.data(), piece.data() + piece.size(), value);
+    if (piece.empty() || ec != std::errc() || ptr != piece.data() + piece.size()) return std::nullopt;
+    if (index >= entries.size()) return std::nullopt;
+    entries[index++] = value;
+    if (end == text.size()) break;
+    start = end + 1;
+  }
+  return entries;
+}
+
+}  // namespace
+
+// --- Level and stars ---------------------------------------------------------------------------
+
+int PlayerPrefsManager::GetLevelRecord() { return PlayerPrefs::GetInt(LEVEL_RECORD_KEY, 1); }
+
+void PlayerPrefsManager::CheckNewLevelRecord(int newLevel) {
+  if (GetLevelRecord() < newLevel) SetInt(LEVEL_RECORD_KEY, newLevel);
+}
+
+int PlayerPrefsManager::GetPlayerStarStock() { return PlayerPrefs::GetInt(STARS_STOCK_KEY, 0); }
+void PlayerPrefsManager::SetPlayerStarStock(int value) { SetInt(STARS_STOCK_KEY, value); }
+
+void PlayerPrefsManager::IncreasePlayerStarStock(int increment) {
+  SetPlayerStarStock(ClampToInt(int64_t(GetPlayerStarStock()) + increment));
+}
+
+void PlayerPrefsManager::SpendPlayerStarStock(int decrement) {
+  SetPlayerStarStock(ClampToInt(int64_t(GetPlayerStarStock()) - decrement));
+}
+
+// --- Board of the interrupted run --------------------------------------------------------------
+
+std::string PlayerPrefsManager::BuildBoardSaveString(const std::vector<SaveSquare>& squares) {
+  std::string out;
+  out.reserve(squares.size() * 96);
+  for (const SaveSquare& s : squares) {
+    out += "{\"hp\":" + std::to_string(s.hp);
+    out += ",\"type\":" + std::to_string(static_cast<int32_t>(s.type));
+    out += ",\"brickType\":" + std::to_string(static_cast<int32_t>(s.brickType));
+    out += ",\"abilityType\":" + std::to_string(s.abilityType);
+    out += ",\"position\":{\"x\":";
+    AppendFloat(out, s.position.x);
+    out += ",\"y\":";
+    AppendFloat(out, s.position.y);
+    out += ",\"z\":";
+    AppendFloat(out, s.position.z);
+    out += "}}";
+    out += BOARD_RECORD_SEPARATOR;
+  }
+  return out;
+}
+
+std::vector<SaveSquare> PlayerPrefsManager::ParseBoardSaveString(std::string_view text) {
+  std::vector<SaveSquare> squares;
+  // Every record ends with the separator; what follows the last one is not a record.
+  size_t start = 0;
+  for (size_t record = 0;; ++record) {
+    const size_t end = text.find(BOARD_RECORD_SEPARATOR, start);
+    if (end == std::string_view::npos) break;
+    std::string why;
+    if (auto square = ParseRecord(text.substr(start, end - start), why))
+      squares.push_back(*square);
+    else
+      Log::Warning("Board save: record " + std::to_string(record) + " skipped (" + why + ")");
+    start = end + 1;
+  }
+  return squares;
+}
+
+bool PlayerPrefsManager::IsSavePresent() { return !PlayerPrefs::GetString(LEVEL_SAVE_KEY, "").empty(); }
+
+void PlayerPrefsManager::SaveBoard(const std::vector<SaveSquare>& squares, int currentLevel, int ammo) {
+  PlayerPrefs::SetString(LEVEL_SAVE_KEY, BuildBoardSaveString(squares));
+  PlayerPrefs::SetInt(CURRENT_LEVEL_KEY, currentLevel);
+  PlayerPrefs::Save();
+  SetBallCount(ammo);
+}
+
+std::vector<SaveSquare> PlayerPrefsManager::GetSavedSquares() {
+  return ParseBoardSaveString(PlayerPrefs::GetString(LEVEL_SAVE_KEY, ""));
+}
+
+int PlayerPrefsManager::GetSavedLevel() { return PlayerPrefs::GetInt(CURRENT_LEVEL_KEY, 1); }
+void PlayerPrefsManager::SaveLevel(int level) { SetInt(CURRENT_LEVEL_KEY, ClampToInt(int64_t(level) - 1)); }
+void PlayerPrefsManager::SetBallCount(int count) { SetInt(BALL_COUNT_KEY, count); }
+int PlayerPrefsManager::GetSavedBallCount() { return PlayerPrefs::GetInt(BALL_COUNT_KEY, 1); }
+
+void PlayerPrefsManager::OnGameOver() {
+  PlayerPrefs::SetString(LEVEL_SAVE_KEY, "");
+  PlayerPrefs::SetInt(CURRENT_LEVEL_KEY, 1);
+  PlayerPrefs::Save();
+  SetBallCount(1);
+  RestoreContinue();
+}
+
+// --- Checkpoint and continue -------------------------------------------------------------------
+
+void PlayerPrefsManager::StoreCheckpoint(int level) { SetInt(CHECKPOINT_LEVEL_KEY, level); }
+void PlayerPrefsManager::OnCheckpointUsed() { SetInt(CHECKPOINT_LEVEL_KEY, 0); }
+int PlayerPrefsManager::GetCheckpointLevel() { return PlayerPrefs::GetInt(CHECKPOINT_LEVEL_KEY, 0); }
+bool PlayerPrefsManager::IsContinueAvailable() { return PlayerPrefs::GetInt(CONTINUE_STOCK_KEY, 1) > 0; }
+void PlayerPrefsManager::OnContinueUsed() { SetInt(CONTINUE_STOCK_KEY, 0); }
+void PlayerPrefsManager::RestoreContinue() { SetInt(CONTINUE_STOCK_KEY, 1); }
+
+// --- Skins -------------------------------------------------------------------------------------
+
+std::vector<int> PlayerPrefsManager::GetUnlockedSkins() {
+  const std::string stored = PlayerPrefs::GetString(SKIN_ARRAY_SAVE_KEY, DEFAULT_SKIN_ARRAY);
+  if (auto entries = ParseSkinArray(stored)) return std::move(*entries);
+  Log::Error("Skin array \"" + stored + "\" cannot be read");
+  return {};
+}
+
+std::vector<int> PlayerPrefsManager::GetLockedSkins() {
+  std::vector<int> locked;
+  const std::vector<int> unlocked = GetUnlockedSkins();
+  for (size_t i = 0; i < unlocked.size(); ++i)
+    if (unlocked[i] == 0) locked.push_back(static_cast<int>(i));
+  return locked;
+}
+
+void PlayerPrefsManager::SetSkinEntry(int index, int value) {
+  if (index < 0 || index >= GameConstants::SkinCount) {
+    Log::Error("Skin index " + std::to_string(index) + " is out of range");
+    return;
+  }
+  std::vector<int> entries = GetUnlockedSkins();
+  if (entries.empty()) return;
+  entries[static_cast<size_t>(index)] = value;
+  std::string text;
+  for (size_t i = 0; i < entries.size(); ++i) {
+    if (i) text += SKIN_SEPARATOR;
+    text += std::to_string(entries[i]);
+  }
+  PlayerPrefs::SetString(SKIN_ARRAY_SAVE_KEY, text);
+  PlayerPrefs::Save();
+}
+
+void PlayerPrefsManager::UnlockSkinByIndex(int index) { SetSkinEntry(index, 1); }
+void PlayerPrefsManager::LockSkinByIndex(int index) { SetSkinEntry(index, 0); }
+int PlayerPrefsManager::GetSelectedSkinIndex() { return PlayerPrefs::GetInt(SELECTED_SKIN_KEY, 0); }
+void PlayerPrefsManager::SetSelectedSkin(int index) { SetInt(SELECTED_SKIN_KEY, index); }
+
+// --- Other settings ----------------------------------------------------------------------------
+
+int PlayerPrefsManager::GetGameOverCount() { return PlayerPrefs::GetInt(GAMEOVER_COUNT_KEY, 0); }
+
+void PlayerPrefsManager::IncrementGameOverCount() {
+  const int64_t next = int64_t(GetGameOverCount()) + 1;
+  SetInt(GAMEOVER_COUNT_KEY, next > MAX_GAMEOVER_COUNT ? 1 : static_cast<int>(next));
+}
+
+int PlayerPrefsManager::GetLang() { return PlayerPrefs::GetInt(LANGUAGE_KEY, 0); }
+
+void PlayerPrefsManager::SetLang(int lang) {
+  if (!IsConfiguredLanguage(lang)) {
+    Log::Error("Language " + std::to_string(lang) + " is not configured");
+    return;
+  }
+  SetInt(LANGUAGE_KEY, lang);
+}
+
+bool PlayerPrefsManager::HasSelectedLanguage() { return PlayerPrefs::GetInt(SELECTED_LANGUAGE_KEY, 0) == 1; }
+void PlayerPrefsManager::SetSelectedLanguage() { SetInt(SELECTED_LANGUAGE_KEY, 1); }
+bool PlayerPrefsManager::HasSignedCoppa() { return PlayerPrefs::GetInt(SHOWED_COPPA_KEY, 0) == 1; }
+void PlayerPrefsManager::SetSignedCoppa() { SetInt(SHOWED_COPPA_KEY, 1); }
+bool PlayerPrefsManager::HasSignedGDPR() { return PlayerPrefs::GetInt(SHOWED_GDPR_KEY, 0) == 1; }
+void PlayerPrefsManager::SetSignedGDPR() { SetInt(SHOWED_GDPR_KEY, 1); }
+bool PlayerPrefsManager::IsAudioEnabled() { return PlayerPrefs::GetInt(AUDIO_ENABLED_KEY, 1) == 1; }
+
+int PlayerPrefsManager::ToggleAudio() {
+  const int next = IsAudioEnabled() ? 0 : 1;
+  SetInt(AUDIO_ENABLED_KEY, next);
+  return next;
+}
+
+}  // namespace zuno

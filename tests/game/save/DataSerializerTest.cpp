@@ -1,0 +1,295 @@
+#include "game/save/DataSerializer.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <limits>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/Application.h"
+#include "engine/Log.h"
+#include "engine/storage/AtomicFile.h"
+
+namespace zuno::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class DataSerializerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "zuno-save-XXXXXX").string();
+    dir = mkdtemp(pattern.data());
+    previous = Application::persistentDataPath();
+    Application::SetPersistentDataPath(dir);
+    DataSerializer::Setup();
+  }
+  void TearDown() override {
+    Application::SetPersistentDataPath(previous);
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
+  fs::path file() const { return DataSerializer::GetFilePath(0); }
+  std::string Bytes(const fs::path& p) const { return ReadWholeFile(p).value_or("<unreadable>"); }
+  // A second start of the program: memory is dropped and rebuilt from the disk.
+  void Restart() { DataSerializer::Setup(); }
+
+  fs::path dir;
+  fs::path previous;
+};
+
+std::vector<ChallengeEntry> SampleEntries(int n, int salt = 0) {
+  std::vector<ChallengeEntry> entries;
+  for (int i = 0; i < n; ++i) entries.push_back({i + salt, i % 2 == 0, i % 3 == 0, i % 5 == 0});
+  return entries;
+}
+
+TEST_F(DataSerializerTest, FirstStartCreatesAnEmptyStoreOnDisk) {
+  EXPECT_EQ(fs::path(file()), dir / "Save_0.data");
+  EXPECT_TRUE(fs::exists(file()));
+  LogCapture log;
+  Restart();
+  EXPECT_EQ(DataSerializer::Count(), 0u);
+  for (const char* key : {"sessionStarsKey", "ChallengeEntries", "First Launch", "LastInterstitialDatetimeKey"})
+    EXPECT_FALSE(DataSerializer::HasKey(key)) << key;
+  EXPECT_TRUE(log.Entries().empty()) << "a first start is not a fault";
+}
+
+TEST_F(DataSerializerTest, EveryValueTypeSurvivesARestart) {
+  const DateTime when = DateTime(std::chrono::duration_cast<DateTime::duration>(
+      std::chrono::nanoseconds(1'712'345'678'123'456'789LL)));
+  static constexpr char kText[] = "caf\xc3\xa9 \0 with a NUL";
+  const std::string text(kText, sizeof kText - 1);
+  DataSerializer::Save("sessionStarsKey", 42);
+  DataSerializer::Save("negative", std::numeric_limits<int32_t>::min());
+  DataSerializer::Save("First Launch", true);
+  DataSerializer::Save("noAdsCheat", false);
+  DataSerializer::Save("float", 0.1f);
+  DataSerializer::Save("negZero", -0.0f);
+  DataSerializer::Save("double", 1.0 / 3.0);
+  DataSerializer::Save("long", int64_t{1} << 40);
+  DataSerializer::Save("text", text);
+  DataSerializer::Save("literal", "plain");
+  DataSerializer::Save("LastInterstitialDatetimeKey", when);
+  DataSerializer::Save("ChallengeEntries", SampleEntries(120));
+  DataSerializer::Save("emptyList", std::vector<ChallengeEntry>{});
+  DataSerializer::Save("ints", std::vector<int32_t>{3, -1, 7});
+  DataSerializer::Save("sessionStarsKey", 43);  // replaces, same type
+
+  Restart();
+  EXPECT_EQ(DataSerializer::Count(), 14u);
+  EXPECT_EQ(DataSerializer::Load<int>("sessionStarsKey"), 43);
+  EXPECT_EQ(DataSerializer::Load<int>("negative"), std::numeric_limits<int32_t>::min());
+  EXPECT_EQ(DataSerializer::Load<bool>("First Launch"), true);
+  EXPECT_EQ(DataSerializer::Load<bool>("noAdsCheat"), false);
+  EXPECT_EQ(DataSerializer::Load<float>("float"), 0.1f);
+  ASSERT_TRUE(DataSerializer::Load<float>("negZero"));
+  EXPECT_TRUE(std::signbit(*DataSerializer::Load<float>("negZero")));
+  EXPECT_EQ(DataSerializer::Load<double>("double"), 1.0 / 3.0);
+  EXPECT_EQ(DataSerializer::Load<int64_t>("long"), int64_t{1} << 40);
+  EXPECT_EQ(DataSerializer::Load<std::string>("text"), text);
+  EXPECT_EQ(DataSerializer::Load<std::string>("literal"), "plain");
+  EXPECT_EQ(DataSerializer::Load<DateTime>("LastInterstitialDatetimeKey"), when);
+  EXPECT_EQ(DataSerializer::Load<std::vector<ChallengeEntry>>("ChallengeEntries"), SampleEntries(120));
+  EXPECT_EQ(DataSerializer::Load<std::vector<ChallengeEntry>>("emptyList"), std::vector<ChallengeEntry>{});
+  EXPECT_EQ(DataSerializer::Load<std::vector<int32_t>>("ints"), (std::vector<int32_t>{3, -1, 7}));
+}
+
+TEST_F(DataSerializerTest, AnotherTypeUnderAKeyIsRefusedAndChangesNothing) {
+  DataSerializer::Save("Challenge_3_Stars", 2);
+  const std::string before = Bytes(file());
+
+  LogCapture log;
+  DataSerializer::Save("Challenge_3_Stars", true);
+  DataSerializer::Save("Challenge_3_Stars", std::string("2"));
+  EXPECT_EQ(log.Count(LogLevel::Error), 2u);
+  EXPECT_TRUE(log.Contains(LogLevel::Error, "\"Challenge_3_Stars\""));
+  EXPECT_EQ(DataSerializer::Load<int>("Challenge_3_Stars"), 2);
+  EXPECT_EQ(Bytes(file()), before) << "a refused save does not rewrite the file";
+
+  // Loading the wrong type, or a missing key, answers nothing and says so.
+  log.Clear();
+  EXPECT_EQ(DataSerializer::Load<bool>("Challenge_3_Stars"), std::nullopt);
+  EXPECT_EQ(DataSerializer::Load<int>("Challenge_4_Stars"), std::nullopt);
+  EXPECT_EQ(log.Count(LogLevel::Error), 2u);
+
+  Restart();
+  EXPECT_EQ(DataSerializer::Load<int>("Challenge_3_Stars"), 2);
+}
+
+TEST_F(DataSerializerTest, DeletionsReachTheFileOnlyAtTheNextWrite) {
+  DataSerializer::Save("a", 1);
+  DataSerializer::Save("b", 2);
+  DataSerializer::DeleteKey("a");
+  EXPECT_FALSE(DataSerializer::HasKey("a"));
+  Restart();
+  EXPECT_TRUE(DataSerializer::HasKey("a")) << "deleting alone leaves the file as it was";
+
+  DataSerializer::DeleteKey("a");
+  DataSerializer::Save("c", 3);
+  Restart();
+  EXPECT_FALSE(DataSerializer::HasKey("a"));
+  EXPECT_TRUE(DataSerializer::HasKey("b"));
+
+  DataSerializer::DeleteAll();
+  DataSerializer::OnApplicationQuit();
+  Restart();
+  EXPECT_EQ(DataSerializer::Count(), 0u);
+}
+
+TEST_F(DataSerializerTest, ProfilesKeepSeparateFiles) {
+  DataSerializer::Save("x", 1);
+  DataSerializer::DeleteKey("x");
+  DataSerializer::ChangeProfile(0);  // same profile: no save, no reload
+  EXPECT_FALSE(DataSerializer::HasKey("x"));
+  Restart();
+  EXPECT_TRUE(DataSerializer::HasKey("x"));
+
+  DataSerializer::Save("pending", true);
+  DataSerializer::DeleteKey("pending");  // only in memory, written when the profile changes
+  DataSerializer::ChangeProfile(1);
+  EXPECT_EQ(DataSerializer::currentProfileIndex(), 1);
+  EXPECT_TRUE(fs::exists(dir / "Save_1.data"));
+  EXPECT_EQ(DataSerializer::Count(), 0u);
+  DataSerializer::Save("y", 2);
+
+  DataSerializer::ChangeProfile(0);
+  EXPECT_EQ(DataSerializer::Load<int>("x"), 1);
+  EXPECT_FALSE(DataSerializer::HasKey("pending"));
+  EXPECT_FALSE(DataSerializer::HasKey("y"));
+  DataSerializer::ChangeProfile(1);
+  EXPECT_EQ(DataSerializer::Load<int>("y"), 2);
+  EXPECT_FALSE(DataSerializer::HasKey("x"));
+}
+
+TEST_F(DataSerializerTest, AnUnreadableFileStartsEmptyIsKeptAsideAndIsReplacedAtTheNextSave) {
+  DataSerializer::Save("ChallengeEntries", SampleEntries(40));
+  DataSerializer::Save("First Launch", true);
+  const std::string good = Bytes(file());
+  std::mt19937 rng(3);
+  std::string noise(600, '\0');
+  for (char& c : noise) c = static_cast<char>(rng());
+  std::string flipped = good;
+  flipped[flipped.size() / 2] ^= 0x10;
+
+  const struct {
+    const char* name;
+    std::string content;
+  } cases[] = {
+      {"empty", ""},
+      {"truncated", good.substr(0, good.size() / 2)},
+      {"header only", good.substr(0, 16)},
+      {"random bytes", noise},
+      {"one bit flipped", flipped},
+      {"trailing bytes", good + "xyz"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::error_code ec;
+    fs::remove(dir / "Save_0.data.bad", ec);
+    ASSERT_TRUE(WriteFileAtomically(file(), c.content));
+
+    LogCapture log;
+    Restart();
+    EXPECT_EQ(DataSerializer::Count(), 0u);
+    EXPECT_EQ(log.Count(LogLevel::Warning), 1u);
+    if (!c.content.empty()) {
+      EXPECT_EQ(Bytes(dir / "Save_0.data.bad"), c.content) << "nothing is silently lost";
+    }
+
+    DataSerializer::Save("k", 7);
+    log.Clear();
+    Restart();
+    EXPECT_EQ(DataSerializer::Load<int>("k"), 7);
+    EXPECT_TRUE(log.Entries().empty());
+    DataSerializer::DeleteAll();
+    DataSerializer::SaveFile();
+  }
+
+  // A second, different unreadable file does not replace the first copy.
+  fs::remove(dir / "Save_0.data.bad");
+  ASSERT_TRUE(WriteFileAtomically(file(), "first"));
+  Restart();
+  ASSERT_TRUE(WriteFileAtomically(file(), "second"));
+  Restart();
+  EXPECT_EQ(Bytes(dir / "Save_0.data.bad"), "first");
+  EXPECT_EQ(Bytes(dir / "Save_0.data.bad.1"), "second");
+}
+
+TEST_F(DataSerializerTest, AWriteBeforeSetupKeepsWhatTheFileHolds) {
+  DataSerializer::Save("kept", 5);
+  // The program moves to another data folder that already holds a save, and writes before
+  // anyone loads it.
+  const fs::path other = dir / "other";
+  fs::create_directories(other);
+  fs::copy_file(file(), other / "Save_0.data");
+  Application::SetPersistentDataPath(other);
+  DataSerializer::Save("added", true);
+  Restart();
+  EXPECT_EQ(DataSerializer::Load<int>("kept"), 5);
+  EXPECT_EQ(DataSerializer::Load<bool>("added"), true);
+}
+
+TEST_F(DataSerializerTest, TheFileIsReplacedNeverRewrittenInPlace) {
+  DataSerializer::Save("a", 1);
+  const std::string before = Bytes(file());
+  // A second name for the current file: any write into it in place would show through.
+  fs::create_hard_link(file(), dir / "old-name");
+  DataSerializer::Save("b", 2);
+  EXPECT_EQ(Bytes(dir / "old-name"), before);
+  EXPECT_NE(Bytes(file()), before);
+  std::set<fs::path> names;
+  for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename());
+  EXPECT_EQ(names, (std::set<fs::path>{"Save_0.data", "old-name"})) << "no temporary file is left behind";
+}
+
+TEST_F(DataSerializerTest, AWriterKilledAtAnyInstantLeavesAWholeFile) {
+  constexpr int kEntries = 20000;
+  DataSerializer::Save("ChallengeEntries", SampleEntries(kEntries));
+  for (int round = 0; round < 25; ++round) {
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      close(ready[0]);
+      std::vector<ChallengeEntry> entries = SampleEntries(kEntries);
+      for (int n = 1;; ++n) {
+        // One write carries one generation in every record.
+        for (ChallengeEntry& e : entries) e.index = n;
+        DataSerializer::Save("ChallengeEntries", entries);
+        DataSerializer::Save("generation", n);
+        if (n == 1 && write(ready[1], "x", 1) != 1) _exit(1);
+      }
+    }
+    close(ready[1]);
+    char byte = 0;
+    ASSERT_EQ(read(ready[0], &byte, 1), 1);  // the child has replaced the file at least once
+    close(ready[0]);
+    usleep(static_cast<useconds_t>((round * 1237) % 4000));
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+
+    LogCapture log;
+    Restart();
+    ASSERT_EQ(log.Count(LogLevel::Warning) + log.Count(LogLevel::Error), 0u) << "round " << round;
+    const auto entries = DataSerializer::Load<std::vector<ChallengeEntry>>("ChallengeEntries");
+    ASSERT_TRUE(entries);
+    ASSERT_EQ(entries->size(), size_t(kEntries));
+    for (const ChallengeEntry& e : *entries) ASSERT_EQ(e.index, entries->front().index) << "round " << round;
+    EXPECT_GE(entries->front().index, 1);
+  }
+}
+
+}  // namespace
+}  // namespace zuno::test

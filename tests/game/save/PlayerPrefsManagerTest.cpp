@@ -1,0 +1,279 @@
+#include "game/save/PlayerPrefsManager.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <filesystem>
+#include <functional>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "engine/Application.h"
+#include "engine/Log.h"
+#include "engine/storage/PreferenceStore.h"
+
+namespace zuno::test {
+namespace {
+
+namespace fs = std::filesystem;
+using PPM = PlayerPrefsManager;
+
+class PlayerPrefsManagerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "zuno-prefs-XXXXXX").string();
+    dir = mkdtemp(pattern.data());
+    previous = Application::persistentDataPath();
+    Application::SetPersistentDataPath(dir);
+    PlayerPrefs::Close();  // the next use opens the store in the fresh folder
+  }
+  void TearDown() override {
+    PlayerPrefs::Close();
+    Application::SetPersistentDataPath(previous);
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
+  // Later reads come from the file, not from anything kept in memory.
+  void Reopen() { PlayerPrefs::Close(); }
+
+  fs::path dir;
+  fs::path previous;
+};
+
+std::string Joined(const std::vector<int>& v) {
+  std::string s;
+  for (size_t i = 0; i < v.size(); ++i) {
+    if (i) s += '%';
+    s += std::to_string(v[i]);
+  }
+  return s;
+}
+
+std::vector<int> Range(int from, int to) {
+  std::vector<int> v;
+  for (int i = from; i < to; ++i) v.push_back(i);
+  return v;
+}
+
+TEST_F(PlayerPrefsManagerTest, AFreshInstallReadsTheDefaults) {
+  std::vector<int> skins(20, 0);
+  skins[0] = 1;
+  const struct {
+    const char* what;
+    int actual;
+    int expected;
+  } rows[] = {
+      {"level record", PPM::GetLevelRecord(), 1},
+      {"stars", PPM::GetPlayerStarStock(), 0},
+      {"board save present", PPM::IsSavePresent(), 0},
+      {"saved squares", static_cast<int>(PPM::GetSavedSquares().size()), 0},
+      {"saved level", PPM::GetSavedLevel(), 1},
+      {"saved balls", PPM::GetSavedBallCount(), 1},
+      {"checkpoint", PPM::GetCheckpointLevel(), 0},
+      {"continue available", PPM::IsContinueAvailable(), 1},
+      {"unlocked skins", PPM::GetUnlockedSkins() == skins, 1},
+      {"locked skins", PPM::GetLockedSkins() == Range(1, 20), 1},
+      {"selected skin", PPM::GetSelectedSkinIndex(), 0},
+      {"game overs", PPM::GetGameOverCount(), 0},
+      {"language", PPM::GetLang(), 0},
+      {"language chosen", PPM::HasSelectedLanguage(), 0},
+      {"age and terms signed", PPM::HasSignedCoppa(), 0},
+      {"data protection signed", PPM::HasSignedGDPR(), 0},
+      {"sound on", PPM::IsAudioEnabled(), 1},
+  };
+  for (const auto& r : rows) EXPECT_EQ(r.actual, r.expected) << r.what;
+  EXPECT_FALSE(PlayerPrefs::HasKey(PPM::LEVEL_RECORD_KEY)) << "reading writes nothing";
+}
+
+TEST_F(PlayerPrefsManagerTest, EveryWriteLandsUnderItsKeyAndSurvivesAReopen) {
+  const struct {
+    const char* key;
+    std::function<void()> write;
+    int expected;
+  } rows[] = {
+      {"LEVEL_RECORD_KEY", [] { PPM::CheckNewLevelRecord(17); }, 17},
+      {"STARS_STOCK_KEY", [] { PPM::SetPlayerStarStock(35); }, 35},
+      {"CURRENT_LEVEL_KEY", [] { PPM::SaveLevel(9); }, 8},
+      {"BALL_COUNT_KEY", [] { PPM::SetBallCount(12); }, 12},
+      {"CHECKPOINT_LEVEL_KEY", [] { PPM::StoreCheckpoint(30); }, 30},
+      {"CONTINUE_STOCK_KEY", [] { PPM::OnContinueUsed(); }, 0},
+      {"SELECTED_SKIN_KEY", [] { PPM::SetSelectedSkin(4); }, 4},
+      {"GAMEOVER_COUNT_KEY", [] { PPM::IncrementGameOverCount(); }, 1},
+      {"LANGUAGE_KEY", [] { PPM::SetLang(3); }, 3},
+      {"SELECTED_LANGUAGE_KEY", [] { PPM::SetSelectedLanguage(); }, 1},
+      {"SHOWED_COPPA_KEY", [] { PPM::SetSignedCoppa(); }, 1},
+      {"SHOWED_GDPR_KEY", [] { PPM::SetSignedGDPR(); }, 1},
+      {"AUDIO_ENABLED_KEY", [] { PPM::ToggleAudio(); }, 0},
+  };
+  for (const auto& r : rows) r.write();
+  Reopen();
+  for (const auto& r : rows) EXPECT_EQ(PlayerPrefs::GetInt(r.key, -99), r.expected) << r.key;
+  EXPECT_EQ(PPM::GetLevelRecord(), 17);
+  EXPECT_FALSE(PPM::IsContinueAvailable());
+  EXPECT_TRUE(PPM::HasSelectedLanguage() && PPM::HasSignedCoppa() && PPM::HasSignedGDPR());
+}
+
+TEST_F(PlayerPrefsManagerTest, TheBoardSaveStringHasOneCompactRecordPerSquare) {
+  const SaveSquare brick{12, SQUARE_TYPE::BRICK, BRICK_TYPE::SQUARE, -1, {-2.5f, 0.825f, 0.f}};
+  EXPECT_EQ(PPM::BuildBoardSaveString({brick}),
+            R"({"hp":12,"type":1,"brickType":0,"abilityType":-1,"position":{"x":-2.5,"y":0.825,"z":0.0}}@)");
+  EXPECT_EQ(PPM::BuildBoardSaveString({}), "");
+
+  const std::vector<SaveSquare> board = {
+      brick,
+      {0, SQUARE_TYPE::ABILITY, BRICK_TYPE::NE, 3, {0.835f, 2.495f, 0.f}},
+      {0, SQUARE_TYPE::STAR, BRICK_TYPE::SW, -1, {2.505f, -1.68f, 0.f}},
+  };
+  PPM::SaveBoard(board, 23, 19);
+  Reopen();
+  const std::string stored = PlayerPrefs::GetString(PPM::LEVEL_SAVE_KEY);
+  EXPECT_EQ(std::count(stored.begin(), stored.end(), '@'), 3);
+  EXPECT_EQ(stored.back(), '@');
+  EXPECT_EQ(stored.find(' '), std::string::npos);
+  EXPECT_TRUE(PPM::IsSavePresent());
+  EXPECT_EQ(PPM::GetSavedSquares(), board);
+  EXPECT_EQ(PPM::GetSavedLevel(), 23);
+  EXPECT_EQ(PPM::GetSavedBallCount(), 19);
+
+  // A game over clears the run and keeps what belongs to the player.
+  PPM::StoreCheckpoint(20);
+  PPM::CheckNewLevelRecord(23);
+  PPM::SetPlayerStarStock(50);
+  PPM::OnContinueUsed();
+  PPM::OnGameOver();
+  Reopen();
+  EXPECT_FALSE(PPM::IsSavePresent());
+  EXPECT_TRUE(PPM::GetSavedSquares().empty());
+  EXPECT_EQ(PPM::GetSavedLevel(), 1);
+  EXPECT_EQ(PPM::GetSavedBallCount(), 1);
+  EXPECT_TRUE(PPM::IsContinueAvailable());
+  EXPECT_EQ(PPM::GetCheckpointLevel(), 20);
+  EXPECT_EQ(PPM::GetLevelRecord(), 23);
+  EXPECT_EQ(PPM::GetPlayerStarStock(), 50);
+}
+
+TEST_F(PlayerPrefsManagerTest, PositionsReadBackToTheSameFloatBitForBit) {
+  const float awkward[] = {0.1f,
+                           1.f / 3.f,
+                           -0.f,
+                           0.825f,
+                           std::nextafter(0.825f, 1.f),
+                           -3.53f,
+                           16777217.f,
+                           1e-7f,
+                           123456.789f,
+                           std::numeric_limits<float>::denorm_min(),
+                           std::numeric_limits<float>::min(),
+                           std::numeric_limits<float>::max(),
+                           std::numeric_limits<float>::lowest(),
+                           std::numeric_limits<float>::epsilon()};
+  std::vector<SaveSquare> board;
+  for (float f : awkward) board.push_back({1, SQUARE_TYPE::BRICK, BRICK_TYPE::SQUARE, -1, {f, -f, f * 0.5f}});
+  const std::vector<SaveSquare> back = PPM::ParseBoardSaveString(PPM::BuildBoardSaveString(board));
+  ASSERT_EQ(back.size(), board.size());
+  for (size_t i = 0; i < board.size(); ++i)
+    for (int axis = 0; axis < 3; ++axis)
+      EXPECT_EQ(std::bit_cast<uint32_t>(back[i].position[axis]), std::bit_cast<uint32_t>(board[i].position[axis]))
+          << "value " << awkward[i] << " axis " << axis;
+}
+
+TEST_F(PlayerPrefsManagerTest, ABadBoardRecordIsSkippedAndTheRestRestored) {
+  const std::string text =
+      R"({"hp":3,"type":1,"brickType":2,"abilityType":-1,"position":{"x":1.5,"y":2.0,"z":0.0}}@)"
+      R"({"hp":4,"type":1,)"
+      "@"
+      R"({"hp":"five","type":1}@)"
+      R"([1,2]@)"
+      R"({"position":{"z":0,"y":-1.25,"x":0.835},"type":2,"extra":[true],"brickType":4}@)"
+      R"({"hp":9})";  // after the last separator: not a record
+  LogCapture log;
+  const std::vector<SaveSquare> squares = PPM::ParseBoardSaveString(text);
+  ASSERT_EQ(squares.size(), 2u);
+  EXPECT_EQ(squares[0], (SaveSquare{3, SQUARE_TYPE::BRICK, BRICK_TYPE::NE, -1, {1.5f, 2.f, 0.f}}));
+  // Members are matched by name; absent ones keep their defaults.
+  EXPECT_EQ(squares[1], (SaveSquare{0, SQUARE_TYPE::BONUS, BRICK_TYPE::SW, -1, {0.835f, -1.25f, 0.f}}));
+  EXPECT_EQ(log.Count(LogLevel::Warning), 3u);
+}
+
+TEST_F(PlayerPrefsManagerTest, SkinArrayString) {
+  std::vector<int> expected(20, 0);
+  expected[0] = expected[5] = 1;
+  PPM::UnlockSkinByIndex(5);
+  EXPECT_EQ(PlayerPrefs::GetString(PPM::SKIN_ARRAY_SAVE_KEY), Joined(expected));
+  EXPECT_EQ(PPM::GetLockedSkins().size(), 18u);
+
+  PlayerPrefs::DeleteKey(PPM::SKIN_ARRAY_SAVE_KEY);
+  PPM::LockSkinByIndex(19);
+  expected[5] = 0;
+  EXPECT_EQ(PlayerPrefs::GetString(PPM::SKIN_ARRAY_SAVE_KEY), Joined(expected));
+
+  // Short strings are padded; the stored form is rewritten only by a change.
+  PlayerPrefs::SetString(PPM::SKIN_ARRAY_SAVE_KEY, "1%1");
+  EXPECT_EQ(PPM::GetLockedSkins(), Range(2, 20));
+
+  // Failures leave the stored string exactly as it was.
+  const struct {
+    const char* stored;
+    int index;
+  } failures[] = {
+      {"1%0%0", 20}, {"1%0%0", -1}, {"1%x%0", 2}, {"1%%0", 2}, {"", 2}, {"1%0%0 ", 1},
+      {"1%0%0%0%0%0%0%0%0%0%0%0%0%0%0%0%0%0%0%0%0", 1},  // 21 entries
+  };
+  for (const auto& f : failures) {
+    SCOPED_TRACE(std::string("\"") + f.stored + "\" index " + std::to_string(f.index));
+    PlayerPrefs::SetString(PPM::SKIN_ARRAY_SAVE_KEY, f.stored);
+    LogCapture log;
+    PPM::UnlockSkinByIndex(f.index);
+    PPM::LockSkinByIndex(f.index);
+    EXPECT_EQ(PlayerPrefs::GetString(PPM::SKIN_ARRAY_SAVE_KEY), f.stored);
+    EXPECT_GE(log.Count(LogLevel::Error), 2u);
+  }
+  PlayerPrefs::SetString(PPM::SKIN_ARRAY_SAVE_KEY, "1%x");
+  EXPECT_TRUE(PPM::GetUnlockedSkins().empty());
+  EXPECT_TRUE(PPM::GetLockedSkins().empty()) << "an unreadable string offers no skin to draw";
+}
+
+TEST_F(PlayerPrefsManagerTest, CountersAndSwitches) {
+  std::vector<int> sequence;
+  for (int i = 0; i < 7; ++i) {
+    PPM::IncrementGameOverCount();
+    sequence.push_back(PPM::GetGameOverCount());
+  }
+  EXPECT_EQ(sequence, (std::vector<int>{1, 2, 3, 4, 5, 1, 2}));
+
+  PPM::SetLang(2);
+  for (int bad : {4, -1, 7}) {
+    LogCapture log;
+    PPM::SetLang(bad);
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "Language " + std::to_string(bad) + " is not configured"));
+    EXPECT_EQ(PPM::GetLang(), 2);
+  }
+
+  PPM::CheckNewLevelRecord(1);
+  EXPECT_FALSE(PlayerPrefs::HasKey(PPM::LEVEL_RECORD_KEY)) << "a level equal to the record stores nothing";
+  PPM::CheckNewLevelRecord(8);
+  PPM::CheckNewLevelRecord(5);
+  EXPECT_EQ(PPM::GetLevelRecord(), 8);
+
+  EXPECT_EQ(PPM::ToggleAudio(), 0);
+  EXPECT_FALSE(PPM::IsAudioEnabled());
+  EXPECT_EQ(PPM::ToggleAudio(), 1);
+  EXPECT_TRUE(PPM::IsAudioEnabled());
+
+  PPM::SetPlayerStarStock(20);
+  PPM::IncreasePlayerStarStock(10);
+  PPM::SpendPlayerStarStock(45);
+  EXPECT_EQ(PPM::GetPlayerStarStock(), -15) << "spending has no lower bound";
+  PPM::OnCheckpointUsed();
+  EXPECT_EQ(PPM::GetCheckpointLevel(), 0);
+  PPM::OnContinueUsed();
+  PPM::RestoreContinue();
+  EXPECT_TRUE(PPM::IsContinueAvailable());
+}
+
+}  // namespace
+}  // namespace zuno::test
