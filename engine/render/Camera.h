@@ -1,0 +1,42 @@
+#pragma once
+#include <glm/mat3x3.hpp>
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+#include <vector>
+
+#include "engine/Color.h"
+#include "engine/GameObject.h"
+
+namespace zuno {
+
+// Orthographic camera looking down -z at its transform's position (rotation about z is
+// followed). Screen points are pixels of the logical screen, origin top left, y down, as
+// Input reports them; without a size argument the screen is Screen::width() x height().
+class Camera : public Component {
+ public:
+  Camera();
+  ~Camera() override;
+
+  // Half the visible height in world units.
+  float orthographicSize = 5.f;
+  Color backgroundColor = Color(0.f, 0.f, 0.f, 1.f);
+
+  // The first camera, in creation order, that is active and enabled; nullptr if none.
+  static Camera* main();
+
+  glm::vec3 ScreenToWorldPoint(glm::vec2 screen) const;  // z = 0
+  glm::vec2 WorldToScreenPoint(const glm::vec3& world) const;
+  glm::vec3 ScreenToWorldPoint(glm::vec2 screen, glm::vec2 screenSize) const;
+  glm::vec2 WorldToScreenPoint(const glm::vec3& world, glm::vec2 screenSize) const;
+  // World (x, y) to screen pixels, as a 2D affine matrix.
+  glm::mat3 WorldToScreenMatrix(glm::vec2 screenSize) const;
+  // Screen pixels per world unit.
+  float PixelsPerUnit(glm::vec2 screenSize) const;
+  // The visible world width over height for the current screen.
+  float aspect() const;
+
+ private:
+  static std::vector<Camera*>& Registry();
+};
+
+}  // namespace zuno

@@ -1,0 +1,508 @@
+#include "engine/render/RenderContext.h"
+
+#include <SDL2/SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <glm/geometric.hpp>
+#include <glm/gtc/quaternion.hpp>
+#include <numbers>
+
+#include "engine/Transform.h"
+#include "engine/render/RenderDevice.h"
+
+namespace zuno {
+namespace {
+
+constexpr float kPi = std::numbers::pi_v<float>;
+// Circles are split so that no chord strays more than this many output pixels from the arc.
+constexpr float kArcTolerance = 0.3f;
+constexpr size_t kMaxBatchVertices = 60000;
+
+SDL_Color ToSdl(const Color& c) { return SDL_Color{c.R8(), c.G8(), c.B8(), c.A8()}; }
+
+Color Tinted(const Color& a, const Color& b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
+
+glm::vec2 Apply(const glm::mat3& m, glm::vec2 p) {
+  return {m[0][0] * p.x + m[1][0] * p.y + m[2][0], m[0][1] * p.x + m[1][1] * p.y + m[2][1]};
+}
+
+glm::mat3 Translate(glm::vec2 t) {
+  glm::mat3 m(1.f);
+  m[2][0] = t.x;
+  m[2][1] = t.y;
+  return m;
+}
+
+glm::mat3 Scale(glm::vec2 s) {
+  glm::mat3 m(1.f);
+  m[0][0] = s.x;
+  m[1][1] = s.y;
+  return m;
+}
+
+float Det2(const glm::mat3& m) { return m[0][0] * m[1][1] - m[1][0] * m[0][1]; }
+
+float SignedArea(const std::vector<glm::vec2>& p) {
+  float a = 0.f;
+  for (size_t i = 0, n = p.size(); i < n; ++i) {
+    const glm::vec2& u = p[i];
+    const glm::vec2& v = p[(i + 1) % n];
+    a += u.x * v.y - v.x * u.y;
+  }
+  return a * 0.5f;
+}
+
+// Drops repeated points (including the last repeating the first): they have no edge normal.
+void Dedupe(std::vector<glm::vec2>& p) {
+  constexpr float kEps2 = 1e-6f;
+  size_t w = 0;
+  for (size_t i = 0; i < p.size(); ++i) {
+    if (w > 0) {
+      const glm::vec2 d = p[i] - p[w - 1];
+      if (d.x * d.x + d.y * d.y < kEps2) continue;
+    }
+    p[w++] = p[i];
+  }
+  p.resize(w);
+  while (p.size() > 1) {
+    const glm::vec2 d = p.back() - p.front();
+    if (d.x * d.x + d.y * d.y >= kEps2) break;
+    p.pop_back();
+  }
+}
+
+// Unit miter directions of a closed path, pointing outwards (for either winding), scaled so that
+// moving a vertex by `offset` moves its two edges by `offset`.
+void MiterOffsets(const std::vector<glm::vec2>& p, float sign, std::vector<glm::vec2>& normals,
+                  std::vector<glm::vec2>& out) {
+  const size_t n = p.size();
+  normals.resize(n);
+  out.resize(n);
+  for (size_t i = 0; i < n; ++i) {
+    glm::vec2 d = p[(i + 1) % n] - p[i];
+    const float len = std::sqrt(d.x * d.x + d.y * d.y);
+    d = len > 0.f ? d / len : glm::vec2(1.f, 0.f);
+    normals[i] = sign * glm::vec2(d.y, -d.x);
+  }
+  for (size_t i = 0; i < n; ++i) {
+    const glm::vec2& a = normals[(i + n - 1) % n];
+    const glm::vec2& b = normals[i];
+    glm::vec2 m = a + b;
+    const float len = std::sqrt(m.x * m.x + m.y * m.y);
+    if (len < 1e-4f) {
+      out[i] = b;
+      continue;
+    }
+    m /= len;
+    const float cosHalf = std::max(m.x * b.x + m.y * b.y, 0.35f);  // long spikes are cut short
+    out[i] = m / cosHalf;
+  }
+}
+
+}  // namespace
+
+RenderContext::RenderContext(RenderDevice& device) : device_(device) {
+  vertices_.reserve(4096);
+  indices_.reserve(8192);
+}
+
+RenderContext::~RenderContext() = default;
+
+glm::vec2 RenderContext::logicalSize() const { return glm::vec2(device_.logicalSize()); }
+
+void RenderContext::BeginFrame() {
+  vertices_.clear();
+  indices_.clear();
+  texture_ = nullptr;
+  trianglesThisFrame_ = flushesThisFrame_ = 0;
+  SetScreenView();
+}
+
+void RenderContext::SetView(const glm::mat3& view) {
+  view_ = view;
+  model_ = glm::mat3(1.f);
+  viewYDown_ = Det2(view_) > 0.f;
+  UpdateFull();
+}
+
+void RenderContext::SetModel(const glm::mat3& model) {
+  model_ = model;
+  UpdateFull();
+}
+
+void RenderContext::SetModel(const Transform& transform) { SetModel(Matrix2D(transform)); }
+
+glm::mat3 RenderContext::Matrix2D(const Transform& transform) {
+  const glm::mat4 m = transform.localToWorldMatrix();
+  glm::mat3 r(1.f);
+  r[0][0] = m[0][0];
+  r[0][1] = m[0][1];
+  r[1][0] = m[1][0];
+  r[1][1] = m[1][1];
+  r[2][0] = m[3][0];
+  r[2][1] = m[3][1];
+  return r;
+}
+
+void RenderContext::UpdateFull() { full_ = view_ * model_; }
+
+glm::vec2 RenderContext::ToPixels(glm::vec2 p) const { return Apply(full_, p); }
+
+float RenderContext::PixelRadius(float r) const {
+  const float sx = std::hypot(full_[0][0], full_[0][1]);
+  const float sy = std::hypot(full_[1][0], full_[1][1]);
+  return std::abs(r) * std::max(sx, sy) * device_.pixelScale();
+}
+
+float RenderContext::LineScale() const { return std::sqrt(std::abs(Det2(full_))); }
+
+int RenderContext::CircleSegments(float pixelRadius) const {
+  if (pixelRadius <= kArcTolerance) return 8;
+  const float step = 2.f * std::acos(std::max(-1.f, 1.f - kArcTolerance / pixelRadius));
+  return std::clamp(static_cast<int>(std::ceil(2.f * kPi / step)), 8, 256);
+}
+
+void RenderContext::TransformToPx(std::span<const glm::vec2> local, std::vector<glm::vec2>& out) const {
+  out.resize(local.size());
+  for (size_t i = 0; i < local.size(); ++i) out[i] = Apply(full_, local[i]);
+}
+
+void RenderContext::EllipsePath(glm::vec2 center, glm::vec2 radii, std::vector<glm::vec2>& out) const {
+  const int n = CircleSegments(std::max(PixelRadius(radii.x), PixelRadius(radii.y)));
+  out.resize(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) {
+    const float a = 2.f * kPi * static_cast<float>(i) / static_cast<float>(n);
+    out[static_cast<size_t>(i)] = center + glm::vec2(std::cos(a) * radii.x, std::sin(a) * radii.y);
+  }
+}
+
+void RenderContext::RoundedRectPath(glm::vec2 center, glm::vec2 size, float radius, std::vector<glm::vec2>& out) const {
+  const glm::vec2 h = glm::abs(size) * 0.5f;
+  const float r = std::clamp(radius, 0.f, std::min(h.x, h.y));
+  out.clear();
+  if (r <= 0.f) {
+    out.push_back(center + glm::vec2(-h.x, -h.y));
+    out.push_back(center + glm::vec2(h.x, -h.y));
+    out.push_back(center + glm::vec2(h.x, h.y));
+    out.push_back(center + glm::vec2(-h.x, h.y));
+    return;
+  }
+  const int perCorner = std::max(2, CircleSegments(PixelRadius(r)) / 4);
+  const glm::vec2 corners[4] = {{h.x - r, -h.y + r}, {h.x - r, h.y - r}, {-h.x + r, h.y - r}, {-h.x + r, -h.y + r}};
+  for (int c = 0; c < 4; ++c) {
+    const float start = -0.5f * kPi + 0.5f * kPi * static_cast<float>(c);
+    for (int i = 0; i <= perCorner; ++i) {
+      const float a = start + 0.5f * kPi * static_cast<float>(i) / static_cast<float>(perCorner);
+      out.push_back(center + corners[c] + glm::vec2(std::cos(a), std::sin(a)) * r);
+    }
+  }
+}
+
+// --- batch -------------------------------------------------------------------------------------
+
+void RenderContext::UseTexture(SDL_Texture* texture) {
+  if (texture == texture_) return;
+  Flush();
+  texture_ = texture;
+}
+
+void RenderContext::Reserve(size_t vertices) {
+  if (vertices_.size() + vertices > kMaxBatchVertices) Flush();
+}
+
+int RenderContext::Vertex(glm::vec2 px, SDL_Color c, glm::vec2 uv) {
+  vertices_.push_back(SDL_Vertex{SDL_FPoint{px.x, px.y}, c, SDL_FPoint{uv.x, uv.y}});
+  return static_cast<int>(vertices_.size()) - 1;
+}
+
+void RenderContext::Triangle(int a, int b, int c) {
+  indices_.push_back(a);
+  indices_.push_back(b);
+  indices_.push_back(c);
+}
+
+void RenderContext::Flush() {
+  if (!indices_.empty()) {
+    SDL_RenderGeometry(device_.renderer(), texture_, vertices_.data(), static_cast<int>(vertices_.size()),
+                       indices_.data(), static_cast<int>(indices_.size()));
+    trianglesThisFrame_ += indices_.size() / 3;
+    ++flushesThisFrame_;
+  }
+  vertices_.clear();
+  indices_.clear();
+}
+
+void RenderContext::SetClipRect(std::optional<SDL_Rect> rect) {
+  Flush();
+  SDL_RenderSetClipRect(device_.renderer(), rect ? &*rect : nullptr);
+}
+
+// Fills with a one-output-pixel fringe fading to transparent, so edges do not stair-step.
+void RenderContext::FillConvexPx(std::vector<glm::vec2>& px, SDL_Color c) {
+  if (c.a == 0) return;
+  Dedupe(px);
+  const size_t n = px.size();
+  if (n < 3) return;
+  const float area = SignedArea(px);
+  if (std::abs(area) < 1e-6f) return;
+  UseTexture(nullptr);
+  Reserve(2 * n + 1);
+
+  glm::vec2 lo = px[0], hi = px[0], centroid{0.f, 0.f};
+  for (const auto& p : px) {
+    lo = glm::min(lo, p);
+    hi = glm::max(hi, p);
+    centroid += p;
+  }
+  centroid /= static_cast<float>(n);
+  const float fringe = 1.f / device_.pixelScale();
+  const bool feather = std::min(hi.x - lo.x, hi.y - lo.y) > 2.f * fringe;
+
+  const int center = Vertex(centroid, c);
+  if (!feather) {
+    const int first = static_cast<int>(vertices_.size());
+    for (const auto& p : px) Vertex(p, c);
+    for (size_t i = 0; i < n; ++i) Triangle(center, first + static_cast<int>(i), first + static_cast<int>((i + 1) % n));
+    return;
+  }
+  MiterOffsets(px, area > 0.f ? 1.f : -1.f, normals_, offsets_);
+  const SDL_Color clear{c.r, c.g, c.b, 0};
+  const int inner = static_cast<int>(vertices_.size());
+  for (size_t i = 0; i < n; ++i) Vertex(px[i] - offsets_[i] * (0.5f * fringe), c);
+  const int outer = static_cast<int>(vertices_.size());
+  for (size_t i = 0; i < n; ++i) Vertex(px[i] + offsets_[i] * (0.5f * fringe), clear);
+  for (size_t i = 0; i < n; ++i) {
+    const int a = static_cast<int>(i), b = static_cast<int>((i + 1) % n);
+    Triangle(center, inner + a, inner + b);
+    Triangle(inner + a, outer + a, outer + b);
+    Triangle(inner + a, outer + b, inner + b);
+  }
+}
+
+void RenderContext::StrokeClosedPx(std::vector<glm::vec2>& px, float width, SDL_Color c) {
+  if (c.a == 0 || !(width > 0.f)) return;
+  Dedupe(px);
+  const size_t n = px.size();
+  if (n < 2) return;
+  const float area = SignedArea(px);
+  UseTexture(nullptr);
+  Reserve(4 * n);
+  MiterOffsets(px, area >= 0.f ? 1.f : -1.f, normals_, offsets_);
+
+  // Four loops across the band: transparent, solid, solid, transparent. A band thinner than the
+  // fringe keeps the fringe's width and fades instead.
+  const float fringe = 1.f / device_.pixelScale();
+  const float half = std::max(width, fringe) * 0.5f;
+  SDL_Color solid = c;
+  if (width < fringe) solid.a = static_cast<Uint8>(std::lround(c.a * width / fringe));
+  const SDL_Color clear{c.r, c.g, c.b, 0};
+  const float radii[4] = {half + 0.5f * fringe, half - 0.5f * fringe, -(half - 0.5f * fringe), -(half + 0.5f * fringe)};
+  const SDL_Color colors[4] = {clear, solid, solid, clear};
+  int loop[4];
+  for (int k = 0; k < 4; ++k) {
+    loop[k] = static_cast<int>(vertices_.size());
+    for (size_t i = 0; i < n; ++i) Vertex(px[i] + offsets_[i] * radii[k], colors[k]);
+  }
+  for (int k = 0; k < 3; ++k) {
+    for (size_t i = 0; i < n; ++i) {
+      const int a = static_cast<int>(i), b = static_cast<int>((i + 1) % n);
+      Triangle(loop[k] + a, loop[k + 1] + a, loop[k + 1] + b);
+      Triangle(loop[k] + a, loop[k + 1] + b, loop[k] + b);
+    }
+  }
+}
+
+// --- shapes ------------------------------------------------------------------------------------
+
+void RenderContext::FillRect(glm::vec2 center, glm::vec2 size, const Color& color) {
+  FillRoundedRect(center, size, 0.f, color);
+}
+
+void RenderContext::FillRoundedRect(glm::vec2 center, glm::vec2 size, float radius, const Color& color) {
+  RoundedRectPath(center, size, radius, local_);
+  TransformToPx(local_, path_);
+  FillConvexPx(path_, ToSdl(color));
+}
+
+void RenderContext::FillCircle(glm::vec2 center, float radius, const Color& color) {
+  FillEllipse(center, {radius, radius}, color);
+}
+
+void RenderContext::FillEllipse(glm::vec2 center, glm::vec2 radii, const Color& color) {
+  EllipsePath(center, radii, local_);
+  TransformToPx(local_, path_);
+  FillConvexPx(path_, ToSdl(color));
+}
+
+void RenderContext::FillTriangle(glm::vec2 a, glm::vec2 b, glm::vec2 c, const Color& color) {
+  const glm::vec2 pts[3] = {a, b, c};
+  FillPolygon(pts, color);
+}
+
+void RenderContext::FillPolygon(std::span<const glm::vec2> points, const Color& color) {
+  TransformToPx(points, path_);
+  FillConvexPx(path_, ToSdl(color));
+}
+
+void RenderContext::DrawLine(glm::vec2 a, glm::vec2 b, float width, const Color& color) {
+  const glm::vec2 pa = Apply(full_, a), pb = Apply(full_, b);
+  glm::vec2 d = pb - pa;
+  const float len = std::sqrt(d.x * d.x + d.y * d.y);
+  if (len < 1e-4f) return;
+  d /= len;
+  const float fringe = 1.f / device_.pixelScale();
+  float w = std::abs(width) * LineScale();
+  Color c = color;
+  if (w < 2.f * fringe) {  // hairlines keep a visible width and fade instead of vanishing
+    c.a *= w / (2.f * fringe);
+    w = 2.f * fringe;
+  }
+  const glm::vec2 n = glm::vec2(-d.y, d.x) * (0.5f * w);
+  path_.clear();
+  path_.push_back(pa + n);
+  path_.push_back(pb + n);
+  path_.push_back(pb - n);
+  path_.push_back(pa - n);
+  FillConvexPx(path_, ToSdl(c));
+}
+
+void RenderContext::DrawRing(glm::vec2 center, float radius, float thickness, const Color& color) {
+  EllipsePath(center, {radius, radius}, local_);
+  TransformToPx(local_, path_);
+  StrokeClosedPx(path_, std::abs(thickness) * LineScale(), ToSdl(color));
+}
+
+void RenderContext::DrawRectOutline(glm::vec2 center, glm::vec2 size, float thickness, const Color& color) {
+  DrawRoundedRectOutline(center, size, 0.f, thickness, color);
+}
+
+void RenderContext::DrawRoundedRectOutline(glm::vec2 center, glm::vec2 size, float radius, float thickness,
+                                           const Color& color) {
+  RoundedRectPath(center, size, radius, local_);
+  TransformToPx(local_, path_);
+  StrokeClosedPx(path_, std::abs(thickness) * LineScale(), ToSdl(color));
+}
+
+void RenderContext::DrawPolygonOutline(std::span<const glm::vec2> points, float thickness, const Color& color) {
+  TransformToPx(points, path_);
+  StrokeClosedPx(path_, std::abs(thickness) * LineScale(), ToSdl(color));
+}
+
+void RenderContext::DrawShape(const Shape& shape, const Color& tint) {
+  const Color c = Tinted(shape.color, tint);
+  if (c.a <= 0.f) return;
+  const bool outline = shape.thickness > 0.f;
+  switch (shape.kind) {
+    case Shape::Kind::Rect:
+      outline ? DrawRectOutline(shape.center, shape.size, shape.thickness, c) : FillRect(shape.center, shape.size, c);
+      break;
+    case Shape::Kind::RoundedRect:
+      outline ? DrawRoundedRectOutline(shape.center, shape.size, shape.radius, shape.thickness, c)
+              : FillRoundedRect(shape.center, shape.size, shape.radius, c);
+      break;
+    case Shape::Kind::Circle:
+      if (outline) {
+        EllipsePath(shape.center, shape.size * 0.5f, local_);
+        TransformToPx(local_, path_);
+        StrokeClosedPx(path_, shape.thickness * LineScale(), ToSdl(c));
+      } else {
+        FillEllipse(shape.center, shape.size * 0.5f, c);
+      }
+      break;
+    case Shape::Kind::Triangle:
+    case Shape::Kind::Polygon:
+      outline ? DrawPolygonOutline(shape.points, shape.thickness, c) : FillPolygon(shape.points, c);
+      break;
+    case Shape::Kind::Line:
+      if (shape.points.size() >= 2) DrawLine(shape.points[0], shape.points[1], shape.thickness, c);
+      break;
+  }
+}
+
+void RenderContext::DrawSprite(const Sprite& sprite, glm::vec2 center, glm::vec2 size, const Color& tint, bool flipX,
+                               bool flipY) {
+  if (tint.a <= 0.f) return;
+  const glm::mat3 saved = full_;
+  // Unit space is y-up; in a y-down space the sprite is turned upright.
+  const float sy = (flipY ? -1.f : 1.f) * (viewYDown_ ? -1.f : 1.f);
+  full_ = saved * Translate(center) * Scale({size.x * (flipX ? -1.f : 1.f), size.y * sy});
+  for (const Shape& shape : sprite.shapes()) DrawShape(shape, tint);
+  full_ = saved;
+}
+
+// --- text --------------------------------------------------------------------------------------
+
+Rect2 RenderContext::DrawText(std::string_view text, glm::vec2 anchor, float fontSize, const Color& color,
+                              const TextOptions& options) {
+  return LayoutText(text, anchor, fontSize, options, true, color);
+}
+
+Rect2 RenderContext::MeasureText(std::string_view text, glm::vec2 anchor, float fontSize, const TextOptions& options) {
+  return LayoutText(text, anchor, fontSize, options, false, Color::White());
+}
+
+Rect2 RenderContext::LayoutText(std::string_view text, glm::vec2 anchor, float fontSize, const TextOptions& options,
+                                bool draw, const Color& color) {
+  Rect2 bounds{anchor, anchor};
+  if (text.empty() || !(fontSize > 0.f)) return bounds;
+  const float physicalPx = fontSize * LineScale() * device_.pixelScale();
+  // Below two pixels a label is unreadable dust: nothing is laid out.
+  if (!(physicalPx >= 2.f)) return bounds;
+  const int basePx = TextEngine::QuantizePx(physicalPx);
+  const float k = fontSize / static_cast<float>(basePx);  // current units per layout pixel
+  const int boxPx = options.boxWidth > 0.f ? static_cast<int>(std::lround(options.boxWidth / k)) : 0;
+  TextEngine& engine = device_.text();
+  TextLayout& layout = engine.Layout(text, basePx, options.richText, options.bold, boxPx);
+
+  const float W = boxPx > 0 ? static_cast<float>(boxPx) : layout.width;
+  const float H = layout.height;
+  float ax = 0.f;
+  if (boxPx > 0 || options.alignment == TextAlignment::Center)
+    ax = W * 0.5f;
+  else if (options.alignment == TextAlignment::Right)
+    ax = W;
+  const float ay = options.verticalAlignment == VerticalAlignment::Top      ? 0.f
+                   : options.verticalAlignment == VerticalAlignment::Bottom ? H
+                                                                            : H * 0.5f;
+  const float down = viewYDown_ ? 1.f : -1.f;
+  auto toCurrent = [&](float lx, float ly) { return anchor + glm::vec2((lx - ax) * k, (ly - ay) * k * down); };
+  const glm::vec2 c0 = toCurrent(0.f, 0.f), c1 = toCurrent(W, H);
+  bounds.min = glm::min(c0, c1);
+  bounds.max = glm::max(c0, c1);
+  if (!draw || color.a <= 0.f) return bounds;
+
+  const SpriteAtlas& atlas = options.spriteAtlas ? *options.spriteAtlas : SpriteAtlas::main();
+  for (TextLayout::Piece& p : layout.pieces) {
+    const float lineW = layout.lineWidths[static_cast<size_t>(p.line)];
+    const float off = options.alignment == TextAlignment::Left    ? 0.f
+                      : options.alignment == TextAlignment::Right ? W - lineW
+                                                                  : (W - lineW) * 0.5f;
+    Color pc = color;
+    if (p.color) pc = Color{p.color->r, p.color->g, p.color->b, p.color->a * color.a};
+    if (p.sprite >= 0) {
+      if (const Sprite* s = atlas.Get(p.sprite)) {
+        const glm::vec2 centre = toCurrent(off + p.x + p.w * 0.5f, p.y + p.h * 0.5f);
+        // Icons keep their own colours unless a colour tag asks otherwise; they fade with the text.
+        const Color tint = p.color ? pc : Color::White().WithAlpha(color.a);
+        DrawSprite(*s, centre, glm::vec2(p.w, p.h) * k, tint);
+      }
+      continue;
+    }
+    SDL_Texture* tex = engine.PieceTexture(p);
+    if (!tex) continue;
+    UseTexture(tex);
+    Reserve(4);
+    const SDL_Color sc = ToSdl(pc);
+    const float x0 = off + p.x, x1 = off + p.x + p.w, y0 = p.y, y1 = p.y + p.h;
+    const int v0 = Vertex(Apply(full_, toCurrent(x0, y0)), sc, {0.f, 0.f});
+    const int v1 = Vertex(Apply(full_, toCurrent(x1, y0)), sc, {1.f, 0.f});
+    const int v2 = Vertex(Apply(full_, toCurrent(x1, y1)), sc, {1.f, 1.f});
+    const int v3 = Vertex(Apply(full_, toCurrent(x0, y1)), sc, {0.f, 1.f});
+    Triangle(v0, v1, v2);
+    Triangle(v0, v2, v3);
+  }
+  return bounds;
+}
+
+}  // namespace zuno

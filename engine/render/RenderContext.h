@@ -1,0 +1,118 @@
+#pragma once
+#include <SDL2/SDL_render.h>
+
+#include <glm/mat3x3.hpp>
+#include <glm/vec2.hpp>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "engine/Color.h"
+#include "engine/render/Sprite.h"
+#include "engine/render/Text.h"
+
+namespace zuno {
+
+class RenderDevice;
+class Transform;
+
+// An axis-aligned box in the coordinates of whoever asked.
+struct Rect2 {
+  glm::vec2 min{0.f, 0.f}, max{0.f, 0.f};
+  glm::vec2 size() const { return max - min; }
+  bool Contains(glm::vec2 p) const { return p.x >= min.x && p.x <= max.x && p.y >= min.y && p.y <= max.y; }
+};
+
+// Draws into a device. Coordinates pass through the model matrix, then the view matrix, to
+// logical pixels (origin top left, y down). The render system sets the view to the camera
+// (world units, y up) or to identity (screen space) and the model to each renderer's transform.
+// Geometry is batched and handed to SDL_RenderGeometry when the texture changes or on Flush.
+class RenderContext {
+ public:
+  explicit RenderContext(RenderDevice& device);
+  ~RenderContext();
+  RenderContext(const RenderContext&) = delete;
+  RenderContext& operator=(const RenderContext&) = delete;
+
+  RenderDevice& device() { return device_; }
+  glm::vec2 logicalSize() const;
+
+  // Transforms. Setting the view resets the model to identity.
+  void SetView(const glm::mat3& view);
+  void SetScreenView() { SetView(glm::mat3(1.f)); }
+  const glm::mat3& view() const { return view_; }
+  void SetModel(const glm::mat3& model);
+  void SetModel(const Transform& transform);
+  const glm::mat3& model() const { return model_; }
+  // Position, rotation about z and scale of a transform as a 2D matrix.
+  static glm::mat3 Matrix2D(const Transform& transform);
+  // A point of the current coordinates in logical pixels.
+  glm::vec2 ToPixels(glm::vec2 p) const;
+
+  // Filled shapes (current coordinates).
+  void FillRect(glm::vec2 center, glm::vec2 size, const Color& color);
+  void FillRoundedRect(glm::vec2 center, glm::vec2 size, float radius, const Color& color);
+  void FillCircle(glm::vec2 center, float radius, const Color& color);
+  void FillEllipse(glm::vec2 center, glm::vec2 radii, const Color& color);
+  void FillTriangle(glm::vec2 a, glm::vec2 b, glm::vec2 c, const Color& color);
+  // Convex, or star-shaped about the centroid of its points.
+  void FillPolygon(std::span<const glm::vec2> points, const Color& color);
+  // Strokes, centred on the path.
+  void DrawLine(glm::vec2 a, glm::vec2 b, float width, const Color& color);
+  void DrawRing(glm::vec2 center, float radius, float thickness, const Color& color);
+  void DrawRectOutline(glm::vec2 center, glm::vec2 size, float thickness, const Color& color);
+  void DrawRoundedRectOutline(glm::vec2 center, glm::vec2 size, float radius, float thickness, const Color& color);
+  void DrawPolygonOutline(std::span<const glm::vec2> points, float thickness, const Color& color);
+
+  void DrawShape(const Shape& shape, const Color& tint = Color::White());
+  // Maps the sprite's unit square onto `size` around `center`. Its y axis points up on screen
+  // in screen space too.
+  void DrawSprite(const Sprite& sprite, glm::vec2 center, glm::vec2 size, const Color& tint = Color::White(),
+                  bool flipX = false, bool flipY = false);
+
+  // Text with its em height `fontSize` in current units; returns the block's box.
+  Rect2 DrawText(std::string_view text, glm::vec2 anchor, float fontSize, const Color& color,
+                 const TextOptions& options = {});
+  // The box DrawText would fill, without drawing.
+  Rect2 MeasureText(std::string_view text, glm::vec2 anchor, float fontSize, const TextOptions& options = {});
+
+  // Clipping in logical pixels (scroll views); nullopt switches it off.
+  void SetClipRect(std::optional<SDL_Rect> rect);
+  // Hands the batch to SDL. Call before drawing through SDL directly.
+  void Flush();
+  // Triangles handed to SDL this frame (for benchmarks and tests).
+  size_t trianglesThisFrame() const { return trianglesThisFrame_; }
+  size_t flushesThisFrame() const { return flushesThisFrame_; }
+  void BeginFrame();
+
+ private:
+  Rect2 LayoutText(std::string_view text, glm::vec2 anchor, float fontSize, const TextOptions& options, bool draw,
+                   const Color& color);
+  void UpdateFull();
+  float PixelRadius(float r) const;  // a local length in output pixels (largest axis)
+  int CircleSegments(float pixelRadius) const;
+  void UseTexture(SDL_Texture* texture);
+  void Reserve(size_t vertices);
+  int Vertex(glm::vec2 px, SDL_Color c, glm::vec2 uv = {0.f, 0.f});
+  void Triangle(int a, int b, int c);
+  // Emitting from a path already in logical pixels.
+  // Both work in place on `px` (repeated points are dropped).
+  void FillConvexPx(std::vector<glm::vec2>& px, SDL_Color c);
+  void StrokeClosedPx(std::vector<glm::vec2>& px, float width, SDL_Color c);
+  void TransformToPx(std::span<const glm::vec2> local, std::vector<glm::vec2>& out) const;
+  void EllipsePath(glm::vec2 center, glm::vec2 radii, std::vector<glm::vec2>& out) const;
+  void RoundedRectPath(glm::vec2 center, glm::vec2 size, float radius, std::vector<glm::vec2>& out) const;
+  float LineScale() const;  // local units to logical pixels, mean of the axes
+
+  RenderDevice& device_;
+  glm::mat3 view_{1.f}, model_{1.f}, full_{1.f};
+  bool viewYDown_ = true;
+  std::vector<SDL_Vertex> vertices_;
+  std::vector<int> indices_;
+  SDL_Texture* texture_ = nullptr;
+  std::vector<glm::vec2> local_, path_, normals_, offsets_;
+  size_t trianglesThisFrame_ = 0, flushesThisFrame_ = 0;
+};
+
+}  // namespace zuno

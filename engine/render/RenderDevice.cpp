@@ -1,0 +1,147 @@
+#include "engine/render/RenderDevice.h"
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_image.h>
+
+#include <algorithm>
+
+#include "engine/Log.h"
+#include "engine/render/RenderContext.h"
+#include "engine/render/Text.h"
+
+namespace zuno {
+
+void SurfaceDeleter::operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
+
+std::unique_ptr<RenderDevice> RenderDevice::CreateOffscreen(int width, int height) {
+  return CreateOffscreen(width, height, width, height);
+}
+
+std::unique_ptr<RenderDevice> RenderDevice::CreateOffscreen(int pixelWidth, int pixelHeight, int logicalWidth,
+                                                            int logicalHeight) {
+  if (pixelWidth <= 0 || pixelHeight <= 0 || logicalWidth <= 0 || logicalHeight <= 0) {
+    Log::Error("Render: offscreen size must be positive");
+    return nullptr;
+  }
+  std::unique_ptr<RenderDevice> d(new RenderDevice());
+  d->surface_ = SDL_CreateRGBSurfaceWithFormat(0, pixelWidth, pixelHeight, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (!d->surface_) {
+    Log::Error(std::string("Render: cannot create offscreen surface: ") + SDL_GetError());
+    return nullptr;
+  }
+  d->renderer_ = SDL_CreateSoftwareRenderer(d->surface_);
+  if (!d->renderer_) {
+    Log::Error(std::string("Render: cannot create software renderer: ") + SDL_GetError());
+    return nullptr;
+  }
+  if (!d->Init(logicalWidth, logicalHeight)) return nullptr;
+  return d;
+}
+
+std::unique_ptr<RenderDevice> RenderDevice::CreateForWindow(SDL_Window* window, int logicalWidth, int logicalHeight,
+                                                            bool vsync, bool forceSoftware) {
+  if (!window || logicalWidth <= 0 || logicalHeight <= 0) return nullptr;
+  std::unique_ptr<RenderDevice> d(new RenderDevice());
+  d->window_ = window;
+  if (!forceSoftware) {
+    Uint32 flags = SDL_RENDERER_ACCELERATED;
+    if (vsync) flags |= SDL_RENDERER_PRESENTVSYNC;
+    d->renderer_ = SDL_CreateRenderer(window, -1, flags);
+    if (!d->renderer_ && vsync) d->renderer_ = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+    d->accelerated_ = d->renderer_ != nullptr;
+    if (!d->renderer_)
+      Log::Warning(std::string("Render: no accelerated renderer, drawing in software: ") + SDL_GetError());
+  }
+  if (!d->renderer_) d->renderer_ = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+  if (!d->renderer_) {
+    Log::Error(std::string("Render: cannot create a renderer: ") + SDL_GetError());
+    return nullptr;
+  }
+  if (!d->Init(logicalWidth, logicalHeight)) return nullptr;
+  return d;
+}
+
+bool RenderDevice::Init(int logicalWidth, int logicalHeight) {
+  logical_ = {logicalWidth, logicalHeight};
+  if (SDL_RenderSetLogicalSize(renderer_, logicalWidth, logicalHeight) != 0) {
+    Log::Error(std::string("Render: cannot set the logical size: ") + SDL_GetError());
+    return false;
+  }
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+  UpdateScale();
+  text_ = std::make_unique<TextEngine>(renderer_);
+  context_ = std::make_unique<RenderContext>(*this);
+  return true;
+}
+
+RenderDevice::~RenderDevice() {
+  // Textures of the caches belong to the renderer: they go first.
+  context_.reset();
+  text_.reset();
+  if (renderer_) SDL_DestroyRenderer(renderer_);
+  if (surface_) SDL_FreeSurface(surface_);
+}
+
+glm::ivec2 RenderDevice::outputSize() const {
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(renderer_, &w, &h);
+  return {w, h};
+}
+
+void RenderDevice::UpdateScale() {
+  float sx = 1.f, sy = 1.f;
+  SDL_RenderGetScale(renderer_, &sx, &sy);
+  pixelScale_ = std::max(0.01f, std::min(sx, sy));
+}
+
+void RenderDevice::BeginFrame(const Color& background) {
+  UpdateScale();
+  context_->BeginFrame();
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(renderer_, background.R8(), background.G8(), background.B8(), 255);
+  SDL_RenderFillRect(renderer_, nullptr);  // the viewport: the logical area inside the bars
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+}
+
+void RenderDevice::EndFrame() {
+  context_->Flush();
+  context_->SetClipRect(std::nullopt);
+  text_->EndFrame();
+  if (surface_) SDL_RenderFlush(renderer_);
+}
+
+void RenderDevice::Present() {
+  context_->Flush();
+  if (!surface_) SDL_RenderPresent(renderer_);
+}
+
+SurfacePtr RenderDevice::ReadPixels() {
+  context_->Flush();
+  SDL_RenderFlush(renderer_);
+  if (surface_) return SurfacePtr(SDL_ConvertSurfaceFormat(surface_, SDL_PIXELFORMAT_RGBA32, 0));
+  const glm::ivec2 out = outputSize();
+  SurfacePtr s(SDL_CreateRGBSurfaceWithFormat(0, out.x, out.y, 32, SDL_PIXELFORMAT_RGBA32));
+  if (!s) return nullptr;
+  SDL_FillRect(s.get(), nullptr, SDL_MapRGBA(s->format, 0, 0, 0, 255));
+  // The rectangle is in output pixels; SDL reads the part inside the letterboxed viewport.
+  const SDL_Rect all{0, 0, out.x, out.y};
+  if (SDL_RenderReadPixels(renderer_, &all, SDL_PIXELFORMAT_RGBA32, s->pixels, s->pitch) != 0) {
+    Log::Error(std::string("Render: cannot read pixels: ") + SDL_GetError());
+    return nullptr;
+  }
+  return s;
+}
+
+bool RenderDevice::SavePNG(const std::string& path) {
+  SurfacePtr s = ReadPixels();
+  if (!s) return false;
+  if (IMG_SavePNG(s.get(), path.c_str()) != 0) {
+    Log::Error("Render: cannot write " + path + ": " + IMG_GetError());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace zuno

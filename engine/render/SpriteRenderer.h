@@ -1,0 +1,34 @@
+#pragma once
+#include <glm/vec2.hpp>
+
+#include "engine/render/Renderer.h"
+#include "engine/render/Sprite.h"
+
+namespace zuno {
+
+// Draws a sprite centred on its object, `size` world units wide and high, tinted by color().
+class SpriteRenderer : public Renderer {
+ public:
+  SpriteRenderer() = default;
+  explicit SpriteRenderer(SpritePtr s, glm::vec2 sz = {1.f, 1.f}) : sprite(std::move(s)), size(sz) {}
+
+  SpritePtr sprite;
+  glm::vec2 size{1.f, 1.f};
+  bool flipX = false;
+  bool flipY = false;
+
+  void Draw(RenderContext& context) override;
+};
+
+// Draws one shape in local units, tinted by color(): the quick way to a line or a dot.
+class ShapeRenderer : public Renderer {
+ public:
+  ShapeRenderer() = default;
+  explicit ShapeRenderer(Shape s) : shape(std::move(s)) {}
+
+  Shape shape;
+
+  void Draw(RenderContext& context) override;
+};
+
+}  // namespace zuno

@@ -1,0 +1,453 @@
+#include "engine/render/Text.h"
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_ttf.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <functional>
+
+#include "engine/Log.h"
+
+namespace zuno {
+namespace {
+
+std::string g_regularPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+std::string g_boldPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+
+// Icons sit on the baseline like a capital letter, slightly dipping below it.
+constexpr float kIconAscent = 0.86f;
+constexpr float kIconDescent = 0.14f;
+
+// Caches older than this many frames unused are dropped.
+constexpr uint64_t kLayoutMaxAge = 300;
+constexpr size_t kLayoutSoftCap = 4096;
+
+bool ParsePercent(std::string_view v, float& out) {
+  if (v.size() < 2 || v.back() != '%') return false;
+  v.remove_suffix(1);
+  float value = 0.f;
+  auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), value);
+  if (ec != std::errc() || end != v.data() + v.size() || !(value >= 0.f) || value > 10000.f) return false;
+  out = value / 100.f;
+  return true;
+}
+
+bool ParseIndex(std::string_view v, int& out) {
+  if (v.empty()) return false;
+  auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), out);
+  return ec == std::errc() && end == v.data() + v.size() && out >= 0;
+}
+
+struct Style {
+  float size = 1.f;
+  std::optional<Color> color;
+  bool bold = false;
+};
+
+void Append(std::vector<RichTextRun>& out, std::string_view text, const Style& s) {
+  if (text.empty()) return;
+  if (!out.empty()) {
+    RichTextRun& last = out.back();
+    if (last.sprite < 0 && last.size == s.size && last.color == s.color && last.bold == s.bold) {
+      last.text.append(text);
+      return;
+    }
+  }
+  RichTextRun run;
+  run.text.assign(text);
+  run.size = s.size;
+  run.color = s.color;
+  run.bold = s.bold;
+  out.push_back(std::move(run));
+}
+
+uint64_t KeyHash(std::string_view text, int basePx, bool rich, bool bold, int boxPx) {
+  uint64_t h = std::hash<std::string_view>{}(text);
+  auto mix = [&h](uint64_t v) { h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2); };
+  mix(static_cast<uint64_t>(basePx));
+  mix(static_cast<uint64_t>(boxPx));
+  mix((rich ? 1u : 0u) | (bold ? 2u : 0u));
+  return h;
+}
+
+}  // namespace
+
+void ParseRichText(std::string_view text, std::vector<RichTextRun>& out) {
+  out.clear();
+  std::vector<float> sizes;
+  std::vector<std::optional<Color>> colors;
+  int boldDepth = 0;
+  auto style = [&] {
+    Style s;
+    if (!sizes.empty()) s.size = sizes.back();
+    if (!colors.empty()) s.color = colors.back();
+    s.bold = boldDepth > 0;
+    return s;
+  };
+
+  size_t i = 0, literalStart = 0;
+  auto flushLiteral = [&](size_t end) {
+    if (end > literalStart) Append(out, text.substr(literalStart, end - literalStart), style());
+  };
+  while (i < text.size()) {
+    if (text[i] != '<') {
+      ++i;
+      continue;
+    }
+    const size_t close = text.find('>', i + 1);
+    const size_t nextOpen = text.find('<', i + 1);
+    if (close == std::string_view::npos || (nextOpen != std::string_view::npos && nextOpen < close)) {
+      ++i;  // a '<' that opens nothing stays as text
+      continue;
+    }
+    const std::string_view tag = text.substr(i + 1, close - i - 1);
+    bool known = true;
+    float pct = 0.f;
+    int index = 0;
+    if (tag.starts_with("size=") && ParsePercent(tag.substr(5), pct)) {
+      flushLiteral(i);
+      sizes.push_back(pct);
+    } else if (tag == "/size") {
+      flushLiteral(i);
+      if (!sizes.empty()) sizes.pop_back();
+    } else if (tag.starts_with("color=#") && Color::FromHex(tag.substr(6))) {
+      flushLiteral(i);
+      colors.push_back(Color::FromHex(tag.substr(6)));
+    } else if (tag == "/color") {
+      flushLiteral(i);
+      if (!colors.empty()) colors.pop_back();
+    } else if (tag == "b") {
+      flushLiteral(i);
+      ++boldDepth;
+    } else if (tag == "/b") {
+      flushLiteral(i);
+      if (boldDepth > 0) --boldDepth;
+    } else if (tag.starts_with("sprite=") && ParseIndex(tag.substr(7), index)) {
+      flushLiteral(i);
+      const Style s = style();
+      RichTextRun run;
+      run.sprite = index;
+      run.size = s.size;
+      run.color = s.color;
+      run.bold = s.bold;
+      out.push_back(std::move(run));
+    } else {
+      known = false;
+    }
+    i = close + 1;
+    if (known) literalStart = i;
+  }
+  flushLiteral(text.size());
+}
+
+std::vector<RichTextRun> ParseRichText(std::string_view text) {
+  std::vector<RichTextRun> out;
+  ParseRichText(text, out);
+  return out;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+void TextEngine::SetFontPaths(std::string regular, std::string bold) {
+  g_regularPath = std::move(regular);
+  g_boldPath = std::move(bold);
+}
+
+TextEngine::TextEngine(SDL_Renderer* renderer) : renderer_(renderer) {
+  // TTF_Init counts its callers; each engine pairs it with one TTF_Quit.
+  ttfReady_ = TTF_Init() == 0;
+  if (!ttfReady_) Log::Error(std::string("Text: TTF_Init failed: ") + TTF_GetError());
+}
+
+TextEngine::~TextEngine() {
+  for (auto& layout : retired_) Release(layout);
+  for (auto& [key, entry] : layouts_) Release(entry->layout);
+  layouts_.clear();
+  for (auto& [key, font] : fonts_)
+    if (font) TTF_CloseFont(font);
+  fonts_.clear();
+  if (ttfReady_) TTF_Quit();
+}
+
+int TextEngine::QuantizePx(float px) {
+  if (!(px > 0.f)) return 0;
+  int q;
+  if (px <= 40.f)
+    q = static_cast<int>(std::lround(px));
+  else if (px <= 120.f)
+    q = static_cast<int>(std::lround(px / 4.f)) * 4;
+  else
+    q = static_cast<int>(std::lround(px / 16.f)) * 16;
+  return std::clamp(q, 1, kMaxPx);
+}
+
+TTF_Font* TextEngine::Font(bool bold, int px) {
+  if (!ttfReady_) return nullptr;
+  px = std::clamp(px, 1, kMaxPx);
+  const int key = px * 2 + (bold ? 1 : 0);
+  auto it = fonts_.find(key);
+  if (it != fonts_.end()) return it->second;
+  TTF_Font* font = TTF_OpenFont((bold ? g_boldPath : g_regularPath).c_str(), px);
+  if (!font && bold) font = TTF_OpenFont(g_regularPath.c_str(), px);
+  if (!font && !fontErrorLogged_) {
+    fontErrorLogged_ = true;
+    Log::Error(std::string("Text: cannot open font ") + g_regularPath + ": " + TTF_GetError());
+  }
+  fonts_.emplace(key, font);  // a failure is remembered too, so it is not retried every frame
+  return font;
+}
+
+bool TextEngine::fontsLoaded() { return Font(false, 16) != nullptr; }
+
+void TextEngine::Release(TextLayout& layout) {
+  for (auto& p : layout.pieces)
+    if (p.texture) {
+      SDL_DestroyTexture(p.texture);
+      p.texture = nullptr;
+    }
+}
+
+TextLayout& TextEngine::Layout(std::string_view text, int basePx, bool rich, bool bold, int boxPx) {
+  basePx = std::clamp(basePx, 1, kMaxPx);
+  boxPx = std::max(boxPx, 0);
+  const uint64_t key = KeyHash(text, basePx, rich, bold, boxPx);
+  auto it = layouts_.find(key);
+  if (it != layouts_.end()) {
+    Entry& e = *it->second;
+    if (e.text == text && e.basePx == basePx && e.rich == rich && e.bold == bold && e.boxPx == boxPx) {
+      e.lastUsed = frame_;
+      return e.layout;
+    }
+    // A hash collision: the slot is taken over by the newer text. The old textures may still
+    // be queued in this frame's batch, so they go at the end of the frame.
+    retired_.push_back(std::move(e.layout));
+    e.layout = TextLayout{};
+  } else {
+    it = layouts_.emplace(key, std::make_unique<Entry>()).first;
+  }
+  Entry& e = *it->second;
+  e.text.assign(text);
+  e.basePx = basePx;
+  e.rich = rich;
+  e.bold = bold;
+  e.boxPx = boxPx;
+  e.lastUsed = frame_;
+  Build(e);
+  return e.layout;
+}
+
+void TextEngine::Build(Entry& entry) {
+  TextLayout& L = entry.layout;
+  L = TextLayout{};
+  L.basePx = entry.basePx;
+  if (entry.rich) {
+    ParseRichText(entry.text, runs_);
+  } else {
+    runs_.clear();
+    if (!entry.text.empty()) runs_.push_back(RichTextRun{entry.text});
+  }
+  TTF_Font* baseFont = Font(entry.bold, entry.basePx);
+  if (!baseFont) return;
+
+  struct LineInfo {
+    float ascent = 0.f, descent = 0.f, skip = 0.f, width = 0.f;
+    bool empty = true;
+  };
+  std::vector<LineInfo> lines(1);
+  const float box = static_cast<float>(entry.boxPx);
+  float penX = 0.f;
+  int open = -1;         // piece that the current run is still extending on this line
+  bool wrapped = false;  // the current line began by wrapping: its leading spaces are dropped
+
+  auto measure = [](TTF_Font* f, const std::string& s) {
+    int w = 0, h = 0;
+    if (s.empty() || TTF_SizeUTF8(f, s.c_str(), &w, &h) != 0) return 0.f;
+    return static_cast<float>(w);
+  };
+  auto noteFont = [&](TTF_Font* f) {
+    LineInfo& li = lines.back();
+    li.ascent = std::max(li.ascent, static_cast<float>(TTF_FontAscent(f)));
+    li.descent = std::max(li.descent, static_cast<float>(-TTF_FontDescent(f)));
+    li.skip = std::max(li.skip, static_cast<float>(TTF_FontLineSkip(f)));
+    li.empty = false;
+  };
+  auto newLine = [&](TTF_Font* f, bool byWrap) {
+    // Trailing spaces do not count towards the width that alignment sees.
+    if (open >= 0) {
+      auto& p = L.pieces[static_cast<size_t>(open)];
+      if (byWrap) {
+        while (!p.text.empty() && p.text.back() == ' ') p.text.pop_back();
+        p.w = measure(f, p.text);
+        penX = p.x + p.w;
+      }
+    }
+    lines.back().width = penX;
+    lines.emplace_back();
+    penX = 0.f;
+    open = -1;
+    wrapped = byWrap;
+  };
+
+  for (const RichTextRun& run : runs_) {
+    const int px = std::clamp(static_cast<int>(std::lround(static_cast<float>(entry.basePx) * run.size)), 1, kMaxPx);
+    const bool runBold = entry.bold || run.bold;
+    TTF_Font* font = Font(runBold, px);
+    if (!font) continue;
+    open = -1;
+    if (run.sprite >= 0) {
+      const float s = static_cast<float>(px);
+      if (box > 0.f && penX > 0.f && penX + s > box) newLine(font, true);
+      TextLayout::Piece p;
+      p.sprite = run.sprite;
+      p.fontPx = px;
+      p.color = run.color;
+      p.line = static_cast<int>(lines.size()) - 1;
+      p.x = penX;
+      p.w = p.h = s;
+      L.pieces.push_back(std::move(p));
+      LineInfo& li = lines.back();
+      li.ascent = std::max(li.ascent, kIconAscent * s);
+      li.descent = std::max(li.descent, kIconDescent * s);
+      li.skip = std::max(li.skip, s);
+      li.empty = false;
+      penX += s;
+      wrapped = false;
+      continue;
+    }
+    const std::string& t = run.text;
+    size_t i = 0;
+    while (i < t.size()) {
+      const char c = t[i];
+      if (c == '\n') {
+        noteFont(font);
+        newLine(font, false);
+        ++i;
+        continue;
+      }
+      size_t j = i;
+      const bool space = c == ' ' || c == '\t';
+      if (space) {
+        while (j < t.size() && (t[j] == ' ' || t[j] == '\t')) ++j;
+        if (wrapped && open < 0) {  // spaces that caused a wrap vanish at the start of the line
+          i = j;
+          continue;
+        }
+      } else {
+        while (j < t.size() && t[j] != ' ' && t[j] != '\t' && t[j] != '\n') ++j;
+      }
+      std::string token(t, i, j - i);
+      if (space) std::replace(token.begin(), token.end(), '\t', ' ');
+      i = j;
+      if (open < 0) {
+        const float w = measure(font, token);
+        if (!space && box > 0.f && penX > 0.f && penX + w > box) newLine(font, true);
+        noteFont(font);
+        TextLayout::Piece p;
+        p.text = std::move(token);
+        p.fontPx = px;
+        p.bold = runBold;
+        p.color = run.color;
+        p.line = static_cast<int>(lines.size()) - 1;
+        p.x = penX;
+        p.w = w;
+        L.pieces.push_back(std::move(p));
+        open = static_cast<int>(L.pieces.size()) - 1;
+        penX += w;
+      } else {
+        auto& p = L.pieces[static_cast<size_t>(open)];
+        std::string candidate = p.text + token;
+        const float w = measure(font, candidate);
+        noteFont(font);
+        if (!space && box > 0.f && p.x + w > box && p.x + p.w > 0.f) {
+          newLine(font, true);
+          noteFont(font);
+          const float tw = measure(font, token);
+          TextLayout::Piece q;
+          q.text = std::move(token);
+          q.fontPx = px;
+          q.bold = runBold;
+          q.color = run.color;
+          q.line = static_cast<int>(lines.size()) - 1;
+          q.x = 0.f;
+          q.w = tw;
+          L.pieces.push_back(std::move(q));
+          open = static_cast<int>(L.pieces.size()) - 1;
+          penX = tw;
+        } else {
+          p.text = std::move(candidate);
+          p.w = w;
+          penX = p.x + w;
+        }
+      }
+      if (!space) wrapped = false;
+    }
+  }
+  lines.back().width = penX;
+
+  // Vertical placement: each line is as tall as its tallest font; pieces share its baseline.
+  float top = 0.f;
+  std::vector<float> baselines(lines.size());
+  for (size_t li = 0; li < lines.size(); ++li) {
+    LineInfo& info = lines[li];
+    if (info.empty) {
+      info.ascent = static_cast<float>(TTF_FontAscent(baseFont));
+      info.descent = static_cast<float>(-TTF_FontDescent(baseFont));
+      info.skip = static_cast<float>(TTF_FontLineSkip(baseFont));
+    }
+    baselines[li] = top + info.ascent;
+    top += std::max(info.skip, info.ascent + info.descent);
+    L.lineWidths.push_back(info.width);
+    L.width = std::max(L.width, info.width);
+  }
+  L.height = top;
+  for (auto& p : L.pieces) {
+    const float base = baselines[static_cast<size_t>(p.line)];
+    if (p.sprite >= 0) {
+      p.y = base - kIconAscent * p.h;
+    } else {
+      TTF_Font* f = Font(p.bold, p.fontPx);
+      p.y = base - static_cast<float>(TTF_FontAscent(f));
+      p.h = static_cast<float>(TTF_FontHeight(f));
+    }
+  }
+  // Pieces of spaces only draw nothing.
+  std::erase_if(L.pieces, [](const TextLayout::Piece& p) {
+    return p.sprite < 0 && p.text.find_first_not_of(' ') == std::string::npos;
+  });
+}
+
+SDL_Texture* TextEngine::PieceTexture(TextLayout::Piece& piece) {
+  if (piece.texture || !renderer_ || piece.sprite >= 0 || piece.text.empty()) return piece.texture;
+  TTF_Font* font = Font(piece.bold, piece.fontPx);
+  if (!font) return nullptr;
+  SDL_Surface* surface = TTF_RenderUTF8_Blended(font, piece.text.c_str(), SDL_Color{255, 255, 255, 255});
+  if (!surface) return nullptr;
+  piece.texture = SDL_CreateTextureFromSurface(renderer_, surface);
+  SDL_FreeSurface(surface);
+  if (piece.texture) {
+    SDL_SetTextureBlendMode(piece.texture, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(piece.texture, SDL_ScaleModeLinear);
+  }
+  return piece.texture;
+}
+
+void TextEngine::EndFrame() {
+  for (auto& layout : retired_) Release(layout);
+  retired_.clear();
+  ++frame_;
+  const bool sweep = frame_ % 60 == 0 || layouts_.size() > kLayoutSoftCap;
+  if (!sweep) return;
+  const uint64_t maxAge = layouts_.size() > kLayoutSoftCap ? 1 : kLayoutMaxAge;
+  for (auto it = layouts_.begin(); it != layouts_.end();) {
+    if (frame_ - it->second->lastUsed > maxAge) {
+      Release(it->second->layout);
+      it = layouts_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+}  // namespace zuno

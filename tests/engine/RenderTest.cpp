@@ -1,0 +1,701 @@
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/Log.h"
+#include "engine/platform/Window.h"
+#include "engine/render/Camera.h"
+#include "engine/render/RenderContext.h"
+#include "engine/render/RenderDevice.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/render/Text.h"
+#include "engine/render/TextRenderer.h"
+#include "tests/support/EngineFixture.h"
+
+namespace zuno::test {
+namespace {
+
+struct Rgba {
+  int r = 0, g = 0, b = 0, a = 0;
+};
+
+Rgba PixelOf(SDL_Surface* s, int x, int y) {
+  Rgba p;
+  if (!s || x < 0 || y < 0 || x >= s->w || y >= s->h) return p;
+  Uint32 v = 0;
+  std::memcpy(&v, static_cast<Uint8*>(s->pixels) + y * s->pitch + x * 4, 4);
+  Uint8 r, g, b, a;
+  SDL_GetRGBA(v, s->format, &r, &g, &b, &a);
+  return {r, g, b, a};
+}
+
+bool Near(const Rgba& p, const Color& c, int tolerance = 3) {
+  return std::abs(p.r - c.R8()) <= tolerance && std::abs(p.g - c.G8()) <= tolerance &&
+         std::abs(p.b - c.B8()) <= tolerance;
+}
+
+std::string Describe(const Rgba& p) {
+  return "(" + std::to_string(p.r) + "," + std::to_string(p.g) + "," + std::to_string(p.b) + ")";
+}
+
+const Color kBackground{0.1f, 0.1f, 0.2f, 1.f};
+const Color kRed{1.f, 0.f, 0.f, 1.f};
+const Color kGreen{0.f, 1.f, 0.f, 1.f};
+const Color kBlue{0.f, 0.f, 1.f, 1.f};
+
+// A 200 x 400 offscreen screen with a camera at the origin showing 10 world units of height
+// (40 pixels per unit: x in -2.5..2.5, y in -5..5).
+class RenderTest : public EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    savedScreen = {Screen::width(), Screen::height()};
+    Screen::SetSize(200, 400);
+    device = RenderDevice::CreateOffscreen(200, 400);
+    ASSERT_NE(device, nullptr);
+    system = std::make_unique<RenderSystem>(*device);
+    camera = &scene().CreateObject("camera").AddComponent<Camera>();
+    camera->orthographicSize = 5.f;
+    camera->backgroundColor = kBackground;
+  }
+  void TearDown() override {
+    system.reset();
+    device.reset();
+    Screen::SetSize(savedScreen.x, savedScreen.y);
+    EngineTest::TearDown();
+  }
+
+  SurfacePtr Draw() {
+    system->Render(engine->scenes());
+    return device->ReadPixels();
+  }
+  Rgba AtWorld(SDL_Surface* s, glm::vec2 world) {
+    const glm::vec2 px = camera->WorldToScreenPoint(glm::vec3(world, 0.f));
+    return PixelOf(s, static_cast<int>(std::floor(px.x)), static_cast<int>(std::floor(px.y)));
+  }
+  template <typename R, typename... Args>
+  R& Add(glm::vec2 at, Args&&... args) {
+    GameObject& o = scene().CreateObject("drawn");
+    o.transform().SetPosition(glm::vec3(at, 0.f));
+    return o.AddComponent<R>(std::forward<Args>(args)...);
+  }
+
+  glm::ivec2 savedScreen{0, 0};
+  std::unique_ptr<RenderDevice> device;
+  std::unique_ptr<RenderSystem> system;
+  Camera* camera = nullptr;
+};
+
+// --- shapes through the camera ------------------------------------------------------------------
+
+TEST_F(RenderTest, ShapesCoverTheirAreaInWorldSpace) {
+  const SpritePtr leftHalf = MakeSprite({Shape::Rect({-0.25f, 0.f}, {0.5f, 1.f})});
+  struct Case {
+    const char* name;
+    std::function<Renderer&()> make;
+    std::vector<glm::vec2> inside, outside;
+  };
+  const std::vector<Case> cases = {
+      {"rect",
+       [&]() -> Renderer& {
+         return Add<ShapeRenderer>({1.f, 2.f}, Shape::Rect({0.f, 0.f}, {2.f, 1.f}));
+       },
+       {{1.f, 2.f}, {1.9f, 2.4f}, {0.1f, 1.6f}},
+       {{2.2f, 2.f}, {1.f, 2.7f}, {-0.2f, 2.f}}},
+      {"circle",
+       [&]() -> Renderer& {
+         return Add<ShapeRenderer>({-1.f, -3.f}, Shape::Circle({0.f, 0.f}, 1.f));
+       },
+       {{-1.f, -3.f}, {-1.6f, -3.6f}, {-0.05f, -3.f}},
+       {{-1.8f, -3.8f}, {-0.2f, -2.2f}, {-1.f, -1.8f}}},
+      {"triangle",
+       [&]() -> Renderer& {
+         return Add<ShapeRenderer>({-2.f, 1.f}, Shape::Triangle({0.f, 0.f}, {2.f, 0.f}, {0.f, 2.f}));
+       },
+       {{-1.5f, 1.5f}, {-0.2f, 1.1f}, {-1.9f, 2.8f}},
+       {{-0.6f, 2.6f}, {-2.2f, 1.5f}, {-1.f, 0.8f}}},
+      {"rect turned 45 degrees",
+       [&]() -> Renderer& {
+         auto& r = Add<ShapeRenderer>({0.f, 0.f}, Shape::Rect({0.f, 0.f}, {3.f, 0.4f}));
+         r.transform().SetLocalRotationZ(45.f);
+         return r;
+       },
+       {{0.8f, 0.8f}, {-0.8f, -0.8f}},
+       {{1.f, 0.f}, {-0.8f, 0.8f}}},
+      {"scaled parent",
+       [&]() -> Renderer& {
+         GameObject& parent = scene().CreateObject("parent");
+         parent.transform().SetPosition({0.5f, -1.f, 0.f});
+         parent.transform().SetLocalScale({2.f, 2.f, 1.f});
+         GameObject& child = scene().CreateObject("child", &parent);
+         child.transform().SetLocalPosition({0.5f, 0.f, 0.f});                             // world (1.5, -1)
+         return child.AddComponent<ShapeRenderer>(Shape::Rect({0.f, 0.f}, {0.5f, 0.5f}));  // 1 x 1 in the world
+       },
+       {{1.5f, -1.f}, {1.9f, -0.6f}, {1.1f, -1.4f}},
+       {{2.1f, -1.f}, {0.5f, -1.f}, {1.5f, -0.4f}}},
+      {"ring",
+       [&]() -> Renderer& {
+         return Add<ShapeRenderer>({0.f, 3.f}, Shape::Ring({0.f, 0.f}, 1.f, 0.3f));
+       },
+       {{1.f, 3.f}, {0.f, 2.f}, {-0.7071f, 3.7071f}},
+       {{0.f, 3.f}, {0.5f, 3.f}, {1.3f, 3.f}}},
+      {"sprite flipped in x",
+       [&]() -> Renderer& {
+         auto& s = Add<SpriteRenderer>({0.f, -1.f}, leftHalf, glm::vec2(2.f, 2.f));
+         s.flipX = true;
+         return s;
+       },
+       {{0.5f, -1.f}, {0.9f, -0.1f}},
+       {{-0.5f, -1.f}, {-0.9f, -1.9f}}},
+      {"line with width",
+       [&]() -> Renderer& {
+         return Add<ShapeRenderer>({0.f, 0.f}, Shape::Line({-2.f, -4.f}, {2.f, -4.f}, 0.5f));
+       },
+       {{0.f, -4.f}, {-1.9f, -3.8f}, {1.9f, -4.2f}},
+       {{0.f, -3.6f}, {0.f, -4.4f}, {2.2f, -4.f}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Renderer& r = c.make();
+    r.SetColor(kRed);
+    SurfacePtr frame = Draw();
+    ASSERT_NE(frame, nullptr);
+    for (glm::vec2 p : c.inside) {
+      const Rgba px = AtWorld(frame.get(), p);
+      EXPECT_TRUE(Near(px, kRed)) << "inside (" << p.x << ", " << p.y << ") is " << Describe(px);
+    }
+    for (glm::vec2 p : c.outside) {
+      const Rgba px = AtWorld(frame.get(), p);
+      EXPECT_TRUE(Near(px, kBackground)) << "outside (" << p.x << ", " << p.y << ") is " << Describe(px);
+    }
+    r.gameObject().SetActive(false);
+  }
+}
+
+TEST_F(RenderTest, SortOrderDecidesWhichOverlappingShapeShows) {
+  auto& first = Add<ShapeRenderer>({0.f, 0.f}, Shape::Rect({0.f, 0.f}, {2.f, 2.f}));
+  first.SetColor(kRed);
+  auto& second = Add<ShapeRenderer>({0.5f, 0.f}, Shape::Rect({0.f, 0.f}, {2.f, 2.f}));
+  second.SetColor(kGreen);
+
+  auto frame = Draw();
+  EXPECT_TRUE(Near(AtWorld(frame.get(), {0.f, 0.f}), kGreen)) << "equal orders: the later one is on top";
+  EXPECT_TRUE(Near(AtWorld(frame.get(), {-0.8f, 0.f}), kRed));
+
+  first.sortingOrder = 3;
+  frame = Draw();
+  EXPECT_TRUE(Near(AtWorld(frame.get(), {0.f, 0.f}), kRed));
+
+  second.sortingOrder = 3;
+  frame = Draw();
+  EXPECT_TRUE(Near(AtWorld(frame.get(), {0.f, 0.f}), kGreen)) << "a tie again falls back to creation order";
+
+  second.sortingOrder = -1;
+  first.sortingOrder = 0;
+  // A screen-space renderer draws after the whole world whatever its order.
+  auto& overlay = Add<ShapeRenderer>({100.f, 200.f}, Shape::Rect({0.f, 0.f}, {10.f, 10.f}));
+  overlay.space = RenderSpace::Screen;
+  overlay.sortingOrder = -100;
+  overlay.SetColor(kBlue);
+  frame = Draw();
+  EXPECT_TRUE(Near(PixelOf(frame.get(), 100, 200), kBlue));
+  EXPECT_TRUE(Near(PixelOf(frame.get(), 100, 210), kRed));
+}
+
+TEST_F(RenderTest, OnlyActiveEnabledRenderersOfBothScenesDraw) {
+  auto& hidden = Add<ShapeRenderer>({-1.f, 0.f}, Shape::Rect({0.f, 0.f}, {0.5f, 0.5f}));
+  hidden.SetColor(kRed);
+  hidden.gameObject().SetActive(false);
+  auto& disabled = Add<ShapeRenderer>({0.f, 0.f}, Shape::Rect({0.f, 0.f}, {0.5f, 0.5f}));
+  disabled.SetColor(kRed);
+  disabled.SetEnabled(false);
+  auto& kept = Add<ShapeRenderer>({1.f, 0.f}, Shape::Rect({0.f, 0.f}, {0.5f, 0.5f}));
+  kept.SetColor(kGreen);
+  GameObject::DontDestroyOnLoad(&kept.gameObject());
+
+  auto frame = Draw();
+  EXPECT_TRUE(Near(AtWorld(frame.get(), {-1.f, 0.f}), kBackground));
+  EXPECT_TRUE(Near(AtWorld(frame.get(), {0.f, 0.f}), kBackground));
+  EXPECT_TRUE(Near(AtWorld(frame.get(), {1.f, 0.f}), kGreen)) << "the persistent scene draws too";
+
+  // Without any camera the world is not drawn, and the frame is cleared to black.
+  camera->SetEnabled(false);
+  frame = Draw();
+  EXPECT_TRUE(Near(PixelOf(frame.get(), 100, 200), Color::Black()));
+}
+
+TEST_F(RenderTest, DrawingFollowsTheCameraPositionAndSize) {
+  camera->transform().SetPosition({3.f, -2.f, -10.f});
+  camera->orthographicSize = 2.5f;  // 80 px per unit
+  auto& r = Add<ShapeRenderer>({3.5f, -1.5f}, Shape::Rect({0.f, 0.f}, {0.25f, 0.25f}));
+  r.SetColor(kRed);
+  auto frame = Draw();
+  const glm::vec2 px = camera->WorldToScreenPoint({3.5f, -1.5f, 0.f});
+  EXPECT_NEAR(px.x, 140.f, 1e-3f);
+  EXPECT_NEAR(px.y, 160.f, 1e-3f);
+  EXPECT_TRUE(Near(PixelOf(frame.get(), 140, 160), kRed));
+  EXPECT_TRUE(Near(PixelOf(frame.get(), 140 + 14, 160), kBackground)) << "0.25 units is 20 px wide";
+  EXPECT_TRUE(Near(PixelOf(frame.get(), 140 + 8, 160 - 8), kRed));
+}
+
+TEST_F(RenderTest, SpritesStayUprightInScreenSpace) {
+  // A sprite whose top half is coloured: y up in unit space is up on the screen in both spaces.
+  const SpritePtr topHalf = MakeSprite({Shape::Rect({0.f, 0.25f}, {1.f, 0.5f})});
+  auto& world = Add<SpriteRenderer>({-1.f, 0.f}, topHalf, glm::vec2(1.f, 1.f));
+  world.SetColor(kRed);
+  auto& screen = Add<SpriteRenderer>({150.f, 300.f}, topHalf, glm::vec2(40.f, 40.f));
+  screen.space = RenderSpace::Screen;
+  screen.SetColor(kGreen);
+  auto frame = Draw();
+  EXPECT_TRUE(Near(AtWorld(frame.get(), {-1.f, 0.25f}), kRed));
+  EXPECT_TRUE(Near(AtWorld(frame.get(), {-1.f, -0.25f}), kBackground));
+  EXPECT_TRUE(Near(PixelOf(frame.get(), 150, 290), kGreen));
+  EXPECT_TRUE(Near(PixelOf(frame.get(), 150, 310), kBackground));
+}
+
+// --- camera ------------------------------------------------------------------------------------
+
+TEST_F(RenderTest, CameraMapsScreenAndWorldBothWays) {
+  Screen::SetSize(540, 1170);
+  camera->orthographicSize = 6.3f;
+  camera->transform().SetPosition({0.5f, 1.f, -10.f});
+  const float halfW = 6.3f * 540.f / 1170.f;
+
+  const glm::vec3 topLeft = camera->ScreenToWorldPoint(glm::vec2(0.f, 0.f));
+  EXPECT_NEAR(topLeft.x, 0.5f - halfW, 1e-4f);
+  EXPECT_NEAR(topLeft.y, 1.f + 6.3f, 1e-4f);
+  EXPECT_EQ(topLeft.z, 0.f);
+  const glm::vec3 bottomMiddle = camera->ScreenToWorldPoint(glm::vec2(270.f, 1170.f));
+  EXPECT_NEAR(bottomMiddle.x, 0.5f, 1e-4f);
+  EXPECT_NEAR(bottomMiddle.y, 1.f - 6.3f, 1e-4f);
+  const glm::vec3 centre = camera->ScreenToWorldPoint(glm::vec2(270.f, 585.f));
+  EXPECT_NEAR(centre.x, 0.5f, 1e-4f);
+  EXPECT_NEAR(centre.y, 1.f, 1e-4f);
+  EXPECT_NEAR(camera->aspect(), 540.f / 1170.f, 1e-6f);
+
+  for (float angle : {0.f, 30.f}) {
+    camera->transform().SetLocalRotationZ(angle);
+    for (glm::vec2 s :
+         {glm::vec2(0.f, 0.f), glm::vec2(540.f, 1170.f), glm::vec2(123.f, 456.f), glm::vec2(-20.f, 2000.f)}) {
+      const glm::vec2 back = camera->WorldToScreenPoint(camera->ScreenToWorldPoint(s));
+      EXPECT_NEAR(back.x, s.x, 1e-2f) << "angle " << angle;
+      EXPECT_NEAR(back.y, s.y, 1e-2f) << "angle " << angle;
+    }
+  }
+  // Turned by 90 degrees, the screen's up is the world's -x.
+  camera->transform().SetLocalRotationZ(90.f);
+  const glm::vec3 above = camera->ScreenToWorldPoint(glm::vec2(270.f, 0.f));
+  EXPECT_NEAR(above.x, 0.5f - 6.3f, 1e-3f);
+  EXPECT_NEAR(above.y, 1.f, 1e-3f);
+}
+
+TEST_F(RenderTest, MainCameraIsTheFirstActiveOne) {
+  EXPECT_EQ(Camera::main(), camera);
+  auto& second = scene().CreateObject("second").AddComponent<Camera>();
+  EXPECT_EQ(Camera::main(), camera);
+  camera->gameObject().SetActive(false);
+  EXPECT_EQ(Camera::main(), &second);
+  second.SetEnabled(false);
+  EXPECT_EQ(Camera::main(), nullptr);
+  camera->gameObject().SetActive(true);
+  EXPECT_EQ(Camera::main(), camera);
+}
+
+// --- rich text ---------------------------------------------------------------------------------
+
+RichTextRun TextRun(std::string text, float size = 1.f, std::optional<Color> color = {}, bool bold = false) {
+  return RichTextRun{std::move(text), -1, size, color, bold};
+}
+RichTextRun Icon(int index, float size = 1.f) { return RichTextRun{"", index, size, {}, false}; }
+
+TEST(RichText, ParsesTagsAndKeepsTheRestAsText) {
+  const Color red{1.f, 0.f, 0.f, 1.f};
+  const Color halfGreen{0.f, 1.f, 0.f, 128.f / 255.f};
+  struct Case {
+    std::string text;
+    std::vector<RichTextRun> runs;
+  };
+  const std::vector<Case> cases = {
+      {"<size=75%>x</size>12", {TextRun("x", 0.75f), TextRun("12")}},
+      {"120 <sprite=15>", {TextRun("120 "), Icon(15)}},
+      {"3<size=60%><sprite=14>", {TextRun("3"), Icon(14, 0.6f)}},
+      {"<size=50%>a<size=200%>b</size>c</size>d",
+       {TextRun("a", 0.5f), TextRun("b", 2.f), TextRun("c", 0.5f), TextRun("d")}},
+      {"<size=12.5%>s", {TextRun("s", 0.125f)}},
+      {"<color=#FF0000>red</color> plain", {TextRun("red", 1.f, red), TextRun(" plain")}},
+      {"<color=#00FF0080>a", {TextRun("a", 1.f, halfGreen)}},
+      {"<b>bold</b> not", {TextRun("bold", 1.f, {}, true), TextRun(" not")}},
+      {"<size=50%><color=#FF0000><sprite=2>", {RichTextRun{"", 2, 0.5f, red, false}}},
+      // Tags that are not ours, or not well formed, stay as they are.
+      {"a<foo>b", {TextRun("a<foo>b")}},
+      {"<size=abc>x", {TextRun("<size=abc>x")}},
+      {"<size=50>x", {TextRun("<size=50>x")}},
+      {"<color=red>x", {TextRun("<color=red>x")}},
+      {"<sprite=x><sprite=-1>", {TextRun("<sprite=x><sprite=-1>")}},
+      {"1 < 2 and 3 > 2", {TextRun("1 < 2 and 3 > 2")}},
+      {"a<<b>c", {TextRun("a<"), TextRun("c", 1.f, {}, true)}},
+      {"open <size=50%", {TextRun("open <size=50%")}},
+      // A closing tag with nothing open is dropped; one left open lasts to the end.
+      {"</size></color></b>x", {TextRun("x")}},
+      {"<size=60%>x", {TextRun("x", 0.6f)}},
+      {"<b><b>x</b>y</b>z", {TextRun("xy", 1.f, {}, true), TextRun("z")}},
+      {"", {}},
+  };
+  for (const Case& c : cases) {
+    const auto runs = ParseRichText(c.text);
+    ASSERT_EQ(runs.size(), c.runs.size()) << c.text;
+    for (size_t i = 0; i < runs.size(); ++i) {
+      EXPECT_EQ(runs[i].text, c.runs[i].text) << c.text << " run " << i;
+      EXPECT_EQ(runs[i].sprite, c.runs[i].sprite) << c.text << " run " << i;
+      EXPECT_FLOAT_EQ(runs[i].size, c.runs[i].size) << c.text << " run " << i;
+      EXPECT_EQ(runs[i].color.has_value(), c.runs[i].color.has_value()) << c.text << " run " << i;
+      if (runs[i].color && c.runs[i].color) {
+        EXPECT_NEAR(runs[i].color->g, c.runs[i].color->g, 1e-6f) << c.text;
+        EXPECT_NEAR(runs[i].color->a, c.runs[i].color->a, 1e-6f) << c.text;
+      }
+      EXPECT_EQ(runs[i].bold, c.runs[i].bold) << c.text << " run " << i;
+    }
+  }
+}
+
+// --- text drawing ------------------------------------------------------------------------------
+
+// Counts pixels near `c` inside and outside a box (with a one-pixel margin for the fringe).
+struct Coverage {
+  int inside = 0, outside = 0;
+};
+Coverage CountColor(SDL_Surface* s, const Rect2& box, const Color& c, int tolerance = 40) {
+  Coverage cov;
+  for (int y = 0; y < s->h; ++y)
+    for (int x = 0; x < s->w; ++x) {
+      if (!Near(PixelOf(s, x, y), c, tolerance)) continue;
+      const glm::vec2 p(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f);
+      const Rect2 grown{box.min - 1.f, box.max + 1.f};
+      (grown.Contains(p) ? cov.inside : cov.outside)++;
+    }
+  return cov;
+}
+
+TEST_F(RenderTest, TextDrawsItsColourInsideItsBox) {
+  RenderContext& ctx = device->context();
+  device->BeginFrame(kBackground);
+  ctx.SetScreenView();
+  const Rect2 box = ctx.DrawText("88", {100.f, 100.f}, 40.f, kRed);
+  device->EndFrame();
+  auto frame = device->ReadPixels();
+  EXPECT_NEAR((box.min.x + box.max.x) * 0.5f, 100.f, 0.5f) << "centred on the anchor";
+  EXPECT_NEAR((box.min.y + box.max.y) * 0.5f, 100.f, 0.5f);
+  EXPECT_GT(box.size().x, 30.f);
+  EXPECT_LT(box.size().x, 70.f);
+  const Coverage cov = CountColor(frame.get(), box, kRed);
+  EXPECT_GT(cov.inside, 150) << "the glyphs are drawn";
+  EXPECT_EQ(cov.outside, 0);
+
+  // A world label through the system: its colour, where the camera puts it.
+  auto& label = Add<TextRenderer>({-1.f, 2.f}, "123", 0.5f);
+  label.SetColor(kGreen);
+  frame = Draw();
+  const glm::vec2 centre = camera->WorldToScreenPoint({-1.f, 2.f, 0.f});
+  const Rect2 worldBox = ctx.MeasureText("123", centre, 20.f);  // 0.5 units = 20 px
+  const Coverage world = CountColor(frame.get(), worldBox, kGreen);
+  EXPECT_GT(world.inside, 60);
+  EXPECT_EQ(world.outside, 0);
+}
+
+TEST_F(RenderTest, RichTextShapesTheLayout) {
+  RenderContext& ctx = device->context();
+  ctx.SetScreenView();
+  const float plain = ctx.MeasureText("88", {0.f, 0.f}, 40.f).size().x;
+  const float small = ctx.MeasureText("<size=50%>88</size>", {0.f, 0.f}, 40.f).size().x;
+  EXPECT_NEAR(small / plain, 0.5f, 0.08f);
+  const float literal = ctx.MeasureText("<foo>", {0.f, 0.f}, 20.f).size().x;
+  TextOptions raw;
+  raw.richText = false;
+  EXPECT_FLOAT_EQ(literal, ctx.MeasureText("<foo>", {0.f, 0.f}, 20.f, raw).size().x);
+  EXPECT_GT(ctx.MeasureText("<size=50%>", {0.f, 0.f}, 20.f, raw).size().x, 0.f) << "plain text keeps its tags";
+  EXPECT_EQ(ctx.MeasureText("<size=50%>", {0.f, 0.f}, 20.f).size().x, 0.f);
+
+  // Alignment moves the block relative to the anchor.
+  TextOptions left, right;
+  left.alignment = TextAlignment::Left;
+  right.alignment = TextAlignment::Right;
+  EXPECT_FLOAT_EQ(ctx.MeasureText("abc", {50.f, 50.f}, 20.f, left).min.x, 50.f);
+  EXPECT_FLOAT_EQ(ctx.MeasureText("abc", {50.f, 50.f}, 20.f, right).max.x, 50.f);
+  TextOptions top;
+  top.verticalAlignment = VerticalAlignment::Top;
+  EXPECT_FLOAT_EQ(ctx.MeasureText("abc", {50.f, 50.f}, 20.f, top).min.y, 50.f);
+
+  // A box wraps at spaces; a newline always breaks.
+  const std::string sentence = "one two three four five six";
+  const Rect2 oneLine = ctx.MeasureText(sentence, {0.f, 0.f}, 20.f);
+  TextOptions boxed;
+  boxed.boxWidth = 80.f;
+  const Rect2 wrapped = ctx.MeasureText(sentence, {0.f, 0.f}, 20.f, boxed);
+  EXPECT_FLOAT_EQ(wrapped.size().x, 80.f);
+  EXPECT_GT(wrapped.size().y, 2.5f * oneLine.size().y) << "at least three lines";
+  EXPECT_NEAR(ctx.MeasureText("a\nb", {0.f, 0.f}, 20.f).size().y, 2.f * ctx.MeasureText("a", {0.f, 0.f}, 20.f).size().y,
+              1.f);
+
+  // In world space y points up: a top-aligned label hangs below its anchor.
+  ctx.SetView(camera->WorldToScreenMatrix({200.f, 400.f}));
+  const Rect2 hanging = ctx.MeasureText("abc", {0.f, 0.f}, 0.5f, top);
+  EXPECT_FLOAT_EQ(hanging.max.y, 0.f);
+  EXPECT_LT(hanging.min.y, -0.4f);
+}
+
+TEST_F(RenderTest, RichTextDrawsColoursAndIcons) {
+  SpriteAtlas atlas;
+  atlas.Set(3, MakeSprite({Shape::Rect({0.f, 0.f}, {1.f, 1.f}, kBlue)}));
+  TextOptions opts;
+  opts.spriteAtlas = &atlas;
+  opts.alignment = TextAlignment::Left;
+  RenderContext& ctx = device->context();
+  device->BeginFrame(kBackground);
+  ctx.SetScreenView();
+  const std::string text = "<color=#00FF00>8</color>8<sprite=3><sprite=9>";
+  const Rect2 box = ctx.DrawText(text, {10.f, 100.f}, 40.f, kRed, opts);
+  device->EndFrame();
+  auto frame = device->ReadPixels();
+
+  // The green 8, then the red one, then the blue icon (the missing icon 9 leaves a gap).
+  const float digit = ctx.MeasureText("8", {0.f, 0.f}, 40.f).size().x;
+  const Rect2 greenBox{box.min, {box.min.x + digit, box.max.y}};
+  const Rect2 redBox{{box.min.x + digit, box.min.y}, {box.min.x + 2.f * digit, box.max.y}};
+  const Rect2 iconBox{{box.min.x + 2.f * digit, box.min.y}, {box.min.x + 2.f * digit + 40.f, box.max.y}};
+  EXPECT_NEAR(box.size().x, 2.f * digit + 80.f, 1.5f);
+  EXPECT_GT(CountColor(frame.get(), greenBox, kGreen).inside, 60);
+  EXPECT_EQ(CountColor(frame.get(), greenBox, kGreen).outside, 0);
+  EXPECT_GT(CountColor(frame.get(), redBox, kRed).inside, 60);
+  EXPECT_EQ(CountColor(frame.get(), redBox, kRed).outside, 0);
+  const Coverage icon = CountColor(frame.get(), iconBox, kBlue, 3);
+  EXPECT_GT(icon.inside, 36 * 36) << "an icon is one em square";
+  EXPECT_EQ(icon.outside, 0);
+
+  // Icons fade with their label.
+  device->BeginFrame(kBackground);
+  ctx.SetScreenView();
+  ctx.DrawText("<sprite=3>", {100.f, 100.f}, 40.f, kRed.WithAlpha(0.f), opts);
+  device->EndFrame();
+  frame = device->ReadPixels();
+  EXPECT_TRUE(Near(PixelOf(frame.get(), 100, 100), kBackground));
+}
+
+TEST_F(RenderTest, LabelsRedrawnEveryFrameReuseTheirLayout) {
+  TextEngine& text = device->text();
+  TextLayout& a = text.Layout("42", 20, true, false, 0);
+  SDL_Texture* tex = text.PieceTexture(a.pieces.at(0));
+  ASSERT_NE(tex, nullptr);
+  for (int i = 0; i < 100; ++i) {
+    TextLayout& again = text.Layout("42", 20, true, false, 0);
+    EXPECT_EQ(&again, &a);
+    EXPECT_EQ(text.PieceTexture(again.pieces.at(0)), tex);
+    text.EndFrame();
+  }
+  text.Layout("43", 20, true, false, 0);
+  EXPECT_EQ(text.cachedLayouts(), 2u);
+  // Labels nobody draws any more are dropped after a while.
+  for (int i = 0; i < 400; ++i) text.EndFrame();
+  EXPECT_EQ(text.cachedLayouts(), 0u);
+  // Sizes are bucketed, so a pulsing label does not make a texture per frame.
+  EXPECT_EQ(TextEngine::QuantizePx(20.2f), TextEngine::QuantizePx(19.8f));
+  EXPECT_EQ(TextEngine::QuantizePx(101.f), TextEngine::QuantizePx(99.f));
+  EXPECT_EQ(TextEngine::QuantizePx(0.f), 0);
+  EXPECT_EQ(TextEngine::QuantizePx(1e9f), TextEngine::kMaxPx);
+}
+
+// --- output ------------------------------------------------------------------------------------
+
+TEST_F(RenderTest, FramesAreWrittenAsPng) {
+  const auto dir = std::filesystem::temp_directory_path() / ("zuno_render_" + std::to_string(SDL_GetTicks64()));
+  std::filesystem::create_directories(dir);
+  Add<ShapeRenderer>({0.f, 0.f}, Shape::Rect({0.f, 0.f}, {1.f, 1.f})).SetColor(kRed);
+  Draw();
+  const std::string path = (dir / "frame.png").string();
+  ASSERT_TRUE(device->SavePNG(path));
+  SurfacePtr loaded(IMG_Load(path.c_str()));
+  ASSERT_NE(loaded, nullptr) << IMG_GetError();
+  EXPECT_EQ(loaded->w, 200);
+  EXPECT_EQ(loaded->h, 400);
+  EXPECT_TRUE(Near(PixelOf(loaded.get(), 100, 200), kRed));
+  EXPECT_TRUE(Near(PixelOf(loaded.get(), 5, 5), kBackground));
+
+  // The screenshot helper: a narrower picture keeps the game's aspect with bars above and below.
+  const std::string shot = (dir / "shot.png").string();
+  ASSERT_TRUE(RenderSceneToPNG(engine->scenes(), 100, 300, shot));
+  SurfacePtr small(IMG_Load(shot.c_str()));
+  ASSERT_NE(small, nullptr);
+  EXPECT_EQ(small->w, 100);
+  EXPECT_EQ(small->h, 300);
+  EXPECT_TRUE(Near(PixelOf(small.get(), 50, 10), Color::Black())) << "bar";
+  EXPECT_TRUE(Near(PixelOf(small.get(), 5, 150), kBackground));
+  EXPECT_TRUE(Near(PixelOf(small.get(), 50, 150), kRed));
+
+  LogCapture log;
+  EXPECT_FALSE(device->SavePNG((dir / "missing" / "x.png").string()));
+  EXPECT_EQ(log.Count(LogLevel::Error), 1u);
+  std::filesystem::remove_all(dir);
+}
+
+// --- window ------------------------------------------------------------------------------------
+
+// SDL's dummy video driver gives a real window and renderer without a display.
+class WindowTest : public EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    savedScreen = {Screen::width(), Screen::height()};
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+    WindowOptions o;
+    o.width = 270;  // half the logical size
+    o.height = 585;
+    o.hidden = true;
+    window = Window::Create(o);
+    ASSERT_NE(window, nullptr) << SDL_GetError();
+    window->PumpEvents();
+    Input::Reset();
+  }
+  void TearDown() override {
+    window.reset();
+    Screen::SetSize(savedScreen.x, savedScreen.y);
+    EngineTest::TearDown();
+  }
+  void Push(SDL_Event e) {
+    e.common.timestamp = SDL_GetTicks();
+    ASSERT_EQ(SDL_PushEvent(&e), 1);
+  }
+  SDL_Event Button(Uint32 type, int x, int y, Uint32 which = 0) {
+    SDL_Event e{};
+    e.type = type;
+    e.button.windowID = SDL_GetWindowID(window->sdl());
+    e.button.which = which;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+    e.button.x = x;
+    e.button.y = y;
+    return e;
+  }
+  SDL_Event Finger(Uint32 type, SDL_FingerID id, float x, float y) {
+    SDL_Event e{};
+    e.type = type;
+    e.tfinger.touchId = 1;
+    e.tfinger.fingerId = id;
+    e.tfinger.x = x;
+    e.tfinger.y = y;
+    e.tfinger.windowID = SDL_GetWindowID(window->sdl());
+    return e;
+  }
+
+  glm::ivec2 savedScreen{0, 0};
+  std::unique_ptr<Window> window;
+};
+
+TEST_F(WindowTest, MouseAndFirstTouchDriveThePointerInLogicalPixels) {
+  EXPECT_EQ(Screen::width(), 540);
+  EXPECT_EQ(Screen::height(), 1170);
+  EXPECT_EQ(window->device().logicalSize(), glm::ivec2(540, 1170));
+
+  Push(Button(SDL_MOUSEBUTTONDOWN, 100, 200));
+  window->PumpEvents();
+  EXPECT_TRUE(Input::GetMouseButtonDown());
+  EXPECT_TRUE(Input::GetMouseButton());
+  EXPECT_NEAR(Input::mousePosition().x, 200.f, 1.f) << "window pixels are scaled to the logical size";
+  EXPECT_NEAR(Input::mousePosition().y, 400.f, 1.f);
+  Input::EndFrame();
+  Push(Button(SDL_MOUSEBUTTONUP, 110, 220));
+  window->PumpEvents();
+  EXPECT_TRUE(Input::GetMouseButtonUp());
+  EXPECT_FALSE(Input::GetMouseButton());
+  EXPECT_NEAR(Input::mousePosition().x, 220.f, 1.f);
+  Input::EndFrame();
+
+  // The first finger is the pointer; a second finger and the mouse echo of a touch are ignored.
+  Push(Finger(SDL_FINGERDOWN, 7, 0.5f, 0.25f));
+  Push(Button(SDL_MOUSEBUTTONDOWN, 135, 146, SDL_TOUCH_MOUSEID));
+  Push(Finger(SDL_FINGERDOWN, 8, 0.9f, 0.9f));
+  window->PumpEvents();
+  EXPECT_TRUE(Input::GetMouseButtonDown());
+  EXPECT_NEAR(Input::mousePosition().x, 270.f, 1.f);
+  EXPECT_NEAR(Input::mousePosition().y, 292.5f, 1.f);
+  Input::EndFrame();
+  Push(Finger(SDL_FINGERMOTION, 8, 0.1f, 0.1f));
+  Push(Finger(SDL_FINGERMOTION, 7, 0.25f, 0.5f));
+  window->PumpEvents();
+  EXPECT_NEAR(Input::mousePosition().x, 135.f, 1.f);
+  EXPECT_NEAR(Input::mousePosition().y, 585.f, 1.f);
+  Push(Finger(SDL_FINGERUP, 8, 0.1f, 0.1f));
+  window->PumpEvents();
+  EXPECT_TRUE(Input::GetMouseButton()) << "lifting the second finger does not release";
+  Push(Finger(SDL_FINGERUP, 7, 0.25f, 0.5f));
+  window->PumpEvents();
+  EXPECT_TRUE(Input::GetMouseButtonUp());
+  EXPECT_FALSE(Input::GetMouseButton());
+}
+
+TEST_F(WindowTest, KeysTextAndClosing) {
+  SDL_Event key{};
+  key.type = SDL_KEYDOWN;
+  key.key.keysym.sym = SDLK_ESCAPE;
+  Push(key);
+  key.key.repeat = 1;  // auto-repeat is not a new press
+  Push(key);
+  SDL_Event text{};
+  text.type = SDL_TEXTINPUT;
+  std::strcpy(text.text.text, "hé");
+  Push(text);
+  EXPECT_TRUE(window->PumpEvents());
+  EXPECT_TRUE(Input::GetKeyDown(SDLK_ESCAPE));
+  EXPECT_TRUE(Input::GetKey(SDLK_ESCAPE));
+  EXPECT_EQ(Input::inputString(), "hé");
+  Input::EndFrame();
+  key.type = SDL_KEYUP;
+  key.key.repeat = 0;
+  Push(key);
+  window->PumpEvents();
+  EXPECT_TRUE(Input::GetKeyUp(SDLK_ESCAPE));
+  EXPECT_FALSE(Input::GetKey(SDLK_ESCAPE));
+  EXPECT_FALSE(window->closeRequested());
+
+  // The developer panel's filter sees events first and can keep them from the game.
+  window->eventFilter = [](const SDL_Event& e) { return e.type == SDL_KEYDOWN; };
+  key.type = SDL_KEYDOWN;
+  key.key.keysym.sym = SDLK_a;
+  Push(key);
+  window->PumpEvents();
+  EXPECT_FALSE(Input::GetKeyDown(SDLK_a));
+
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  Push(quit);
+  EXPECT_FALSE(window->PumpEvents());
+  EXPECT_TRUE(window->closeRequested());
+  EXPECT_FALSE(window->PumpEvents()) << "closing stays asked for";
+}
+
+TEST_F(WindowTest, DrawsAndReadsBackTheWindow) {
+  auto& cam = scene().CreateObject("camera").AddComponent<Camera>();
+  cam.backgroundColor = kBackground;
+  RenderSystem system(window->device());
+  GameObject& o = scene().CreateObject("rect");
+  o.AddComponent<ShapeRenderer>(Shape::Rect({0.f, 0.f}, {1.f, 1.f})).SetColor(kRed);
+  system.Render(engine->scenes());
+  SurfacePtr frame = window->device().ReadPixels();
+  ASSERT_NE(frame, nullptr);
+  const glm::ivec2 out = window->device().outputSize();
+  EXPECT_EQ(frame->w, out.x);
+  EXPECT_EQ(frame->h, out.y);
+  EXPECT_NEAR(window->device().pixelScale(), static_cast<float>(out.y) / 1170.f, 0.01f);
+  EXPECT_TRUE(Near(PixelOf(frame.get(), out.x / 2, out.y / 2), kRed));
+  EXPECT_TRUE(Near(PixelOf(frame.get(), 2, 2), kBackground));
+  window->device().Present();
+}
+
+}  // namespace
+}  // namespace zuno::test
