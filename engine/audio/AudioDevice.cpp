@@ -1,0 +1,296 @@
+#include "engine/audio/AudioDevice.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <vector>
+
+#include "engine/Log.h"
+#include "engine/Time.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioMixer.h"
+
+namespace zuno {
+namespace {
+
+constexpr float kMinRate = 0.05f;
+constexpr float kMaxRate = 3.f;
+constexpr int kDeviceFrequency = 44100;
+constexpr int kDeviceChannels = 2;
+
+struct Voice {
+  VoiceId id = 0;
+  std::shared_ptr<const AudioClip> clip;
+  std::shared_ptr<const std::vector<int16_t>> pcm;  // what the SDL channel reads
+  Mix_Chunk chunk{};
+  double start = 0.0;
+  float volume = 1.f;
+  float rate = 1.f;
+  bool loop = false;
+};
+
+class Output {
+ public:
+  virtual ~Output() = default;
+  virtual bool silent() const = 0;
+  virtual std::string name() const = 0;
+  virtual double Now() const = 0;
+  // True while the hardware still plays the slot (the silent output has no opinion).
+  virtual bool Sounding(int /*slot*/) const { return true; }
+  virtual bool Start(int /*slot*/, Voice& /*voice*/) { return true; }
+  virtual void Halt(int /*slot*/) {}
+  virtual void Apply(int /*slot*/, float /*linear*/) {}
+};
+
+// Bookkeeping only, on game time.
+class SilentOutput final : public Output {
+ public:
+  bool silent() const override { return true; }
+  std::string name() const override { return "silent"; }
+  double Now() const override { return Time::time(); }
+};
+
+class MixerOutput final : public Output {
+ public:
+  static std::unique_ptr<MixerOutput> Open() {
+    const bool ownsSubsystem = SDL_WasInit(SDL_INIT_AUDIO) == 0;
+    if (ownsSubsystem && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+      Log::Info(std::string("Audio: no audio subsystem (") + SDL_GetError() + "), playing silently");
+      return nullptr;
+    }
+    // No changes allowed: SDL converts to the hardware format, so clips are rendered once for this one.
+    if (Mix_OpenAudioDevice(kDeviceFrequency, AUDIO_S16SYS, kDeviceChannels, 1024, nullptr, 0) != 0) {
+      Log::Info(std::string("Audio: no audio device (") + Mix_GetError() + "), playing silently");
+      if (ownsSubsystem) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+      return nullptr;
+    }
+    Mix_AllocateChannels(AudioDevice::kMaxVoices);
+    auto out = std::unique_ptr<MixerOutput>(new MixerOutput(ownsSubsystem));
+    const char* driver = SDL_GetCurrentAudioDriver();
+    out->driver_ = driver ? driver : "unknown";
+    return out;
+  }
+  ~MixerOutput() override {
+    Mix_HaltChannel(-1);
+    Mix_CloseAudio();
+    if (ownsSubsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  }
+  bool silent() const override { return false; }
+  std::string name() const override { return "SDL_mixer (" + driver_ + ")"; }
+  double Now() const override {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+  }
+  bool Sounding(int slot) const override { return Mix_Playing(slot) != 0; }
+  bool Start(int slot, Voice& v) override {
+    v.pcm = v.clip->Render(kDeviceFrequency, kDeviceChannels, v.rate);
+    if (v.pcm->empty()) return false;
+    v.chunk.allocated = 0;
+    v.chunk.abuf = reinterpret_cast<Uint8*>(const_cast<int16_t*>(v.pcm->data()));
+    v.chunk.alen = static_cast<Uint32>(v.pcm->size() * sizeof(int16_t));
+    v.chunk.volume = MIX_MAX_VOLUME;
+    Mix_Volume(slot, 0);  // the caller applies the real level right after
+    return Mix_PlayChannel(slot, &v.chunk, v.loop ? -1 : 0) == slot;
+  }
+  // Halting takes the mixer's lock: afterwards the channel no longer reads the buffer.
+  void Halt(int slot) override { Mix_HaltChannel(slot); }
+  void Apply(int slot, float linear) override {
+    Mix_Volume(slot, static_cast<int>(std::lround(std::clamp(linear, 0.f, 1.f) * MIX_MAX_VOLUME)));
+  }
+
+ private:
+  explicit MixerOutput(bool ownsSubsystem) : ownsSubsystem_(ownsSubsystem) {}
+  bool ownsSubsystem_;
+  std::string driver_;
+};
+
+struct State {
+  std::unique_ptr<Output> output = std::make_unique<SilentOutput>();
+  std::array<Voice, AudioDevice::kMaxVoices> voices{};
+  std::array<uint64_t, AudioDevice::kMaxVoices> order{};  // start order, for stealing the oldest
+  VoiceId nextId = 1;
+  uint64_t nextOrder = 1;
+  long long started = 0;
+  long long stolen = 0;
+  long long dropped = 0;
+};
+
+State& S() {
+  // Never destroyed: sources may release voices while statics go away at exit.
+  static State* state = new State();
+  return *state;
+}
+
+float OutputLevel(const Voice& v) { return std::clamp(v.volume * AudioMixer::Main().MasterGain(), 0.f, 1.f); }
+
+double Elapsed(const Voice& v) { return std::max(0.0, S().output->Now() - v.start) * static_cast<double>(v.rate); }
+
+// Whether the slot's voice is still audible (or, silently, would be).
+bool Alive(int slot) {
+  State& s = S();
+  const Voice& v = s.voices[static_cast<size_t>(slot)];
+  if (v.id == 0) return false;
+  if (!s.output->Sounding(slot)) return false;
+  if (!s.output->silent()) return true;
+  return v.loop || Elapsed(v) < static_cast<double>(v.clip->length());
+}
+
+void Release(int slot) {
+  State& s = S();
+  s.output->Halt(slot);
+  s.voices[static_cast<size_t>(slot)] = Voice{};
+  s.order[static_cast<size_t>(slot)] = 0;
+}
+
+int Find(VoiceId id) {
+  if (id == 0) return -1;
+  const State& s = S();
+  for (int i = 0; i < AudioDevice::kMaxVoices; ++i)
+    if (s.voices[static_cast<size_t>(i)].id == id) return i;
+  return -1;
+}
+
+// The slot of a live voice; a voice found ended is released on the way.
+int FindLive(VoiceId id) {
+  const int slot = Find(id);
+  if (slot < 0) return -1;
+  if (!Alive(slot)) {
+    Release(slot);
+    return -1;
+  }
+  return slot;
+}
+
+int FreeSlot() {
+  State& s = S();
+  for (int i = 0; i < AudioDevice::kMaxVoices; ++i) {
+    if (s.voices[static_cast<size_t>(i)].id == 0) return i;
+    if (!Alive(i)) {
+      Release(i);
+      return i;
+    }
+  }
+  int oldest = -1;
+  for (int i = 0; i < AudioDevice::kMaxVoices; ++i) {
+    if (s.voices[static_cast<size_t>(i)].loop) continue;
+    if (oldest < 0 || s.order[static_cast<size_t>(i)] < s.order[static_cast<size_t>(oldest)]) oldest = i;
+  }
+  if (oldest >= 0) {
+    Release(oldest);
+    ++s.stolen;
+  }
+  return oldest;
+}
+
+void Clear() {
+  for (int i = 0; i < AudioDevice::kMaxVoices; ++i)
+    if (S().voices[static_cast<size_t>(i)].id != 0) Release(i);
+}
+
+}  // namespace
+
+void AudioDevice::Init(Backend backend) {
+  Shutdown();
+  State& s = S();
+  if (backend == Backend::Auto) {
+    if (auto mixer = MixerOutput::Open()) s.output = std::move(mixer);
+  }
+  Log::Info("Audio: " + s.output->name());
+}
+
+void AudioDevice::Shutdown() {
+  Clear();
+  State& s = S();
+  if (!s.output->silent()) s.output = std::make_unique<SilentOutput>();
+}
+
+bool AudioDevice::isSilent() { return S().output->silent(); }
+std::string AudioDevice::backendName() { return S().output->name(); }
+
+VoiceId AudioDevice::Play(std::shared_ptr<const AudioClip> clip, float volume, float pitch, bool loop) {
+  if (!clip || clip->samples() == 0) return 0;
+  State& s = S();
+  const int slot = FreeSlot();
+  if (slot < 0) {
+    ++s.dropped;
+    return 0;
+  }
+  Voice& v = s.voices[static_cast<size_t>(slot)];
+  v.id = s.nextId++;
+  v.clip = std::move(clip);
+  v.volume = std::clamp(volume, 0.f, 1.f);
+  v.rate = std::clamp(std::abs(pitch), kMinRate, kMaxRate);
+  v.loop = loop;
+  v.start = s.output->Now();
+  if (!s.output->Start(slot, v)) {
+    Release(slot);
+    ++s.dropped;
+    return 0;
+  }
+  s.output->Apply(slot, OutputLevel(v));
+  s.order[static_cast<size_t>(slot)] = s.nextOrder++;
+  ++s.started;
+  return v.id;
+}
+
+void AudioDevice::Stop(VoiceId id) {
+  const int slot = Find(id);
+  if (slot >= 0) Release(slot);
+}
+
+bool AudioDevice::IsPlaying(VoiceId id) { return FindLive(id) >= 0; }
+
+float AudioDevice::Position(VoiceId id) {
+  const int slot = FindLive(id);
+  if (slot < 0) return 0.f;
+  const Voice& v = S().voices[static_cast<size_t>(slot)];
+  const double length = v.clip->length();
+  double t = Elapsed(v);
+  t = v.loop ? std::fmod(t, length) : std::min(t, length);
+  return static_cast<float>(t);
+}
+
+void AudioDevice::SetVolume(VoiceId id, float volume) {
+  const int slot = FindLive(id);
+  if (slot < 0) return;
+  Voice& v = S().voices[static_cast<size_t>(slot)];
+  v.volume = std::clamp(volume, 0.f, 1.f);
+  S().output->Apply(slot, OutputLevel(v));
+}
+
+float AudioDevice::OutputVolume(VoiceId id) {
+  const int slot = FindLive(id);
+  return slot < 0 ? 0.f : OutputLevel(S().voices[static_cast<size_t>(slot)]);
+}
+
+const AudioClip* AudioDevice::ClipOf(VoiceId id) {
+  const int slot = FindLive(id);
+  return slot < 0 ? nullptr : S().voices[static_cast<size_t>(slot)].clip.get();
+}
+
+void AudioDevice::RefreshVolumes() {
+  State& s = S();
+  for (int i = 0; i < kMaxVoices; ++i)
+    if (s.voices[static_cast<size_t>(i)].id != 0) s.output->Apply(i, OutputLevel(s.voices[static_cast<size_t>(i)]));
+}
+
+int AudioDevice::activeVoices() {
+  int n = 0;
+  for (int i = 0; i < kMaxVoices; ++i) {
+    if (S().voices[static_cast<size_t>(i)].id == 0) continue;
+    if (Alive(i))
+      ++n;
+    else
+      Release(i);
+  }
+  return n;
+}
+
+long long AudioDevice::voicesStarted() { return S().started; }
+long long AudioDevice::voicesStolen() { return S().stolen; }
+long long AudioDevice::voicesDropped() { return S().dropped; }
+
+}  // namespace zuno

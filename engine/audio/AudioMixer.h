@@ -1,0 +1,54 @@
+#pragma once
+#include <map>
+#include <string>
+#include <string_view>
+
+namespace zuno {
+
+class AudioMixer;
+
+// A named output group of a mixer; sources and scene fields refer to the mixer through it.
+class AudioMixerGroup {
+ public:
+  AudioMixerGroup(AudioMixer& mixer, std::string name) : audioMixer_(&mixer), name_(std::move(name)) {}
+  AudioMixer* audioMixer() const { return audioMixer_; }
+  const std::string& name() const { return name_; }
+
+ private:
+  AudioMixer* audioMixer_;
+  std::string name_;
+};
+
+// A mixer with exposed parameters, each a value in decibels addressed by name.
+// The main mixer's "masterVolume" scales everything the game plays.
+class AudioMixer {
+ public:
+  static constexpr const char* kMasterVolume = "masterVolume";
+
+  explicit AudioMixer(std::string name);
+  AudioMixer(const AudioMixer&) = delete;
+  AudioMixer& operator=(const AudioMixer&) = delete;
+
+  // The mixer all output passes through. It exposes "masterVolume", 0 dB to begin with.
+  static AudioMixer& Main();
+
+  const std::string& name() const { return name_; }
+  AudioMixerGroup& masterGroup() { return master_; }
+
+  void ExposeParameter(std::string name, float decibels);
+  // False (and `value` untouched) when no parameter of that name is exposed.
+  bool GetFloat(std::string_view name, float& value) const;
+  // False when no parameter of that name is exposed; the value is kept in [-80, 20] dB.
+  bool SetFloat(std::string_view name, float value);
+
+  // Linear gain of "masterVolume" (1 when it is not exposed); -80 dB and below is silence.
+  float MasterGain() const;
+  static float DecibelsToGain(float decibels);
+
+ private:
+  std::string name_;
+  AudioMixerGroup master_;
+  std::map<std::string, float, std::less<>> parameters_;
+};
+
+}  // namespace zuno

@@ -1,0 +1,93 @@
+#include "game/presentation/SFX_Handler.h"
+
+#include <spdlog/fmt/fmt.h>
+
+#include "engine/Log.h"
+#include "engine/audio/AudioMixer.h"
+#include "engine/audio/AudioSource.h"
+#include "game/save/PlayerPrefsManager.h"
+
+namespace zuno {
+
+void SFX_Handler::Awake() { RegisterInstance(this); }
+
+void SFX_Handler::OnDestroy() { UnregisterInstance(this); }
+
+void SFX_Handler::Start() {
+  SetMasterVolume(IsAudioEnabled() ? kVolumeOn : kVolumeOff);
+  AudioClipQueue.clear();
+  if (IsAudioEnabled() && musicSource) musicSource->Play();
+}
+
+void SFX_Handler::Update() {
+  if (IsAudioEnabled()) {
+    // Restarts the music whenever it has ended, and after audio is switched back on.
+    if (musicSource && !musicSource->isPlaying()) musicSource->Play();
+    if (!AudioClipQueue.empty()) {
+      AudioClipPtr next = std::move(AudioClipQueue.front());
+      AudioClipQueue.pop_front();
+      if (audioSource && next) audioSource->PlayOneShot(next);
+    }
+  } else {
+    AudioClipQueue.clear();
+    if (musicSource && musicSource->isPlaying()) musicSource->Stop();
+  }
+}
+
+bool SFX_Handler::IsAudioEnabled() const { return PlayerPrefsManager::IsAudioEnabled(); }
+
+void SFX_Handler::Enqueue(const AudioClipPtr& clip) {
+  if (IsAudioEnabled()) AudioClipQueue.push_back(clip);
+}
+
+void SFX_Handler::PlayNow(const AudioClipPtr& clip) {
+  if (IsAudioEnabled() && AudioClipQueue.empty() && audioSource) audioSource->PlayOneShot(clip);
+}
+
+void SFX_Handler::PlayShootBubbleSFX() { (void)IsAudioEnabled(); }
+void SFX_Handler::PlayCollisionSFX() { (void)IsAudioEnabled(); }
+
+void SFX_Handler::PlayChallengeWinSFX() {
+  AudioClipQueue.clear();
+  Enqueue(SFX_ChallengeWin);
+}
+
+void SFX_Handler::PlayChallengeFailedSFX() {
+  AudioClipQueue.clear();
+  Enqueue(SFX_LevelFailed);
+}
+
+void SFX_Handler::PlayCheckpointSFX() { Enqueue(SFX_Checkpoint); }
+void SFX_Handler::PlayCheerSFX() { Enqueue(SFX_Cheer); }
+void SFX_Handler::PlayMineSFX() { Enqueue(SFX_Mine); }
+void SFX_Handler::PlayStarPicked() { Enqueue(SFX_StarPicked); }
+void SFX_Handler::PlayStarBonus() { Enqueue(SFX_StarBonus); }
+
+void SFX_Handler::PlayLaserSFX() { PlayNow(SFX_Laser); }
+void SFX_Handler::PlayBounceSFX() { PlayNow(SFX_Bounce); }
+void SFX_Handler::PlaySplitSFX() { PlayNow(SFX_Split); }
+
+void SFX_Handler::PlaySpringSFX() {
+  if (!IsAudioEnabled() || !AudioClipQueue.empty() || !audioSource) return;
+  audioSource->SetClip(SFX_Spring);
+  audioSource->Play();
+}
+
+void SFX_Handler::SetMasterVolume(float decibels) {
+  if (masterGroup && masterGroup->audioMixer())
+    masterGroup->audioMixer()->SetFloat(AudioMixer::kMasterVolume, decibels);
+}
+
+void SFX_Handler::ToggleAudio() {
+  PlayerPrefsManager::ToggleAudio();
+  float current = 0.f;
+  if (!masterGroup || !masterGroup->audioMixer() ||
+      !masterGroup->audioMixer()->GetFloat(AudioMixer::kMasterVolume, current))
+    current = 0.f;
+  Log::Info(fmt::format("Volume {}", current));
+  const float next = current > -10.f ? kVolumeOff : kVolumeOn;
+  SetMasterVolume(next);
+  Log::Info(fmt::format("Volume 2 {}", next));
+}
+
+}  // namespace zuno

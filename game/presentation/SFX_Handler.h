@@ -1,0 +1,77 @@
+#pragma once
+#include <deque>
+
+#include "engine/GameObject.h"
+#include "engine/audio/AudioClip.h"
+#include "game/core/Instances.h"
+
+namespace zuno {
+
+class AudioMixerGroup;
+class AudioSource;
+
+// The game's sound desk: background music, the sound effects, and the audio switch.
+// Announcing sounds wait in a queue that releases one clip per frame; quick gameplay sounds
+// play at once but give way while the queue is busy. Everything follows the stored audio
+// preference within a frame.
+class SFX_Handler : public Component, public PlainInstance<SFX_Handler> {
+ public:
+  static constexpr float kVolumeOn = 10.f;
+  static constexpr float kVolumeOff = -80.f;
+
+  // Set by the scene.
+  AudioMixerGroup* masterGroup = nullptr;  // its mixer exposes "masterVolume"
+  AudioSource* audioSource = nullptr;
+  AudioSource* musicSource = nullptr;
+  AudioClipPtr SFX_ShootBubble;
+  AudioClipPtr SFX_Collision;
+  AudioClipPtr SFX_ChallengeWin;
+  AudioClipPtr SFX_LevelFailed;
+  AudioClipPtr SFX_Checkpoint;
+  AudioClipPtr SFX_Mine;
+  AudioClipPtr SFX_Cheer;
+  AudioClipPtr SFX_Laser;
+  AudioClipPtr SFX_Bounce;
+  AudioClipPtr SFX_Split;
+  AudioClipPtr SFX_Spring;
+  AudioClipPtr SFX_StarPicked;
+  AudioClipPtr SFX_StarBonus;
+
+  // Waiting effects, oldest first.
+  std::deque<AudioClipPtr> AudioClipQueue;
+
+  void Awake() override;
+  void Start() override;
+  void Update() override;
+  void OnDestroy() override;
+
+  // Only read the preference: these two sounds are held but not played.
+  void PlayShootBubbleSFX();
+  void PlayCollisionSFX();
+  // Queued, after emptying the queue.
+  void PlayChallengeWinSFX();
+  void PlayChallengeFailedSFX();
+  // Queued.
+  void PlayCheckpointSFX();
+  void PlayCheerSFX();
+  void PlayMineSFX();
+  void PlayStarPicked();
+  void PlayStarBonus();
+  // At once, as one-shots, unless the queue is busy.
+  void PlayLaserSFX();
+  void PlayBounceSFX();
+  void PlaySplitSFX();
+  // At once as the effect source's own clip, so a new spring restarts it.
+  void PlaySpringSFX();
+
+  bool IsAudioEnabled() const;
+  // Flips the stored preference and the mixer's "masterVolume" (logged before and after).
+  void ToggleAudio();
+
+ private:
+  void Enqueue(const AudioClipPtr& clip);
+  void PlayNow(const AudioClipPtr& clip);
+  void SetMasterVolume(float decibels);
+};
+
+}  // namespace zuno

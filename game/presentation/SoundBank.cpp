@@ -1,0 +1,571 @@
+#include "game/presentation/SoundBank.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <initializer_list>
+#include <iterator>
+#include <type_traits>
+#include <vector>
+
+namespace zuno {
+namespace {
+
+constexpr double kTwoPi = 6.283185307179586;
+
+float Midi(double note) { return static_cast<float>(440.0 * std::pow(2.0, (note - 69.0) / 12.0)); }
+
+// Sine by table with 32-bit fixed-point phase: synthesis runs at start-up and must stay quick
+// even in debug builds.
+class Sine {
+ public:
+  static constexpr int kBits = 12;
+  static constexpr int kSize = 1 << kBits;
+  Sine() {
+    for (int i = 0; i <= kSize; ++i) table_[static_cast<size_t>(i)] = static_cast<float>(std::sin(kTwoPi * i / kSize));
+  }
+  // One turn of the phase is 2^32; the top kBits index the table, the rest interpolate.
+  const float* data() const { return table_.data(); }
+
+ private:
+  std::array<float, kSize + 1> table_{};
+};
+
+const Sine& SineTable() {
+  static const Sine sine;
+  return sine;
+}
+
+// Deterministic white noise, independent of the game's random sequence.
+class Noise {
+ public:
+  explicit Noise(uint32_t seed) : x_(seed ? seed : 1u) {}
+  float Next() {
+    x_ ^= x_ << 13;
+    x_ ^= x_ >> 17;
+    x_ ^= x_ << 5;
+    return static_cast<float>(x_) / 2147483648.f - 1.f;
+  }
+
+ private:
+  uint32_t x_;
+};
+
+// State-variable filter: low-pass and band-pass outputs of one resonant stage.
+class Filter {
+ public:
+  Filter(float cutoff, float q, int rate)
+      : f_(2.f * static_cast<float>(std::sin(3.141592653589793 * cutoff / rate))), damp_(1.f / q) {}
+  void Process(float x) {
+    low_ += f_ * band_;
+    const float high = x - low_ - damp_ * band_;
+    band_ += f_ * high;
+  }
+  float low() const { return low_; }
+  float band() const { return band_; }
+
+ private:
+  float f_, damp_;
+  float low_ = 0.f, band_ = 0.f;
+};
+
+struct Buffer {
+  Buffer(int rate_, double seconds, bool wrap_ = false)
+      : rate(rate_), s(static_cast<size_t>(std::lround(seconds * rate_))), wrap(wrap_) {}
+  int rate;
+  std::vector<float> s;
+  bool wrap;  // notes running past the end continue at the start: the loop has no seam
+  void Add(long i, float v) {
+    const long n = static_cast<long>(s.size());
+    if (wrap) i = ((i % n) + n) % n;
+    else if (i < 0 || i >= n) return;
+    s[static_cast<size_t>(i)] += v;
+  }
+  long Index(double seconds) const { return std::lround(seconds * rate); }
+};
+
+struct Partial {
+  float ratio;
+  float amp;
+  float decay = 0.f;  // extra fading, per second: upper partials die sooner, which sounds natural
+};
+
+struct Timbre {
+  std::vector<Partial> partials{{1.f, 1.f}};
+  float attack = 0.005f;   // seconds of raised-cosine rise
+  float decay = 0.3f;      // time constant of the exponential fall; 0 holds
+  float release = 0.03f;   // raised-cosine fade at the end of the note
+  float vibratoRate = 0.f;
+  float vibratoDepth = 0.f;  // fraction of the frequency
+  float vibratoDelay = 0.f;
+};
+
+struct Steady {
+  double hz;
+  double operator()(double) const { return hz; }
+};
+
+// One note whose frequency may move: freq(t) in Hz, t in seconds from the note's start.
+// The inner loop works on plain arrays so that debug builds synthesise quickly too.
+template <typename Freq>
+void Tone(Buffer& b, double start, double duration, float amp, const Timbre& tb, Freq freq) {
+  constexpr int kFracBits = 32 - Sine::kBits;
+  constexpr float kFracScale = 1.f / static_cast<float>(1u << kFracBits);
+  constexpr uint32_t kFracMask = (1u << kFracBits) - 1u;
+  constexpr size_t kMaxPartials = 8;
+  const float* table = SineTable().data();
+  float* out = b.s.data();
+  const long size = static_cast<long>(b.s.size());
+  long at = b.Index(start);
+  if (b.wrap) at = ((at % size) + size) % size;
+  const long n = std::lround(duration * b.rate);
+  const double nyquist = 0.45 * b.rate;
+  const double toPhase = 4294967296.0 / b.rate;
+  const size_t count = std::min(tb.partials.size(), kMaxPartials);
+  const bool steady = std::is_same_v<Freq, Steady> && tb.vibratoDepth <= 0.f;
+
+  uint32_t phase[kMaxPartials] = {};
+  uint32_t step[kMaxPartials] = {};
+  float ratio[kMaxPartials] = {};
+  float level[kMaxPartials] = {};
+  float gain[kMaxPartials] = {};
+  // Fades as per-sample factors, so the loop multiplies instead of calling exp.
+  float fade[kMaxPartials] = {};
+  float fadeStep[kMaxPartials] = {};
+  for (size_t p = 0; p < count; ++p) {
+    const double pf = freq(0.0) * tb.partials[p].ratio;
+    ratio[p] = tb.partials[p].ratio;
+    level[p] = tb.partials[p].amp;
+    step[p] = static_cast<uint32_t>(static_cast<int64_t>(pf * toPhase));
+    gain[p] = pf < nyquist ? tb.partials[p].amp : 0.f;
+    fade[p] = 1.f;
+    fadeStep[p] = static_cast<float>(std::exp(-tb.partials[p].decay / b.rate));
+  }
+  const double fallStep = tb.decay > 0.f ? std::exp(-1.0 / (tb.decay * b.rate)) : 1.0;
+  const uint32_t vibratoStep = static_cast<uint32_t>(static_cast<int64_t>(tb.vibratoRate * toPhase));
+  const long vibratoStart = std::lround(tb.vibratoDelay * b.rate);
+  const long attackEnd = std::lround(tb.attack * b.rate);
+  const long releaseStart = n - std::lround(tb.release * b.rate);
+  uint32_t vibratoPhase = 0;
+  double fall = 1.0;
+
+  for (long i = 0; i < n; ++i, ++at, fall *= fallStep) {
+    if (at >= size) {
+      if (!b.wrap) break;
+      at = 0;
+    }
+    if (!steady) {
+      const double t = static_cast<double>(i) / b.rate;
+      double f = freq(t);
+      if (tb.vibratoDepth > 0.f && i > vibratoStart) {
+        const double ramp = std::min(1.0, (t - tb.vibratoDelay) / 0.15);
+        const uint32_t k = vibratoPhase >> kFracBits;
+        f *= 1.0 + tb.vibratoDepth * ramp * table[k];
+        vibratoPhase += vibratoStep;
+      }
+      for (size_t p = 0; p < count; ++p) {
+        const double pf = f * ratio[p];
+        step[p] = static_cast<uint32_t>(static_cast<int64_t>(pf * toPhase));
+        gain[p] = pf < nyquist ? level[p] : 0.f;
+      }
+    }
+    float v = 0.f;
+    for (size_t p = 0; p < count; ++p) {
+      const uint32_t x = phase[p];
+      const uint32_t k = x >> kFracBits;
+      const float lo = table[k];
+      v += gain[p] * fade[p] * (lo + (table[k + 1] - lo) * static_cast<float>(x & kFracMask) * kFracScale);
+      phase[p] = x + step[p];
+      fade[p] *= fadeStep[p];
+    }
+    float e = amp * static_cast<float>(fall);
+    if (i < attackEnd) e *= 0.5f - 0.5f * std::cos(3.14159265f * static_cast<float>(i) / static_cast<float>(attackEnd));
+    if (i > releaseStart)
+      e *= 0.5f - 0.5f * std::cos(3.14159265f * static_cast<float>(n - i) / static_cast<float>(n - releaseStart));
+    out[at] += e * v;
+  }
+}
+
+void Note(Buffer& b, double start, double duration, float amp, const Timbre& tb, float hz) {
+  Tone(b, start, duration, amp, tb, Steady{hz});
+}
+
+// Plain loops over raw data: these run over every sample of the long clips.
+float Peak(const std::vector<float>& s) {
+  const float* p = s.data();
+  float peak = 0.f;
+  for (size_t i = 0, n = s.size(); i < n; ++i) {
+    const float a = p[i] < 0.f ? -p[i] : p[i];
+    if (a > peak) peak = a;
+  }
+  return peak;
+}
+
+void Normalise(std::vector<float>& s, float peak) {
+  const float p = Peak(s);
+  if (p <= 0.f) return;
+  const float g = peak / p;
+  float* d = s.data();
+  for (size_t i = 0, n = s.size(); i < n; ++i) d[i] *= g;
+}
+
+// Adds `layer`, brought to the given peak, into `into`.
+void Mix(std::vector<float>& into, const std::vector<float>& layer, float peak) {
+  const float p = Peak(layer);
+  if (p <= 0.f) return;
+  const float g = peak / p;
+  float* d = into.data();
+  const float* l = layer.data();
+  for (size_t i = 0, n = std::min(into.size(), layer.size()); i < n; ++i) d[i] += g * l[i];
+}
+
+AudioClipPtr Finish(const char* name, Buffer&& b, float peak) {
+  Normalise(b.s, peak);
+  if (!b.wrap) {
+    // No clicks at either edge.
+    const size_t in = std::min(b.s.size(), static_cast<size_t>(b.rate / 1000));
+    const size_t out = std::min(b.s.size(), static_cast<size_t>(b.rate / 200));
+    for (size_t i = 0; i < in; ++i) b.s[i] *= static_cast<float>(i) / static_cast<float>(in);
+    for (size_t i = 0; i < out; ++i) b.s[b.s.size() - 1 - i] *= static_cast<float>(i) / static_cast<float>(out);
+  }
+  return std::make_shared<AudioClip>(name, std::move(b.s), b.rate, 1);
+}
+
+constexpr int R = SoundBank::kSampleRate;
+
+// --- effects ------------------------------------------------------------------------------
+
+AudioClipPtr MakeHit() {
+  Buffer b(R, 0.09);
+  const Timbre pluck{{{1.f, 1.f}, {2.f, 0.3f, 40.f}, {3.f, 0.1f, 60.f}}, 0.0015f, 0.022f, 0.01f};
+  Tone(b, 0, 0.09, 1.f, pluck, [](double t) { return 1046.5 * (1.0 + 0.03 * std::exp(-t / 0.01)); });
+  return Finish("hit", std::move(b), 0.3f);
+}
+
+AudioClipPtr MakeBallDeath() {
+  Buffer b(R, 0.3);
+  const Timbre soft{{{1.f, 1.f}, {2.f, 0.3f, 8.f}}, 0.004f, 0.1f, 0.05f};
+  Tone(b, 0, 0.3, 1.f, soft, [](double t) { return 150.0 + 450.0 * std::exp(-t / 0.08); });
+  return Finish("ballDeath", std::move(b), 0.4f);
+}
+
+AudioClipPtr MakeShootBubble() {
+  Buffer b(R, 0.12);
+  const Timbre soft{{{1.f, 1.f}, {2.f, 0.2f, 20.f}}, 0.004f, 0.04f, 0.03f};
+  Tone(b, 0, 0.12, 1.f, soft, [](double t) { return 500.0 + 700.0 * (1.0 - std::exp(-t / 0.03)); });
+  return Finish("shootBubble", std::move(b), 0.25f);
+}
+
+AudioClipPtr MakeCollision() {
+  Buffer b(R, 0.08);
+  const Timbre pluck{{{1.f, 1.f}, {2.f, 0.25f, 40.f}}, 0.0015f, 0.02f, 0.01f};
+  Note(b, 0, 0.08, 1.f, pluck, 784.f);
+  return Finish("collision", std::move(b), 0.25f);
+}
+
+AudioClipPtr MakeLaser() {
+  Buffer b(R, 0.24);
+  Timbre zap{{{1.f, 1.f}, {2.f, 0.35f, 6.f}, {3.f, 0.18f, 10.f}}, 0.003f, 0.12f, 0.03f};
+  zap.vibratoRate = 45.f;
+  zap.vibratoDepth = 0.025f;
+  Tone(b, 0, 0.24, 1.f, zap, [](double t) { return 1900.0 * std::pow(220.0 / 1900.0, std::min(t, 0.22) / 0.22); });
+  return Finish("laser", std::move(b), 0.38f);
+}
+
+AudioClipPtr MakeBounce() {
+  Buffer b(R, 0.5);
+  const Timbre boing{{{1.f, 1.f}, {2.f, 0.25f, 8.f}}, 0.004f, 0.16f, 0.05f};
+  Tone(b, 0, 0.5, 1.f, boing, [](double t) {
+    return 200.0 + 160.0 * (1.0 - std::exp(-t / 0.03)) + 90.0 * std::sin(kTwoPi * 11.0 * t) * std::exp(-t / 0.15);
+  });
+  return Finish("bounce", std::move(b), 0.45f);
+}
+
+AudioClipPtr MakeSplit() {
+  Buffer b(R, 0.2);
+  const Timbre blip{{{1.f, 1.f}, {2.f, 0.2f, 30.f}, {3.f, 0.15f, 40.f}}, 0.002f, 0.035f, 0.015f};
+  Note(b, 0.0, 0.08, 1.f, blip, 1046.5f);
+  Note(b, 0.085, 0.1, 1.f, blip, 1568.f);
+  return Finish("split", std::move(b), 0.4f);
+}
+
+AudioClipPtr MakeSpring() {
+  Buffer b(R, 0.42);
+  Timbre whoop{{{1.f, 1.f}, {2.f, 0.2f, 3.f}}, 0.04f, 0.5f, 0.08f};
+  whoop.vibratoRate = 7.f;
+  whoop.vibratoDepth = 0.015f;
+  Tone(b, 0, 0.42, 1.f, whoop, [](double t) { return 260.0 * std::pow(1100.0 / 260.0, std::min(t, 0.36) / 0.36); });
+  return Finish("spring", std::move(b), 0.4f);
+}
+
+AudioClipPtr MakeMine() {
+  Buffer thump(R, 0.45);
+  const Timbre low{{{1.f, 1.f}, {2.f, 0.15f, 20.f}}, 0.002f, 0.12f, 0.05f};
+  Tone(thump, 0, 0.45, 1.f, low, [](double t) { return 45.0 + 110.0 * std::exp(-t / 0.05); });
+  // The pop: dark noise that dies fast.
+  std::vector<float> pop(thump.s.size());
+  Noise noise(0x51ED);
+  Filter lp(700.f, 0.7f, R);
+  for (size_t i = 0; i < pop.size(); ++i) {
+    const double t = static_cast<double>(i) / R;
+    lp.Process(noise.Next());
+    pop[i] = lp.low() * static_cast<float>(std::min(1.0, t / 0.001) * std::exp(-t / 0.04));
+  }
+  Normalise(thump.s, 1.f);
+  Mix(thump.s, pop, 0.5f);
+  return Finish("mine", std::move(thump), 0.5f);
+}
+
+const Timbre& Bell() {
+  static const Timbre bell{
+      {{1.f, 1.f}, {2.f, 0.25f, 6.f}, {2.76f, 0.12f, 8.f}, {3.f, 0.08f, 10.f}}, 0.002f, 0.22f, 0.05f};
+  return bell;
+}
+
+// Tiny high glints scattered over the start of a chime.
+void Sparkle(Buffer& b, uint32_t seed, int count, double within, float amp) {
+  Noise rnd(seed);
+  const Timbre glint{{{1.f, 1.f}}, 0.001f, 0.02f, 0.01f};
+  for (int i = 0; i < count; ++i) {
+    const double at = (rnd.Next() * 0.5 + 0.5) * within;
+    const float hz = 3000.f + 2000.f * (rnd.Next() * 0.5f + 0.5f);
+    Note(b, at, 0.06, amp, glint, hz);
+  }
+}
+
+AudioClipPtr MakeStar() {
+  Buffer b(R, 0.6);
+  Note(b, 0.0, 0.5, 1.f, Bell(), Midi(88));  // E6
+  Note(b, 0.1, 0.5, 1.f, Bell(), Midi(95));  // B6
+  Sparkle(b, 0x57A2, 5, 0.35, 0.08f);
+  return Finish("star", std::move(b), 0.4f);
+}
+
+AudioClipPtr MakeStarBonus() {
+  Buffer b(R, 0.7);
+  const double notes[] = {88, 91, 96};  // E6 G6 C7
+  for (int i = 0; i < 3; ++i) Note(b, 0.07 * i, 0.55, 1.f, Bell(), Midi(notes[i]));
+  Sparkle(b, 0xB0B5, 7, 0.45, 0.08f);
+  return Finish("starBonus", std::move(b), 0.42f);
+}
+
+AudioClipPtr MakeCheckpoint() {
+  Buffer b(R, 0.9);
+  Timbre marimba{{{1.f, 1.f}, {4.f, 0.12f, 25.f}, {2.f, 0.15f, 10.f}}, 0.003f, 0.25f, 0.05f};
+  const double notes[] = {72, 76, 79, 84};  // C5 E5 G5 C6
+  for (int i = 0; i < 4; ++i) {
+    if (i == 3) marimba.decay = 0.4f;
+    Note(b, 0.085 * i, i == 3 ? 0.64 : 0.6, 1.f, marimba, Midi(notes[i]));
+  }
+  return Finish("checkpoint", std::move(b), 0.45f);
+}
+
+AudioClipPtr MakeCheer() {
+  constexpr double kLength = 1.9;
+  Buffer b(R, kLength);
+  // The crowd: bands of noise, each swelling and ebbing at its own slow random pace like voices.
+  std::vector<float> crowd(b.s.size());
+  const float centres[] = {420.f, 650.f, 900.f, 1250.f, 1700.f, 2300.f, 3100.f};
+  Noise noise(0xC4EE);
+  for (size_t band = 0; band < std::size(centres); ++band) {
+    Filter bp(centres[band], 3.f, R);
+    Filter wobble(6.f, 0.7f, R);
+    Noise lfo(0x1000u + static_cast<uint32_t>(band) * 7919u);
+    for (size_t i = 0; i < crowd.size(); ++i) {
+      bp.Process(noise.Next());
+      wobble.Process(lfo.Next());
+      const float level = 0.6f + std::clamp(wobble.low() * 40.f, -0.5f, 0.5f);
+      crowd[i] += bp.band() * level;
+    }
+  }
+  // Take the hiss off the top: two gentle low-pass stages.
+  Filter soften1(5000.f, 0.7f, R), soften2(5000.f, 0.7f, R);
+  for (float& v : crowd) {
+    soften1.Process(v);
+    soften2.Process(soften1.low());
+    v = soften2.low();
+  }
+  for (size_t i = 0; i < crowd.size(); ++i) {
+    const double t = static_cast<double>(i) / R;
+    const double rise = std::min(1.0, t / 0.35);
+    const double swell = rise * rise * (3.0 - 2.0 * rise);
+    const double fall = t < 1.1 ? 1.0 : std::exp(-(t - 1.1) / 0.25);
+    crowd[i] *= static_cast<float>(swell * fall);
+  }
+  // The bright part: a high major chord with a little vibrato.
+  Buffer chord(R, kLength);
+  Timbre shine{{{1.f, 1.f}, {2.f, 0.15f, 3.f}}, 0.15f, 1.f, 0.3f};
+  shine.vibratoRate = 5.5f;
+  shine.vibratoDepth = 0.006f;
+  shine.vibratoDelay = 0.1f;
+  for (double note : {84.0, 88.0, 91.0}) Note(chord, 0.05, 1.6, 1.f, shine, Midi(note));
+  Mix(b.s, crowd, 0.65f);
+  Mix(b.s, chord.s, 0.35f);
+  return Finish("cheer", std::move(b), 0.42f);
+}
+
+Timbre Brass() {
+  Timbre brass;
+  brass.partials.clear();
+  for (int n = 1; n <= 6; ++n)
+    brass.partials.push_back({static_cast<float>(n), 1.f / std::pow(static_cast<float>(n), 1.1f), 2.f * n});
+  brass.attack = 0.02f;
+  brass.decay = 1.5f;
+  brass.release = 0.06f;
+  brass.vibratoRate = 5.f;
+  brass.vibratoDepth = 0.004f;
+  brass.vibratoDelay = 0.15f;
+  return brass;
+}
+
+AudioClipPtr MakeWin() {
+  Buffer b(R, 1.85);
+  const Timbre brass = Brass();
+  struct N {
+    double at, length, note;
+    float amp;
+  };
+  const N notes[] = {{0.00, 0.13, 67, 0.8f},  {0.14, 0.13, 72, 0.8f}, {0.28, 0.13, 76, 0.8f},
+                     {0.42, 0.30, 79, 0.9f},  {0.74, 0.12, 76, 0.7f}, {0.88, 0.95, 79, 1.f},
+                     {0.88, 0.95, 76, 0.55f}, {0.88, 0.95, 72, 0.55f}, {0.88, 0.95, 60, 0.5f}};
+  for (const N& n : notes) Note(b, n.at, n.length, n.amp, brass, Midi(n.note));
+  return Finish("win", std::move(b), 0.5f);
+}
+
+AudioClipPtr MakeFail() {
+  Buffer b(R, 1.6);
+  Timbre soft{{{1.f, 1.f}, {2.f, 0.3f, 3.f}, {3.f, 0.1f, 6.f}}, 0.02f, 0.8f, 0.08f};
+  soft.vibratoRate = 5.f;
+  soft.vibratoDepth = 0.005f;
+  soft.vibratoDelay = 0.2f;
+  const double notes[] = {67, 63, 62, 60};  // G4 Eb4 D4 C4
+  for (int i = 0; i < 4; ++i) Note(b, 0.28 * i, i == 3 ? 0.74 : 0.28, 1.f, soft, Midi(notes[i]));
+  return Finish("fail", std::move(b), 0.42f);
+}
+
+// --- music ----------------------------------------------------------------------------------
+
+AudioClipPtr MakeMusic() {
+  constexpr int kRate = SoundBank::kMusicSampleRate;
+  constexpr double kBeat = 0.6;  // 100 beats a minute
+  constexpr int kBars = 8;
+  Buffer b(kRate, kBars * 4 * kBeat, true);
+
+  struct Chord {
+    double root;
+    std::array<double, 3> tones;
+  };
+  // C Am F G C Am Dm G
+  const Chord chords[kBars] = {{48, {60, 64, 67}}, {45, {57, 60, 64}}, {41, {53, 57, 60}}, {43, {55, 59, 62}},
+                               {48, {60, 64, 67}}, {45, {57, 60, 64}}, {38, {50, 53, 57}}, {43, {55, 59, 62}}};
+  const Timbre bass{{{1.f, 1.f}, {2.f, 0.25f, 4.f}}, 0.01f, 0.8f, 0.05f};
+  const Timbre keys{{{1.f, 1.f}, {2.f, 0.2f, 8.f}, {3.9f, 0.05f, 20.f}}, 0.004f, 0.35f, 0.05f};
+  Timbre lead{{{1.f, 1.f}, {2.f, 0.15f, 2.f}, {3.f, 0.05f, 4.f}}, 0.02f, 0.6f, 0.06f};
+  lead.vibratoRate = 5.f;
+  lead.vibratoDepth = 0.003f;
+  lead.vibratoDelay = 0.1f;
+
+  std::vector<float> tick(b.s.size());
+  Buffer bassLayer(kRate, kBars * 4 * kBeat, true), keysLayer(kRate, kBars * 4 * kBeat, true),
+      leadLayer(kRate, kBars * 4 * kBeat, true);
+  const int pattern[8] = {0, 2, 1, 3, 0, 2, 1, 3};
+  for (int bar = 0; bar < kBars; ++bar) {
+    const double t0 = bar * 4 * kBeat;
+    const Chord& c = chords[bar];
+    Note(bassLayer, t0, 1.6 * kBeat, 1.f, bass, Midi(c.root));
+    Note(bassLayer, t0 + 2 * kBeat, 1.6 * kBeat, 0.8f, bass, Midi(c.root + 7));
+    for (int e = 0; e < 8; ++e) {
+      const int k = pattern[e];
+      const double note = k < 3 ? c.tones[static_cast<size_t>(k)] : c.tones[0] + 12;
+      Note(keysLayer, t0 + e * kBeat / 2, 0.42, e % 2 ? 0.7f : 1.f, keys, Midi(note));
+    }
+  }
+  struct M {
+    double note, beats;
+  };
+  // A cheerful tune on the chord tones, one bar per line.
+  const std::vector<M> melody = {{76, 1},  {79, 1},  {81, .5}, {79, .5}, {76, 1},            //
+                                 {76, 1},  {72, 1},  {74, .5}, {76, .5}, {72, 1},            //
+                                 {81, 1},  {79, .5}, {77, .5}, {76, 1},  {72, 1},            //
+                                 {74, 2},  {79, 1},  {74, 1},                                //
+                                 {76, 1},  {79, 1},  {84, 1},  {81, .5}, {79, .5},           //
+                                 {81, 1},  {76, 1},  {79, .5}, {76, .5}, {72, 1},            //
+                                 {74, 1},  {77, 1},  {81, 1},  {79, 1},                      //
+                                 {79, .5}, {77, .5}, {74, 1},  {71, 1},  {74, 1}};
+  double at = 0.0;
+  for (const M& m : melody) {
+    Note(leadLayer, at, m.beats * kBeat + 0.15, 1.f, lead, Midi(m.note));
+    at += m.beats * kBeat;
+  }
+  // A soft shaker on the off-beats keeps it moving.
+  Noise noise(0x7A11);
+  for (int e = 0; e < kBars * 8; ++e) {
+    if (e % 2 == 0) continue;
+    float smooth = 0.f;  // noise less its low part: a one-pole high-pass
+    const long start = b.Index(e * kBeat / 2);
+    for (long i = 0; i < kRate / 25; ++i) {
+      const float x = noise.Next();
+      smooth += 0.5f * (x - smooth);
+      const double t = static_cast<double>(i) / kRate;
+      tick[static_cast<size_t>((start + i) % static_cast<long>(tick.size()))] +=
+          (x - smooth) * static_cast<float>(std::min(1.0, t / 0.002) * std::exp(-t / 0.012));
+    }
+  }
+  Mix(b.s, bassLayer.s, 0.35f);
+  Mix(b.s, keysLayer.s, 0.16f);
+  Mix(b.s, leadLayer.s, 0.26f);
+  Mix(b.s, tick, 0.04f);
+  return Finish("music", std::move(b), 0.3f);
+}
+
+struct Entry {
+  const char* name;
+  AudioClipPtr (*make)();
+};
+
+// In the order of SoundBank::Id.
+constexpr Entry kEntries[] = {{"hit", MakeHit},
+                              {"ballDeath", MakeBallDeath},
+                              {"shootBubble", MakeShootBubble},
+                              {"collision", MakeCollision},
+                              {"laser", MakeLaser},
+                              {"bounce", MakeBounce},
+                              {"split", MakeSplit},
+                              {"spring", MakeSpring},
+                              {"mine", MakeMine},
+                              {"star", MakeStar},
+                              {"starBonus", MakeStarBonus},
+                              {"checkpoint", MakeCheckpoint},
+                              {"cheer", MakeCheer},
+                              {"win", MakeWin},
+                              {"fail", MakeFail},
+                              {"music", MakeMusic}};
+static_assert(std::size(kEntries) == SoundBank::kCount);
+
+}  // namespace
+
+const AudioClipPtr& SoundBank::Get(Id id) {
+  static std::array<AudioClipPtr, kCount> clips;
+  static const AudioClipPtr none;
+  const auto i = static_cast<size_t>(id);
+  if (i >= kCount) return none;
+  if (!clips[i]) clips[i] = kEntries[i].make();
+  return clips[i];
+}
+
+void SoundBank::SynthesiseAll() {
+  for (size_t i = 0; i < kCount; ++i) Get(static_cast<Id>(i));
+}
+
+AudioClipPtr SoundBank::Synthesise(Id id) {
+  const auto i = static_cast<size_t>(id);
+  return i < kCount ? kEntries[i].make() : nullptr;
+}
+
+const char* SoundBank::Name(Id id) {
+  const auto i = static_cast<size_t>(id);
+  return i < kCount ? kEntries[i].name : "";
+}
+
+}  // namespace zuno

@@ -1,0 +1,62 @@
+#pragma once
+#include <array>
+
+#include "engine/audio/AudioClip.h"
+
+namespace zuno {
+
+// Every sound the game makes, synthesised by our own code (no recorded audio ships). Soft
+// attacks, short releases, moderate peaks, nothing clips. Each clip is made the first time it
+// is asked for and then kept; the program makes them all at start-up with SynthesiseAll, so no
+// frame pays for it, while a test that needs one sound makes only that one.
+class SoundBank {
+ public:
+  static constexpr int kSampleRate = 44100;
+  static constexpr int kMusicSampleRate = 22050;  // the soft tune needs no more
+
+  enum class Id {
+    Hit,          // ball on brick: a short soft pluck (the ball's own source)
+    BallDeath,    // a ball removed by the mine: a soft falling bloop (the ball's own source)
+    ShootBubble,  // held by the sound desk, not played
+    Collision,    // held by the sound desk, not played
+    Laser,        // a quick downward zap
+    Bounce,       // a springy boing
+    Split,        // a bright double blip
+    Spring,       // a rising whoop
+    Mine,         // a muffled thump
+    Star,         // a two-note chime
+    StarBonus,    // a three-note chime
+    Checkpoint,   // a rising arpeggio
+    Cheer,        // a crowd swell with a bright chord
+    Win,          // a major fanfare
+    Fail,         // a falling minor motif
+    Music,        // eight bars in C major that loop seamlessly
+    Count
+  };
+  static constexpr size_t kCount = static_cast<size_t>(Id::Count);
+
+  static const AudioClipPtr& Get(Id id);
+  static void SynthesiseAll();
+  // A fresh copy, made now and not kept.
+  static AudioClipPtr Synthesise(Id id);
+  static const char* Name(Id id);
+
+  static const AudioClipPtr& Hit() { return Get(Id::Hit); }
+  static const AudioClipPtr& BallDeath() { return Get(Id::BallDeath); }
+  static const AudioClipPtr& ShootBubble() { return Get(Id::ShootBubble); }
+  static const AudioClipPtr& Collision() { return Get(Id::Collision); }
+  static const AudioClipPtr& Laser() { return Get(Id::Laser); }
+  static const AudioClipPtr& Bounce() { return Get(Id::Bounce); }
+  static const AudioClipPtr& Split() { return Get(Id::Split); }
+  static const AudioClipPtr& Spring() { return Get(Id::Spring); }
+  static const AudioClipPtr& Mine() { return Get(Id::Mine); }
+  static const AudioClipPtr& Star() { return Get(Id::Star); }
+  static const AudioClipPtr& StarBonus() { return Get(Id::StarBonus); }
+  static const AudioClipPtr& Checkpoint() { return Get(Id::Checkpoint); }
+  static const AudioClipPtr& Cheer() { return Get(Id::Cheer); }
+  static const AudioClipPtr& Win() { return Get(Id::Win); }
+  static const AudioClipPtr& Fail() { return Get(Id::Fail); }
+  static const AudioClipPtr& Music() { return Get(Id::Music); }
+};
+
+}  // namespace zuno
