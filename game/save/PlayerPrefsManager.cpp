@@ -11,7 +11,10 @@
 
 #include "engine/Log.h"
 #include "engine/storage/PreferenceStore.h"
+#include "game/balls/BallPool.h"
 #include "game/board/GameConstants.h"
+#include "game/board/GameHandler.h"
+#include "game/board/LevelBuilder.h"
 #include "game/localization/Languages.h"
 
 namespace zuno {
@@ -212,6 +215,19 @@ void PlayerPrefsManager::OnGameOver() {
 // --- Checkpoint and continue -------------------------------------------------------------------
 
 void PlayerPrefsManager::StoreCheckpoint(int level) { SetInt(CHECKPOINT_LEVEL_KEY, level); }
+
+void PlayerPrefsManager::OnCheckpointEarned() {
+  if (LevelBuilder::Instance) StoreCheckpoint(LevelBuilder::Instance->currentRow - 1);
+}
+
+void PlayerPrefsManager::SaveCurrentLevel() {
+  // A challenge or a finished run never overwrites the board save.
+  if (!GameHandler::Instance || GameHandler::Instance->GetCurrentState() != State::GAMEPLAY) return;
+  LevelBuilder* builder = LevelBuilder::Instance;
+  if (!builder) return;
+  const int ammo = BallPool::Instance ? BallPool::Instance->GetAvailableAmmo() : GetSavedBallCount();
+  SaveBoard(builder->GetActiveSquaresData(), builder->currentRow - 1, ammo);
+}
 void PlayerPrefsManager::OnCheckpointUsed() { SetInt(CHECKPOINT_LEVEL_KEY, 0); }
 int PlayerPrefsManager::GetCheckpointLevel() { return PlayerPrefs::GetInt(CHECKPOINT_LEVEL_KEY, 0); }
 bool PlayerPrefsManager::IsContinueAvailable() { return PlayerPrefs::GetInt(CONTINUE_STOCK_KEY, 1) > 0; }

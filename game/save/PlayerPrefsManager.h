@@ -46,6 +46,8 @@ class PlayerPrefsManager {
   // the caller passes the live squares, the level of the newest row and the balls available.
   static bool IsSavePresent();
   static void SaveBoard(const std::vector<SaveSquare>& squares, int currentLevel, int ammo);
+  // Saves the board, its level and the ball count; only while an endless run is played.
+  static void SaveCurrentLevel();
   static std::vector<SaveSquare> GetSavedSquares();
   static int GetSavedLevel();
   static void SaveLevel(int level);  // stores level - 1
@@ -60,6 +62,8 @@ class PlayerPrefsManager {
 
   // Checkpoint and continue. StoreCheckpoint takes the level of the newest row.
   static void StoreCheckpoint(int level);
+  // Stores the level of the newest row as the checkpoint.
+  static void OnCheckpointEarned();
   static void OnCheckpointUsed();
   static int GetCheckpointLevel();
   static bool IsContinueAvailable();

@@ -1,0 +1,29 @@
+#pragma once
+#include <cstdint>
+#include <random>
+
+namespace zuno::app {
+
+// A simple player for headless runs and demos: whenever the launch ball is ready it aims at a
+// brick (with some variety, never flatter than a player would) and releases, through the same
+// pointer input a player uses; a volley that runs long is fast-forwarded and then recalled.
+class AutoPlayer {
+ public:
+  explicit AutoPlayer(uint64_t seed) : rng_(seed ^ 0x5eedb0a7u) {}
+  // Feeds this frame's input; call before the engine's frame.
+  void BeforeFrame();
+
+ private:
+  enum class Phase { Idle, Holding, Released };
+  bool PickAim(float& worldX, float& worldY);
+
+  std::mt19937_64 rng_;
+  Phase phase_ = Phase::Idle;
+  int holdFrames_ = 0;
+  double volleyStart_ = -1.0;
+  bool fastForwarded_ = false;
+  bool recalled_ = false;
+  int keyToRelease_ = 0;
+};
+
+}  // namespace zuno::app

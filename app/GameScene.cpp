@@ -1,0 +1,162 @@
+#include "app/GameScene.h"
+
+#include "app/Art.h"
+#include "app/Layout.h"
+#include "app/Prefabs.h"
+#include "engine/Engine.h"
+#include "engine/physics/Collider2D.h"
+#include "engine/physics/Physics2D.h"
+#include "engine/render/Camera.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/render/TextRenderer.h"
+#include "game/balls/BallPool.h"
+#include "game/balls/BubblePool.h"
+#include "game/balls/MainBall.h"
+#include "game/balls/SplitBall.h"
+#include "game/balls/SplitBallsHandler.h"
+#include "game/board/GameHandler.h"
+#include "game/board/GameOverAlert.h"
+#include "game/localization/LocalizationManager.h"
+#include "engine/render/ParticleBurst.h"
+#include "game/board/LevelBuilder.h"
+#include "game/board/SquarePool.h"
+
+namespace zuno::app {
+namespace {
+
+constexpr int kOrderBackground = -100;
+constexpr int kOrderLines = -50;
+
+void AddWall(Scene& scene, const char* name, glm::vec2 centre, glm::vec2 size, const char* tag = nullptr) {
+  GameObject& o = scene.CreateObject(name);
+  if (tag) o.SetTag(tag);
+  o.transform().SetPosition({centre.x, centre.y, 0.f});
+  auto& box = o.AddComponent<BoxCollider2D>();
+  box.SetSize(size);
+  box.SetFriction(0.f);
+  box.SetRestitution(1.f);
+}
+
+void AddPicture(Scene& scene, const char* name, const SpritePtr& sprite, glm::vec2 centre, glm::vec2 size, Color c,
+                int order) {
+  GameObject& o = scene.CreateObject(name);
+  o.transform().SetPosition({centre.x, centre.y, 0.f});
+  auto& r = o.AddComponent<SpriteRenderer>(sprite, size);
+  r.SetColor(c);
+  r.sortingOrder = order;
+}
+
+// Enters play one frame after the scene started, once every manager has woken and started.
+struct GameStarter : Component {
+  void Start() override { StartCoroutine(Begin()); }
+  Routine Begin() {
+    co_await Yielders::NextFrame();
+    if (GameHandler::Instance) GameHandler::Instance->SetCurrentState(State::GAMEPLAY);
+  }
+};
+
+}  // namespace
+
+void BuildGameScene(Scene& scene) {
+  const GameArt& art = GameArt::Get();
+  SpriteAtlas::main().Set(14, art.triesIcon);
+  SpriteAtlas::main().Set(15, art.starIcon);
+  Physics2D::IgnoreLayerCollision(Layout::kBallLayer, Layout::kBallLayer);
+
+  GameObject& cam = scene.CreateObject("Main Camera");
+  cam.transform().SetPosition({0.f, 0.f, -10.f});
+  auto& camera = cam.AddComponent<Camera>();
+  camera.orthographicSize = Layout::kCameraSize;
+  camera.backgroundColor = palette::Background;
+
+  // The playfield: walls just outside the seven columns, the top above the new-row line, and the
+  // floor on which resting balls touch down.
+  const float hw = Layout::kBoardHalfWidth;
+  AddWall(scene, "Wall Left", {-hw - 1.f, 0.f}, {2.f, 30.f});
+  AddWall(scene, "Wall Right", {hw + 1.f, 0.f}, {2.f, 30.f});
+  AddWall(scene, "Wall Top", {0.f, Layout::kTopWall + 1.f}, {12.f, 2.f});
+  AddWall(scene, "Floor", {0.f, Layout::kFloorTop - 1.f}, {12.f, 2.f}, "Floor");
+  AddPicture(scene, "Board", art.plain, {0.f, (Layout::kTopWall + Layout::kFloorTop) * 0.5f},
+             {2.f * hw, Layout::kTopWall - Layout::kFloorTop}, Color{0.1f, 0.115f, 0.21f, 1.f}, kOrderBackground);
+  AddPicture(scene, "Launch Line", art.plain, {0.f, Layout::kFloorTop - 0.02f}, {2.f * hw, 0.04f}, palette::LaunchLine,
+             kOrderLines);
+  AddPicture(scene, "Bottom Line", art.plain, {0.f, -3.0f - 0.4175f}, {2.f * hw, 0.015f},
+             palette::LaunchLine.WithAlpha(0.35f), kOrderLines);
+
+  GameObject& game = scene.CreateObject("GameHandler");
+  auto& handler = game.AddComponent<GameHandler>();
+
+  GameObject& board = scene.CreateObject("LevelBuilder");
+  auto& squares = board.AddComponent<SquarePool>();
+  squares.SetPrefab(MakeSquare);
+  auto& builder = board.AddComponent<LevelBuilder>();
+  builder.originPosition = Layout::kOrigin;
+  builder.squareOffset = Layout::kCell;
+
+  GameObject& balls = scene.CreateObject("BallPool");
+  auto& bubbles = balls.AddComponent<BubblePool>();
+  bubbles.SetPrefab(MakeBall);
+  auto& ballPool = balls.AddComponent<BallPool>();
+
+  GameObject& main = MakeMainBall(scene);
+  ballPool.mainBall = main.GetComponent<MainBall>();
+
+  GameObject& splits = scene.CreateObject("SplitBallsHandler");
+  auto& splitPool = splits.AddComponent<SplitBallPool>();
+  splitPool.SetPrefab(MakeSplitBall);
+  auto& splitHandler = splits.AddComponent<SplitBallsHandler>();
+
+  handler.ballPool = &ballPool;
+  handler.splitballHandler = &splitHandler;
+
+  // The danger indicator: a red glow over the lower board.
+  GameObject& alert = scene.CreateObject("GameOverAlert");
+  alert.transform().SetPosition({0.f, -2.3f, 0.f});
+  auto& glow = alert.AddComponent<SpriteRenderer>(art.dangerGlow, glm::vec2(2.f * hw, 2.6f));
+  glow.SetColor(palette::Danger.WithAlpha(0.f));
+  glow.sortingOrder = kOrderBackground + 1;
+  auto& gameOverAlert = alert.AddComponent<GameOverAlert>();
+  gameOverAlert.spriteRenderer = &glow;
+  handler.gameOverAlert = &gameOverAlert;
+
+  // The checkpoint message and its confetti.
+  GameObject& message = scene.CreateObject("CheckpointMessage");
+  message.transform().SetPosition({0.f, 0.6f, 0.f});
+  message.transform().SetLocalScale(glm::vec3(0.f));
+  auto& messageText = message.AddComponent<TextRenderer>("", 0.62f);
+  messageText.bold = true;
+  messageText.boxWidth = 5.4f;
+  messageText.sortingOrder = 60;
+  builder.checkpointMsgLabel = &messageText;
+  builder.checkpointMsgTransform = &message.transform();
+  GameObject& confetti = scene.CreateObject("Confetti");
+  confetti.transform().SetPosition({0.f, 1.2f, 0.f});
+  auto& burst = confetti.AddComponent<ParticleBurst>();
+  burst.count = 90;
+  burst.lifetime = 2.2f;
+  burst.speedMin = 3.f;
+  burst.speedMax = 7.5f;
+  burst.angleMin = 0.35f;
+  burst.angleMax = 2.8f;
+  burst.gravity = 6.f;
+  burst.drag = 0.9f;
+  burst.sizeStart = burst.sizeEnd = 0.16f;
+  burst.spawnExtent = {4.f, 0.4f};
+  burst.spin = true;
+  burst.sortingOrder = 59;
+  burst.palette = {palette::Gold, palette::Bonus, palette::Danger, Color{0.4f, 1.f, 0.5f, 1.f}, Color{0.9f, 0.5f, 1.f, 1.f}};
+  builder.confetti = &burst;
+
+  scene.CreateObject("GameStarter").AddComponent<GameStarter>();
+}
+
+void BuildLoadingScene(Scene& scene) {
+  scene.CreateObject("LocalizationManager").AddComponent<LocalizationManager>();
+  GameObject& cam = scene.CreateObject("Main Camera");
+  auto& camera = cam.AddComponent<Camera>();
+  camera.orthographicSize = Layout::kCameraSize;
+  camera.backgroundColor = palette::Background;
+  if (Engine* e = Engine::Current()) e->scenes().LoadSceneAsync(1);
+}
+
+}  // namespace zuno::app

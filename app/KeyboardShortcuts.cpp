@@ -1,0 +1,25 @@
+#include "app/KeyboardShortcuts.h"
+
+#include <SDL2/SDL_keycode.h>
+
+#include "engine/Input.h"
+#include "engine/Time.h"
+#include "game/balls/BallPool.h"
+#include "game/balls/MainBall.h"
+#include "game/board/GameHandler.h"
+
+namespace zuno::app {
+
+void KeyboardShortcuts::Update() {
+  BallPool* pool = BallPool::Instance;
+  GameHandler* gh = GameHandler::Instance;
+  if (!pool || !gh || !pool->mainBall) return;
+  const State s = gh->GetCurrentState();
+  const bool volley = (s == State::GAMEPLAY || s == State::CHALLENGE) && pool->IsTurnInProgress() &&
+                      !pool->IsRetracting();
+  if (!volley) return;
+  if (Input::GetKeyDown(SDLK_f)) Time::SetTimeScale(Time::timeScale() > 1.f ? 1.f : 3.f);
+  if (Input::GetKeyDown(SDLK_r)) pool->GUI_RetractRemainingBalls();
+}
+
+}  // namespace zuno::app

@@ -1,0 +1,164 @@
+#include "app/Program.h"
+
+#include <SDL2/SDL.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <memory>
+
+#include "app/AutoPlayer.h"
+#include "app/GameScene.h"
+#include "app/KeyboardShortcuts.h"
+#include "app/Report.h"
+#include "engine/Application.h"
+#include "engine/Engine.h"
+#include "engine/Input.h"
+#include "engine/Log.h"
+#include "engine/Random.h"
+#include "engine/Time.h"
+#include "engine/platform/Window.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/storage/PreferenceStore.h"
+#include "game/balls/BallPool.h"
+#include "game/board/GameHandler.h"
+#include "game/core/PlayStats.h"
+#include "game/save/DataSerializer.h"
+
+namespace zuno::app {
+namespace {
+
+constexpr float kHeadlessFrame = 1.f / 60.f;
+constexpr long kHeadlessDefaultFrames = 3600;     // one minute of play when no limit is given
+constexpr long kHeadlessTurnsFrameCap = 20000000;  // a guard against a run that never ends
+
+bool WriteReport(const std::string& target, const nlohmann::ordered_json& report) {
+  const std::string text = report.dump(2) + "\n";
+  if (target == "-") {
+    std::cout << text << std::flush;
+    return true;
+  }
+  std::ofstream out(target, std::ios::binary | std::ios::trunc);
+  out << text;
+  if (!out) {
+    Log::Error("Could not write the report to " + target);
+    return false;
+  }
+  return true;
+}
+
+// Whether a headless run has reached its end.
+bool RunOver(const Options& o, long frames) {
+  if (o.frames >= 0) return frames >= o.frames;
+  if (o.turns >= 0) {
+    if (BallPool::Instance && BallPool::Instance->TurnsEnded() >= o.turns) return true;
+    if (frames >= kHeadlessTurnsFrameCap) return true;
+  } else if (frames >= kHeadlessDefaultFrames) {
+    return true;
+  }
+  // Without the screens that offer a continue or a new run, a run ends at its game over.
+  return GameHandler::Instance && GameHandler::Instance->GetCurrentState() == State::GAMEOVER;
+}
+
+}  // namespace
+
+int RunProgram(const Options& o) {
+  if (o.help) {
+    std::cout << UsageText();
+    return 0;
+  }
+  if (o.version) {
+    std::cout << "zuno " << ZUNO_VERSION << "\n";
+    return 0;
+  }
+
+  const bool headless = o.headless;
+  Application::SetHeadless(headless);
+  Application::ResetQuit();
+  Application::SetPersistentDataPath(o.saveDir.empty() ? Application::DefaultPersistentDataPath()
+                                                       : std::filesystem::path(o.saveDir));
+  if (!o.dataDir.empty()) Application::SetStreamingAssetsPath(o.dataDir);
+  Random::InitState(o.seed);
+  Time::Reset();
+  Input::Reset();
+  Screen::SetSize(o.width, o.height);
+  PlayStats::Reset();
+
+  PlayerPrefs::Open(PlayerPrefs::DefaultPath());
+  DataSerializer::Setup();
+
+  std::unique_ptr<Window> window;
+  if (!headless) {
+    WindowOptions wo;
+    wo.logicalWidth = o.width;
+    wo.logicalHeight = o.height;
+    window = Window::Create(wo);
+    if (!window) {
+      std::cerr << "zuno: could not open a window (" << SDL_GetError() << "); try --headless\n";
+      return 1;
+    }
+  }
+
+  const auto wallStart = std::chrono::steady_clock::now();
+  long frames = 0;
+  {
+    Engine engine;
+    engine.scenes().Register(0, "Loading", BuildLoadingScene);
+    engine.scenes().Register(1, "Game", [](Scene& s) {
+      BuildGameScene(s);
+      s.CreateObject("KeyboardShortcuts").AddComponent<KeyboardShortcuts>();
+    });
+    engine.scenes().LoadScene(0);
+
+    std::unique_ptr<AutoPlayer> player;
+    if (o.autoplay) player = std::make_unique<AutoPlayer>(o.seed);
+
+    if (window) {
+      RenderSystem renderer(window->device());
+      uint64_t last = SDL_GetPerformanceCounter();
+      const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
+      while (!Application::quitRequested()) {
+        if (!window->PumpEvents() || window->closeRequested()) break;
+        if (Input::GetKeyDown(SDLK_ESCAPE)) break;
+        const uint64_t now = SDL_GetPerformanceCounter();
+        const float dt = static_cast<float>(std::min(0.1, static_cast<double>(now - last) / freq));
+        last = now;
+        if (player) player->BeforeFrame();
+        engine.Frame(dt);
+        renderer.Render(engine.scenes());
+        window->device().Present();
+        engine.EndFrame();
+        ++frames;
+        if (o.frames >= 0 && frames >= o.frames) break;
+        if (o.turns >= 0 && BallPool::Instance && BallPool::Instance->TurnsEnded() >= o.turns) break;
+      }
+    } else {
+      while (!Application::quitRequested()) {
+        if (player) player->BeforeFrame();
+        engine.Frame(kHeadlessFrame);
+        engine.EndFrame();
+        ++frames;
+        if (RunOver(o, frames)) break;
+      }
+    }
+
+    engine.ApplicationQuit();
+    DataSerializer::OnApplicationQuit();
+
+    int code = 0;
+    if (!o.screenshot.empty() && !RenderSceneToPNG(engine.scenes(), o.width, o.height, o.screenshot)) code = 1;
+    if (!o.report.empty()) {
+      RunInfo info;
+      info.frames = frames;
+      info.seed = o.seed;
+      info.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+      if (!WriteReport(o.report, BuildReport(engine, info))) code = 1;
+    }
+    engine.scenes().UnloadAll();
+    PlayerPrefs::Close();
+    return code;
+  }
+}
+
+}  // namespace zuno::app

@@ -1,0 +1,92 @@
+#include "app/Report.h"
+
+#include "engine/Engine.h"
+#include "engine/Time.h"
+#include "game/balls/BallPool.h"
+#include "game/balls/MainBall.h"
+#include "game/balls/Ball.h"
+#include "game/board/GameHandler.h"
+#include "game/board/LevelBuilder.h"
+#include "game/board/LevelSquare.h"
+#include "game/core/PlayStats.h"
+
+namespace zuno::app {
+namespace {
+
+const char* SquareTypeName(SQUARE_TYPE t) {
+  switch (t) {
+    case SQUARE_TYPE::NONE: return "NONE";
+    case SQUARE_TYPE::BRICK: return "BRICK";
+    case SQUARE_TYPE::BONUS: return "BONUS";
+    case SQUARE_TYPE::STAR: return "STAR";
+    case SQUARE_TYPE::ABILITY: return "ABILITY";
+  }
+  return "NONE";
+}
+
+const char* BrickTypeName(BRICK_TYPE t) {
+  switch (t) {
+    case BRICK_TYPE::SQUARE: return "SQUARE";
+    case BRICK_TYPE::NW: return "NW";
+    case BRICK_TYPE::NE: return "NE";
+    case BRICK_TYPE::SE: return "SE";
+    case BRICK_TYPE::SW: return "SW";
+  }
+  return "SQUARE";
+}
+
+const char* AbilityName(int a) {
+  static const char* names[] = {"SPLIT", "BOUNCE", "SPRING", "VERTICAL", "HORIZONTAL", "DEATH"};
+  return a >= 0 && a < 6 ? names[a] : "NONE";
+}
+
+double Round4(double v) { return std::round(v * 10000.0) / 10000.0; }
+
+}  // namespace
+
+nlohmann::ordered_json BuildReport(Engine& engine, const RunInfo& run) {
+  nlohmann::ordered_json r;
+  r["frames"] = run.frames;
+  r["sim_seconds"] = Round4(Time::time());
+  r["wall_seconds"] = Round4(run.wallSeconds);
+  r["fixed_steps"] = engine.fixedStepCount();
+  r["seed"] = run.seed;
+
+  if (GameHandler* gh = GameHandler::Instance) {
+    r["state"] = std::string(StateName(gh->GetCurrentState()));
+    r["session_stars"] = gh->SessionStars();
+  }
+  if (LevelBuilder* lb = LevelBuilder::Instance) {
+    r["level"] = lb->currentRow - 1;
+    nlohmann::ordered_json squares = nlohmann::ordered_json::array();
+    for (const LevelSquare* s : lb->CachedSquares()) {
+      if (!s->IsActive()) continue;
+      const glm::vec3 p = s->GetPosition();
+      squares.push_back({{"type", SquareTypeName(s->GetSquareType())},
+                         {"brickType", BrickTypeName(s->brickType)},
+                         {"hp", s->GetHP()},
+                         {"abilityType", AbilityName(s->GetAbilityType())},
+                         {"x", Round4(p.x)},
+                         {"y", Round4(p.y)}});
+    }
+    r["squares"] = std::move(squares);
+  }
+  if (BallPool* bp = BallPool::Instance) {
+    r["turns"] = bp->TurnsEnded();
+    r["ammo"] = bp->GetAvailableAmmo();
+    r["balls_in_play"] = bp->GetActiveBubbles();
+    r["launch_x"] = Round4(bp->GetLandingPosition().x);
+  }
+  const PlayStats& st = PlayStats::Get();
+  r["bonus_collected"] = st.bonusCollected;
+  r["stars_collected"] = st.starsCollected;
+  r["splits"] = st.splits;
+  r["bounces_acquired"] = st.bouncesAcquired;
+  r["springs"] = st.springs;
+  r["lasers"] = st.lasers;
+  r["deaths"] = st.deaths;
+  r["bricks_destroyed"] = st.bricksDestroyed;
+  return r;
+}
+
+}  // namespace zuno::app

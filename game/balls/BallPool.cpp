@@ -1,0 +1,187 @@
+#include "game/balls/BallPool.h"
+
+#include <algorithm>
+
+#include "engine/Time.h"
+#include "game/balls/Ball.h"
+#include "game/balls/BubblePool.h"
+#include "game/balls/MainBall.h"
+#include "game/balls/SplitBallsHandler.h"
+#include "game/board/GameHandler.h"
+#include "game/board/LevelBuilder.h"
+#include "game/save/PlayerPrefsManager.h"
+
+namespace zuno {
+namespace {
+bool IsZero(const glm::vec3& v) { return v.x * v.x + v.y * v.y + v.z * v.z < 9.9999994e-11f; }
+}  // namespace
+
+void BallPool::Awake() {
+  RegisterInstance(this);
+  defaultLaunchPosition = {0.f, -3.5f, 0.f};
+  ammoAvailable = PlayerPrefsManager::GetSavedBallCount();
+  bubblePool = GetComponent<BubblePool>();
+  cachedBubbles.clear();
+}
+
+void BallPool::Start() {
+  if (subscribed_ || !LevelBuilder::Instance) return;
+  subscribed_ = true;
+  newRowToken_ = LevelBuilder::Instance->onNewRowReady.Subscribe([this] { OnNewRowReady(); });
+}
+
+void BallPool::OnDisable() {
+  if (LevelBuilder::Instance) LevelBuilder::Instance->onNewRowReady.Unsubscribe(newRowToken_);
+  newRowToken_ = 0;
+}
+
+void BallPool::OnDestroy() { UnregisterInstance(this); }
+
+void BallPool::SetBallCount(int value) {
+  ammoAvailable = value;
+  if (value > 1 && mainBall) mainBall->ShowAmmoLabel();
+}
+
+void BallPool::OnMainBallShoot(const glm::quat& mainBallRotation) {
+  firstLanding = false;
+  launchedThisVolley_ = 1;
+  turnInProgress_ = true;
+  if (ammoAvailable < 2) return;
+  if (volleyRoutine_) StopCoroutine(volleyRoutine_);
+  volleyRoutine_ = StartCoroutine(ShootAdditionalBalls(mainBall->GetPosition(), mainBallRotation));
+}
+
+Routine BallPool::ShootAdditionalBalls(glm::vec3 mainBallPosition, glm::quat mainBallRotation) {
+  co_await Yielders::Seconds(shootDelay);
+  int counter = 1;
+  while (counter < ammoAvailable) {
+    if (isPaused) {
+      co_await Yielders::EndOfFrame();  // the ball is only delayed, not lost
+      continue;
+    }
+    Ball* ball = GetNewBubble();
+    if (ball) {
+      ball->SetPosition(mainBallPosition);
+      ball->SetLocalRotationAndShoot(mainBallRotation);
+      ++launchedThisVolley_;
+    }
+    co_await Yielders::Seconds(shootDelay);
+    ++counter;
+  }
+  volleyRoutine_ = {};
+}
+
+Ball* BallPool::GetNewBubble() {
+  if (!bubblePool) return nullptr;
+  Ball* ball = bubblePool->Get();
+  if (!ball) return nullptr;
+  ball->SetPool(bubblePool);
+  if (std::find(cachedBubbles.begin(), cachedBubbles.end(), ball) == cachedBubbles.end())
+    cachedBubbles.push_back(ball);
+  ball->gameObject().SetActive(true);
+  return ball;
+}
+
+void BallPool::OnLanding(const glm::vec3& position, bool isDeath) {
+  if (isRetracting) return;
+  ++landingCount;
+  if (!isDeath && !firstLanding) {
+    firstLandingPosition = position;
+    firstLanding = true;
+  }
+  if (landingCount == ammoAvailable) EndTurn();
+}
+
+glm::vec3 BallPool::GetLandingPosition() const {
+  return IsZero(firstLandingPosition) ? defaultLaunchPosition : firstLandingPosition;
+}
+
+void BallPool::EndTurn() {
+  turnInProgress_ = false;
+  ++turnsEnded_;
+  landingCount = 0;
+  Time::SetTimeScale(1.f);
+  ammoAvailable += bonusBallCount;
+  if (LevelBuilder::Instance) LevelBuilder::Instance->BuildRow(0);
+  isRetracting = false;
+}
+
+Routine BallPool::EndTurnRoutine() {
+  co_await Yielders::Seconds(0.6f);
+  EndTurn();
+}
+
+void BallPool::GUI_RetractRemainingBalls() {
+  isRetracting = true;
+  if (volleyRoutine_) StopCoroutine(volleyRoutine_);
+  if (LevelBuilder::Instance) LevelBuilder::Instance->OnRetract();
+  if (IsZero(firstLandingPosition) && mainBall) firstLandingPosition = mainBall->GetInitialPosition();
+  StartCoroutine(EndTurnRoutine());
+  if (mainBall) mainBall->Retract(firstLandingPosition);
+  for (Ball* ball : cachedBubbles) {
+    if (!ball->gameObject().activeSelf()) continue;
+    ball->Retract(firstLandingPosition);
+    bubblePool->ReturnToPool(ball);
+  }
+  if (SplitBallsHandler::Instance) SplitBallsHandler::Instance->OnRetract(firstLandingPosition);
+}
+
+void BallPool::OnNewRowReady() {
+  landingCount = 0;
+  bonusBallCount = 0;
+  if (mainBall) mainBall->CheckNewBall(GetLandingPosition());
+}
+
+void BallPool::OnPaused() {
+  isPaused = true;
+  for (Ball* ball : cachedBubbles)
+    if (ball->gameObject().activeSelf()) ball->OnPause();
+  if (mainBall) {
+    mainBall->OnPause();
+    mainBall->SetWaitingForResume();
+  }
+}
+
+void BallPool::OnResumed() {
+  for (Ball* ball : cachedBubbles)
+    if (ball->gameObject().activeSelf()) ball->OnResume();
+  if (mainBall) {
+    mainBall->OnResume();
+    mainBall->ClearResume();
+  }
+  isPaused = false;
+}
+
+void BallPool::OnGameOver() {
+  firstLandingPosition = {0.f, 0.f, 0.f};
+  for (Ball* ball : cachedBubbles) {
+    ball->Reset();
+    bubblePool->ReturnToPool(ball);
+  }
+  if (mainBall) mainBall->OnGameOver();
+  bonusBallCount = 0;
+  firstLanding = false;
+  isPaused = false;
+  ammoAvailable = 1;
+  landingCount = 0;
+  turnInProgress_ = false;
+}
+
+void BallPool::EnableMainBall() {
+  if (mainBall) mainBall->gameObject().SetActive(true);
+}
+
+void BallPool::DisableMainBall() {
+  if (mainBall) mainBall->gameObject().SetActive(false);
+}
+
+bool BallPool::IsMainBallMoving() const { return mainBall && mainBall->IsMoving(); }
+
+int BallPool::GetActiveBubbles() const {
+  int n = mainBall && mainBall->IsActive() ? 1 : 0;
+  for (const Ball* ball : cachedBubbles) n += ball->IsActive() ? 1 : 0;
+  if (SplitBallsHandler::Instance) n += SplitBallsHandler::Instance->GetActiveBubbles();
+  return n;
+}
+
+}  // namespace zuno

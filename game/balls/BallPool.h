@@ -1,0 +1,80 @@
+#pragma once
+#include <glm/gtc/quaternion.hpp>
+#include <glm/vec3.hpp>
+#include <vector>
+
+#include "engine/GameObject.h"
+#include "engine/Notification.h"
+#include "game/core/Instances.h"
+
+namespace zuno {
+
+class Ball;
+class MainBall;
+class BubblePool;
+
+// The volley controller: holds the ammo, fires the balls of a volley behind the launch ball,
+// counts landings, records the next launch point, ends the turn and recalls balls on request.
+class BallPool : public Component, public PlainInstance<BallPool> {
+ public:
+  MainBall* mainBall = nullptr;  // scene reference
+  float shootDelay = 0.05f;
+
+  void Awake() override;
+  void Start() override;
+  void OnDisable() override;
+  void OnDestroy() override;
+
+  int GetAvailableAmmo() const { return ammoAvailable; }
+  void SetBallCount(int value);
+  void OnMainBallShoot(const glm::quat& mainBallRotation);
+  Routine ShootAdditionalBalls(glm::vec3 mainBallPosition, glm::quat mainBallRotation);
+  Ball* GetNewBubble();
+  void OnLanding(const glm::vec3& position, bool isDeath);
+  void OnCollisionWithFloor(const glm::vec3& position) { OnLanding(position, false); }
+  void OnSplitBall() { --landingCount; }
+  void OnBonusBallCollected() { ++bonusBallCount; }
+  bool FirstLandingRecorded() const { return firstLanding; }
+  glm::vec3 GetLandingPosition() const;
+  void EndTurn();
+  Routine EndTurnRoutine();
+  void GUI_RetractRemainingBalls();
+  void OnNewRowReady();
+  void OnPaused();
+  void OnResumed();
+  void OnGameOver();
+  void EnableMainBall();
+  void DisableMainBall();
+  bool IsMainBallMoving() const;
+  int GetActiveBubbles() const;
+
+  // Observation (report, tests, the headless player).
+  int LandingCount() const { return landingCount; }
+  int BonusBallCount() const { return bonusBallCount; }
+  bool IsRetracting() const { return isRetracting; }
+  // From the shot until the turn ends (the balls are in the air or being recalled).
+  bool IsTurnInProgress() const { return turnInProgress_; }
+  int TurnsEnded() const { return turnsEnded_; }
+  const std::vector<Ball*>& CachedBubbles() const { return cachedBubbles; }
+  int BallsLaunchedThisVolley() const { return launchedThisVolley_; }
+
+ private:
+  BubblePool* bubblePool = nullptr;
+  std::vector<Ball*> cachedBubbles;
+  int ammoAvailable = 1;
+  int landingCount = 0;
+  int bonusBallCount = 0;
+  bool firstLanding = false;
+  bool isRetracting = false;
+  bool isPaused = false;
+  glm::vec3 firstLandingPosition{0.f};
+  glm::vec3 defaultLaunchPosition{0.f, -3.5f, 0.f};
+  RoutineHandle volleyRoutine_{};
+  SubscriptionToken newRowToken_ = 0;
+  bool subscribed_ = false;
+  int launchedThisVolley_ = 0;
+  bool turnInProgress_ = false;
+  int turnsEnded_ = 0;
+};
+
+}  // namespace zuno

@@ -1,0 +1,163 @@
+#include "game/balls/MainBall.h"
+
+#include <cmath>
+#include <glm/gtc/constants.hpp>
+#include <string>
+
+#include "engine/Input.h"
+#include "engine/Time.h"
+#include "engine/render/Camera.h"
+#include "engine/physics/Rigidbody2D.h"
+#include "engine/render/TextRenderer.h"
+#include "engine/tween/TweenManager.h"
+#include "game/balls/BallPool.h"
+#include "game/board/GameHandler.h"
+#include "game/board/LevelBuilder.h"
+
+namespace zuno {
+
+void MainBall::Start() {
+  defaultLaunchPosition = {0.f, -3.5f, 0.f};
+  if (!mainCamera) mainCamera = Camera::main();
+  if (lbl_ammo) ammoLabelTransform = &lbl_ammo->transform();
+  ShowAmmoLabel();
+}
+
+void MainBall::OnEnable() {
+  if (LevelBuilder::Instance && inPlaceToken_ == 0)
+    inPlaceToken_ = LevelBuilder::Instance->onSquareInPlace.Subscribe([this] { OnNewRowReady(); });
+}
+
+void MainBall::OnDisable() {
+  if (LevelBuilder::Instance) LevelBuilder::Instance->onSquareInPlace.Unsubscribe(inPlaceToken_);
+  inPlaceToken_ = 0;
+}
+
+void MainBall::OnNewRowReady() {
+  // A shot taken while the board was still sliding must not be re-armed in mid-volley: a second
+  // shot on top of a running volley would break the landing count.
+  if (BallPool::Instance && BallPool::Instance->IsTurnInProgress()) return;
+  ShowAmmoLabel();
+  canShoot = true;
+}
+
+void MainBall::Update() {
+  if (!GameHandler::Instance) return;
+  const State s = GameHandler::Instance->GetCurrentState();
+  if (s != State::GAMEPLAY && s != State::CHALLENGE) return;
+  if (isHowToPlayEnabled)
+    TutorialAim();
+  else if (!canShoot)
+    OfferFastForward();
+  else if (!waitingForResume)
+    Aim();
+}
+
+void MainBall::SetAimAngle(float degrees) {
+  transform().SetLocalRotationZ(degrees);
+  if (aimLine) aimLine->SetActive(true);
+}
+
+void MainBall::Aim() {
+  if (!mainCamera) return;
+  const glm::vec3 point = mainCamera->ScreenToWorldPoint(Input::mousePosition());
+  if (point.y > kBandTop || point.y < defaultLaunchPosition.y) {
+    if (aimLine) aimLine->SetActive(false);
+    return;
+  }
+  const glm::vec3 ball = transform().position();
+  if (Input::GetMouseButton(0) && canShoot && !inputLock)
+    SetAimAngle(glm::degrees(std::atan2(point.y - ball.y, point.x - ball.x)));
+  if (!inputLock && Input::GetMouseButtonUp(0) && canShoot) Shoot();
+}
+
+void MainBall::Shoot() {
+  speedUpTimer = 0.f;
+  if (aimLine) aimLine->SetActive(false);
+  HideAmmoLabel();
+  canShoot = false;
+  const glm::vec3 right = transform().right();
+  Push(glm::vec2(right.x, right.y) * movementSpeed);
+  StartFloorCheckDelay();
+  if (BallPool::Instance) BallPool::Instance->OnMainBallShoot(transform().localRotation());
+}
+
+void MainBall::OfferFastForward() {
+  speedUpTimer += Time::deltaTime();
+  if (speedUpTimer < SpeedUpCooldown) return;
+  speedUpTimer = 0.f;
+  if (Time::timeScale() == 1.f && !canShoot) {
+    // The HUD's fast-forward and recall buttons are offered here.
+  }
+}
+
+void MainBall::TutorialAim() {
+  if (!tutorialAimer) return;
+  const glm::vec3 target = tutorialAimer->position();
+  const glm::vec3 ball = transform().position();
+  const float angle = target.y < defaultLaunchPosition.y ? std::atan2(ball.y - target.y, ball.x - target.x)
+                                                         : std::atan2(target.y - ball.y, target.x - ball.x);
+  SetAimAngle(glm::degrees(angle));
+}
+
+void MainBall::GUI_SetHowToPlay(bool enabled) {
+  isHowToPlayEnabled = enabled;
+  if (tutorialAimer) tutorialAimer->gameObject().SetActive(enabled);
+  if (enabled && tutorialAimer) {
+    const glm::vec3 p = tutorialAimer->position();
+    tutorialAimer->SetPosition({-2.f, p.y, 0.f});
+    auto seq = Tweens::Sequence();
+    seq.Append(Tweens::MoveX(*tutorialAimer, 2.f, 2.f)).Append(Tweens::MoveX(*tutorialAimer, -2.f, 2.f)).SetLoops(-1);
+    moveAimer = seq;
+  } else if (!enabled) {
+    moveAimer.Kill();
+  }
+}
+
+void MainBall::ShowAmmoLabel() {
+  if (!lbl_ammo) return;
+  const int ammo = BallPool::Instance ? BallPool::Instance->GetAvailableAmmo() : 1;
+  std::string text(ammoTemplate);
+  text.replace(text.find("{0}"), 3, std::to_string(ammo));
+  lbl_ammo->SetText(text);
+  if (!ammoLabelTransform) ammoLabelTransform = &lbl_ammo->transform();
+  const glm::vec3 launch = BallPool::Instance ? BallPool::Instance->GetLandingPosition() : defaultLaunchPosition;
+  ammoLabelTransform->SetPosition(launch + glm::vec3(0.f, 0.34f, 0.f));
+  lbl_ammo->gameObject().SetActive(true);
+}
+
+void MainBall::HideAmmoLabel() {
+  if (lbl_ammo) lbl_ammo->gameObject().SetActive(false);
+}
+
+void MainBall::OnGameOver() {
+  HideAmmoLabel();
+  if (lbl_ammo) {
+    if (!ammoLabelTransform) ammoLabelTransform = &lbl_ammo->transform();
+    const glm::vec3 launch = BallPool::Instance ? BallPool::Instance->GetLandingPosition() : defaultLaunchPosition;
+    ammoLabelTransform->SetPosition(launch + glm::vec3(0.f, 0.34f, 0.f));
+  }
+  SetPosition(defaultLaunchPosition);
+  gameObject().SetActive(false);
+  waitingForResume = false;
+  _isActive = isBouncing = isPaused = false;
+  if (rigidBody) rigidBody->SetVelocity({0.f, 0.f});
+  ShowSprite(originalSprite);
+  shouldCheckFloorColision = false;
+}
+
+void MainBall::ClearResume() { StartCoroutine(ResumeRoutine()); }
+
+Routine MainBall::ResumeRoutine() {
+  co_await Yielders::Seconds(0.5f);
+  waitingForResume = false;
+}
+
+void MainBall::GUI_DelayedInputUnlock() { StartCoroutine(UnlockRoutine()); }
+
+Routine MainBall::UnlockRoutine() {
+  co_await Yielders::Seconds(0.25f);
+  inputLock = false;
+}
+
+}  // namespace zuno

@@ -1,0 +1,67 @@
+#pragma once
+#include <string_view>
+
+#include "engine/Notification.h"
+#include "game/balls/Ball.h"
+
+namespace zuno {
+
+class Camera;
+class TextRenderer;
+
+// The launch ball: follows the player's finger inside the aiming band, shows the aim guide and
+// the ball count, launches itself on release and hands the volley to the volley controller.
+class MainBall : public Ball {
+ public:
+  static constexpr float SpeedUpCooldown = 5.0f;
+  static constexpr std::string_view ammoTemplate = "<size=75%>x</size>{0}";
+  static constexpr float kBandTop = 3.85f;
+
+  // Scene references.
+  Camera* mainCamera = nullptr;
+  GameObject* aimLine = nullptr;
+  TextRenderer* lbl_ammo = nullptr;
+  Transform* tutorialAimer = nullptr;
+
+  void Start() override;
+  void OnEnable() override;
+  void OnDisable() override;
+  void Update() override;
+
+  glm::vec3 GetPosition() const { return transform().position(); }
+  void OnNewRowReady();
+  void ShowAmmoLabel();
+  void HideAmmoLabel();
+  void OnGameOver();
+  bool IsMoving() const { return !canShoot; }
+  bool CanShoot() const { return canShoot; }
+  glm::vec3 GetInitialPosition() const { return defaultLaunchPosition; }
+  void SetWaitingForResume() { waitingForResume = true; }
+  bool WaitingForResume() const { return waitingForResume; }
+  void ClearResume();
+  void SetInputLock(bool locked) { inputLock = locked; }
+  void GUI_DelayedInputUnlock();
+  void GUI_SetHowToPlay(bool enabled);
+  bool IsHowToPlayEnabled() const { return isHowToPlayEnabled; }
+
+ private:
+  void Aim();
+  void TutorialAim();
+  void OfferFastForward();
+  void Shoot();
+  void SetAimAngle(float degrees);
+  Routine ResumeRoutine();
+  Routine UnlockRoutine();
+
+  bool canShoot = true;
+  bool waitingForResume = false;
+  bool inputLock = false;
+  float speedUpTimer = 0.f;
+  Transform* ammoLabelTransform = nullptr;
+  glm::vec3 defaultLaunchPosition{0.f, -3.5f, 0.f};
+  bool isHowToPlayEnabled = false;
+  Tween moveAimer{};
+  SubscriptionToken inPlaceToken_ = 0;
+};
+
+}  // namespace zuno

@@ -1,0 +1,112 @@
+#include "game/board/Brick.h"
+
+#include <algorithm>
+#include <string>
+
+#include "engine/physics/Collider2D.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/render/TextRenderer.h"
+#include "engine/tween/TweenManager.h"
+#include "game/board/LevelBuilder.h"
+#include "game/board/LevelSquare.h"
+
+namespace zuno {
+
+Color Brick::ColorForHitPoints(int hp) {
+  const float h = static_cast<float>(hp);
+  if (hp <= 30) return {1.f, 1.f - h / 30.f, 0.f, 1.f};
+  if (hp <= 60) return {1.f, 0.f, (h - 30.f) / 30.f, 1.f};
+  // Past 90 the red channel goes negative and draws as 0.
+  return {std::min(1.f, 1.f - (h - 60.f) / 30.f), 0.f, 1.f, 1.f};
+}
+
+bool Brick::LaserHits(bool isVertical, float position, const glm::vec3& c) {
+  const float centre = isVertical ? c.x : c.y;
+  return centre - 0.4f < position && position < centre + 0.4f;
+}
+
+void Brick::CacheTransforms() {
+  if (cached_) return;
+  cached_ = true;
+  m_transform = &transform();
+  m_rendererTransform = spriteRenderer ? &spriteRenderer->transform() : m_transform;
+  m_initialScale = m_rendererTransform->localScale();
+}
+
+void Brick::Start() { CacheTransforms(); }
+
+void Brick::OnEnable() {
+  if (LevelBuilder::Instance && laserToken_ == 0)
+    laserToken_ = LevelBuilder::Instance->onLaserActivated.Subscribe(
+        [this](bool isVertical, float position) { OnLaserActivated(isVertical, position); });
+}
+
+void Brick::OnDisable() {
+  if (LevelBuilder::Instance) LevelBuilder::Instance->onLaserActivated.Unsubscribe(laserToken_);
+  laserToken_ = 0;
+  if (m_rendererTransform) {
+    punchTween_.Kill();
+    m_rendererTransform->SetLocalScale(m_initialScale);
+  }
+}
+
+void Brick::OnCollisionEnter2D(const Collision2D&) { GetHit(); }
+
+void Brick::GetHit() {
+  if (hitPoints <= 0) return;
+  --hitPoints;
+  PlayHitAnimation();
+  if (hitPoints > 0) {
+    UpdateHitPoints();
+    return;
+  }
+  if (parent) parent->PlayPopParticles(SQUARE_TYPE::BRICK);
+  DisableCollider();
+  if (LevelBuilder::Instance) LevelBuilder::Instance->OnBrickDestroyed();
+  if (parent) parent->OnSquareDestroyed();
+}
+
+void Brick::SetHP(int hp) {
+  hitPoints = hp;
+  EnableCollider();
+  UpdateHitPoints();
+}
+
+void Brick::UpdateHitPoints() {
+  SetBrickColor();
+  if (lbl_hp) lbl_hp->SetText(std::to_string(hitPoints));
+}
+
+void Brick::SetBrickColor() {
+  const Color c = ColorForHitPoints(hitPoints);
+  if (spriteRenderer) spriteRenderer->SetColor(c);
+  // Dark digits on the light colours, white on the dark ones.
+  const float luminance = 0.299f * c.r + 0.587f * std::max(0.f, c.g) + 0.114f * c.b;
+  if (lbl_hp) lbl_hp->SetColor(luminance > 0.55f ? Color{0.12f, 0.1f, 0.16f, 1.f} : Color::White());
+}
+
+void Brick::EnableCollider() {
+  if (boxCollider) boxCollider->SetEnabled(true);
+}
+
+void Brick::DisableCollider() {
+  if (boxCollider) boxCollider->SetEnabled(false);
+}
+
+void Brick::OnLaserActivated(bool isVertical, float position) {
+  if (LaserHits(isVertical, position, transform().position())) GetHit();
+}
+
+void Brick::PlayHitAnimation() {
+  CacheTransforms();
+  if (!parent) return;
+  punchTween_.Kill();
+  m_rendererTransform->SetLocalScale(m_initialScale);
+  Transform* t = m_rendererTransform;
+  const glm::vec3 initial = m_initialScale;
+  punchTween_ = Tweens::Scale(*t, parent->BrickPunchScale(), 0.05f).OnComplete([this, t, initial] {
+    punchTween_ = Tweens::Scale(*t, initial, 0.05f);
+  });
+}
+
+}  // namespace zuno

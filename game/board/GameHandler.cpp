@@ -1,0 +1,115 @@
+#include "game/board/GameHandler.h"
+
+#include "game/balls/BallPool.h"
+#include "game/balls/SplitBallsHandler.h"
+#include "game/board/GameOverAlert.h"
+#include "game/board/LevelBuilder.h"
+#include "game/core/PlayStats.h"
+#include "game/save/DataSerializer.h"
+#include "game/save/PlayerPrefsManager.h"
+#include "engine/storage/PreferenceStore.h"
+
+namespace zuno {
+
+std::string_view StateName(State s) {
+  switch (s) {
+    case State::INIT: return "INIT";
+    case State::GAMEPLAY: return "GAMEPLAY";
+    case State::CHALLENGE: return "CHALLENGE";
+    case State::PAUSE: return "PAUSE";
+    case State::GAMEOVER: return "GAMEOVER";
+    case State::CHALLENGE_PAUSE: return "CHALLENGE_PAUSE";
+    case State::CHALLENGE_GAMEOVER: return "CHALLENGE_GAMEOVER";
+    case State::CHALLENGE_NOMOVES: return "CHALLENGE_NOMOVES";
+  }
+  return "UNKNOWN";
+}
+
+void GameHandler::Awake() {
+  RegisterInstance(this);
+  if (DataSerializer::HasKey(std::string(sessionStarsKey)))
+    sessionStars = DataSerializer::Load<int32_t>(std::string(sessionStarsKey)).value_or(0);
+}
+
+void GameHandler::OnDestroy() { UnregisterInstance(this); }
+
+void GameHandler::OnApplicationQuit() {
+  // Saved only between turns: a volley in flight keeps the last board save.
+  if (ballPool && !ballPool->IsMainBallMoving()) PlayerPrefsManager::SaveCurrentLevel();
+}
+
+void GameHandler::SetCurrentState(State newState) {
+  // The new state is recorded after its entry actions: while they run the previous one holds.
+  const State previous = currentState;
+  switch (newState) {
+    case State::GAMEPLAY: EnterGameplay(previous); break;
+    case State::CHALLENGE:
+      if (ballPool) ballPool->gameObject().SetActive(true);
+      if (splitballHandler) splitballHandler->gameObject().SetActive(true);
+      if (ballPool) ballPool->EnableMainBall();
+      break;
+    case State::PAUSE: PlayerPrefsManager::SaveCurrentLevel(); break;
+    case State::GAMEOVER: EnterGameOver(previous); break;
+    default: break;
+  }
+  currentState = newState;
+}
+
+void GameHandler::EnterGameplay(State previous) {
+  if (previous == State::PAUSE) return;  // resuming: the board stays as it is
+  LevelBuilder* builder = LevelBuilder::Instance;
+  if (builder) {
+    const int checkpoint = PlayerPrefsManager::GetCheckpointLevel();
+    if (checkpoint >= 1 && !PlayerPrefsManager::IsSavePresent()) {
+      builder->BuildRow(checkpoint);
+      PlayerPrefsManager::OnCheckpointUsed();
+      if (ballPool) ballPool->SetBallCount(checkpoint);
+    } else if (PlayerPrefsManager::IsSavePresent()) {
+      builder->LoadSave();
+    } else {
+      sessionStars = 0;
+      StoreSessionStars();
+      builder->BuildRow(0);
+    }
+  }
+  if (ballPool) ballPool->gameObject().SetActive(true);
+  if (splitballHandler) splitballHandler->gameObject().SetActive(true);
+  if (ballPool) ballPool->EnableMainBall();
+}
+
+void GameHandler::EnterGameOver(State previous) {
+  const bool continueAvailable = PlayerPrefsManager::IsContinueAvailable();
+  if (previous != State::GAMEOVER) ++PlayStats::Get().gameOvers;
+  if (continueAvailable) {
+    if (ballPool) ballPool->DisableMainBall();
+  } else {
+    if (LevelBuilder::Instance) LevelBuilder::Instance->OnGameOver();
+    if (ballPool) ballPool->OnGameOver();
+    if (splitballHandler) splitballHandler->OnGameOver();
+    PlayerPrefsManager::OnGameOver();
+  }
+  if (gameOverAlert) gameOverAlert->DeactivateAlert();
+}
+
+void GameHandler::SetChallengeStateAndProperties(int challengeId, int tries, int ammoCount) {
+  (void)challengeId;
+  (void)tries;
+  SetCurrentState(State::CHALLENGE);
+  if (ballPool) ballPool->SetBallCount(ammoCount);
+}
+
+void GameHandler::OnContinue() {
+  currentState = State::GAMEPLAY;
+  if (ballPool) ballPool->EnableMainBall();
+}
+
+void GameHandler::AddSessionStars(int stars) {
+  sessionStars += stars;
+  StoreSessionStars();
+}
+
+void GameHandler::StoreSessionStars() { DataSerializer::Save(std::string(sessionStarsKey), sessionStars); }
+
+void GameHandler::DeleteAll() { PlayerPrefs::DeleteAll(); }
+
+}  // namespace zuno

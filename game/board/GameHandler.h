@@ -1,0 +1,61 @@
+#pragma once
+#include <string_view>
+
+#include "engine/GameObject.h"
+#include "game/core/Instances.h"
+
+namespace zuno {
+
+class BallPool;
+class SplitBallsHandler;
+class GameOverAlert;
+
+enum class State : int32_t {
+  INIT = 0,
+  GAMEPLAY = 1,
+  CHALLENGE = 2,
+  PAUSE = 3,
+  GAMEOVER = 4,
+  CHALLENGE_PAUSE = 5,
+  CHALLENGE_GAMEOVER = 6,
+  CHALLENGE_NOMOVES = 7,
+};
+
+std::string_view StateName(State s);
+
+// The game's state machine: everything that changes the flow of play goes through
+// SetCurrentState, which runs the entry actions of the new state before recording it.
+class GameHandler : public Component, public PlainInstance<GameHandler> {
+ public:
+  static constexpr std::string_view geOnContinue = "OnContinue";
+  static constexpr std::string_view sessionStarsKey = "sessionStarsKey";
+
+  // Scene references.
+  BallPool* ballPool = nullptr;
+  SplitBallsHandler* splitballHandler = nullptr;
+  GameOverAlert* gameOverAlert = nullptr;
+
+  void Awake() override;
+  void OnDestroy() override;
+  void OnApplicationQuit() override;
+
+  State GetCurrentState() const { return currentState; }
+  void SetCurrentState(State newState);
+  void SetChallengeStateAndProperties(int challengeId, int tries, int ammoCount);
+  void OnContinue();
+
+  int SessionStars() const { return sessionStars; }
+  void AddSessionStars(int stars);
+  // Developer action: erases every key of the preference store.
+  void DeleteAll();
+
+ private:
+  void EnterGameplay(State previous);
+  void EnterGameOver(State previous);
+  void StoreSessionStars();
+
+  int32_t sessionStars = 0;
+  State currentState = State::INIT;
+};
+
+}  // namespace zuno

@@ -1,0 +1,66 @@
+#include "game/board/GameOverAlert.h"
+
+#include "engine/render/Renderer.h"
+#include "engine/tween/TweenManager.h"
+#include "game/board/GameHandler.h"
+#include "game/board/LevelBuilder.h"
+#include "game/board/LevelSquare.h"
+
+namespace zuno {
+
+void GameOverAlert::Start() {
+  if (spriteRenderer) {
+    fadeSequence = Tweens::Sequence()
+                       .Append(Tweens::Fade(*spriteRenderer, 0.9f, 1.f))
+                       .Append(Tweens::Fade(*spriteRenderer, 0.f, 1.f))
+                       .SetLoops(-1)
+                       .SetAutoKill(false);
+    fadeSequence.Pause();
+  }
+  if (LevelBuilder* b = LevelBuilder::Instance) {
+    newRowToken_ = b->onNewRowReady.Subscribe([this] { OnNewRowReady(); });
+    loadToken_ = b->onLoadCompleted.Subscribe([this] { OnNewRowReady(); });
+  }
+}
+
+void GameOverAlert::OnDisable() {
+  if (LevelBuilder* b = LevelBuilder::Instance) {
+    b->onNewRowReady.Unsubscribe(newRowToken_);
+    b->onLoadCompleted.Unsubscribe(loadToken_);
+  }
+  newRowToken_ = loadToken_ = 0;
+}
+
+void GameOverAlert::OnNewRowReady() {
+  if (GameHandler::Instance) {
+    const State s = GameHandler::Instance->GetCurrentState();
+    if (s == State::CHALLENGE || s == State::CHALLENGE_GAMEOVER || s == State::CHALLENGE_NOMOVES) return;
+  }
+  bool danger = false;
+  if (LevelBuilder::Instance)
+    for (const LevelSquare* sq : LevelBuilder::Instance->CachedSquares())
+      if (sq->GetSquareType() == SQUARE_TYPE::BRICK && sq->GetPosition().y - dangerYPosition < 0.01f) {
+        danger = true;
+        break;
+      }
+  if (!danger) {
+    DeactivateAlert();
+    return;
+  }
+  if (isActive) return;
+  fadeOut_.Kill();
+  fadeSequence.Restart();
+  fadeSequence.Play();
+  isActive = true;
+}
+
+void GameOverAlert::DeactivateAlert() {
+  fadeSequence.Pause();
+  if (spriteRenderer) {
+    fadeOut_.Kill();
+    fadeOut_ = Tweens::Fade(*spriteRenderer, 0.f, 0.2f);
+  }
+  isActive = false;
+}
+
+}  // namespace zuno

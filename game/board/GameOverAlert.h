@@ -1,0 +1,32 @@
+#pragma once
+#include "engine/GameObject.h"
+#include "engine/Notification.h"
+#include "engine/tween/Tween.h"
+
+namespace zuno {
+
+class Renderer;
+
+// The danger indicator: blinks while a brick stands close to the bottom of the board.
+class GameOverAlert : public Component {
+ public:
+  Renderer* spriteRenderer = nullptr;  // scene reference
+  float dangerYPosition = -1.61f;
+
+  void Start() override;
+  void OnDisable() override;
+
+  void OnNewRowReady();
+  void DeactivateAlert();
+  void OnGameOver() { DeactivateAlert(); }
+  bool IsActive() const { return isActive; }
+
+ private:
+  bool isActive = false;
+  Sequence fadeSequence{};
+  Tween fadeOut_{};
+  SubscriptionToken newRowToken_ = 0;
+  SubscriptionToken loadToken_ = 0;
+};
+
+}  // namespace zuno

@@ -1,0 +1,233 @@
+#include "game/board/LevelBuilder.h"
+
+#include <algorithm>
+
+#include "engine/Log.h"
+#include "engine/Random.h"
+#include "engine/Time.h"
+#include "engine/render/ParticleBurst.h"
+#include "engine/render/TextRenderer.h"
+#include "engine/tween/TweenManager.h"
+#include "game/board/GameHandler.h"
+#include "game/board/LevelSquare.h"
+#include "game/board/SquarePool.h"
+#include "game/core/PlayStats.h"
+#include "game/localization/LocalizationManager.h"
+#include "game/save/PlayerPrefsManager.h"
+
+namespace zuno {
+
+void LevelBuilder::Awake() {
+  RegisterInstance(this);
+  cachedSquares.clear();
+  squarePool = GetComponent<SquarePool>();
+}
+
+void LevelBuilder::Start() { rowDistribution.fill(SquareType::EMPTY); }
+
+void LevelBuilder::OnDestroy() { UnregisterInstance(this); }
+
+void LevelBuilder::SetRowDistribution() {
+  int a = Random::Range(0, kBoardColumns);
+  const int b = Random::Range(0, kBoardColumns);
+  if (currentRow % 10 == 0) {
+    rowDistribution.fill(SquareType::BRICK);  // a full row: no pickups
+    return;
+  }
+  for (auto& cell : rowDistribution) cell = Random::Range(0, 2) == 1 ? SquareType::BRICK : SquareType::EMPTY;
+  if (currentRow >= 11) {
+    if (Random::Range(0, 4) == 1) {
+      int s = a;
+      if (a == b) {
+        do {
+          s = Random::Range(0, kBoardColumns);
+        } while (s == a);
+      }
+      rowDistribution[static_cast<size_t>(s)] = SquareType::STAR;
+      starInNewRow = true;
+      a = s;
+    }
+    if (Random::Range(0, 3) == 1) {
+      int cell = 0;
+      do {
+        cell = Random::Range(0, kBoardColumns);
+      } while (cell == b || cell == a);
+      rowDistribution[static_cast<size_t>(cell)] = SquareType::ABILITY;
+    }
+  }
+  rowDistribution[static_cast<size_t>(b)] = SquareType::BONUS;
+}
+
+LevelSquare* LevelBuilder::GetNewSquare() {
+  if (!squarePool) return nullptr;
+  LevelSquare* square = squarePool->Get();
+  if (!square) return nullptr;
+  square->SetPool(squarePool);
+  if (std::find(cachedSquares.begin(), cachedSquares.end(), square) == cachedSquares.end())
+    cachedSquares.push_back(square);
+  square->gameObject().SetActive(true);
+  return square;
+}
+
+void LevelBuilder::BuildRow(int checkpoint) {
+  const bool challenge = GameHandler::Instance && GameHandler::Instance->GetCurrentState() == State::CHALLENGE;
+  bool placedStar = false;
+  if (challenge) {
+    // A challenge turn ends here: the board stays put and the launch ball re-arms at once.
+    OnRetractFinished();
+    onSquareInPlace.Raise();
+  } else {
+    starInNewRow = false;
+    SetRowDistribution();
+    if (checkpoint >= 1) currentRow = checkpoint;
+    for (int i = 0; i < kBoardColumns; ++i) {
+      LevelSquare* square = GetNewSquare();
+      if (!square) continue;
+      square->SetPosition({originPosition.x + squareOffset * static_cast<float>(i), originPosition.y, 0.f});
+      switch (rowDistribution[static_cast<size_t>(i)]) {
+        case SquareType::EMPTY: squarePool->ReturnToPool(square); break;
+        case SquareType::BRICK: square->EnableBrick(currentRow, BRICK_TYPE::SQUARE); break;
+        case SquareType::BONUS: square->EnableBonus(); break;
+        case SquareType::STAR:
+          newRowStar_ = &square->transform();
+          placedStar = true;
+          square->EnableStar();
+          break;
+        case SquareType::ABILITY: square->EnableAbility(-1); break;
+      }
+    }
+    PlayerPrefsManager::CheckNewLevelRecord(currentRow);
+    ++currentRow;
+    OnRetractFinished();
+  }
+  onNewRowReady.Raise();
+  if (starInNewRow) {
+    (void)placedStar;
+    starInNewRow = false;
+  }
+}
+
+void LevelBuilder::ActivateLaser(bool isVertical, float position) {
+  if (onLaserActivated.HasSubscribers()) onLaserActivated.Raise(isVertical, position);
+}
+
+void LevelBuilder::OnSquareInNewPosition() {
+  if (GameHandler::Instance && GameHandler::Instance->GetCurrentState() == State::GAMEOVER) {
+    // The board keeps the save from before this move.
+    StopCoroutine(saveRoutine);
+    return;
+  }
+  onSquareInPlace.Raise();
+  saveCooldown = 0.25f;
+  if (!saveRoutine) saveRoutine = StartCoroutine(SaveLevelAfterMovement());
+}
+
+Routine LevelBuilder::SaveLevelAfterMovement() {
+  // Every arriving square resets the cooldown: one save, 0.25 s after the last arrival.
+  while (saveCooldown > 0.f) {
+    saveCooldown -= Time::deltaTime();
+    co_await Yielders::EndOfFrame();
+  }
+  PlayerPrefsManager::SaveCurrentLevel();
+  ResetSaveRoutine();
+}
+
+void LevelBuilder::OnBrickDestroyed() {
+  ++PlayStats::Get().bricksDestroyed;
+  int remaining = 0;
+  for (const LevelSquare* s : cachedSquares)
+    if (s->currentType == SQUARE_TYPE::BRICK && s->GetHP() > 0) ++remaining;
+  remainingBricks = remaining;
+  CheckCheckpointOrWin();
+}
+
+void LevelBuilder::CheckCheckpointOrWin() {
+  if (remainingBricks > 0) return;
+  const State s = GameHandler::Instance ? GameHandler::Instance->GetCurrentState() : State::INIT;
+  if (s == State::CHALLENGE) return;
+  if (s == State::GAMEPLAY) {
+    PlayerPrefsManager::OnCheckpointEarned();
+    ++PlayStats::Get().checkpoints;
+    ShowNewCheckpointFX();
+    return;
+  }
+  Log::Warning("I have no idea why this happend, it shouldn't happen");
+}
+
+void LevelBuilder::ShowNewCheckpointFX() {
+  if (confetti) {
+    confetti->Stop();
+    confetti->Play();
+  }
+  if (!checkpointMsgLabel || !checkpointMsgTransform) return;
+  checkpointMsgLabel->SetColor(Color{1.f, 1.f, 1.f, 1.f});
+  checkpointTween_.Kill();
+  TextRenderer* label = checkpointMsgLabel;
+  Transform* message = checkpointMsgTransform;
+  checkpointTween_ = Tweens::Scale(*message, glm::vec3(1.f), 0.5f).OnComplete([this, label, message] {
+    checkpointTween_ =
+        Tweens::Fade(*label, 0.f, 3.f).OnComplete([message] { message->SetLocalScale(glm::vec3(0.f)); });
+  });
+}
+
+void LevelBuilder::OnGameplayStart() {
+  if (checkpointMsgLabel && LocalizationManager::Instance)
+    checkpointMsgLabel->SetText(LocalizationManager::Instance->GetText(LocalizationManager::GAMEPLAY_NEW_CHECKPOINT));
+}
+
+std::vector<SaveSquare> LevelBuilder::GetActiveSquaresData() {
+  saveSquares.clear();
+  for (const LevelSquare* s : cachedSquares) {
+    if (!s->IsActive()) continue;
+    SaveSquare q;
+    q.hp = s->GetHP();
+    q.type = s->currentType;
+    q.brickType = s->brickType;
+    q.abilityType = s->currentType == SQUARE_TYPE::ABILITY ? s->GetAbilityType() : -1;
+    q.position = s->GetPosition();
+    saveSquares.push_back(q);
+  }
+  return saveSquares;
+}
+
+void LevelBuilder::LoadSave() {
+  for (const SaveSquare& q : PlayerPrefsManager::GetSavedSquares()) {
+    LevelSquare* square = GetNewSquare();
+    if (!square) continue;
+    switch (q.type) {
+      case SQUARE_TYPE::BRICK: square->EnableBrick(q.hp, q.brickType); break;
+      case SQUARE_TYPE::BONUS: square->EnableBonus(); break;
+      case SQUARE_TYPE::STAR: square->EnableStar(); break;
+      case SQUARE_TYPE::ABILITY: square->EnableAbility(q.abilityType); break;
+      case SQUARE_TYPE::NONE:
+        // A record without content would leave an empty square in play for good.
+        squarePool->ReturnToPool(square);
+        continue;
+    }
+    square->SetPosition(q.position);
+  }
+  currentRow = PlayerPrefsManager::GetSavedLevel() + 1;
+  onLoadCompleted.Raise();
+}
+
+void LevelBuilder::OnContinue() {
+  for (LevelSquare* s : cachedSquares)
+    if (s->IsActive() && s->currentType == SQUARE_TYPE::BRICK && s->GetPosition().y < kContinueLine)
+      s->OnSquareDestroyed();
+  BuildRow(0);
+}
+
+void LevelBuilder::OnRetract() {
+  for (LevelSquare* s : cachedSquares) s->OnRetract();
+}
+
+void LevelBuilder::OnRetractFinished() {
+  for (LevelSquare* s : cachedSquares) s->OnRetractFinished();
+}
+
+void LevelBuilder::OnGameOver() {
+  for (LevelSquare* s : cachedSquares) s->OnSquareDestroyed();
+  currentRow = 1;
+}
+
+}  // namespace zuno

@@ -1,0 +1,91 @@
+#pragma once
+#include <array>
+#include <cstdint>
+#include <glm/vec2.hpp>
+#include <string>
+#include <vector>
+
+#include "engine/GameObject.h"
+#include "engine/Notification.h"
+#include "engine/tween/Tween.h"
+#include "game/board/BoardTypes.h"
+#include "game/core/Instances.h"
+
+namespace zuno {
+
+class LevelSquare;
+class SquarePool;
+class TextRenderer;
+class ParticleBurst;
+
+// The board builder: owns the squares of the board, counts the levels of an endless run and
+// announces board events to the rest of the game.
+class LevelBuilder : public Component, public PlainInstance<LevelBuilder> {
+ public:
+  // Cells of a row distribution.
+  enum class SquareType : int32_t { EMPTY = 0, BRICK = 1, BONUS = 2, STAR = 3, ABILITY = 4 };
+
+  static constexpr float kBottomLine = -3.0f;     // a brick below it ends the run
+  static constexpr float kContinueLine = 0.904f;  // a continue removes the bricks below it
+
+  // Scene values.
+  glm::vec2 originPosition{0.f, 0.f};
+  float squareOffset = 0.835f;
+  TextRenderer* checkpointMsgLabel = nullptr;
+  Transform* checkpointMsgTransform = nullptr;
+  ParticleBurst* confetti = nullptr;
+
+  // Board notifications.
+  Notification<> onNewRowReady;
+  Notification<> onSquareInPlace;
+  Notification<bool, float> onLaserActivated;
+  Notification<> onLoadCompleted;
+
+  void Awake() override;
+  void Start() override;
+  void OnDestroy() override;
+
+  SquarePool* GetSquarePool() const { return squarePool; }
+  void BuildRow(int checkpoint);
+  void SetRowDistribution();
+  LevelSquare* GetNewSquare();
+  int GetCurrentLevel() const { return currentRow; }
+  float GetBrickOffset() const { return squareOffset; }
+  std::vector<LevelSquare*> GetLevelSquares() const { return cachedSquares; }
+  const std::vector<LevelSquare*>& CachedSquares() const { return cachedSquares; }
+  void ActivateLaser(bool isVertical, float position);
+  const std::array<SquareType, kBoardColumns>& RowDistribution() const { return rowDistribution; }
+
+  // Board advance.
+  void OnSquareInNewPosition();
+  void OnBrickDestroyed();
+  void CheckCheckpointOrWin();
+  void ShowNewCheckpointFX();
+  int GetRemainingBricks() const { return remainingBricks; }
+  void OnRetract();
+  void OnRetractFinished();
+  void OnGameOver();
+  void OnContinue();
+  void OnGameplayStart();
+  std::vector<SaveSquare> GetActiveSquaresData();
+  void LoadSave();
+  Routine SaveLevelAfterMovement();
+  void ResetSaveRoutine() { saveRoutine = {}; }
+  bool IsSavePending() const { return static_cast<bool>(saveRoutine); }
+
+  int32_t currentRow = 1;
+
+ private:
+  int32_t remainingBricks = 0;
+  float saveCooldown = 0.25f;
+  RoutineHandle saveRoutine{};
+  std::vector<SaveSquare> saveSquares;
+  Tween checkpointTween_{};
+  bool starInNewRow = false;
+  std::array<SquareType, kBoardColumns> rowDistribution{};
+  std::vector<LevelSquare*> cachedSquares;
+  SquarePool* squarePool = nullptr;
+  Transform* newRowStar_ = nullptr;
+};
+
+}  // namespace zuno

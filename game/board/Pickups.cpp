@@ -1,0 +1,198 @@
+#include <algorithm>
+#include <cmath>
+
+#include "engine/Random.h"
+#include "engine/physics/Collider2D.h"
+#include "engine/physics/Rigidbody2D.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/tween/TweenManager.h"
+#include "game/balls/Ball.h"
+#include "game/balls/BallPool.h"
+#include "game/balls/SplitBallsHandler.h"
+#include "game/board/Ability.h"
+#include "game/board/BonusBall.h"
+#include "game/board/GameConstants.h"
+#include "game/board/GameHandler.h"
+#include "game/board/LevelBuilder.h"
+#include "game/board/LevelSquare.h"
+#include "game/board/Star.h"
+#include "game/core/PlayStats.h"
+#include "game/save/PlayerPrefsManager.h"
+
+namespace zuno {
+namespace {
+void SetTrigger(Collider2D* c, bool on) {
+  if (c) c->SetEnabled(on);
+}
+}  // namespace
+
+// --- Bonus ball ---------------------------------------------------------------------------
+
+void BonusBall::OnEnable() { isDead = false; }
+void BonusBall::EnableCollider() { SetTrigger(circleCollider, true); }
+void BonusBall::DisableCollider() { SetTrigger(circleCollider, false); }
+
+void BonusBall::OnTriggerEnter2D(Collider2D& other) {
+  const GameObject& o = other.gameObject();
+  if (o.CompareTag("Ball")) {
+    if (isDead) return;
+    isDead = true;
+    DisableCollider();
+    if (parent) {
+      parent->PlayPopParticles(SQUARE_TYPE::BONUS);
+      parent->PlayPlusOneAnimation();
+    }
+    if (BallPool::Instance) BallPool::Instance->OnBonusBallCollected();
+    ++PlayStats::Get().bonusCollected;
+  } else if (o.CompareTag("Floor")) {
+    if (parent) parent->OnSquareDestroyed();
+  }
+}
+
+// --- Star ---------------------------------------------------------------------------------
+
+void Star::EnableCollider() { SetTrigger(circleCollider, true); }
+void Star::DisableCollider() { SetTrigger(circleCollider, false); }
+
+void Star::OnTriggerEnter2D(Collider2D& other) {
+  const GameObject& o = other.gameObject();
+  if (o.CompareTag("Ball")) {
+    ++PlayStats::Get().starsCollected;
+    if (GameHandler::Instance) GameHandler::Instance->AddSessionStars(1);
+    PlayerPrefsManager::IncreasePlayerStarStock(1);
+    if (parent) parent->OnSquareDestroyed();
+  } else if (o.CompareTag("Floor")) {
+    if (parent) parent->OnSquareDestroyed();
+  }
+}
+
+// --- Ability ------------------------------------------------------------------------------
+
+void Ability::CacheTransform() {
+  if (m_transform) return;
+  m_transform = &transform();
+  initialScale = m_transform->localScale();
+}
+
+void Ability::Start() { CacheTransform(); }
+
+void Ability::OnEnable() {
+  if (LevelBuilder::Instance && newRowToken_ == 0)
+    newRowToken_ = LevelBuilder::Instance->onNewRowReady.Subscribe([this] { OnNewRowReady(); });
+}
+
+void Ability::OnDisable() {
+  if (LevelBuilder::Instance) LevelBuilder::Instance->onNewRowReady.Unsubscribe(newRowToken_);
+  newRowToken_ = 0;
+  for (auto& t : beamTweens_) t.Kill();
+  for (SpriteRenderer* beam : laserRenderers)
+    if (beam) beam->SetColor(invisibleColor);
+  if (m_transform) m_transform->SetLocalScale(initialScale);
+}
+
+void Ability::SetupNewAbility(int abilityIndex) {
+  if (abilityIndex < 0) abilityIndex = Random::Range(0, 6);
+  abilityIndex = std::clamp(abilityIndex, 0, 5);
+  currentAbility = static_cast<AbilityType>(abilityIndex);
+  if (spriteRenderer && spr_Abilities[static_cast<size_t>(abilityIndex)])
+    spriteRenderer->sprite = spr_Abilities[static_cast<size_t>(abilityIndex)];
+  activators.clear();
+}
+
+void Ability::EnableCollider() { SetTrigger(circleCollider, true); }
+void Ability::DisableCollider() { SetTrigger(circleCollider, false); }
+
+glm::vec2 Ability::RandomVector2(float angleMax, float angleMin) {
+  const float theta = Random::Value() * angleMax + angleMin;
+  return {std::cos(theta), std::sin(theta)};
+}
+
+void Ability::OnNewRowReady() {
+  if (!wasActivated) return;
+  activators.clear();
+  if (parent) parent->OnSquareDestroyed();
+}
+
+void Ability::OnTriggerEnter2D(Collider2D& other) {
+  GameObject& o = other.gameObject();
+  if (o.CompareTag("Floor")) {
+    if (parent) parent->OnSquareDestroyed();
+    return;
+  }
+  if (!o.CompareTag("Ball")) return;
+  wasActivated = true;
+  Ball* ball = o.GetComponent<Ball>();
+  const bool isClone = o.name().find("SplitBall") != std::string::npos;
+  Rigidbody2D* body = other.attachedRigidbody();
+  const bool alreadyUsed = std::find(activators.begin(), activators.end(), &o) != activators.end();
+  switch (currentAbility) {
+    case AbilityType::SPLIT:
+      if (!isClone && !alreadyUsed) {
+        activators.push_back(&o);
+        ++PlayStats::Get().splits;
+        if (SplitBallsHandler::Instance && body) {
+          const glm::vec3 p = o.transform().position();
+          SplitBallsHandler::Instance->SplitBall(p, body->velocity());
+        }
+      }
+      break;
+    case AbilityType::BOUNCE:
+      if (!alreadyUsed) {
+        activators.push_back(&o);
+        ++PlayStats::Get().bouncesAcquired;
+        if (ball) ball->OnBounceAcquired();
+      }
+      break;
+    case AbilityType::SPRING:
+      ++PlayStats::Get().springs;
+      if (body) {
+        body->SetVelocity({0.f, 0.f});
+        body->AddForce(RandomVector2(3.f, 0.1f) * GameConstants::BallMovementSpeed);
+      }
+      break;
+    case AbilityType::VERTICAL:
+      ++PlayStats::Get().lasers;
+      if (LevelBuilder::Instance) LevelBuilder::Instance->ActivateLaser(true, transform().position().x);
+      FlashBeam(0);
+      break;
+    case AbilityType::HORIZONTAL:
+      ++PlayStats::Get().lasers;
+      if (LevelBuilder::Instance) LevelBuilder::Instance->ActivateLaser(false, transform().position().y);
+      FlashBeam(1);
+      break;
+    case AbilityType::DEATH:
+      ++PlayStats::Get().deaths;
+      if (body) body->SetVelocity({0.f, 0.f});
+      if (ball) {
+        ball->PlayDeathSFX();
+        ball->SetOutsidePosition();
+      }
+      if (BallPool::Instance) BallPool::Instance->OnLanding(GameConstants::startingLaunchPos, true);
+      break;
+  }
+  PlayHitAnimation();
+}
+
+void Ability::FlashBeam(int index) {
+  SpriteRenderer* beam = laserRenderers[static_cast<size_t>(index)];
+  if (!beam) return;
+  Tween& t = beamTweens_[static_cast<size_t>(index)];
+  t.Kill();
+  beam->SetColor(invisibleColor);
+  t = Tweens::Color(*beam, visibleColor, 0.1f).OnComplete([this, beam, index] {
+    beam->SetColor(invisibleColor);
+    beamTweens_[static_cast<size_t>(index)] = {};
+  });
+}
+
+void Ability::PlayHitAnimation() {
+  CacheTransform();
+  if (!parent) return;
+  hitTween_.Kill();
+  m_transform->SetLocalScale(initialScale);
+  hitTween_ = Tweens::Scale(*m_transform, parent->AbilityPunchScale(), 0.05f).OnComplete([this] {
+    hitTween_ = Tweens::Scale(*m_transform, initialScale, 0.05f);
+  });
+}
+
+}  // namespace zuno

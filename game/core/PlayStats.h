@@ -1,0 +1,27 @@
+#pragma once
+
+namespace zuno {
+
+// Running totals of what happened in play, for reports, tests and the headless player. They
+// change nothing in the game.
+struct PlayStats {
+  int bonusCollected = 0;
+  int starsCollected = 0;
+  int splits = 0;
+  int bouncesAcquired = 0;
+  int springs = 0;
+  int lasers = 0;
+  int deaths = 0;
+  int gameOvers = 0;
+  int continues = 0;
+  int bricksDestroyed = 0;
+  int checkpoints = 0;
+
+  static PlayStats& Get() {
+    static PlayStats stats;
+    return stats;
+  }
+  static void Reset() { Get() = PlayStats{}; }
+};
+
+}  // namespace zuno
