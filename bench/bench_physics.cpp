@@ -1,0 +1,310 @@
+// Balls bouncing among the bricks: one fixed step through the engine's objects against the same
+// world in bare Box2D, with the heap allocations each step makes once it is running.
+#include <benchmark/benchmark.h>
+#include <box2d/box2d.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <new>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "engine/Application.h"
+#include "engine/Engine.h"
+#include "engine/Input.h"
+#include "engine/Log.h"
+#include "engine/Random.h"
+#include "engine/Time.h"
+#include "engine/physics/Collider2D.h"
+#include "engine/physics/Physics2D.h"
+#include "engine/physics/Rigidbody2D.h"
+
+// --- allocation counters: C++ allocations (the engine's), C ones (Box2D allocates with malloc) ---
+
+namespace {
+std::atomic<long> g_newCalls{0};
+std::atomic<long> g_mallocCalls{0};
+}
+
+// Sanitizer builds keep their own allocator: only C++ allocations are counted there.
+#if defined(__SANITIZE_ADDRESS__)
+#define ZUNO_COUNT_MALLOC 0
+#else
+#define ZUNO_COUNT_MALLOC 1
+#endif
+
+#if ZUNO_COUNT_MALLOC
+extern "C" {
+void* __libc_malloc(size_t);
+void* __libc_calloc(size_t, size_t);
+void* __libc_realloc(void*, size_t);
+void __libc_free(void*);
+
+void* malloc(size_t n) noexcept {
+  g_mallocCalls.fetch_add(1, std::memory_order_relaxed);
+  return __libc_malloc(n);
+}
+void* calloc(size_t n, size_t size) noexcept {
+  g_mallocCalls.fetch_add(1, std::memory_order_relaxed);
+  return __libc_calloc(n, size);
+}
+void* realloc(void* p, size_t n) noexcept {
+  g_mallocCalls.fetch_add(1, std::memory_order_relaxed);
+  return __libc_realloc(p, n);
+}
+void free(void* p) noexcept { __libc_free(p); }
+}
+static void* RawAlloc(size_t n) { return __libc_malloc(n); }
+static void RawFree(void* p) { __libc_free(p); }
+#else
+static void* RawAlloc(size_t n) { return std::malloc(n); }
+static void RawFree(void* p) { std::free(p); }
+#endif
+
+void* operator new(size_t n) {
+  g_newCalls.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = RawAlloc(n ? n : 1)) return p;
+  throw std::bad_alloc();
+}
+void* operator new[](size_t n) { return operator new(n); }
+void* operator new(size_t n, const std::nothrow_t&) noexcept {
+  g_newCalls.fetch_add(1, std::memory_order_relaxed);
+  return RawAlloc(n ? n : 1);
+}
+void* operator new[](size_t n, const std::nothrow_t& t) noexcept { return operator new(n, t); }
+void operator delete(void* p) noexcept { RawFree(p); }
+void operator delete[](void* p) noexcept { RawFree(p); }
+void operator delete(void* p, size_t) noexcept { RawFree(p); }
+void operator delete[](void* p, size_t) noexcept { RawFree(p); }
+
+namespace {
+
+long NewCalls() { return g_newCalls.load(std::memory_order_relaxed); }
+long MallocCalls() { return g_mallocCalls.load(std::memory_order_relaxed); }
+
+// --- the playfield ---
+
+constexpr float kHalfWidth = 5.85f / 2.f;
+constexpr float kFloor = -3.5f;
+constexpr float kTop = 4.9f;
+constexpr float kWall = 0.5f;  // wall thickness
+constexpr float kPitch = 0.835f;
+constexpr float kBrick = 0.8f;
+constexpr int kRows = 6;
+constexpr int kColumns = 7;
+constexpr float kBallRadius = 0.1f;
+constexpr float kBallSpeed = 9.f;  // 450 x 0.02 / 1
+constexpr int kBallLayer = 8;
+constexpr float kStep = 0.02f;
+constexpr int kWarmUpSteps = 500;
+
+struct Rect {
+  float x, y, w, h;
+};
+
+std::vector<Rect> StaticRects() {
+  std::vector<Rect> r;
+  const float height = kTop - kFloor;
+  const float midY = (kTop + kFloor) / 2.f;
+  r.push_back({-kHalfWidth - kWall / 2, midY, kWall, height + 2 * kWall});
+  r.push_back({kHalfWidth + kWall / 2, midY, kWall, height + 2 * kWall});
+  r.push_back({0.f, kTop + kWall / 2, 2 * kHalfWidth + 2 * kWall, kWall});
+  r.push_back({0.f, kFloor - kWall / 2, 2 * kHalfWidth + 2 * kWall, kWall});  // a wall here: balls go on
+  for (int row = 0; row < kRows; ++row)
+    for (int col = 0; col < kColumns; ++col)
+      r.push_back({(col - kColumns / 2) * kPitch, kTop - kPitch * (row + 1), kBrick, kBrick});
+  return r;
+}
+
+struct BallStart {
+  float x, y, vx, vy;
+};
+
+// Below the bricks, in random directions; the same for both worlds.
+std::vector<BallStart> BallStarts(int n) {
+  std::mt19937 rng(20240611u);
+  std::uniform_real_distribution<float> x(-kHalfWidth + 0.3f, kHalfWidth - 0.3f);
+  std::uniform_real_distribution<float> y(kFloor + 0.3f, -0.8f);
+  std::uniform_real_distribution<float> angle(0.f, 6.2831853f);
+  std::vector<BallStart> s;
+  for (int i = 0; i < n; ++i) {
+    const float a = angle(rng);
+    s.push_back({x(rng), y(rng), kBallSpeed * std::cos(a), kBallSpeed * std::sin(a)});
+  }
+  return s;
+}
+
+// Through the engine: objects, components, fixed step.
+class EngineField {
+ public:
+  explicit EngineField(int n) {
+    zuno::Time::Reset();
+    zuno::Input::Reset();
+    zuno::Random::InitState(1);
+    engine_ = std::make_unique<zuno::Engine>();
+    engine_->scenes().Register(1, "Bench", [](zuno::Scene&) {});
+    engine_->scenes().LoadScene(1);
+    zuno::Scene& scene = *engine_->scenes().active();
+    zuno::Physics2D::IgnoreLayerCollision(kBallLayer, kBallLayer, true);
+    for (const Rect& r : StaticRects()) {
+      zuno::GameObject& o = scene.CreateObject("static");
+      o.SetTag("Brick");
+      o.transform().SetPosition({r.x, r.y, 0.f});
+      o.AddComponent<zuno::BoxCollider2D>().SetSize({r.w, r.h});
+    }
+    for (const BallStart& b : BallStarts(n)) {
+      zuno::GameObject& o = scene.CreateInactiveObject("Ball");
+      o.SetTag("Ball");
+      o.SetLayer(kBallLayer);
+      o.transform().SetPosition({b.x, b.y, 0.f});
+      auto& rb = o.AddComponent<zuno::Rigidbody2D>();
+      rb.SetMass(1.f);
+      rb.SetGravityScale(0.f);
+      rb.SetBullet(true);
+      rb.SetFixedRotation(true);
+      auto& c = o.AddComponent<zuno::CircleCollider2D>();
+      c.SetRadius(kBallRadius);
+      c.SetRestitution(1.f);
+      c.SetFriction(0.f);
+      o.SetActive(true);
+      rb.SetVelocity({b.vx, b.vy});
+      bodies_.push_back(&rb);
+    }
+  }
+  void Step() { engine_->Tick(kStep); }
+  float MeanSpeed() const {
+    float s = 0.f;
+    for (auto* rb : bodies_) s += std::hypot(rb->velocity().x, rb->velocity().y);
+    return bodies_.empty() ? 0.f : s / static_cast<float>(bodies_.size());
+  }
+
+ private:
+  std::unique_ptr<zuno::Engine> engine_;
+  std::vector<zuno::Rigidbody2D*> bodies_;
+};
+
+// Bare Box2D with identical bodies, filter and step.
+class BareField {
+ public:
+  explicit BareField(int n) : world_(b2Vec2(0.f, 0.f)) {
+    for (const Rect& r : StaticRects()) {
+      b2BodyDef def;
+      def.position.Set(r.x, r.y);
+      b2Body* body = world_.CreateBody(&def);
+      b2PolygonShape shape;
+      shape.SetAsBox(r.w / 2, r.h / 2);
+      b2FixtureDef fd;
+      fd.shape = &shape;
+      fd.friction = 0.f;
+      fd.density = 1.f;
+      fd.filter.categoryBits = 0x0001;
+      fd.filter.maskBits = 0xFFFF;
+      body->CreateFixture(&fd);
+    }
+    for (const BallStart& b : BallStarts(n)) {
+      b2BodyDef def;
+      def.type = b2_dynamicBody;
+      def.position.Set(b.x, b.y);
+      def.linearVelocity.Set(b.vx, b.vy);
+      def.bullet = true;
+      def.fixedRotation = true;
+      def.gravityScale = 0.f;
+      b2Body* body = world_.CreateBody(&def);
+      b2CircleShape shape;
+      shape.m_radius = kBallRadius;
+      b2FixtureDef fd;
+      fd.shape = &shape;
+      fd.friction = 0.f;
+      fd.restitution = 1.f;
+      fd.density = 1.f;
+      fd.filter.categoryBits = 0x0002;
+      fd.filter.maskBits = 0xFFFF & ~0x0002;  // balls pass through balls
+      body->CreateFixture(&fd);
+      b2MassData md;
+      body->GetMassData(&md);
+      md.mass = 1.f;
+      body->SetMassData(&md);
+      bodies_.push_back(body);
+    }
+  }
+  void Step() { world_.Step(kStep, 8, 3); }
+  float MeanSpeed() const {
+    float s = 0.f;
+    for (b2Body* b : bodies_) s += b->GetLinearVelocity().Length();
+    return bodies_.empty() ? 0.f : s / static_cast<float>(bodies_.size());
+  }
+
+ private:
+  b2World world_;
+  std::vector<b2Body*> bodies_;
+};
+
+template <typename Field>
+void RunSteps(benchmark::State& state) {
+  Field field(static_cast<int>(state.range(0)));
+  for (int i = 0; i < kWarmUpSteps; ++i) field.Step();
+  const long newBefore = NewCalls(), mallocBefore = MallocCalls();
+  long steps = 0;
+  for (auto _ : state) {
+    field.Step();
+    ++steps;
+  }
+  const double n = static_cast<double>(steps);
+  // operator new is C++ code (the engine); malloc is Box2D's block allocator growing to the
+  // peak number of contacts, which bare Box2D does just the same.
+  state.counters["new_per_step"] = static_cast<double>(NewCalls() - newBefore) / n;
+  if (ZUNO_COUNT_MALLOC)
+    state.counters["malloc_per_step"] = static_cast<double>(MallocCalls() - mallocBefore) / n;
+  state.counters["mean_speed"] = field.MeanSpeed();
+}
+
+void BM_EngineStep(benchmark::State& state) { RunSteps<EngineField>(state); }
+void BM_Box2DStep(benchmark::State& state) { RunSteps<BareField>(state); }
+
+BENCHMARK(BM_EngineStep)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Box2DStep)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+// Prints the engine's cost over bare Box2D for each ball count after the table.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  RatioReporter() : ConsoleReporter(isatty(fileno(stdout)) ? OO_Defaults : OO_Tabular) {}
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& r : runs) {
+      if (r.error_occurred || r.run_type != Run::RT_Iteration || r.iterations == 0) continue;
+      perStep_[r.benchmark_name()] = r.real_accumulated_time / static_cast<double>(r.iterations);
+    }
+  }
+  void Finalize() override {
+    ConsoleReporter::Finalize();
+    for (const char* n : {"100", "1000"}) {
+      const auto e = perStep_.find(std::string("BM_EngineStep/") + n);
+      const auto b = perStep_.find(std::string("BM_Box2DStep/") + n);
+      if (e == perStep_.end() || b == perStep_.end()) continue;
+      std::printf("N=%-5s engine %.4f ms/step  box2d %.4f ms/step  ratio %.3f\n", n, e->second * 1e3,
+                  b->second * 1e3, e->second / b->second);
+    }
+  }
+
+ private:
+  std::map<std::string, double> perStep_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  zuno::Log::SetConsoleEnabled(false);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  return 0;
+}
