@@ -15,6 +15,10 @@
 #include "game/balls/SplitBall.h"
 #include "game/balls/SplitBallsHandler.h"
 #include "game/board/GameHandler.h"
+#include "engine/audio/AudioMixer.h"
+#include "engine/audio/AudioSource.h"
+#include "game/presentation/SFX_Handler.h"
+#include "game/presentation/SoundBank.h"
 #include "game/board/GameOverAlert.h"
 #include "game/localization/LocalizationManager.h"
 #include "engine/render/ParticleBurst.h"
@@ -82,6 +86,30 @@ void BuildGameScene(Scene& scene) {
              kOrderLines);
   AddPicture(scene, "Bottom Line", art.plain, {0.f, -3.0f - 0.4175f}, {2.f * hw, 0.015f},
              palette::LaunchLine.WithAlpha(0.35f), kOrderLines);
+
+  GameObject& sound = scene.CreateObject("SFX_Handler");
+  auto& effects = sound.AddComponent<AudioSource>();
+  auto& music = sound.AddComponent<AudioSource>();
+  music.SetClip(SoundBank::Music());
+  music.loop = true;
+  music.SetVolume(0.45f);
+  auto& desk = sound.AddComponent<SFX_Handler>();
+  desk.masterGroup = &AudioMixer::Main().masterGroup();
+  desk.audioSource = &effects;
+  desk.musicSource = &music;
+  desk.SFX_ShootBubble = SoundBank::ShootBubble();
+  desk.SFX_Collision = SoundBank::Collision();
+  desk.SFX_ChallengeWin = SoundBank::Win();
+  desk.SFX_LevelFailed = SoundBank::Fail();
+  desk.SFX_Checkpoint = SoundBank::Checkpoint();
+  desk.SFX_Mine = SoundBank::Mine();
+  desk.SFX_Cheer = SoundBank::Cheer();
+  desk.SFX_Laser = SoundBank::Laser();
+  desk.SFX_Bounce = SoundBank::Bounce();
+  desk.SFX_Split = SoundBank::Split();
+  desk.SFX_Spring = SoundBank::Spring();
+  desk.SFX_StarPicked = SoundBank::Star();
+  desk.SFX_StarBonus = SoundBank::StarBonus();
 
   GameObject& game = scene.CreateObject("GameHandler");
   auto& handler = game.AddComponent<GameHandler>();

@@ -4,6 +4,7 @@
 
 #include "app/Art.h"
 #include "app/Layout.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/physics/Collider2D.h"
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/render/SpriteRenderer.h"
@@ -16,6 +17,7 @@
 #include "game/board/Brick.h"
 #include "game/board/LevelSquare.h"
 #include "game/board/Star.h"
+#include "game/presentation/SoundBank.h"
 
 namespace zuno::app {
 namespace {
@@ -147,6 +149,7 @@ GameObject& MakeAnyBall(Scene& scene, const std::string& name) {
   body.SetBullet(true);
   body.SetFixedRotation(true);
   body.SetMass(1.f);
+  body.SetKeepSpeed(true);
   auto& circle = o.AddComponent<CircleCollider2D>();
   circle.SetRadius(Layout::kBallRadius);
   circle.SetRestitution(1.f);
@@ -159,6 +162,13 @@ GameObject& MakeAnyBall(Scene& scene, const std::string& name) {
   ball.originalSprite = art.ball;
   ball.bounceSprite = art.ballBounce;
   ball.outsidePosition = {Layout::kOutsideX, Layout::kLaunchY, 0.f};
+  auto& hit = o.AddComponent<AudioSource>();
+  hit.SetClip(SoundBank::Hit());
+  hit.SetVolume(0.55f);
+  auto& death = o.AddComponent<AudioSource>();
+  death.SetClip(SoundBank::BallDeath());
+  ball.audioSource = &hit;
+  ball.deathAudioSource = &death;
   return o;
 }
 }  // namespace

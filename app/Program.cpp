@@ -18,10 +18,15 @@
 #include "engine/Log.h"
 #include "engine/Random.h"
 #include "engine/Time.h"
+#include "engine/audio/AudioDevice.h"
+#include "game/presentation/SoundBank.h"
 #include "engine/platform/Window.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/storage/PreferenceStore.h"
 #include "game/balls/BallPool.h"
+#include "game/balls/MainBall.h"
+#include "game/board/LevelBuilder.h"
+#include "game/board/LevelSquare.h"
 #include "game/board/GameHandler.h"
 #include "game/core/PlayStats.h"
 #include "game/save/DataSerializer.h"
@@ -48,11 +53,26 @@ bool WriteReport(const std::string& target, const nlohmann::ordered_json& report
   return true;
 }
 
+// The board has come to rest after a turn and its save is written: a run stopped here resumes
+// exactly where it ended.
+bool BoardSettled() {
+  LevelBuilder* lb = LevelBuilder::Instance;
+  BallPool* bp = BallPool::Instance;
+  if (!lb || !bp || !bp->mainBall) return true;
+  if (lb->IsSavePending() || !bp->mainBall->CanShoot()) return false;
+  for (const LevelSquare* s : lb->CachedSquares())
+    if (s->IsSliding()) return false;
+  return true;
+}
+
 // Whether a headless run has reached its end.
-bool RunOver(const Options& o, long frames) {
+bool RunOver(const Options& o, long frames, long& turnsReachedAt) {
   if (o.frames >= 0) return frames >= o.frames;
   if (o.turns >= 0) {
-    if (BallPool::Instance && BallPool::Instance->TurnsEnded() >= o.turns) return true;
+    if (BallPool::Instance && BallPool::Instance->TurnsEnded() >= o.turns) {
+      if (turnsReachedAt < 0) turnsReachedAt = frames;
+      if (BoardSettled() || frames - turnsReachedAt > 600) return true;
+    }
     if (frames >= kHeadlessTurnsFrameCap) return true;
   } else if (frames >= kHeadlessDefaultFrames) {
     return true;
@@ -85,6 +105,9 @@ int RunProgram(const Options& o) {
   Screen::SetSize(o.width, o.height);
   PlayStats::Reset();
 
+  // Sound needs a device only in a window; headless runs keep the same bookkeeping, silently.
+  AudioDevice::Init(headless ? AudioDevice::Backend::Silent : AudioDevice::Backend::Auto);
+  SoundBank::SynthesiseAll();
   PlayerPrefs::Open(PlayerPrefs::DefaultPath());
   DataSerializer::Setup();
 
@@ -134,12 +157,14 @@ int RunProgram(const Options& o) {
         if (o.turns >= 0 && BallPool::Instance && BallPool::Instance->TurnsEnded() >= o.turns) break;
       }
     } else {
+      long turnsReachedAt = -1;
       while (!Application::quitRequested()) {
-        if (player) player->BeforeFrame();
+        // Once the turns are played, the player stops and the board is left to settle.
+        if (player && turnsReachedAt < 0) player->BeforeFrame();
         engine.Frame(kHeadlessFrame);
         engine.EndFrame();
         ++frames;
-        if (RunOver(o, frames)) break;
+        if (RunOver(o, frames, turnsReachedAt)) break;
       }
     }
 
@@ -157,6 +182,7 @@ int RunProgram(const Options& o) {
     }
     engine.scenes().UnloadAll();
     PlayerPrefs::Close();
+    AudioDevice::Shutdown();
     return code;
   }
 }

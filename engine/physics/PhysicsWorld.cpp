@@ -1,5 +1,6 @@
 #include "engine/physics/PhysicsWorld.h"
 
+#include <cmath>
 #include <box2d/box2d.h>
 
 #include <algorithm>
@@ -243,6 +244,7 @@ void PhysicsWorld::Step(float dt) {
   }
   movers_.clear();
 
+  KeepSpeeds();
   WriteBodiesToTransforms();
   TestStaticOverlaps();
   DeliverEvents();
@@ -273,6 +275,23 @@ void PhysicsWorld::SyncTransformsToBodies() {
     if (v != c.childVersion_) c.Rebuild();
     const int layer = c.gameObject().layer();
     if ((ValidLayer(layer) ? layer : 0) != c.layer_) c.RefreshLayer();
+  }
+}
+
+void PhysicsWorld::KeepSpeeds() {
+  for (BodyLink* link : simulated_) {
+    Rigidbody2D* rb = link->rigidbody;
+    if (!link->dynamic || !rb || !rb->keepSpeed_) continue;
+    b2Body* b = link->body;
+    const b2Vec2 v = b->GetLinearVelocity();
+    const float speed = v.Length();
+    if (rb->speedDirty_) {
+      // Given a new velocity or a push before this step: that is the speed from now on.
+      rb->keptSpeed_ = speed;
+      rb->speedDirty_ = false;
+    } else if (rb->keptSpeed_ > 0.f && speed > 1e-6f && std::fabs(speed - rb->keptSpeed_) > 1e-6f * rb->keptSpeed_) {
+      b->SetLinearVelocity((rb->keptSpeed_ / speed) * v);
+    }
   }
 }
 

@@ -90,6 +90,7 @@ class PhysicsWorld {
 
   // Puts a body into the simulation (placed at its transform) or takes it out.
   void Simulate(BodyLink& link, bool simulated);
+  void KeepSpeeds();
   // Places the body at its transform; rebuilds shapes when the scale changed.
   void SyncLink(BodyLink& link, bool force);
   bool SyncLayer(BodyLink& link);  // true if the object's layer changed

@@ -198,6 +198,7 @@ glm::vec2 Rigidbody2D::velocity() const {
 
 void Rigidbody2D::SetVelocity(glm::vec2 velocity) {
   if (bodyType_ == RigidbodyType2D::Static) return;
+  speedDirty_ = true;
   if (link_.body)
     link_.body->SetLinearVelocity(b2Vec2(velocity.x, velocity.y));
   else
@@ -218,6 +219,7 @@ void Rigidbody2D::SetAngularVelocity(float degreesPerSecond) {
 
 void Rigidbody2D::AddForce(glm::vec2 force, ForceMode2D mode) {
   if (!IsSimulated() || bodyType_ != RigidbodyType2D::Dynamic) return;
+  speedDirty_ = true;
   const b2Vec2 f(force.x, force.y);
   // Box2D clears accumulated forces after each step: a force acts for exactly one step.
   if (mode == ForceMode2D::Force)

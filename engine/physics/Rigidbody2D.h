@@ -38,6 +38,10 @@ class Rigidbody2D : public Component {
   void SetBullet(bool bullet);
   bool fixedRotation() const { return fixedRotation_; }
   void SetFixedRotation(bool fixed);
+  // Keeps the speed a body was last given (by SetVelocity or AddForce) through every contact.
+  // Box2D gains a little energy when a body touches two others at once; balls must not.
+  bool keepSpeed() const { return keepSpeed_; }
+  void SetKeepSpeed(bool keep) { keepSpeed_ = keep; speedDirty_ = true; }
 
   glm::vec2 velocity() const;
   void SetVelocity(glm::vec2 velocity);
@@ -79,6 +83,9 @@ class Rigidbody2D : public Component {
   float angularDrag_ = 0.f;
   bool isBullet_ = false;
   bool fixedRotation_ = false;
+  bool keepSpeed_ = false;
+  bool speedDirty_ = true;  // the speed to keep is measured after the next step
+  float keptSpeed_ = 0.f;
   // Held until the body exists.
   glm::vec2 velocity_{0.f};
   float angularVelocity_ = 0.f;

@@ -9,6 +9,7 @@
 #include "game/balls/SplitBallsHandler.h"
 #include "game/board/GameHandler.h"
 #include "game/board/LevelBuilder.h"
+#include "game/presentation/SFX_Handler.h"
 #include "game/save/PlayerPrefsManager.h"
 
 namespace zuno {
@@ -46,6 +47,7 @@ void BallPool::OnMainBallShoot(const glm::quat& mainBallRotation) {
   firstLanding = false;
   launchedThisVolley_ = 1;
   turnInProgress_ = true;
+  if (SFX_Handler::Instance) SFX_Handler::Instance->PlayShootBubbleSFX();
   if (ammoAvailable < 2) return;
   if (volleyRoutine_) StopCoroutine(volleyRoutine_);
   volleyRoutine_ = StartCoroutine(ShootAdditionalBalls(mainBall->GetPosition(), mainBallRotation));
@@ -59,6 +61,7 @@ Routine BallPool::ShootAdditionalBalls(glm::vec3 mainBallPosition, glm::quat mai
       co_await Yielders::EndOfFrame();  // the ball is only delayed, not lost
       continue;
     }
+    if (SFX_Handler::Instance) SFX_Handler::Instance->PlayShootBubbleSFX();
     Ball* ball = GetNewBubble();
     if (ball) {
       ball->SetPosition(mainBallPosition);

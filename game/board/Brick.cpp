@@ -9,6 +9,7 @@
 #include "engine/tween/TweenManager.h"
 #include "game/board/LevelBuilder.h"
 #include "game/board/LevelSquare.h"
+#include "game/presentation/SFX_Handler.h"
 
 namespace zuno {
 
@@ -55,6 +56,7 @@ void Brick::OnCollisionEnter2D(const Collision2D&) { GetHit(); }
 void Brick::GetHit() {
   if (hitPoints <= 0) return;
   --hitPoints;
+  if (SFX_Handler::Instance) SFX_Handler::Instance->PlayCollisionSFX();
   PlayHitAnimation();
   if (hitPoints > 0) {
     UpdateHitPoints();

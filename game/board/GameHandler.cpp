@@ -5,6 +5,7 @@
 #include "game/board/GameOverAlert.h"
 #include "game/board/LevelBuilder.h"
 #include "game/core/PlayStats.h"
+#include "game/presentation/SFX_Handler.h"
 #include "game/save/DataSerializer.h"
 #include "game/save/PlayerPrefsManager.h"
 #include "engine/storage/PreferenceStore.h"
@@ -79,7 +80,10 @@ void GameHandler::EnterGameplay(State previous) {
 
 void GameHandler::EnterGameOver(State previous) {
   const bool continueAvailable = PlayerPrefsManager::IsContinueAvailable();
-  if (previous != State::GAMEOVER) ++PlayStats::Get().gameOvers;
+  if (previous != State::GAMEOVER) {
+    ++PlayStats::Get().gameOvers;
+    if (SFX_Handler::Instance) SFX_Handler::Instance->PlayChallengeFailedSFX();
+  }
   if (continueAvailable) {
     if (ballPool) ballPool->DisableMainBall();
   } else {

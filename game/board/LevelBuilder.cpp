@@ -12,6 +12,7 @@
 #include "game/board/LevelSquare.h"
 #include "game/board/SquarePool.h"
 #include "game/core/PlayStats.h"
+#include "game/presentation/SFX_Handler.h"
 #include "game/localization/LocalizationManager.h"
 #include "game/save/PlayerPrefsManager.h"
 
@@ -158,6 +159,10 @@ void LevelBuilder::ShowNewCheckpointFX() {
   if (confetti) {
     confetti->Stop();
     confetti->Play();
+  }
+  if (SFX_Handler* sfx = SFX_Handler::Instance) {
+    sfx->PlayCheckpointSFX();
+    sfx->PlayCheerSFX();
   }
   if (!checkpointMsgLabel || !checkpointMsgTransform) return;
   checkpointMsgLabel->SetColor(Color{1.f, 1.f, 1.f, 1.f});

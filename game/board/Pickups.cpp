@@ -17,6 +17,7 @@
 #include "game/board/LevelSquare.h"
 #include "game/board/Star.h"
 #include "game/core/PlayStats.h"
+#include "game/presentation/SFX_Handler.h"
 #include "game/save/PlayerPrefsManager.h"
 
 namespace zuno {
@@ -113,6 +114,10 @@ void Ability::OnNewRowReady() {
   if (parent) parent->OnSquareDestroyed();
 }
 
+namespace {
+SFX_Handler* Sfx() { return SFX_Handler::Instance; }
+}  // namespace
+
 void Ability::OnTriggerEnter2D(Collider2D& other) {
   GameObject& o = other.gameObject();
   if (o.CompareTag("Floor")) {
@@ -134,6 +139,7 @@ void Ability::OnTriggerEnter2D(Collider2D& other) {
           const glm::vec3 p = o.transform().position();
           SplitBallsHandler::Instance->SplitBall(p, body->velocity());
         }
+        if (Sfx()) Sfx()->PlaySplitSFX();
       }
       break;
     case AbilityType::BOUNCE:
@@ -141,6 +147,7 @@ void Ability::OnTriggerEnter2D(Collider2D& other) {
         activators.push_back(&o);
         ++PlayStats::Get().bouncesAcquired;
         if (ball) ball->OnBounceAcquired();
+        if (Sfx()) Sfx()->PlayBounceSFX();
       }
       break;
     case AbilityType::SPRING:
@@ -149,16 +156,19 @@ void Ability::OnTriggerEnter2D(Collider2D& other) {
         body->SetVelocity({0.f, 0.f});
         body->AddForce(RandomVector2(3.f, 0.1f) * GameConstants::BallMovementSpeed);
       }
+      if (Sfx()) Sfx()->PlaySpringSFX();
       break;
     case AbilityType::VERTICAL:
       ++PlayStats::Get().lasers;
       if (LevelBuilder::Instance) LevelBuilder::Instance->ActivateLaser(true, transform().position().x);
       FlashBeam(0);
+      if (Sfx()) Sfx()->PlayLaserSFX();
       break;
     case AbilityType::HORIZONTAL:
       ++PlayStats::Get().lasers;
       if (LevelBuilder::Instance) LevelBuilder::Instance->ActivateLaser(false, transform().position().y);
       FlashBeam(1);
+      if (Sfx()) Sfx()->PlayLaserSFX();
       break;
     case AbilityType::DEATH:
       ++PlayStats::Get().deaths;
@@ -168,6 +178,7 @@ void Ability::OnTriggerEnter2D(Collider2D& other) {
         ball->SetOutsidePosition();
       }
       if (BallPool::Instance) BallPool::Instance->OnLanding(GameConstants::startingLaunchPos, true);
+      if (Sfx()) Sfx()->PlayMineSFX();
       break;
   }
   PlayHitAnimation();

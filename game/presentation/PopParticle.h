@@ -1,0 +1,36 @@
+#pragma once
+#include <glm/vec3.hpp>
+
+#include "engine/Color.h"
+#include "engine/GameObject.h"
+
+namespace zuno {
+
+class ParticleBurst;
+class ParticlePool;
+class Scene;
+
+// One pooled pop burst. Played where a square disappears; it parks itself back in its pool
+// once the burst is over.
+class PopParticle : public Component {
+ public:
+  // How long a burst stays out of the pool; its particles must be gone by then.
+  static constexpr float kReturnDelay = 0.75f;
+
+  ParticleBurst* particles = nullptr;  // set by the object template
+
+  // Places the burst, gives every particle `_color`, plays it and schedules the return.
+  void SetupAndPlay(glm::vec3 _position, Color _color, ParticlePool* particlePool);
+  // Waits out the burst, then parks this object (which deactivates it).
+  Routine ReturnToPool();
+
+ private:
+  ParticlePool* m_particlePool = nullptr;
+  RoutineHandle returnRoutine_;
+};
+
+// The object template of a pop burst: an inactive object with a small ParticleBurst whose
+// particles live well under kReturnDelay.
+GameObject& MakePopParticle(Scene& scene);
+
+}  // namespace zuno

@@ -1,0 +1,33 @@
+#include "game/presentation/PopParticlePool.h"
+
+#include "engine/Color.h"
+#include "engine/Log.h"
+#include "game/presentation/ParticlePool.h"
+#include "game/presentation/PopParticle.h"
+
+namespace zuno {
+
+void PopParticlePool::Awake() {
+  RegisterInstance(this);
+  particlePool = GetComponent<ParticlePool>();
+}
+
+void PopParticlePool::OnDestroy() { UnregisterInstance(this); }
+
+void PopParticlePool::EnablePopParticle(glm::vec3 _position, SQUARE_TYPE squareType) {
+  Color color = Color::White();
+  switch (squareType) {
+    case SQUARE_TYPE::BRICK: color = Color::FromHex("#FFF301").value_or(color); break;
+    case SQUARE_TYPE::BONUS: color = Color::FromHex("#6DE5FE").value_or(color); break;
+    default: Log::Info("Invalid pop color. This should not happen"); break;
+  }
+  // The pool may have joined the object after this component woke.
+  if (!particlePool) particlePool = GetComponent<ParticlePool>();
+  if (!particlePool) return;
+  PopParticle* burst = particlePool->Get();
+  if (!burst) return;
+  burst->gameObject().SetActive(true);
+  burst->SetupAndPlay(_position, color, particlePool);
+}
+
+}  // namespace zuno

@@ -1,1 +1,0 @@
-# Placeholder: replaced by the program's end-to-end checks.
