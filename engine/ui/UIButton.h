@@ -1,0 +1,51 @@
+#pragma once
+#include <string>
+
+#include "engine/Color.h"
+#include "engine/GameObject.h"
+#include "engine/Notification.h"
+#include "engine/render/Sprite.h"
+
+namespace zuno {
+
+class UIGraphic;
+class UIImage;
+
+// A pressable widget with a stable id. Its box is its object's RectTransform. A click (press
+// and release over it, or UIFlow::PressButton) raises onClick, where the game binds its GUI_
+// operation, then raises `eventName` in the UI flow if one is set (navigation without game
+// code). The target graphic shows the normal, pressed or disabled look: a colour multiplied
+// into its own (so colour tweens on it still work) and optionally another sprite.
+class UIButton : public Component {
+ public:
+  UIButton() = default;
+  explicit UIButton(std::string buttonId) : id(std::move(buttonId)) {}
+  ~UIButton() override;
+
+  std::string id;
+  bool interactable = true;
+  UIGraphic* targetGraphic = nullptr;  // nullptr: the first UIGraphic on this object
+  Color normalColor = Color::White();
+  Color pressedColor{0.78f, 0.78f, 0.78f, 1.f};
+  Color disabledColor{0.78f, 0.78f, 0.78f, 0.5f};
+  SpritePtr pressedSprite;  // images only; nothing keeps the image's own sprite
+  SpritePtr disabledSprite;
+  std::string eventName;
+
+  Notification<> onClick;
+
+  void SetInteractable(bool value) { interactable = value; }
+  // Interactable, enabled and not under a UIGroup that switches input off.
+  bool IsInteractable() const;
+  // Held over it by the press that began on it.
+  bool isPressed() const;
+
+  // What a completed press does; nothing unless interactable.
+  virtual void Click();
+
+  UIGraphic* target() const;
+  // Puts the current look on the target graphic (the layout pass does it every frame).
+  virtual void ApplyLook();
+};
+
+}  // namespace zuno

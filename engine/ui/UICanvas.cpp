@@ -1,0 +1,241 @@
+#include "engine/ui/UICanvas.h"
+
+#include <SDL2/SDL_rect.h>
+
+#include <algorithm>
+#include <cmath>
+#include <glm/glm.hpp>
+#include <optional>
+
+#include "engine/Input.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/UIButton.h"
+#include "engine/ui/UIGraphic.h"
+#include "engine/ui/UIGroup.h"
+#include "engine/ui/UIInput.h"
+#include "engine/ui/UILabel.h"
+#include "engine/ui/UILayout.h"
+#include "engine/ui/UIPopup.h"
+#include "engine/ui/UIScrollView.h"
+#include "engine/ui/UIView.h"
+
+namespace zuno {
+namespace {
+
+Rect2 Bounds(const glm::mat3& m, const Rect2& box) {
+  const glm::vec2 c[4] = {Apply2D(m, box.min), Apply2D(m, {box.max.x, box.min.y}), Apply2D(m, box.max),
+                          Apply2D(m, {box.min.x, box.max.y})};
+  Rect2 r{c[0], c[0]};
+  for (const glm::vec2& p : c) {
+    r.min = glm::min(r.min, p);
+    r.max = glm::max(r.max, p);
+  }
+  return r;
+}
+
+Rect2 Intersect(const Rect2& a, const Rect2& b) {
+  Rect2 r{glm::max(a.min, b.min), glm::min(a.max, b.max)};
+  r.max = glm::max(r.max, r.min);
+  return r;
+}
+
+SDL_Rect ToPixels(const Rect2& canvasRect, float scale) {
+  const int x0 = static_cast<int>(std::floor(canvasRect.min.x * scale));
+  const int y0 = static_cast<int>(std::floor(canvasRect.min.y * scale));
+  const int x1 = static_cast<int>(std::ceil(canvasRect.max.x * scale));
+  const int y1 = static_cast<int>(std::ceil(canvasRect.max.y * scale));
+  return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+}
+
+bool SameClip(const std::optional<SDL_Rect>& a, const std::optional<SDL_Rect>& b) {
+  if (a.has_value() != b.has_value()) return false;
+  return !a || (a->x == b->x && a->y == b->y && a->w == b->w && a->h == b->h);
+}
+
+int SortOrderOf(const GameObject& o) {
+  const auto* rt = o.GetComponent<RectTransform>();
+  return rt ? rt->sortOrder : 0;
+}
+
+// Fitted boxes take their size from their content before anything is placed in them.
+void ApplyFit(RectTransform& rt, glm::vec2 parentSize) {
+  const GameObject& o = rt.gameObject();
+  const glm::vec2 stretch = parentSize * (rt.anchorMax - rt.anchorMin);
+  if (const auto* label = o.GetComponent<UILabel>(); label && label->fitHeight) {
+    const float width = stretch.x + rt.sizeDelta.x;
+    rt.sizeDelta.y = label->PreferredHeight(width) - stretch.y;
+  }
+  if (auto* group = o.GetComponent<UILayoutGroup>(); group && group->enabled() && group->fitToContent) {
+    const float length = group->ContentLength(rt);
+    if (group->axis == UILayoutGroup::Axis::Vertical)
+      rt.sizeDelta.y = length - stretch.y;
+    else
+      rt.sizeDelta.x = length - stretch.x;
+  }
+}
+
+}  // namespace
+
+bool UINode::Contains(glm::vec2 canvasPoint) const { return box.Contains(Apply2D(inverse, canvasPoint)); }
+
+UICanvas::UICanvas() { space = RenderSpace::Screen; }
+
+UICanvas::~UICanvas() { UIInput::UnregisterCanvas(this); }
+
+void UICanvas::OnEnable() { UIInput::RegisterCanvas(this); }
+void UICanvas::OnDisable() { UIInput::UnregisterCanvas(this); }
+
+void UICanvas::Update() { UIInput::DispatchClicks(); }
+
+void UICanvas::LateUpdate() {
+  if (!UIInput::FirstCallThisFrame(UIInput::kAdvance)) return;
+  UIView::AdvanceAll();
+  UILabel::EndFrame();
+}
+
+float UICanvas::scaleFactor() const {
+  const glm::vec2 screen(static_cast<float>(Screen::width()), static_cast<float>(Screen::height()));
+  if (!(referenceResolution.x > 0.f && referenceResolution.y > 0.f && screen.x > 0.f && screen.y > 0.f)) return 1.f;
+  const float w = std::log2(screen.x / referenceResolution.x);
+  const float h = std::log2(screen.y / referenceResolution.y);
+  const float match = std::clamp(matchWidthOrHeight, 0.f, 1.f);
+  return std::exp2(w + (h - w) * match);
+}
+
+glm::vec2 UICanvas::size() const {
+  const glm::vec2 screen(static_cast<float>(Screen::width()), static_cast<float>(Screen::height()));
+  return screen / scaleFactor();
+}
+
+glm::vec2 UICanvas::ScreenToCanvas(glm::vec2 screen) const { return screen / scaleFactor(); }
+glm::vec2 UICanvas::CanvasToScreen(glm::vec2 canvas) const { return canvas * scaleFactor(); }
+
+void UICanvas::UpdateLayout() {
+  nodes_.clear();
+  canvasSize_ = size();
+  Parent root;
+  root.size = canvasSize_;
+  VisitChildren(gameObject(), root);
+}
+
+void UICanvas::VisitChildren(GameObject& object, const Parent& parent) {
+  const auto& children = object.transform().children();
+  bool sorted = true;
+  for (const Transform* c : children)
+    if (SortOrderOf(c->gameObject()) != 0) {
+      sorted = false;
+      break;
+    }
+  if (sorted) {
+    // Indexing: a layout step may not reparent, but stay safe against growth.
+    for (size_t i = 0; i < children.size(); ++i) Visit(children[i]->gameObject(), parent);
+    return;
+  }
+  std::vector<GameObject*> order;
+  order.reserve(children.size());
+  for (Transform* c : children) order.push_back(&c->gameObject());
+  std::stable_sort(order.begin(), order.end(),
+                   [](const GameObject* a, const GameObject* b) { return SortOrderOf(*a) < SortOrderOf(*b); });
+  for (GameObject* o : order) Visit(*o, parent);
+}
+
+void UICanvas::Visit(GameObject& object, const Parent& parent) {
+  if (!object.activeSelf() || object.destroyed()) return;
+  RectTransform* rt = object.GetComponent<RectTransform>();
+  glm::vec2 boxSize = parent.size, boxPivot = parent.pivot;
+  if (rt) {
+    ApplyFit(*rt, parent.size);
+    boxSize = parent.size * (rt->anchorMax - rt->anchorMin) + rt->sizeDelta;
+    boxPivot = rt->pivot;
+    const glm::vec2 anchorAt = rt->anchorMin + (rt->anchorMax - rt->anchorMin) * rt->pivot;
+    rt->Sync(-parent.pivot * parent.size + parent.size * anchorAt);
+  }
+
+  UINode node;
+  node.object = &object;
+  node.parent = parent.index;
+  node.alpha = parent.alpha;
+  node.input = parent.input;
+  node.clip = parent.clip;
+  node.clipped = parent.clipped;
+  glm::vec2 slide{0.f, 0.f};
+  float animScale = 1.f;
+  UIView* view = object.GetComponent<UIView>();
+  if (view) {
+    node.alpha *= view->animationAlpha();
+    slide = view->animationSlide() * canvasSize_;
+    animScale = view->animationScale();
+    node.input = node.input && view->acceptsInput();
+    if (auto* popup = dynamic_cast<UIPopup*>(view); popup && popup->modal) node.modal = popup;
+  }
+  if (const auto* group = object.GetComponent<UIGroup>(); group && group->enabled()) {
+    node.alpha *= group->alpha;
+    node.input = node.input && group->interactable;
+  }
+  node.matrix = parent.matrix * LocalMatrix2D(object.transform(), slide, animScale);
+  const float det = glm::determinant(node.matrix);
+  const bool invertible = std::abs(det) > 1e-12f;
+  node.inverse = invertible ? glm::inverse(node.matrix) : glm::mat3(0.f);
+  node.box = {-boxPivot * boxSize, (glm::vec2(1.f) - boxPivot) * boxSize};
+  if (rt) rt->SetCanvasMatrix(node.matrix);
+
+  node.button = object.GetComponent<UIButton>();
+  node.scroll = object.GetComponent<UIScrollView>();
+  if (node.scroll && !node.scroll->enabled()) node.scroll = nullptr;
+  bool raycast = false;
+  for (const auto& c : object.components())
+    if (const auto* g = dynamic_cast<const UIGraphic*>(c.get()); g && g->enabled() && g->raycastTarget) raycast = true;
+  node.target = invertible && (node.button || node.scroll || raycast);
+  if (node.button) node.button->ApplyLook();
+
+  const int index = static_cast<int>(nodes_.size());
+  nodes_.push_back(node);
+
+  if (rt)
+    if (auto* group = object.GetComponent<UILayoutGroup>(); group && group->enabled()) group->Arrange(*rt);
+
+  Parent child;
+  child.matrix = node.matrix;
+  child.size = boxSize;
+  child.pivot = boxPivot;
+  child.alpha = node.alpha;
+  child.input = node.input;
+  child.index = index;
+  child.clip = node.clip;
+  child.clipped = node.clipped;
+  if (node.scroll) {
+    // A scroll view's box is its viewport: what lies below is cut to it.
+    const Rect2 bounds = Bounds(node.matrix, node.box);
+    child.clip = node.clipped ? Intersect(node.clip, bounds) : bounds;
+    child.clipped = true;
+  }
+  VisitChildren(object, child);
+  nodes_[static_cast<size_t>(index)].end = static_cast<int>(nodes_.size());
+}
+
+void UICanvas::Draw(RenderContext& context) {
+  UpdateLayout();
+  const float scale = scaleFactor();
+  glm::mat3 toScreen(1.f);
+  toScreen[0][0] = toScreen[1][1] = scale;
+  context.SetScreenView();
+  std::optional<SDL_Rect> clip;
+  for (const UINode& node : nodes_) {
+    if (node.alpha <= 0.f) continue;
+    for (const auto& c : node.object->components()) {
+      auto* g = dynamic_cast<UIGraphic*>(c.get());
+      if (!g || !g->enabled()) continue;
+      std::optional<SDL_Rect> want;
+      if (node.clipped) want = ToPixels(node.clip, scale);
+      if (!SameClip(want, clip)) {
+        context.SetClipRect(want);
+        clip = want;
+      }
+      context.SetModel(toScreen * node.matrix);
+      g->DrawWidget(context, UIDrawState{node.box, node.alpha, clip});
+    }
+  }
+  if (clip) context.SetClipRect(std::nullopt);
+}
+
+}  // namespace zuno

@@ -1,0 +1,237 @@
+#include "engine/ui/UIFlow.h"
+
+#include <algorithm>
+
+#include "engine/Log.h"
+#include "engine/Scene.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/UIButton.h"
+#include "engine/ui/UICanvas.h"
+#include "engine/ui/UIPopup.h"
+#include "engine/ui/UIView.h"
+
+namespace zuno {
+namespace {
+
+std::vector<UIFlow*>& Flows() {
+  static std::vector<UIFlow*> flows;
+  return flows;
+}
+
+template <typename T, typename U>
+void EraseValue(std::vector<T*>& v, const U* p) {
+  v.erase(std::remove_if(v.begin(), v.end(), [p](const T* x) { return static_cast<const U*>(x) == p; }), v.end());
+}
+
+// Popups draw over every view of the canvas.
+constexpr int kPopupLayerOrder = 1 << 20;
+
+}  // namespace
+
+UIFlow::~UIFlow() {
+  EraseValue<UIFlow, UIFlow>(Flows(), this);
+  for (UIView* v : views_) v->SetFlow(nullptr);
+  for (UIPopup* p : made_) p->SetFlow(nullptr);
+}
+
+UIFlow* UIFlow::Current() {
+  auto& flows = Flows();
+  for (auto it = flows.rbegin(); it != flows.rend(); ++it)
+    if ((*it)->isActiveAndEnabled()) return *it;
+  return nullptr;
+}
+
+void UIFlow::Start() { EnsureStarted(); }
+
+void UIFlow::OnEnable() {
+  EraseValue<UIFlow, UIFlow>(Flows(), this);
+  Flows().push_back(this);
+}
+
+void UIFlow::OnDisable() { EraseValue<UIFlow, UIFlow>(Flows(), this); }
+
+void UIFlow::EnsureStarted() {
+  if (started_) return;
+  started_ = true;
+  if (!startView_.empty())
+    if (UIView* v = FindView(startView_)) GoTo(v, true);
+}
+
+void UIFlow::AddView(UIView& view) {
+  if (std::find(views_.begin(), views_.end(), &view) != views_.end()) return;
+  views_.push_back(&view);
+  view.SetFlow(this);
+  if (&view == current_) return;
+  // Set up hidden, quietly: no view events for screens that were never shown.
+  view.stateKnown_ = true;
+  view.state_ = UIView::State::Hidden;
+  view.StopAnimating();
+  view.gameObject().SetActive(false);
+}
+
+UIView* UIFlow::FindView(std::string_view id) const {
+  for (UIView* v : views_)
+    if (v->id == id) return v;
+  for (UIPopup* p : made_)
+    if (p->id == id) return p;
+  return nullptr;
+}
+
+void UIFlow::SetStartView(std::string id) {
+  startView_ = std::move(id);
+  if (started_) ShowView(startView_, true);
+}
+
+void UIFlow::AddTransition(std::string fromView, std::string eventName, std::string toView) {
+  transitions_[{std::move(fromView), std::move(eventName)}] = std::move(toView);
+}
+
+UIView* UIFlow::TargetOf(std::string_view eventName) const {
+  const std::string from = current_ ? current_->id : (started_ ? std::string() : startView_);
+  auto it = transitions_.find({from, std::string(eventName)});
+  if (it == transitions_.end()) it = transitions_.find({std::string(kAnyView), std::string(eventName)});
+  if (it == transitions_.end()) return nullptr;
+  for (UIView* v : views_)
+    if (v->id == it->second) return v;
+  return nullptr;
+}
+
+void UIFlow::RaiseEvent(std::string_view eventName) {
+  EnsureStarted();
+  const std::string name(eventName);
+  onEvent.Raise(name);
+  if (UIView* target = TargetOf(name)) GoTo(target, false);
+}
+
+void UIFlow::ShowView(std::string_view id, bool instant) {
+  EnsureStarted();
+  for (UIView* v : views_)
+    if (v->id == id) {
+      GoTo(v, instant);
+      return;
+    }
+}
+
+void UIFlow::GoTo(UIView* target, bool instant) {
+  if (target == current_) {
+    // Already the current view: make sure it is on its way in (it may have been hidden by hand).
+    if (target && !target->isVisible()) target->Show(instant);
+    return;
+  }
+  UIView* from = current_;
+  current_ = target;
+  if (from) from->Hide(instant);
+  if (current_ != target) return;  // a view event moved the graph on
+  if (target) target->Show(instant);
+}
+
+const std::string& UIFlow::CurrentViewId() const {
+  static const std::string kNone;
+  if (current_) return current_->id;
+  return started_ ? kNone : startView_;
+}
+
+bool UIFlow::IsShowing(std::string_view id) const {
+  for (const UIView* v : views_)
+    if (v->id == id && v->isVisible()) return true;
+  for (const UIPopup* p : made_)
+    if (p->id == id && p->isVisible()) return true;
+  return false;
+}
+
+void UIFlow::RegisterPopup(std::string name, ObjectTemplate factory) {
+  popupTemplates_[std::move(name)] = std::move(factory);
+}
+
+bool UIFlow::HasPopup(std::string_view name) const { return popupTemplates_.find(name) != popupTemplates_.end(); }
+
+UICanvas* UIFlow::canvas() const { return gameObject().GetComponentInParent<UICanvas>(); }
+
+GameObject& UIFlow::popupLayer() {
+  if (popupLayer_ && !popupLayer_->destroyed()) return *popupLayer_;
+  UICanvas* c = canvas();
+  GameObject& host = c ? c->gameObject() : gameObject();
+  GameObject& layer = host.scene().CreateObject("Popups", &host);
+  auto& rt = layer.AddComponent<RectTransform>();
+  rt.Stretch();
+  rt.sortOrder = kPopupLayerOrder;
+  popupLayer_ = &layer;
+  return layer;
+}
+
+UIPopup* UIFlow::GetPopup(std::string_view name) {
+  auto it = popupTemplates_.find(name);
+  if (it == popupTemplates_.end() || !it->second) {
+    Log::Warning("UI: no popup named \"" + std::string(name) + "\"");
+    return nullptr;
+  }
+  GameObject& root = it->second(gameObject().scene());
+  root.SetActive(false);
+  root.transform().SetParent(&popupLayer().transform(), false);
+  if (!root.GetComponent<RectTransform>()) root.AddComponent<RectTransform>().Stretch();
+  UIPopup* popup = root.GetComponent<UIPopup>();
+  if (!popup) popup = &root.AddComponent<UIPopup>();
+  if (popup->id.empty()) popup->id = std::string(name);
+  popup->stateKnown_ = true;
+  popup->state_ = UIView::State::Hidden;
+  popup->SetFlow(this);
+  made_.push_back(popup);
+  return popup;
+}
+
+void UIFlow::ShowPopup(UIPopup* popup, bool instant) {
+  if (!popup || popup->gameObject().destroyed()) return;
+  EnsureStarted();
+  GameObject& layer = popupLayer();
+  if (popup->gameObject().parent() != &layer) popup->transform().SetParent(&layer.transform(), false);
+  if (std::find(made_.begin(), made_.end(), popup) == made_.end()) {
+    made_.push_back(popup);
+    popup->SetFlow(this);
+  }
+  if (auto* rt = popup->GetComponent<RectTransform>()) rt->sortOrder = ++popupOrder_;
+  EraseValue<UIPopup, UIPopup>(popups_, popup);
+  popups_.push_back(popup);
+  popup->Show(instant);
+}
+
+void UIFlow::OnViewHiding(UIView& view) { EraseValue<UIPopup, UIView>(popups_, &view); }
+
+void UIFlow::OnViewShown(UIView& view) { onOpened.Raise(view.id); }
+
+void UIFlow::Forget(UIView* view) {
+  EraseValue<UIView, UIView>(views_, view);
+  EraseValue<UIPopup, UIView>(made_, view);
+  EraseValue<UIPopup, UIView>(popups_, view);
+  if (current_ == view) current_ = nullptr;
+}
+
+bool UIFlow::PressButton(std::string_view id) {
+  EnsureStarted();
+  UICanvas* c = canvas();
+  if (!c) return false;
+  c->UpdateLayout();
+  const auto& nodes = c->nodes();
+  for (int i = static_cast<int>(nodes.size()) - 1; i >= 0; --i) {
+    const UINode& n = nodes[static_cast<size_t>(i)];
+    if (!n.input) continue;
+    if (n.button && n.button->id == id) {
+      if (!n.button->IsInteractable()) return false;
+      n.button->Click();
+      return true;
+    }
+    if (n.modal) break;  // what lies beneath a modal popup cannot be pressed
+  }
+  return false;
+}
+
+UIButton* UIFlow::FindButton(std::string_view id) const {
+  UICanvas* c = canvas();
+  const GameObject& root = c ? c->gameObject() : gameObject();
+  std::vector<UIButton*> buttons;
+  root.GetComponentsInChildren<UIButton>(buttons, true);
+  for (UIButton* b : buttons)
+    if (b->id == id && !b->gameObject().destroyed()) return b;
+  return nullptr;
+}
+
+}  // namespace zuno

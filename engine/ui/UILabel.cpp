@@ -1,0 +1,76 @@
+#include "engine/ui/UILabel.h"
+
+#include <cmath>
+#include <memory>
+
+namespace zuno {
+namespace {
+
+// Layout needs text sizes outside drawing; a renderer-less engine measures with the same fonts.
+std::unique_ptr<TextEngine>& MeasurerSlot() {
+  static std::unique_ptr<TextEngine> engine;
+  return engine;
+}
+
+TextEngine& Measurer() {
+  auto& slot = MeasurerSlot();
+  if (!slot) slot = std::make_unique<TextEngine>(nullptr);
+  return *slot;
+}
+
+TextLayout* Measure(const UILabel& label, float width) {
+  if (label.text.empty()) return nullptr;
+  const int basePx = TextEngine::QuantizePx(label.fontSize);
+  if (basePx <= 0) return nullptr;
+  const float k = label.fontSize / static_cast<float>(basePx);
+  const int boxPx = label.wrap && width > 0.f ? static_cast<int>(std::lround(width / k)) : 0;
+  return &Measurer().Layout(label.text, basePx, label.richText, label.bold, boxPx);
+}
+
+}  // namespace
+
+TextOptions UILabel::options(float boxWidth) const {
+  TextOptions o;
+  o.alignment = alignment;
+  o.verticalAlignment = verticalAlignment;
+  o.richText = richText;
+  o.bold = bold;
+  o.boxWidth = wrap ? boxWidth : 0.f;
+  o.spriteAtlas = spriteAtlas;
+  return o;
+}
+
+float UILabel::PreferredHeight(float width) const {
+  const TextLayout* layout = Measure(*this, width);
+  if (!layout || layout->basePx <= 0) return 0.f;
+  return layout->height * fontSize / static_cast<float>(layout->basePx);
+}
+
+float UILabel::PreferredWidth() const {
+  const TextLayout* layout = Measure(*this, 0.f);
+  if (!layout || layout->basePx <= 0) return 0.f;
+  return layout->width * fontSize / static_cast<float>(layout->basePx);
+}
+
+void UILabel::DrawWidget(RenderContext& context, const UIDrawState& state) {
+  if (text.empty()) return;
+  const Color c = DrawColor(state.alpha);
+  if (c.a <= 0.f) return;
+  const Rect2& box = state.box;
+  const float width = box.size().x;
+  glm::vec2 anchor{(box.min.x + box.max.x) * 0.5f, (box.min.y + box.max.y) * 0.5f};
+  const bool boxed = wrap && width > 0.f;
+  if (!boxed) {
+    if (alignment == TextAlignment::Left) anchor.x = box.min.x;
+    if (alignment == TextAlignment::Right) anchor.x = box.max.x;
+  }
+  if (verticalAlignment == VerticalAlignment::Top) anchor.y = box.min.y;
+  if (verticalAlignment == VerticalAlignment::Bottom) anchor.y = box.max.y;
+  context.DrawText(text, anchor, fontSize, c, options(boxed ? width : 0.f));
+}
+
+void UILabel::EndFrame() {
+  if (auto& slot = MeasurerSlot()) slot->EndFrame();
+}
+
+}  // namespace zuno

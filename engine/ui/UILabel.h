@@ -1,0 +1,45 @@
+#pragma once
+#include <string>
+
+#include "engine/render/Text.h"
+#include "engine/ui/UIGraphic.h"
+
+namespace zuno {
+
+class SpriteAtlas;
+
+// Text inside its widget's box, with the renderer's rich-text tags (<size=N%>, <color=#..>,
+// <b>, <sprite=N>). Sizes are canvas pixels. With `wrap` lines break at the box's width and
+// align inside it; the block sits at the top, middle or bottom of the box. Text that does not
+// fit overflows the box rather than being cut.
+class UILabel : public UIGraphic {
+ public:
+  UILabel() = default;
+  explicit UILabel(std::string t, float size = 32.f) : text(std::move(t)), fontSize(size) {}
+
+  std::string text;
+  float fontSize = 32.f;  // em height
+  TextAlignment alignment = TextAlignment::Center;
+  VerticalAlignment verticalAlignment = VerticalAlignment::Middle;
+  bool richText = true;
+  bool bold = false;
+  bool wrap = true;
+  // The layout sets the box's height to the text's (long texts in scroll views).
+  bool fitHeight = false;
+  const SpriteAtlas* spriteAtlas = nullptr;  // nullptr: SpriteAtlas::main()
+
+  void SetText(std::string t) { text = std::move(t); }
+  const std::string& GetText() const { return text; }
+
+  TextOptions options(float boxWidth) const;
+  // Height of the laid-out text at this width (without a renderer: measured with the fonts).
+  float PreferredHeight(float width) const;
+  float PreferredWidth() const;
+
+  void DrawWidget(RenderContext& context, const UIDrawState& state) override;
+
+  // Ages the measuring cache; the UI calls it once a frame.
+  static void EndFrame();
+};
+
+}  // namespace zuno
