@@ -17,6 +17,10 @@
 #include "game/board/GameHandler.h"
 #include "engine/audio/AudioMixer.h"
 #include "engine/audio/AudioSource.h"
+#include "game/presentation/CameraFitter.h"
+#include "game/presentation/ParticlePool.h"
+#include "game/presentation/PopParticle.h"
+#include "game/presentation/PopParticlePool.h"
 #include "game/presentation/SFX_Handler.h"
 #include "game/presentation/SoundBank.h"
 #include "game/board/GameOverAlert.h"
@@ -72,6 +76,11 @@ void BuildGameScene(Scene& scene) {
   auto& camera = cam.AddComponent<Camera>();
   camera.orthographicSize = Layout::kCameraSize;
   camera.backgroundColor = palette::Background;
+  cam.AddComponent<CameraFitter>();
+
+  GameObject& pops = scene.CreateObject("PopParticlePool");
+  pops.AddComponent<ParticlePool>().SetPrefab(MakePopParticle);
+  pops.AddComponent<PopParticlePool>();
 
   // The playfield: walls just outside the seven columns, the top above the new-row line, and the
   // floor on which resting balls touch down.

@@ -47,6 +47,7 @@ void PreferenceStore::Close() {
   }
   if (db_) sqlite3_close(db_);
   db_ = nullptr;
+  cache_.clear();
 }
 
 void PreferenceStore::Fail(const char* what) {
@@ -119,28 +120,55 @@ sqlite3_stmt* PreferenceStore::Lookup(std::string_view key) {
   return nullptr;
 }
 
+const PreferenceStore::Cached& PreferenceStore::Read(std::string_view key) {
+  if (auto it = cache_.find(key); it != cache_.end()) return it->second;
+  Cached value;
+  {
+    sqlite3_stmt* row = Lookup(key);
+    ResetOnExit reset{row};
+    if (row) {
+      if (sqlite3_column_type(row, 0) == SQLITE_INTEGER) {
+        const sqlite3_int64 v = sqlite3_column_int64(row, 0);
+        if (v >= std::numeric_limits<int32_t>::min() && v <= std::numeric_limits<int32_t>::max())
+          value = static_cast<int32_t>(v);
+        else
+          value = OtherKind{};
+      } else if (sqlite3_column_type(row, 0) == SQLITE_TEXT) {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(row, 0));
+        value = std::string(text ? text : "", static_cast<size_t>(sqlite3_column_bytes(row, 0)));
+      } else {
+        value = OtherKind{};
+      }
+    }
+  }
+  // A store that could not be read keeps nothing, so a later read tries the disk again.
+  if (!db_) {
+    static const Cached absent;
+    return absent;
+  }
+  return cache_.emplace(std::string(key), std::move(value)).first->second;
+}
+
+void PreferenceStore::Remember(std::string_view key, Cached value) {
+  if (auto it = cache_.find(key); it != cache_.end())
+    it->second = std::move(value);
+  else
+    cache_.emplace(std::string(key), std::move(value));
+}
+
 std::optional<int32_t> PreferenceStore::GetInt(std::string_view key) {
-  sqlite3_stmt* row = Lookup(key);
-  ResetOnExit reset{row};
-  if (!row || sqlite3_column_type(row, 0) != SQLITE_INTEGER) return std::nullopt;
-  const sqlite3_int64 v = sqlite3_column_int64(row, 0);
-  if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max()) return std::nullopt;
-  return static_cast<int32_t>(v);
+  const Cached& v = Read(key);
+  if (const int32_t* i = std::get_if<int32_t>(&v)) return *i;
+  return std::nullopt;
 }
 
 std::optional<std::string> PreferenceStore::GetString(std::string_view key) {
-  sqlite3_stmt* row = Lookup(key);
-  ResetOnExit reset{row};
-  if (!row || sqlite3_column_type(row, 0) != SQLITE_TEXT) return std::nullopt;
-  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(row, 0));
-  return std::string(text ? text : "", static_cast<size_t>(sqlite3_column_bytes(row, 0)));
+  const Cached& v = Read(key);
+  if (const std::string* s = std::get_if<std::string>(&v)) return *s;
+  return std::nullopt;
 }
 
-bool PreferenceStore::HasKey(std::string_view key) {
-  sqlite3_stmt* row = Lookup(key);
-  ResetOnExit reset{row};
-  return row != nullptr;
-}
+bool PreferenceStore::HasKey(std::string_view key) { return !std::holds_alternative<std::monostate>(Read(key)); }
 
 bool PreferenceStore::Write(sqlite3_stmt* stmt, const char* what) {
   ResetOnExit reset{stmt};
@@ -161,7 +189,9 @@ bool PreferenceStore::SetInt(std::string_view key, int32_t value) {
     Log::Error("Preference store " + path_.string() + ": cannot bind " + Quote(key));
     return false;
   }
-  return Write(upsert_, ("cannot write " + Quote(key)).c_str());
+  if (!Write(upsert_, ("cannot write " + Quote(key)).c_str())) return false;
+  Remember(key, value);
+  return true;
 }
 
 bool PreferenceStore::SetString(std::string_view key, std::string_view value) {
@@ -175,7 +205,9 @@ bool PreferenceStore::SetString(std::string_view key, std::string_view value) {
     Log::Error("Preference store " + path_.string() + ": cannot bind " + Quote(key));
     return false;
   }
-  return Write(upsert_, ("cannot write " + Quote(key)).c_str());
+  if (!Write(upsert_, ("cannot write " + Quote(key)).c_str())) return false;
+  Remember(key, std::string(value));
+  return true;
 }
 
 bool PreferenceStore::DeleteKey(std::string_view key) {
@@ -189,7 +221,9 @@ bool PreferenceStore::DeleteKey(std::string_view key) {
     Log::Error("Preference store " + path_.string() + ": cannot bind " + Quote(key));
     return false;
   }
-  return Write(delete_, ("cannot delete " + Quote(key)).c_str());
+  if (!Write(delete_, ("cannot delete " + Quote(key)).c_str())) return false;
+  Remember(key, std::monostate{});
+  return true;
 }
 
 bool PreferenceStore::DeleteAll() {
@@ -197,7 +231,9 @@ bool PreferenceStore::DeleteAll() {
     Log::Error("Preference store " + path_.string() + " is not available; nothing was deleted");
     return false;
   }
-  return Write(deleteAll_, "cannot delete all keys");
+  if (!Write(deleteAll_, "cannot delete all keys")) return false;
+  cache_.clear();
+  return true;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,7 +1,9 @@
 #pragma once
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <optional>
+#include <variant>
 #include <string>
 #include <string_view>
 
@@ -46,6 +48,14 @@ class PreferenceStore {
   sqlite3_stmt* Lookup(std::string_view key);  // stepped to its row, or null
   bool Write(sqlite3_stmt* stmt, const char* what);
   void Fail(const char* what);
+
+  // Reads are answered from memory after the first one: the game asks for some values (the sound
+  // switch) on every ball contact. Writes go to the database first, then to the cache.
+  struct OtherKind {};  // present, but neither an int nor a string
+  using Cached = std::variant<std::monostate, int32_t, std::string, OtherKind>;  // monostate: absent
+  const Cached& Read(std::string_view key);
+  void Remember(std::string_view key, Cached value);
+  std::map<std::string, Cached, std::less<>> cache_;
 
   sqlite3* db_ = nullptr;
   sqlite3_stmt* select_ = nullptr;

@@ -104,10 +104,9 @@ void Brick::PlayHitAnimation() {
   if (!parent) return;
   punchTween_.Kill();
   m_rendererTransform->SetLocalScale(m_initialScale);
-  Transform* t = m_rendererTransform;
-  const glm::vec3 initial = m_initialScale;
-  punchTween_ = Tweens::Scale(*t, parent->BrickPunchScale(), 0.05f).OnComplete([this, t, initial] {
-    punchTween_ = Tweens::Scale(*t, initial, 0.05f);
+  // The callback captures only `this`: it fits the callback's own storage, so a hit allocates nothing.
+  punchTween_ = Tweens::Scale(*m_rendererTransform, parent->BrickPunchScale(), 0.05f).OnComplete([this] {
+    punchTween_ = Tweens::Scale(*m_rendererTransform, m_initialScale, 0.05f);
   });
 }
 

@@ -9,6 +9,7 @@
 #include "game/board/LevelBuilder.h"
 #include "game/board/SquarePool.h"
 #include "game/board/Star.h"
+#include "game/presentation/PopParticlePool.h"
 
 namespace zuno {
 namespace {
@@ -162,7 +163,9 @@ void LevelSquare::OnSlideComplete() {
   if (LevelBuilder::Instance) LevelBuilder::Instance->OnSquareInNewPosition();
 }
 
-void LevelSquare::PlayPopParticles(SQUARE_TYPE type) { (void)type; }
+void LevelSquare::PlayPopParticles(SQUARE_TYPE type) {
+  if (PopParticlePool::Instance) PopParticlePool::Instance->EnablePopParticle(transform().position(), type);
+}
 
 void LevelSquare::PlayPlusOneAnimation() {
   if (bonusChild) bonusChild->gameObject().SetActive(false);
