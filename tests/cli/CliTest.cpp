@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <sqlite3.h>
 #include <random>
 #include <sstream>
 #include <string>
@@ -131,6 +132,66 @@ TEST_F(Cli, AnInterruptedRunResumesWhereItStopped) {
   EXPECT_EQ(second["level"], first["level"]);
   EXPECT_EQ(second["ammo"], first["ammo"]);
   EXPECT_EQ(second["squares"], first["squares"]);
+}
+
+// Damaged files in the save folder: every start logs what it could not read, plays from sensible
+// state and leaves the unreadable file for a human to look at.
+TEST_F(Cli, DamagedSavesStartTheGameWithALoggedMessage) {
+  struct Case {
+    const char* name;
+    const char* file;
+    std::string bytes;
+    const char* expectInLog;
+  };
+  std::string random(4096, '\0');
+  std::mt19937 rng(99);
+  for (char& c : random) c = static_cast<char>(rng());
+  const std::vector<Case> cases = {
+      {"empty save file", "Save_0.data", "", "[warning]"},
+      {"truncated save file", "Save_0.data", "ZUNO", "[warning]"},
+      {"random save file", "Save_0.data", random, "[warning]"},
+      {"random preference store", "PlayerPrefs.sqlite", random, "[error]"},
+  };
+  for (const Case& c : cases) {
+    const std::string save = SaveDir(std::string("case-") + c.file + std::to_string(c.bytes.size()));
+    fs::create_directories(save);
+    {
+      std::ofstream f(fs::path(save) / c.file, std::ios::binary);
+      f << c.bytes;
+    }
+    const RunResult r = Zuno({"--headless", "--frames", "40", "--save-dir", save, "--report", "-"}, dir / "damaged");
+    ASSERT_EQ(r.exitCode, 0) << c.name << ": " << r.err;
+    EXPECT_NE(r.err.find(c.expectInLog), std::string::npos) << c.name << ": " << r.err;
+    const auto report = nlohmann::json::parse(r.out, nullptr, false);
+    ASSERT_TRUE(report.is_object()) << c.name;
+    EXPECT_EQ(report["state"], "GAMEPLAY") << c.name;
+    EXPECT_EQ(report["level"], 1) << c.name;
+    if (std::string(c.file) == "PlayerPrefs.sqlite") {
+      std::ifstream f(fs::path(save) / c.file, std::ios::binary);
+      std::stringstream kept;
+      kept << f.rdbuf();
+      EXPECT_EQ(kept.str(), c.bytes) << "an unreadable store is never overwritten";
+    }
+  }
+}
+
+TEST_F(Cli, AMalformedBoardRecordIsSkippedAndTheRestRestored) {
+  const std::string save = SaveDir();
+  // A first run writes a real board save; then one record of it is broken by hand.
+  ASSERT_TRUE(Report({"--autoplay", "--turns", "3", "--seed", "4", "--save-dir", save}).is_object());
+  const std::string db = (fs::path(save) / "PlayerPrefs.sqlite").string();
+  sqlite3* handle = nullptr;
+  ASSERT_EQ(sqlite3_open(db.c_str(), &handle), SQLITE_OK);
+  const char* sql = "update prefs set value = '{\"hp\":3,\"type\":1,oops@' || value where key = 'LEVEL_SAVE_KEY';";
+  EXPECT_EQ(sqlite3_exec(handle, sql, nullptr, nullptr, nullptr), SQLITE_OK);
+  EXPECT_EQ(sqlite3_changes(handle), 1);
+  sqlite3_close(handle);
+  const RunResult r = Zuno({"--headless", "--frames", "30", "--save-dir", save, "--report", "-"}, dir / "bad-record");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.err.find("[warning]"), std::string::npos) << r.err;
+  const auto report = nlohmann::json::parse(r.out, nullptr, false);
+  ASSERT_TRUE(report.is_object());
+  EXPECT_FALSE(report["squares"].empty()) << "the readable records come back";
 }
 
 // Kills the game with SIGKILL at random moments while it plays and saves; every following start
