@@ -88,7 +88,9 @@ void BuildGameScene(Scene& scene) {
   AddWall(scene, "Wall Left", {-hw - 1.f, 0.f}, {2.f, 30.f});
   AddWall(scene, "Wall Right", {hw + 1.f, 0.f}, {2.f, 30.f});
   AddWall(scene, "Wall Top", {0.f, Layout::kTopWall + 1.f}, {12.f, 2.f});
-  AddWall(scene, "Floor", {0.f, Layout::kFloorTop - 1.f}, {12.f, 2.f}, "Floor");
+  // The physics gives every box a skin of 0.01: the floor sits that much lower, so a ball resting
+  // on the launch line touches it without overlapping (an overlap is pushed out and lifts the ball).
+  AddWall(scene, "Floor", {0.f, Layout::kFloorTop - 1.f - 0.01f}, {12.f, 2.f}, "Floor");
   AddPicture(scene, "Board", art.plain, {0.f, (Layout::kTopWall + Layout::kFloorTop) * 0.5f},
              {2.f * hw, Layout::kTopWall - Layout::kFloorTop}, Color{0.1f, 0.115f, 0.21f, 1.f}, kOrderBackground);
   AddPicture(scene, "Launch Line", art.plain, {0.f, Layout::kFloorTop - 0.02f}, {2.f * hw, 0.04f}, palette::LaunchLine,
