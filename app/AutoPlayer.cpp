@@ -10,6 +10,11 @@
 #include "engine/Input.h"
 #include "engine/Time.h"
 #include "engine/render/Camera.h"
+#include "engine/ui/UIFlow.h"
+#include "engine/ui/UIView.h"
+#include "app/Screens.h"
+#include "game/board/GameConstants.h"
+#include "game/save/PlayerPrefsManager.h"
 #include "game/balls/BallPool.h"
 #include "game/balls/MainBall.h"
 #include "game/board/GameHandler.h"
@@ -21,7 +26,40 @@ namespace {
 constexpr float kFastForwardAfter = 6.f;  // game seconds into a volley
 constexpr float kRecallAfter = 24.f;
 constexpr float kMinAngle = 12.f;  // degrees above the horizontal
+constexpr double kScreenLook = 0.6;  // real seconds a screen is looked at before a press
 }  // namespace
+
+bool AutoPlayer::PlayScreens() {
+  UIFlow* flow = UIFlow::Current();
+  UIView* view = flow ? flow->CurrentView() : nullptr;
+  if (!view || view->id == ui::kGameplay) {
+    screen_.clear();
+    return false;
+  }
+  if (view->state() != UIView::State::Shown) return true;
+  if (screen_ != view->id) {
+    screen_ = view->id;
+    screenSince_ = Time::unscaledTime();
+  }
+  if (Time::unscaledTime() - screenSince_ < kScreenLook) return true;
+  const char* press = nullptr;
+  if (view->id == ui::kMenu) {
+    press = ui::kMenuPlay;
+  } else if (view->id == ui::kContinue) {
+    press = PlayerPrefsManager::GetPlayerStarStock() >= GameConstants::ContinuePrice ? ui::kContinueStars
+                                                                                      : ui::kContinueClose;
+  } else if (view->id == ui::kResults) {
+    press = ui::kResultsPlay;
+  } else if (view->id == ui::kPause) {
+    press = ui::kPauseResume;
+  } else if (view->id == ui::kSettings) {
+    press = ui::kSettingsBack;
+  } else if (view->id == ui::kCredits) {
+    press = ui::kCreditsBack;
+  }
+  if (press && flow->PressButton(press)) screen_.clear();
+  return true;
+}
 
 bool AutoPlayer::PickAim(float& worldX, float& worldY) {
   MainBall* ball = BallPool::Instance ? BallPool::Instance->mainBall : nullptr;
@@ -65,6 +103,10 @@ void AutoPlayer::BeforeFrame() {
   if (keyToRelease_) {
     Input::KeyUp(keyToRelease_);
     keyToRelease_ = 0;
+  }
+  if (PlayScreens()) {
+    phase_ = Phase::Idle;
+    return;
   }
   GameHandler* gh = GameHandler::Instance;
   BallPool* pool = BallPool::Instance;

@@ -1,12 +1,15 @@
 #pragma once
 #include <cstdint>
 #include <random>
+#include <string>
 
 namespace zuno::app {
 
 // A simple player for headless runs and demos: whenever the launch ball is ready it aims at a
 // brick (with some variety, never flatter than a player would) and releases, through the same
 // pointer input a player uses; a volley that runs long is fast-forwarded and then recalled.
+// On the screens it presses buttons by id once a screen has been up for a moment: Play on the
+// main menu, a continue with stars when it can pay (else it declines), Play again on the results.
 class AutoPlayer {
  public:
   explicit AutoPlayer(uint64_t seed) : rng_(seed ^ 0x5eedb0a7u) {}
@@ -16,6 +19,8 @@ class AutoPlayer {
  private:
   enum class Phase { Idle, Holding, Released };
   bool PickAim(float& worldX, float& worldY);
+  // True while a screen other than the HUD is up (this frame belongs to it).
+  bool PlayScreens();
 
   std::mt19937_64 rng_;
   Phase phase_ = Phase::Idle;
@@ -24,6 +29,8 @@ class AutoPlayer {
   bool fastForwarded_ = false;
   bool recalled_ = false;
   int keyToRelease_ = 0;
+  std::string screen_;
+  double screenSince_ = 0.0;
 };
 
 }  // namespace zuno::app

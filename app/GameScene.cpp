@@ -3,6 +3,7 @@
 #include "app/Art.h"
 #include "app/Layout.h"
 #include "app/Prefabs.h"
+#include "app/Screens.h"
 #include "engine/Engine.h"
 #include "engine/physics/Collider2D.h"
 #include "engine/physics/Physics2D.h"
@@ -28,6 +29,7 @@
 #include "engine/render/ParticleBurst.h"
 #include "game/board/LevelBuilder.h"
 #include "game/board/SquarePool.h"
+#include "game/screens/SaveChecker.h"
 
 namespace zuno::app {
 namespace {
@@ -53,15 +55,6 @@ void AddPicture(Scene& scene, const char* name, const SpritePtr& sprite, glm::ve
   r.SetColor(c);
   r.sortingOrder = order;
 }
-
-// Enters play one frame after the scene started, once every manager has woken and started.
-struct GameStarter : Component {
-  void Start() override { StartCoroutine(Begin()); }
-  Routine Begin() {
-    co_await Yielders::NextFrame();
-    if (GameHandler::Instance) GameHandler::Instance->SetCurrentState(State::GAMEPLAY);
-  }
-};
 
 }  // namespace
 
@@ -186,7 +179,9 @@ void BuildGameScene(Scene& scene) {
   burst.palette = {palette::Gold, palette::Bonus, palette::Danger, Color{0.4f, 1.f, 0.5f, 1.f}, Color{0.9f, 0.5f, 1.f, 1.f}};
   builder.confetti = &burst;
 
-  scene.CreateObject("GameStarter").AddComponent<GameStarter>();
+  BuildScreens(scene);
+  // Last, so that every manager has woken and started when it picks the first view.
+  scene.CreateObject("SaveChecker").AddComponent<SaveChecker>();
 }
 
 void BuildLoadingScene(Scene& scene) {

@@ -3,10 +3,10 @@
 #include <SDL2/SDL_keycode.h>
 
 #include "engine/Input.h"
-#include "engine/Time.h"
 #include "game/balls/BallPool.h"
 #include "game/balls/MainBall.h"
 #include "game/board/GameHandler.h"
+#include "game/screens/GUI_Handler.h"
 
 namespace zuno::app {
 
@@ -18,7 +18,7 @@ void KeyboardShortcuts::Update() {
   const bool volley = (s == State::GAMEPLAY || s == State::CHALLENGE) && pool->IsTurnInProgress() &&
                       !pool->IsRetracting();
   if (!volley) return;
-  if (Input::GetKeyDown(SDLK_f)) Time::SetTimeScale(Time::timeScale() > 1.f ? 1.f : 3.f);
+  if (Input::GetKeyDown(SDLK_f) && GUI_Handler::Instance) GUI_Handler::Instance->GUI_OnFastforwardPressed();
   if (Input::GetKeyDown(SDLK_r)) pool->GUI_RetractRemainingBalls();
 }
 

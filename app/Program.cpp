@@ -6,7 +6,10 @@
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <filesystem>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "app/AutoPlayer.h"
 #include "app/GameScene.h"
@@ -30,6 +33,7 @@
 #include "game/board/GameHandler.h"
 #include "game/core/PlayStats.h"
 #include "game/save/DataSerializer.h"
+#include "engine/ui/UIFlow.h"
 
 namespace zuno::app {
 namespace {
@@ -59,11 +63,48 @@ bool BoardSettled() {
   LevelBuilder* lb = LevelBuilder::Instance;
   BallPool* bp = BallPool::Instance;
   if (!lb || !bp || !bp->mainBall) return true;
-  if (lb->IsSavePending() || !bp->mainBall->CanShoot()) return false;
   for (const LevelSquare* s : lb->CachedSquares())
     if (s->IsSliding()) return false;
-  return true;
+  // On a screen outside play (menu, continue offer, results) no turn is waiting to be shot.
+  const State state = GameHandler::Instance ? GameHandler::Instance->GetCurrentState() : State::INIT;
+  if (state != State::GAMEPLAY && state != State::CHALLENGE) return true;
+  return !lb->IsSavePending() && bp->mainBall->CanShoot();
 }
+
+// Writes a PNG of the screen each time a view or popup has opened: 000_menu.png, ...
+class ViewShots {
+ public:
+  explicit ViewShots(std::string dir, int width, int height) : dir_(std::move(dir)), width_(width), height_(height) {
+    std::error_code ec;
+    std::filesystem::create_directories(dir_, ec);
+  }
+  // Follows the current flow (a new game scene brings a new one).
+  void Watch() {
+    UIFlow* flow = UIFlow::Current();
+    if (flow == flow_) return;
+    flow_ = flow;
+    if (flow_) flow_->onOpened.Subscribe([this](const std::string& id) { pending_.push_back(id); });
+  }
+  // Draws the views opened during the frame, once the frame is complete.
+  bool Flush(SceneManager& scenes) {
+    bool ok = true;
+    for (const std::string& id : pending_) {
+      char name[32];
+      std::snprintf(name, sizeof(name), "%03d_", count_++);
+      const std::filesystem::path file = std::filesystem::path(dir_) / (name + id + ".png");
+      ok = RenderSceneToPNG(scenes, width_, height_, file.string()) && ok;
+    }
+    pending_.clear();
+    return ok;
+  }
+
+ private:
+  std::string dir_;
+  int width_, height_;
+  UIFlow* flow_ = nullptr;
+  std::vector<std::string> pending_;
+  int count_ = 0;
+};
 
 // Whether a headless run has reached its end.
 bool RunOver(const Options& o, long frames, long& turnsReachedAt) {
@@ -77,8 +118,7 @@ bool RunOver(const Options& o, long frames, long& turnsReachedAt) {
   } else if (frames >= kHeadlessDefaultFrames) {
     return true;
   }
-  // Without the screens that offer a continue or a new run, a run ends at its game over.
-  return GameHandler::Instance && GameHandler::Instance->GetCurrentState() == State::GAMEOVER;
+  return false;
 }
 
 }  // namespace
@@ -136,6 +176,9 @@ int RunProgram(const Options& o) {
 
     std::unique_ptr<AutoPlayer> player;
     if (o.autoplay) player = std::make_unique<AutoPlayer>(o.seed);
+    std::unique_ptr<ViewShots> shots;
+    if (!o.shotsDir.empty()) shots = std::make_unique<ViewShots>(o.shotsDir, o.width, o.height);
+    bool shotsOk = true;
 
     if (window) {
       RenderSystem renderer(window->device());
@@ -148,7 +191,9 @@ int RunProgram(const Options& o) {
         const float dt = static_cast<float>(std::min(0.1, static_cast<double>(now - last) / freq));
         last = now;
         if (player) player->BeforeFrame();
+        if (shots) shots->Watch();
         engine.Frame(dt);
+        if (shots) shotsOk = shots->Flush(engine.scenes()) && shotsOk;
         renderer.Render(engine.scenes());
         window->device().Present();
         engine.EndFrame();
@@ -161,7 +206,9 @@ int RunProgram(const Options& o) {
       while (!Application::quitRequested()) {
         // Once the turns are played, the player stops and the board is left to settle.
         if (player && turnsReachedAt < 0) player->BeforeFrame();
+        if (shots) shots->Watch();
         engine.Frame(kHeadlessFrame);
+        if (shots) shotsOk = shots->Flush(engine.scenes()) && shotsOk;
         engine.EndFrame();
         ++frames;
         if (RunOver(o, frames, turnsReachedAt)) break;
@@ -171,7 +218,7 @@ int RunProgram(const Options& o) {
     engine.ApplicationQuit();
     DataSerializer::OnApplicationQuit();
 
-    int code = 0;
+    int code = shotsOk ? 0 : 1;
     if (!o.screenshot.empty() && !RenderSceneToPNG(engine.scenes(), o.width, o.height, o.screenshot)) code = 1;
     if (!o.report.empty()) {
       RunInfo info;

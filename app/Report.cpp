@@ -9,6 +9,8 @@
 #include "game/board/LevelBuilder.h"
 #include "game/board/LevelSquare.h"
 #include "game/core/PlayStats.h"
+#include "game/save/PlayerPrefsManager.h"
+#include "engine/ui/UIFlow.h"
 
 namespace zuno::app {
 namespace {
@@ -56,6 +58,9 @@ nlohmann::ordered_json BuildReport(Engine& engine, const RunInfo& run) {
     r["state"] = std::string(StateName(gh->GetCurrentState()));
     r["session_stars"] = gh->SessionStars();
   }
+  if (UIFlow* flow = UIFlow::Current()) r["view"] = flow->CurrentViewId();
+  r["star_stock"] = PlayerPrefsManager::GetPlayerStarStock();
+  r["best_level"] = PlayerPrefsManager::GetLevelRecord();
   if (LevelBuilder* lb = LevelBuilder::Instance) {
     r["level"] = lb->currentRow - 1;
     nlohmann::ordered_json squares = nlohmann::ordered_json::array();
@@ -86,6 +91,10 @@ nlohmann::ordered_json BuildReport(Engine& engine, const RunInfo& run) {
   r["lasers"] = st.lasers;
   r["deaths"] = st.deaths;
   r["bricks_destroyed"] = st.bricksDestroyed;
+  r["game_overs"] = st.gameOvers;
+  r["continues"] = st.continues;
+  r["continues_declined"] = st.declines;
+  r["bonus_levels_paid"] = st.bonusLevelsPaid;
   return r;
 }
 

@@ -10,6 +10,7 @@
 #include "game/board/GameHandler.h"
 #include "game/board/LevelBuilder.h"
 #include "game/presentation/SFX_Handler.h"
+#include "game/screens/GUI_Handler.h"
 #include "game/save/PlayerPrefsManager.h"
 
 namespace zuno {
@@ -105,6 +106,7 @@ void BallPool::EndTurn() {
   landingCount = 0;
   Time::SetTimeScale(1.f);
   ammoAvailable += bonusBallCount;
+  if (GUI_Handler::Instance) GUI_Handler::Instance->HideInteractionButtons();
   if (LevelBuilder::Instance) LevelBuilder::Instance->BuildRow(0);
   isRetracting = false;
 }

@@ -10,9 +10,11 @@
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/render/TextRenderer.h"
 #include "engine/tween/TweenManager.h"
+#include "engine/ui/UIInput.h"
 #include "game/balls/BallPool.h"
 #include "game/board/GameHandler.h"
 #include "game/board/LevelBuilder.h"
+#include "game/screens/GUI_Handler.h"
 
 namespace zuno {
 
@@ -60,6 +62,12 @@ void MainBall::SetAimAngle(float degrees) {
 
 void MainBall::Aim() {
   if (!mainCamera) return;
+  // A press that began on the UI (a button, a view's backdrop) belongs to it until released:
+  // it neither aims nor shoots underneath.
+  if (UIInput::ConsumedThisFrame()) {
+    if (aimLine) aimLine->SetActive(false);
+    return;
+  }
   const glm::vec3 point = mainCamera->ScreenToWorldPoint(Input::mousePosition());
   if (point.y > kBandTop || point.y < defaultLaunchPosition.y) {
     if (aimLine) aimLine->SetActive(false);
@@ -86,9 +94,7 @@ void MainBall::OfferFastForward() {
   speedUpTimer += Time::deltaTime();
   if (speedUpTimer < SpeedUpCooldown) return;
   speedUpTimer = 0.f;
-  if (Time::timeScale() == 1.f && !canShoot) {
-    // The HUD's fast-forward and recall buttons are offered here.
-  }
+  if (Time::timeScale() == 1.f && !canShoot && GUI_Handler::Instance) GUI_Handler::Instance->ShowInteractionButtons();
 }
 
 void MainBall::TutorialAim() {

@@ -4,11 +4,13 @@
 #include "game/balls/SplitBallsHandler.h"
 #include "game/board/GameOverAlert.h"
 #include "game/board/LevelBuilder.h"
-#include "game/core/PlayStats.h"
 #include "game/presentation/SFX_Handler.h"
 #include "game/save/DataSerializer.h"
 #include "game/save/PlayerPrefsManager.h"
+#include "game/screens/GUI_Handler.h"
+#include "game/screens/GameOverHandler.h"
 #include "engine/storage/PreferenceStore.h"
+#include "engine/ui/UIFlow.h"
 
 namespace zuno {
 
@@ -73,6 +75,7 @@ void GameHandler::EnterGameplay(State previous) {
       builder->BuildRow(0);
     }
   }
+  if (GUI_Handler::Instance) GUI_Handler::Instance->InitGameplayUI(true);
   if (ballPool) ballPool->gameObject().SetActive(true);
   if (splitballHandler) splitballHandler->gameObject().SetActive(true);
   if (ballPool) ballPool->EnableMainBall();
@@ -81,12 +84,13 @@ void GameHandler::EnterGameplay(State previous) {
 void GameHandler::EnterGameOver(State previous) {
   const bool continueAvailable = PlayerPrefsManager::IsContinueAvailable();
   if (previous != State::GAMEOVER) {
-    ++PlayStats::Get().gameOvers;
     if (SFX_Handler::Instance) SFX_Handler::Instance->PlayChallengeFailedSFX();
   }
   if (continueAvailable) {
     if (ballPool) ballPool->DisableMainBall();
+    if (UIFlow* flow = UIFlow::Current()) flow->RaiseEvent(geOnContinue);
   } else {
+    if (GameOverHandler::Instance) GameOverHandler::Instance->OnGameOver();
     if (LevelBuilder::Instance) LevelBuilder::Instance->OnGameOver();
     if (ballPool) ballPool->OnGameOver();
     if (splitballHandler) splitballHandler->OnGameOver();

@@ -15,6 +15,7 @@
 #include "game/presentation/SFX_Handler.h"
 #include "game/localization/LocalizationManager.h"
 #include "game/save/PlayerPrefsManager.h"
+#include "game/screens/GUI_Handler.h"
 
 namespace zuno {
 
@@ -98,6 +99,7 @@ void LevelBuilder::BuildRow(int checkpoint) {
       }
     }
     PlayerPrefsManager::CheckNewLevelRecord(currentRow);
+    if (GUI_Handler::Instance) GUI_Handler::Instance->OnNewLevel();
     ++currentRow;
     OnRetractFinished();
   }

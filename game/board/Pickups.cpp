@@ -19,6 +19,7 @@
 #include "game/core/PlayStats.h"
 #include "game/presentation/SFX_Handler.h"
 #include "game/save/PlayerPrefsManager.h"
+#include "game/screens/GUI_Handler.h"
 
 namespace zuno {
 namespace {
@@ -61,6 +62,7 @@ void Star::OnTriggerEnter2D(Collider2D& other) {
     ++PlayStats::Get().starsCollected;
     if (GameHandler::Instance) GameHandler::Instance->AddSessionStars(1);
     PlayerPrefsManager::IncreasePlayerStarStock(1);
+    if (GUI_Handler::Instance) GUI_Handler::Instance->OnStarRetrieved();
     if (parent) parent->OnSquareDestroyed();
   } else if (o.CompareTag("Floor")) {
     if (parent) parent->OnSquareDestroyed();

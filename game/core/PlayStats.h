@@ -12,8 +12,10 @@ struct PlayStats {
   int springs = 0;
   int lasers = 0;
   int deaths = 0;
-  int gameOvers = 0;
-  int continues = 0;
+  int gameOvers = 0;  // runs that ended on the results screen
+  int continues = 0;  // continues taken
+  int declines = 0;   // continue offers declined
+  int bonusLevelsPaid = 0;
   int bricksDestroyed = 0;
   int checkpoints = 0;
 

@@ -39,9 +39,11 @@ class Singleton : public Component {
   }
 
   void OnApplicationQuit() override { m_ShuttingDown = true; }
+  // Only the instance's own end shuts the class down; a duplicate going away does not.
   void OnDestroy() override {
+    if (m_Instance != static_cast<T*>(this)) return;
     m_ShuttingDown = true;
-    if (m_Instance == static_cast<T*>(this)) m_Instance = nullptr;
+    m_Instance = nullptr;
   }
 
  private:

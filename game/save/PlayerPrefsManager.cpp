@@ -94,6 +94,19 @@ std::optional<SaveSquare> ParseRecord(std::string_view text, std::string& why) {
   if (!ReadInt(record, "hp", s.hp, why) || !ReadInt(record, "type", type, why) ||
       !ReadInt(record, "brickType", brickType, why) || !ReadInt(record, "abilityType", s.abilityType, why))
     return std::nullopt;
+  // Values outside the enumerations would index past the square's children.
+  if (type < 1 || type > 4) {
+    why = "type " + std::to_string(type) + " is not a square content";
+    return std::nullopt;
+  }
+  if (brickType < 0 || brickType > 4) {
+    why = "brickType " + std::to_string(brickType) + " is not a brick shape";
+    return std::nullopt;
+  }
+  if (s.abilityType < -1 || s.abilityType > 5) {
+    why = "abilityType " + std::to_string(s.abilityType) + " is not an ability";
+    return std::nullopt;
+  }
   s.type = static_cast<SQUARE_TYPE>(type);
   s.brickType = static_cast<BRICK_TYPE>(brickType);
   if (auto pos = record.find("position"); pos != record.end()) {

@@ -189,6 +189,11 @@ TEST_F(PlayerPrefsManagerTest, ABadBoardRecordIsSkippedAndTheRestRestored) {
       R"({"hp":"five","type":1}@)"
       R"([1,2]@)"
       R"({"position":{"z":0,"y":-1.25,"x":0.835},"type":2,"extra":[true],"brickType":4}@)"
+      // Values outside the enumerations would index past a square's children.
+      R"({"hp":2,"type":1,"brickType":9,"abilityType":-1}@)"
+      R"({"hp":0,"type":7,"brickType":0,"abilityType":-1}@)"
+      R"({"hp":0,"type":0,"brickType":0,"abilityType":-1}@)"
+      R"({"hp":0,"type":4,"brickType":0,"abilityType":6}@)"
       R"({"hp":9})";  // after the last separator: not a record
   LogCapture log;
   const std::vector<SaveSquare> squares = PPM::ParseBoardSaveString(text);
@@ -196,7 +201,7 @@ TEST_F(PlayerPrefsManagerTest, ABadBoardRecordIsSkippedAndTheRestRestored) {
   EXPECT_EQ(squares[0], (SaveSquare{3, SQUARE_TYPE::BRICK, BRICK_TYPE::NE, -1, {1.5f, 2.f, 0.f}}));
   // Members are matched by name; absent ones keep their defaults.
   EXPECT_EQ(squares[1], (SaveSquare{0, SQUARE_TYPE::BONUS, BRICK_TYPE::SW, -1, {0.835f, -1.25f, 0.f}}));
-  EXPECT_EQ(log.Count(LogLevel::Warning), 3u);
+  EXPECT_EQ(log.Count(LogLevel::Warning), 7u);
 }
 
 TEST_F(PlayerPrefsManagerTest, SkinArrayString) {

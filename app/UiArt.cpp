@@ -1,0 +1,133 @@
+#include "app/UiArt.h"
+
+#include <cmath>
+#include <glm/gtc/constants.hpp>
+#include <vector>
+
+namespace zuno::app {
+namespace {
+
+glm::vec2 Rotate(glm::vec2 p, float a) {
+  return {p.x * std::cos(a) - p.y * std::sin(a), p.x * std::sin(a) + p.y * std::cos(a)};
+}
+
+// A quad of the given size centred on `c`, turned by `a` radians.
+Shape TurnedRect(glm::vec2 c, glm::vec2 size, float a, Color color = Color::White()) {
+  const glm::vec2 h = size * 0.5f;
+  return Shape::Polygon({c + Rotate({-h.x, -h.y}, a), c + Rotate({h.x, -h.y}, a), c + Rotate({h.x, h.y}, a),
+                         c + Rotate({-h.x, h.y}, a)},
+                        color);
+}
+
+// An open arc as a chain of short lines.
+void Arc(std::vector<Shape>& out, glm::vec2 c, float r, float from, float to, float width) {
+  const int steps = 10;
+  for (int i = 0; i < steps; ++i) {
+    const float a0 = from + (to - from) * static_cast<float>(i) / steps;
+    const float a1 = from + (to - from) * static_cast<float>(i + 1) / steps;
+    out.push_back(Shape::Line(c + r * glm::vec2(std::cos(a0), std::sin(a0)),
+                              c + r * glm::vec2(std::cos(a1), std::sin(a1)), width));
+  }
+}
+
+std::vector<Shape> Speaker() {
+  return {Shape::Rect({-0.27f, 0.f}, {0.16f, 0.26f}),
+          Shape::Polygon({{-0.2f, -0.13f}, {0.02f, -0.32f}, {0.02f, 0.32f}, {-0.2f, 0.13f}})};
+}
+
+SpritePtr Gradient(Color top, Color bottom, int bands) {
+  std::vector<Shape> shapes;
+  for (int i = 0; i < bands; ++i) {
+    const float t = (static_cast<float>(i) + 0.5f) / static_cast<float>(bands);
+    const Color c{top.r + (bottom.r - top.r) * t, top.g + (bottom.g - top.g) * t, top.b + (bottom.b - top.b) * t, 1.f};
+    const float y = 0.5f - (static_cast<float>(i) + 0.5f) / static_cast<float>(bands);
+    shapes.push_back(Shape::Rect({0.f, y}, {1.f, 1.02f / static_cast<float>(bands)}, c));
+  }
+  return MakeSprite(std::move(shapes), "backdrop");
+}
+
+UiArt Build() {
+  UiArt a;
+  const float pi = glm::pi<float>();
+  a.pause = MakeSprite({Shape::RoundedRect({-0.13f, 0.f}, {0.15f, 0.52f}, 0.05f),
+                        Shape::RoundedRect({0.13f, 0.f}, {0.15f, 0.52f}, 0.05f)},
+                       "pause");
+  a.play = MakeSprite({Shape::Triangle({-0.2f, 0.3f}, {0.32f, 0.f}, {-0.2f, -0.3f})}, "play");
+  a.fastForward = MakeSprite({Shape::Triangle({-0.36f, 0.26f}, {0.f, 0.f}, {-0.36f, -0.26f}),
+                              Shape::Triangle({0.f, 0.26f}, {0.36f, 0.f}, {0.f, -0.26f})},
+                             "fast forward");
+  a.recall = MakeSprite({Shape::Line({0.f, 0.34f}, {0.f, -0.06f}, 0.12f),
+                         Shape::Triangle({-0.2f, -0.02f}, {0.2f, -0.02f}, {0.f, -0.24f}),
+                         Shape::RoundedRect({0.f, -0.34f}, {0.56f, 0.08f}, 0.04f)},
+                        "recall");
+  {
+    std::vector<Shape> g{Shape::Ring({0.f, 0.f}, 0.23f, 0.17f)};
+    for (int i = 0; i < 8; ++i)
+      g.push_back(TurnedRect(Rotate({0.f, 0.34f}, pi * 0.25f * i), {0.14f, 0.14f}, pi * 0.25f * i));
+    a.gear = MakeSprite(std::move(g), "gear");
+  }
+  a.info = MakeSprite({Shape::Circle({0.f, 0.26f}, 0.075f), Shape::RoundedRect({0.f, -0.08f}, {0.13f, 0.4f}, 0.05f),
+                       Shape::Rect({-0.04f, 0.1f}, {0.2f, 0.05f}), Shape::Rect({0.f, -0.26f}, {0.26f, 0.05f})},
+                      "info");
+  {
+    std::vector<Shape> on = Speaker();
+    Arc(on, {0.02f, 0.f}, 0.16f, -0.9f, 0.9f, 0.06f);
+    Arc(on, {0.02f, 0.f}, 0.29f, -0.9f, 0.9f, 0.06f);
+    a.soundOn = MakeSprite(std::move(on), "sound on");
+    std::vector<Shape> off = Speaker();
+    off.push_back(Shape::Line({0.12f, -0.13f}, {0.36f, 0.13f}, 0.07f));
+    off.push_back(Shape::Line({0.12f, 0.13f}, {0.36f, -0.13f}, 0.07f));
+    a.soundOff = MakeSprite(std::move(off), "sound off");
+  }
+  a.home = MakeSprite({Shape::Triangle({-0.36f, 0.02f}, {0.f, 0.36f}, {0.36f, 0.02f}),
+                       Shape::Rect({0.f, -0.15f}, {0.48f, 0.36f})},
+                      "home");
+  a.back = MakeSprite({Shape::Line({-0.26f, 0.f}, {0.3f, 0.f}, 0.11f),
+                       Shape::Line({-0.28f, 0.02f}, {-0.04f, 0.26f}, 0.11f),
+                       Shape::Line({-0.28f, -0.02f}, {-0.04f, -0.26f}, 0.11f)},
+                      "back");
+  a.video = MakeSprite({Shape::RoundedRect({-0.08f, 0.f}, {0.5f, 0.4f}, 0.08f),
+                        Shape::Triangle({0.14f, 0.f}, {0.38f, 0.18f}, {0.38f, -0.18f})},
+                       "video");
+  a.crown = MakeSprite({Shape::Polygon({{-0.36f, -0.22f}, {-0.36f, 0.2f}, {-0.18f, 0.02f}, {0.f, 0.3f},
+                                        {0.18f, 0.02f}, {0.36f, 0.2f}, {0.36f, -0.22f}}),
+                        Shape::Rect({0.f, -0.3f}, {0.72f, 0.1f})},
+                       "crown");
+
+  // Flags, 3:2 inside the unit square.
+  const float w = 0.9f, h = 0.6f;
+  const Color white = Color::White();
+  auto outline = [&] { return Shape::RectOutline({0.f, 0.f}, {w, h}, 0.03f, Color{1.f, 1.f, 1.f, 0.85f}); };
+  {
+    const Color blue{0.05f, 0.16f, 0.45f, 1.f}, red{0.8f, 0.1f, 0.18f, 1.f};
+    const glm::vec2 tl{-w / 2, h / 2}, tr{w / 2, h / 2}, bl{-w / 2, -h / 2}, br{w / 2, -h / 2};
+    a.flagEN = MakeSprite({Shape::Rect({0.f, 0.f}, {w, h}, blue), Shape::Line(tl, br, 0.12f, white),
+                           Shape::Line(bl, tr, 0.12f, white), Shape::Line(tl, br, 0.04f, red),
+                           Shape::Line(bl, tr, 0.04f, red), Shape::Rect({0.f, 0.f}, {w, 0.18f}, white),
+                           Shape::Rect({0.f, 0.f}, {0.18f, h}, white), Shape::Rect({0.f, 0.f}, {w, 0.1f}, red),
+                           Shape::Rect({0.f, 0.f}, {0.1f, h}, red), outline()},
+                          "flag EN");
+  }
+  a.flagES = MakeSprite({Shape::Rect({0.f, 0.f}, {w, h}, Color{0.78f, 0.07f, 0.12f, 1.f}),
+                         Shape::Rect({0.f, 0.f}, {w, h * 0.5f}, Color{1.f, 0.77f, 0.f, 1.f}), outline()},
+                        "flag ES");
+  a.flagDE = MakeSprite({Shape::Rect({0.f, h / 3.f}, {w, h / 3.f}, Color{0.05f, 0.05f, 0.05f, 1.f}),
+                         Shape::Rect({0.f, 0.f}, {w, h / 3.f}, Color{0.87f, 0.f, 0.f, 1.f}),
+                         Shape::Rect({0.f, -h / 3.f}, {w, h / 3.f}, Color{1.f, 0.81f, 0.f, 1.f}), outline()},
+                        "flag DE");
+  a.flagFR = MakeSprite({Shape::Rect({-w / 3.f, 0.f}, {w / 3.f, h}, Color{0.f, 0.14f, 0.58f, 1.f}),
+                         Shape::Rect({0.f, 0.f}, {w / 3.f, h}, white),
+                         Shape::Rect({w / 3.f, 0.f}, {w / 3.f, h}, Color{0.93f, 0.16f, 0.22f, 1.f}), outline()},
+                        "flag FR");
+  a.backdrop = Gradient(Color{0.16f, 0.13f, 0.36f, 1.f}, Color{0.05f, 0.07f, 0.16f, 1.f}, 32);
+  return a;
+}
+
+}  // namespace
+
+const UiArt& UiArt::Get() {
+  static const UiArt art = Build();
+  return art;
+}
+
+}  // namespace zuno::app

@@ -1,0 +1,78 @@
+#include "game/screens/ContinueHandler.h"
+
+#include <string>
+
+#include "engine/Log.h"
+#include "engine/ui/UIButton.h"
+#include "engine/ui/UIFlow.h"
+#include "engine/ui/UILabel.h"
+#include "game/board/GameConstants.h"
+#include "game/board/GameHandler.h"
+#include "game/board/LevelBuilder.h"
+#include "game/core/PlayStats.h"
+#include "game/save/PlayerPrefsManager.h"
+#include "game/screens/Adverts.h"
+#include "game/screens/GUI_Handler.h"
+
+namespace zuno {
+namespace {
+
+void Raise(std::string_view eventName) {
+  if (UIFlow* flow = UIFlow::Current()) flow->RaiseEvent(eventName);
+}
+
+bool InGameOver() { return GameHandler::Instance && GameHandler::Instance->GetCurrentState() == State::GAMEOVER; }
+
+}  // namespace
+
+void ContinueHandler::Awake() { RegisterInstance(this); }
+
+void ContinueHandler::OnDestroy() { UnregisterInstance(this); }
+
+void ContinueHandler::VIEW_OnEnteredContinue() {
+  if (btn_ads) btn_ads->SetInteractable(true);
+}
+
+void ContinueHandler::GUI_ContinueWithStars() {
+  // The offer stands only in GAMEOVER; a press that arrives later must not buy a second run.
+  if (!InGameOver()) return;
+  if (PlayerPrefsManager::GetPlayerStarStock() < GameConstants::ContinuePrice) {
+    if (stars) stars->SetColor(Color{1.f, 0.f, 0.f, 1.f});
+    return;
+  }
+  PlayerPrefsManager::SpendPlayerStarStock(GameConstants::ContinuePrice);
+  if (GUI_Handler::Instance) GUI_Handler::Instance->UpdateStarStockLabels();
+  OnRetry();
+}
+
+void ContinueHandler::GUI_ContinueWithAds() { ShowRewardedAd(); }
+
+void ContinueHandler::ShowRewardedAd() {
+  const State s = GameHandler::Instance ? GameHandler::Instance->GetCurrentState() : State::INIT;
+  Log::Info("Current State " + std::string(StateName(s)));
+  if (!Adverts::IsRewardedAdReady()) return;
+  // A rewarded advert would be requested here with the placement "Continue".
+}
+
+void ContinueHandler::OnContinueAdRewarded() {
+  if (!InGameOver()) return;
+  OnRetry();
+}
+
+void ContinueHandler::GUI_OnSelectedGameover() {
+  if (stars) stars->SetColor(Color{1.f, 1.f, 1.f, 1.f});
+  PlayerPrefsManager::OnContinueUsed();
+  ++PlayStats::Get().declines;
+  Raise(geOnGameOver);
+  if (GameHandler::Instance) GameHandler::Instance->SetCurrentState(State::GAMEOVER);
+}
+
+void ContinueHandler::OnRetry() {
+  PlayerPrefsManager::OnContinueUsed();
+  ++PlayStats::Get().continues;
+  Raise(geOnRetry);
+  if (LevelBuilder::Instance) LevelBuilder::Instance->OnContinue();
+  if (GameHandler::Instance) GameHandler::Instance->OnContinue();
+}
+
+}  // namespace zuno

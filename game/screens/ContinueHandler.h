@@ -1,0 +1,38 @@
+#pragma once
+#include <string_view>
+
+#include "engine/GameObject.h"
+#include "game/core/Instances.h"
+
+namespace zuno {
+
+class UIButton;
+class UILabel;
+
+// The continue offer of the endless mode: once per run the player may go on after losing, for
+// 20 stars or a rewarded advert, or decline and see the results.
+class ContinueHandler : public Component, public PlainInstance<ContinueHandler> {
+ public:
+  static constexpr std::string_view geOnGameOver = "OnGameOver";
+  static constexpr std::string_view geOnRetry = "OnRetry";
+
+  // Scene references.
+  UIButton* btn_ads = nullptr;
+  UILabel* stars = nullptr;  // the text of the stars button; red while the stock is too small
+
+  void Awake() override;
+  void OnDestroy() override;
+
+  void VIEW_OnEnteredContinue();
+  void GUI_ContinueWithStars();
+  void GUI_ContinueWithAds();
+  void GUI_OnSelectedGameover();
+  void ShowRewardedAd();
+  // What the "Continue" advert pays out: the continue, only while the offer still stands.
+  void OnContinueAdRewarded();
+
+  // Spends the run's continue, closes the offer, clears the lower board and resumes play.
+  static void OnRetry();
+};
+
+}  // namespace zuno

@@ -1,0 +1,212 @@
+#include "game/screens/GUI_Handler.h"
+
+#include <string>
+
+#include "engine/Time.h"
+#include "engine/tween/TweenManager.h"
+#include "engine/ui/UIButton.h"
+#include "engine/ui/UIImage.h"
+#include "engine/ui/UILabel.h"
+#include "game/balls/BallPool.h"
+#include "game/balls/SplitBallsHandler.h"
+#include "game/board/GameHandler.h"
+#include "game/board/LevelBuilder.h"
+#include "game/localization/LocalizationManager.h"
+#include "game/presentation/SFX_Handler.h"
+#include "game/save/DataSerializer.h"
+#include "game/save/PlayerPrefsManager.h"
+#include "game/screens/PauseHandler.h"
+#include "game/screens/ScreenText.h"
+#include "game/screens/TutorialFlags.h"
+
+namespace zuno {
+namespace {
+
+void SetText(UILabel* label, std::string text) {
+  if (label) label->SetText(std::move(text));
+}
+
+// Completed challenges as the catalogue keeps them; none before the catalogue exists.
+int CompletedChallenges() {
+  const std::string key = "ChallengeEntries";
+  if (!DataSerializer::HasKey(key)) return 0;
+  int done = 0;
+  const auto entries = DataSerializer::Load<std::vector<ChallengeEntry>>(key);
+  if (!entries) return 0;
+  for (const ChallengeEntry& e : *entries)
+    if (e.wasCompleted) ++done;
+  return done;
+}
+
+}  // namespace
+
+void GUI_Handler::Awake() { RegisterInstance(this); }
+
+void GUI_Handler::OnDestroy() { UnregisterInstance(this); }
+
+void GUI_Handler::Start() {
+  InitSettingsUI();
+  InitMainMenuUI();
+  InitGameplayUI(false);
+}
+
+SpritePtr GUI_Handler::LanguageSprite() const {
+  const int lang = LocalizationManager::Instance ? LocalizationManager::Instance->GetLang() : 0;
+  switch (static_cast<LANGUAGES>(lang)) {
+    case LANGUAGES::ES: return sprLangES;
+    case LANGUAGES::DE: return sprLangDE;
+    case LANGUAGES::FR: return sprLangFR;
+    default: return sprLangEN;
+  }
+}
+
+void GUI_Handler::SetAudioImages() {
+  const SpritePtr& sprite = PlayerPrefsManager::IsAudioEnabled() ? sprAudioEnabled : sprAudioDisabled;
+  for (UIImage* image : imgAudioButtons)
+    if (image) image->SetSprite(sprite);
+}
+
+void GUI_Handler::InitSettingsUI() {
+  SetAudioImages();
+  if (imgLangButton) imgLangButton->SetSprite(LanguageSprite());
+}
+
+void GUI_Handler::InitMainMenuUI() {
+  SetText(lbl_appVersion, ZUNO_VERSION);
+  const int checkpoint = PlayerPrefsManager::GetCheckpointLevel();
+  if (lbl_mm_checkpoint) {
+    if (checkpoint >= 1) {
+      if (LocalizationManager::Instance)
+        lbl_mm_checkpoint->SetText(
+            FormatText(LocalizationManager::Instance->GetText(LocalizationManager::MENU_PLAY_LEVEL), checkpoint));
+      lbl_mm_checkpoint->SetEnabled(true);
+    } else {
+      lbl_mm_checkpoint->SetEnabled(false);
+    }
+  }
+  SetText(lbl_mm_challenges, FormatText(ChallengesTemplate, CompletedChallenges(), kChallengeCount));
+}
+
+void GUI_Handler::UpdateLevelRecordLabel() {
+  if (!lbl_levelRecord) return;
+  lbl_levelRecord->SetText(std::to_string(PlayerPrefsManager::GetLevelRecord()));
+  lbl_levelRecord->SetEnabled(true);
+}
+
+void GUI_Handler::InitGameplayUI(bool loadedFromSave) {
+  // Until the gachapon tutorial has been seen (at the first results screen) runs cannot pause.
+  if (btnPause) btnPause->SetInteractable(TutorialFlags::HasSeenTutorial(TutorialFlags::FirstSkinKey));
+  UpdateLevelRecordLabel();
+  if (lbl_currentLevel && LevelBuilder::Instance) {
+    const int row = LevelBuilder::Instance->currentRow;
+    lbl_currentLevel->SetText(std::to_string(loadedFromSave ? row - 1 : row));
+  }
+  UpdateStarStockLabels();
+  // A run quit from the pause in mid-volley would otherwise begin with the volley buttons up.
+  HideInteractionButtons();
+}
+
+void GUI_Handler::UpdateChallengeUI(int tries) {
+  SetText(lbl_levelRecord, "");
+  UpdateTriesLabel(tries);
+  UpdateStarStockLabels();
+}
+
+void GUI_Handler::UpdateStarStockLabels() {
+  const std::string text = StarStockText(PlayerPrefsManager::GetPlayerStarStock());
+  SetText(lbl_starsGameplay, text);
+  SetText(lbl_starsContinue, text);
+  SetText(lbl_starsSkins, text);
+  SetText(lbl_starsGachapon, text);
+}
+
+void GUI_Handler::UpdateTriesLabel(int tries) { SetText(lbl_currentLevel, FormatText(LivesSpriteText, tries)); }
+
+void GUI_Handler::ShowInteractionButtons() {
+  if (speedUpButton) speedUpButton->gameObject().SetActive(true);
+  if (retrieveButton) retrieveButton->gameObject().SetActive(true);
+}
+
+void GUI_Handler::HideInteractionButtons() {
+  if (speedUpButton) speedUpButton->gameObject().SetActive(false);
+  if (retrieveButton) retrieveButton->gameObject().SetActive(false);
+}
+
+void GUI_Handler::OnStarRetrieved() {
+  if (SFX_Handler::Instance) SFX_Handler::Instance->PlayStarPicked();
+  UpdateStarStockLabels();
+}
+
+void GUI_Handler::OnNewLevel() {
+  if (lbl_currentLevel && LevelBuilder::Instance) {
+    const std::string level = std::to_string(LevelBuilder::Instance->currentRow);
+    UILabel* label = lbl_currentLevel;
+    levelTween_.Kill();
+    levelTween_ = Tweens::Sequence()
+                      .Append(Tweens::Scale(label->transform(), 0.8f, 0.3f))
+                      .Append(Tweens::Scale(label->transform(), 1.f, 0.15f))
+                      .Join(Tweens::Text([label] { return label->GetText(); },
+                                         [label](const std::string& t) { label->SetText(t); }, level, 0.015f, true))
+                      .SetTarget(&label->gameObject());
+  }
+  UpdateLevelRecordLabel();
+}
+
+void GUI_Handler::GUI_OnMainMenuPlay() {
+  if (GameHandler::Instance) GameHandler::Instance->SetCurrentState(State::GAMEPLAY);
+  if (LevelBuilder::Instance) LevelBuilder::Instance->OnGameplayStart();
+}
+
+void GUI_Handler::GUI_OnFastforwardPressed() { Time::SetTimeScale(Time::timeScale() > 1.f ? 1.f : 3.f); }
+
+void GUI_Handler::GUI_OnPause() {
+  if (BallPool::Instance) BallPool::Instance->OnPaused();
+  if (SplitBallsHandler::Instance) SplitBallsHandler::Instance->OnPaused();
+  if (GameHandler* gh = GameHandler::Instance) {
+    if (gh->GetCurrentState() == State::GAMEPLAY)
+      gh->SetCurrentState(State::PAUSE);
+    else if (gh->GetCurrentState() == State::CHALLENGE)
+      gh->SetCurrentState(State::CHALLENGE_PAUSE);
+  }
+  if (PauseHandler::Instance) PauseHandler::Instance->OnPaused();
+}
+
+void GUI_Handler::GUI_OnResume() {
+  if (GameHandler* gh = GameHandler::Instance) {
+    if (gh->GetCurrentState() == State::PAUSE)
+      gh->SetCurrentState(State::GAMEPLAY);
+    else if (gh->GetCurrentState() == State::CHALLENGE_PAUSE)
+      gh->SetCurrentState(State::CHALLENGE);
+  }
+  if (BallPool::Instance) BallPool::Instance->OnResumed();
+  if (SplitBallsHandler::Instance) SplitBallsHandler::Instance->OnResumed();
+}
+
+void GUI_Handler::GUI_ToggleAudio() {
+  if (SFX_Handler::Instance)
+    SFX_Handler::Instance->ToggleAudio();
+  else
+    PlayerPrefsManager::ToggleAudio();  // no sound desk in this scene: the switch still holds
+  SetAudioImages();
+}
+
+void GUI_Handler::GUI_ToggleLang() {
+  if (LocalizationManager::Instance) LocalizationManager::Instance->NextLanguage();
+  if (imgLangButton) imgLangButton->SetSprite(LanguageSprite());
+}
+
+void GUI_Handler::ANIM_ShowAimHider() {
+  if (img_aimHider) img_aimHider->SetEnabled(true);
+}
+
+void GUI_Handler::ANIM_HideAimHider() {
+  if (img_aimHider) img_aimHider->SetEnabled(false);
+}
+
+void GUI_Handler::VIEW_OnShowMainMenu() { InitMainMenuUI(); }
+
+// No advertising service yet: the main menu's banner has nothing to show.
+void GUI_Handler::VIEW_ShowBannerAd() {}
+void GUI_Handler::VIEW_HideBannerAd() {}
+
+}  // namespace zuno

@@ -1,0 +1,85 @@
+#pragma once
+#include <string_view>
+#include <vector>
+
+#include "engine/GameObject.h"
+#include "engine/render/Sprite.h"
+#include "engine/tween/Tween.h"
+#include "game/core/Instances.h"
+
+namespace zuno {
+
+class UIButton;
+class UIImage;
+class UILabel;
+
+// The labels and buttons that belong to no particular popup: the main menu, the gameplay HUD,
+// the settings controls, the star stock labels several views share, and pause and resume.
+class GUI_Handler : public Component, public PlainInstance<GUI_Handler> {
+ public:
+  static constexpr std::string_view StarStockTemplate = "{0} <sprite=15>";
+  static constexpr std::string_view ChallengesTemplate = "{0}/{1}";
+  static constexpr std::string_view LivesSpriteText = "{0}<size=60%><sprite=14>";
+  static constexpr int kChallengeCount = 120;
+
+  // Main menu.
+  UILabel* lbl_mm_checkpoint = nullptr;
+  UILabel* lbl_mm_challenges = nullptr;
+  // Gameplay.
+  UIImage* img_aimHider = nullptr;
+  UIButton* speedUpButton = nullptr;
+  UIButton* retrieveButton = nullptr;
+  UIButton* btnPause = nullptr;
+  UILabel* lbl_levelRecord = nullptr;
+  UILabel* lbl_currentLevel = nullptr;
+  UILabel* lbl_appVersion = nullptr;
+  // Settings.
+  std::vector<UIImage*> imgAudioButtons;
+  SpritePtr sprAudioEnabled;
+  SpritePtr sprAudioDisabled;
+  UIImage* imgLangButton = nullptr;
+  SpritePtr sprLangEN, sprLangES, sprLangDE, sprLangFR;
+  // Star stock labels.
+  UILabel* lbl_starsGameplay = nullptr;
+  UILabel* lbl_starsContinue = nullptr;
+  UILabel* lbl_starsSkins = nullptr;
+  UILabel* lbl_starsGachapon = nullptr;
+
+  void Awake() override;
+  void Start() override;
+  void OnDestroy() override;
+
+  void InitSettingsUI();
+  void InitMainMenuUI();
+  void InitGameplayUI(bool loadedFromSave);
+  void UpdateChallengeUI(int tries);
+  void UpdateStarStockLabels();
+  void UpdateTriesLabel(int tries);
+  void ShowInteractionButtons();
+  void HideInteractionButtons();
+  void OnStarRetrieved();
+  void OnNewLevel();
+
+  // Bound in the views.
+  void GUI_OnMainMenuPlay();
+  void GUI_OnFastforwardPressed();
+  void GUI_OnPause();
+  void GUI_OnResume();
+  void GUI_ToggleAudio();
+  void GUI_ToggleLang();
+  void ANIM_ShowAimHider();
+  void ANIM_HideAimHider();
+  void VIEW_OnShowMainMenu();
+  void VIEW_ShowBannerAd();
+  void VIEW_HideBannerAd();
+
+  // The sprite of the settings language button for the current language.
+  SpritePtr LanguageSprite() const;
+
+ private:
+  void SetAudioImages();
+  void UpdateLevelRecordLabel();
+  Sequence levelTween_{};
+};
+
+}  // namespace zuno

@@ -1,0 +1,85 @@
+#include "game/screens/GameOverHandler.h"
+
+#include <string>
+
+#include "engine/Time.h"
+#include "engine/ui/UIButton.h"
+#include "engine/ui/UIFlow.h"
+#include "engine/ui/UILabel.h"
+#include "game/board/GameHandler.h"
+#include "game/board/LevelBuilder.h"
+#include "game/core/PlayStats.h"
+#include "game/localization/LocalizationManager.h"
+#include "game/save/PlayerPrefsManager.h"
+#include "game/screens/Adverts.h"
+#include "game/screens/LevelBonusStar.h"
+#include "game/screens/ScreenText.h"
+#include "game/screens/TutorialFlags.h"
+
+namespace zuno {
+
+void GameOverHandler::Awake() { RegisterInstance(this); }
+
+void GameOverHandler::OnDestroy() { UnregisterInstance(this); }
+
+void GameOverHandler::OnGameOver() {
+  const int sessionStars = GameHandler::Instance ? GameHandler::Instance->SessionStars() : 0;
+  // A run quit from the pause in mid fast-forward would leave the results (and the next run)
+  // running three times too fast: nothing else sets the speed back outside a volley.
+  Time::SetTimeScale(1.f);
+  if (btn_gameOverAds) btn_gameOverAds->SetInteractable(Adverts::IsRewardedAdReady() && sessionStars > 0);
+  ShowInterstitial();
+  if (lbl_sessionStars) lbl_sessionStars->SetText(StarStockText(sessionStars));
+  const int row = LevelBuilder::Instance ? LevelBuilder::Instance->currentRow : 1;
+  if (lbl_lastLevel) lbl_lastLevel->SetText(std::to_string(row - 1));
+  if (lbl_levelRecord) lbl_levelRecord->SetText(std::to_string(PlayerPrefsManager::GetLevelRecord()));
+  if (lbl_checkpoint) {
+    const int checkpoint = PlayerPrefsManager::GetCheckpointLevel();
+    if (checkpoint >= 1 && LocalizationManager::Instance)
+      lbl_checkpoint->SetText(
+          FormatText(LocalizationManager::Instance->GetText(LocalizationManager::GAMEOVER_CHECKPOINT), checkpoint));
+    else
+      lbl_checkpoint->SetText("");
+  }
+  if (UIFlow* flow = UIFlow::Current()) flow->RaiseEvent(geOnGameOver);
+  PlayerPrefsManager::IncrementGameOverCount();
+  ++PlayStats::Get().gameOvers;
+  // The gachapon tutorial would start here. There is no gachapon yet, so this first results
+  // screen counts as having shown it; from the next run on the pause button works.
+  if (!TutorialFlags::HasSeenTutorial(TutorialFlags::FirstSkinKey)) TutorialFlags::SetSeen(TutorialFlags::FirstSkinKey);
+}
+
+void GameOverHandler::ShowInterstitial() {
+  if (!Adverts::IsInterstitialReady()) return;
+  // An interstitial would be requested here with the placement "GameOver".
+}
+
+void GameOverHandler::GUI_OnPlay() {
+  if (GameHandler::Instance) GameHandler::Instance->SetCurrentState(State::GAMEPLAY);
+  // The checkpoint message gets its text only from a Play: a run begun here needs it as well.
+  if (LevelBuilder::Instance) LevelBuilder::Instance->OnGameplayStart();
+}
+
+void GameOverHandler::GUI_ShowRewardedAdDoubleStars() {
+  if (!Adverts::IsRewardedAdReady()) return;
+  if (btn_gameOverAds) btn_gameOverAds->SetInteractable(false);  // one use per results screen
+  // A rewarded advert would be requested here with the placement "GameOverStars".
+}
+
+void GameOverHandler::OnDoubleStarsRewarded() {
+  if (!GameHandler::Instance || GameHandler::Instance->GetCurrentState() != State::GAMEOVER) return;
+  const int s = GameHandler::Instance->SessionStars();
+  PlayerPrefsManager::IncreasePlayerStarStock(s);
+  if (!bonusStarsPool || !starPathOrigin || !starPathDestination || !starsLabelTransform) return;
+  for (int i = 1; i <= s; ++i) {
+    LevelBonusStar* star = bonusStarsPool->Get();
+    if (!star) break;
+    if (gameOverCanvas) star->transform().SetParent(gameOverCanvas, false);
+    star->gameObject().SetActive(true);
+    star->SetAnimationAndPlay(*starPathOrigin, *starPathDestination, *starsLabelTransform, lbl_sessionStars,
+                              starsMaxScale, starsFlyAnimationDuration, StarStockText(s + i),
+                              starsFlyAnimationDuration / 3.f * static_cast<float>(i - 1), i == s, bonusStarsPool);
+  }
+}
+
+}  // namespace zuno

@@ -1,0 +1,47 @@
+#pragma once
+#include <glm/vec3.hpp>
+#include <string_view>
+
+#include "engine/GameObject.h"
+#include "game/core/Instances.h"
+
+namespace zuno {
+
+class BonusStarsPool;
+class UIButton;
+class UILabel;
+
+// The results screen of an endless run: session stars, last and best level, checkpoint, the
+// double-stars advert with its star flight, and Play again.
+class GameOverHandler : public Component, public PlainInstance<GameOverHandler> {
+ public:
+  static constexpr std::string_view geOnGameOver = "OnGameOver";
+  static constexpr const char* StarStockTemplate = "{0} <sprite=15>";
+
+  // Scene references.
+  UILabel* lbl_levelRecord = nullptr;
+  UILabel* lbl_lastLevel = nullptr;
+  UILabel* lbl_checkpoint = nullptr;
+  UILabel* lbl_sessionStars = nullptr;
+  UIButton* btn_gameOverAds = nullptr;
+  BonusStarsPool* bonusStarsPool = nullptr;
+  Transform* gameOverCanvas = nullptr;
+  Transform* starPathOrigin = nullptr;
+  Transform* starPathDestination = nullptr;
+  Transform* starsLabelTransform = nullptr;
+  glm::vec3 starsMaxScale{1.35f, 1.35f, 1.f};
+  float starsFlyAnimationDuration = 0.25f;
+
+  void Awake() override;
+  void OnDestroy() override;
+
+  // The run has really ended (called before the board is cleared).
+  void OnGameOver();
+  void ShowInterstitial();
+  void GUI_OnPlay();
+  void GUI_ShowRewardedAdDoubleStars();
+  // What the "GameOverStars" advert pays out: the run's stars once more, only in GAMEOVER.
+  void OnDoubleStarsRewarded();
+};
+
+}  // namespace zuno

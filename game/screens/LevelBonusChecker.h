@@ -1,0 +1,45 @@
+#pragma once
+#include <glm/vec3.hpp>
+#include <vector>
+
+#include "engine/Notification.h"
+#include "game/core/Singleton.h"
+
+namespace zuno {
+
+class LevelBonusStar;
+class UILabel;
+
+// Pays 10 stars each time a new best level lies at least 10 levels beyond the last bonus, and
+// flies its star icons from the board to the star counter.
+class LevelBonusChecker : public Singleton<LevelBonusChecker> {
+ public:
+  static constexpr int bonusStars = 10;
+  static constexpr const char* LEVEL_RECORD_KEY = "LEVEL_RECORD_KEY";
+  static constexpr const char* PREVIOUS_LEVEL_BONUS_KEY = "PREVIOUS_LEVEL_BONUS_KEY";
+  static constexpr const char* StarStockTemplate = "{0} <sprite=15>";
+
+  // Scene references.
+  std::vector<LevelBonusStar*> stars;
+  Transform* starPathOrigin = nullptr;
+  Transform* starPathDestination = nullptr;
+  Transform* starsLabelTransform = nullptr;
+  glm::vec3 starsMaxScale{1.3f, 1.3f, 1.f};
+  UILabel* starsLabelText = nullptr;
+  float flyAnimationDuration = 0.25f;
+
+  void Start() override;
+  void OnDisable() override;
+
+  // The save file's record: one more than the best level built; 0 when absent.
+  static int GetLevelRecord();
+  static int GetPreviousLevelBonus();
+  void CheckNewLevelRecord();
+
+ private:
+  void CheckBonus(int newLevel);
+  void PlayBonusAnimation();
+  SubscriptionToken newRowToken_ = 0;
+};
+
+}  // namespace zuno

@@ -1,0 +1,60 @@
+#include "game/screens/PauseHandler.h"
+
+#include "engine/ui/UILabel.h"
+#include "game/board/GameHandler.h"
+#include "game/localization/LocalizationManager.h"
+#include "game/save/PlayerPrefsManager.h"
+#include "game/screens/ScreenText.h"
+
+namespace zuno {
+namespace {
+
+std::string Text(const char* key) {
+  return LocalizationManager::Instance ? LocalizationManager::Instance->GetText(key) : std::string();
+}
+
+}  // namespace
+
+void PauseHandler::Awake() { RegisterInstance(this); }
+
+void PauseHandler::OnDestroy() { UnregisterInstance(this); }
+
+void PauseHandler::Start() {
+  negative = Text(LocalizationManager::UNIVERSAL_NO);
+  affirmative = Text(LocalizationManager::UNIVERSAL_YES);
+}
+
+void PauseHandler::OnPaused() {
+  const State state = GameHandler::Instance ? GameHandler::Instance->GetCurrentState() : State::INIT;
+  if (state == State::CHALLENGE_PAUSE) {
+    if (lbl_checkpoint) lbl_checkpoint->SetText("");
+    if (lbl_continue) lbl_continue->SetText("");
+    return;
+  }
+  if (state != State::PAUSE) return;
+  const int checkpoint = PlayerPrefsManager::GetCheckpointLevel();
+  checkpointLabel = checkpoint <= 0 ? Text(LocalizationManager::PAUSE_CHECKPOINT_UNAVAILABLE)
+                                    : FormatText(Text(LocalizationManager::PAUSE_CHECKPOINT), checkpoint);
+  if (lbl_checkpoint) lbl_checkpoint->SetText(checkpointLabel);
+  if (lbl_continue)
+    lbl_continue->SetText(FormatText(Text(LocalizationManager::PAUSE_CONTINUE),
+                                     PlayerPrefsManager::IsContinueAvailable() ? affirmative : negative));
+}
+
+void PauseHandler::GUI_OnPauseQuit() {
+  GameHandler* gh = GameHandler::Instance;
+  if (!gh) return;
+  switch (gh->GetCurrentState()) {
+    case State::CHALLENGE_PAUSE:
+      // Challenge play is not part of the game yet: there is no challenge to lose.
+      break;
+    case State::PAUSE:
+      // Without a continue left the run ends at once: results, cleared board, continue restored.
+      PlayerPrefsManager::OnContinueUsed();
+      gh->SetCurrentState(State::GAMEOVER);
+      break;
+    default: break;
+  }
+}
+
+}  // namespace zuno

@@ -1,0 +1,65 @@
+#include "game/screens/SaveChecker.h"
+
+#include "engine/ui/UIFlow.h"
+#include "game/board/GameHandler.h"
+#include "game/board/LevelBuilder.h"
+#include "game/save/PlayerPrefsManager.h"
+#include "game/screens/TutorialFlags.h"
+
+namespace zuno {
+namespace {
+
+void Raise(std::string_view eventName) {
+  if (UIFlow* flow = UIFlow::Current()) flow->RaiseEvent(eventName);
+}
+
+}  // namespace
+
+// One frame on, every manager of the scene has woken and started, those the program adds after
+// the scene's own objects included.
+void SaveChecker::Start() { StartCoroutine(DecideNextFrame()); }
+
+Routine SaveChecker::DecideNextFrame() {
+  co_await Yielders::NextFrame();
+  Decide();
+}
+
+void SaveChecker::Decide() {
+  const int checkpoint = PlayerPrefsManager::GetCheckpointLevel();
+  if (!TutorialFlags::HasSeenTutorial(TutorialFlags::FirstLaunchKey)) {
+    EnterGameplay(geOnFirstLaunch);
+    MarkHowToPlaySeenAfterFirstTurn();
+  } else if (checkpoint >= 1 && !PlayerPrefsManager::IsSavePresent()) {
+    EnterGameplay(geOnSaveExists);  // the run starts from the checkpoint
+  } else if (PlayerPrefsManager::IsSavePresent()) {
+    EnterGameplay(geOnSaveExists);  // the saved board is restored
+  } else {
+    Raise(geOnNoSave);
+  }
+}
+
+void SaveChecker::OnDisable() {
+  if (LevelBuilder::Instance) LevelBuilder::Instance->onNewRowReady.Unsubscribe(firstTurnToken_);
+  firstTurnToken_ = 0;
+}
+
+void SaveChecker::EnterGameplay(std::string_view eventName) {
+  Raise(eventName);
+  if (GameHandler::Instance) GameHandler::Instance->SetCurrentState(State::GAMEPLAY);
+  // Only a Play gives the checkpoint message its text; this run began without one.
+  if (LevelBuilder::Instance) LevelBuilder::Instance->OnGameplayStart();
+}
+
+// The how-to-play tutorial is not part of the game yet. Its flag would be set when the player
+// completes it, which ends with the first shot; the end of the first turn stands in for that,
+// so a player who leaves before shooting once starts straight into play again.
+void SaveChecker::MarkHowToPlaySeenAfterFirstTurn() {
+  if (!LevelBuilder::Instance) return;
+  firstTurnToken_ = LevelBuilder::Instance->onNewRowReady.Subscribe([this] {
+    TutorialFlags::SetSeen(TutorialFlags::FirstLaunchKey);
+    if (LevelBuilder::Instance) LevelBuilder::Instance->onNewRowReady.Unsubscribe(firstTurnToken_);
+    firstTurnToken_ = 0;
+  });
+}
+
+}  // namespace zuno

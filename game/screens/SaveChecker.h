@@ -1,0 +1,28 @@
+#pragma once
+#include <string_view>
+
+#include "engine/GameObject.h"
+#include "engine/Notification.h"
+
+namespace zuno {
+
+// Decides the first view of the game scene, once, as it starts: straight into play on a first
+// launch or when a run can be resumed, else the main menu.
+class SaveChecker : public Component {
+ public:
+  static constexpr std::string_view geOnSaveExists = "OnSaveExists";
+  static constexpr std::string_view geOnNoSave = "OnNoSave";
+  static constexpr std::string_view geOnFirstLaunch = "OnFirstLaunch";
+
+  void Start() override;
+  void OnDisable() override;
+  void Decide();
+
+ private:
+  Routine DecideNextFrame();
+  void EnterGameplay(std::string_view eventName);
+  void MarkHowToPlaySeenAfterFirstTurn();
+  SubscriptionToken firstTurnToken_ = 0;
+};
+
+}  // namespace zuno

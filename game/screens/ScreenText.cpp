@@ -1,0 +1,28 @@
+#include "game/screens/ScreenText.h"
+
+namespace zuno {
+
+std::string FormatText(std::string_view pattern, std::string_view arg0, std::string_view arg1) {
+  std::string out;
+  out.reserve(pattern.size() + arg0.size() + arg1.size());
+  for (size_t i = 0; i < pattern.size(); ++i) {
+    if (pattern[i] == '{' && i + 2 < pattern.size() && pattern[i + 2] == '}' &&
+        (pattern[i + 1] == '0' || pattern[i + 1] == '1')) {
+      out += pattern[i + 1] == '0' ? arg0 : arg1;
+      i += 2;
+      continue;
+    }
+    out += pattern[i];
+  }
+  return out;
+}
+
+std::string FormatText(std::string_view pattern, int arg0) { return FormatText(pattern, std::to_string(arg0)); }
+
+std::string FormatText(std::string_view pattern, int arg0, int arg1) {
+  return FormatText(pattern, std::to_string(arg0), std::to_string(arg1));
+}
+
+std::string StarStockText(int stars) { return FormatText("{0} <sprite=15>", stars); }
+
+}  // namespace zuno

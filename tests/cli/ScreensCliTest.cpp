@@ -1,0 +1,104 @@
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+int StoredInt(const fs::path& db, const std::string& key) {
+  sqlite3* handle = nullptr;
+  int value = -1;
+  if (sqlite3_open(db.string().c_str(), &handle) == SQLITE_OK) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(handle, "select value from prefs where key = ?", -1, &st, nullptr) == SQLITE_OK) {
+      sqlite3_bind_text(st, 1, key.c_str(), -1, SQLITE_TRANSIENT);
+      if (sqlite3_step(st) == SQLITE_ROW) value = sqlite3_column_int(st, 0);
+    }
+    sqlite3_finalize(st);
+  }
+  sqlite3_close(handle);
+  return value;
+}
+
+// Width and height from a PNG's header, or nothing if it is not one.
+std::pair<int, int> PngSize(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::string head(24, '\0');
+  in.read(head.data(), 24);
+  if (!in || head.compare(1, 3, "PNG") != 0) return {0, 0};
+  auto be = [&](int at) {
+    return (static_cast<unsigned char>(head[at]) << 24) | (static_cast<unsigned char>(head[at + 1]) << 16) |
+           (static_cast<unsigned char>(head[at + 2]) << 8) | static_cast<unsigned char>(head[at + 3]);
+  };
+  return {be(16), be(20)};
+}
+
+// A headless autoplayed run goes through its game overs on the screens: continue offers paid or
+// declined, results, play again; a PNG of every screen that opens; counters that agree with the
+// stores.
+TEST(ScreensCli, AHeadlessRunPlaysOnThroughTheScreens) {
+  const fs::path dir = fs::temp_directory_path() / ("zuno-screens-cli-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const fs::path save = dir / "save", shots = dir / "shots", out = dir / "report.json";
+  const std::string cmd = std::string("'") + ZUNO_BIN + "' --headless --autoplay --turns 60 --seed 9 --save-dir '" +
+                          save.string() + "' --shots '" + shots.string() + "' --report '" + out.string() +
+                          "' > /dev/null 2> '" + (dir / "stderr.txt").string() + "'";
+  const int status = std::system(cmd.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_EQ(WEXITSTATUS(status), 0);
+  std::ifstream rf(out);
+  const auto r = nlohmann::json::parse(rf, nullptr, false);
+  ASSERT_TRUE(r.is_object());
+
+  const int gameOvers = r["game_overs"], continues = r["continues"], declines = r["continues_declined"];
+  EXPECT_GE(gameOvers, 1);
+  EXPECT_GE(continues + declines, 1);
+  EXPECT_LE(declines, gameOvers) << "a decline always ends on the results";
+  EXPECT_LE(gameOvers, declines + continues) << "each run ends after its continue was paid or declined";
+  EXPECT_EQ(r["turns"], 60);
+  EXPECT_TRUE(r.contains("view"));
+  EXPECT_TRUE(r.contains("bonus_levels_paid"));
+
+  // What the stores hold agrees with what was counted (a fresh install: stock from zero).
+  const fs::path db = save / "PlayerPrefs.sqlite";
+  EXPECT_EQ(StoredInt(db, "STARS_STOCK_KEY"), r["star_stock"]);
+  EXPECT_EQ(r["star_stock"].get<int>(), r["stars_collected"].get<int>() + 10 * r["bonus_levels_paid"].get<int>() -
+                                            20 * continues);
+  EXPECT_EQ(StoredInt(db, "GAMEOVER_COUNT_KEY"), (gameOvers - 1) % 5 + 1) << "the stored count runs 1 to 5";
+
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(shots)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  ASSERT_FALSE(names.empty());
+  const std::regex pattern("([0-9]{3})_([a-z]+)\\.png");
+  std::vector<std::string> views;
+  for (size_t i = 0; i < names.size(); ++i) {
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(names[i], m, pattern)) << names[i];
+    EXPECT_EQ(std::stoi(m[1]), static_cast<int>(i)) << "numbered in the order opened";
+    views.push_back(m[2]);
+    EXPECT_EQ(PngSize(shots / names[i]), std::make_pair(540, 1170)) << names[i];
+  }
+  EXPECT_EQ(views.front(), "gameplay") << "a first launch goes straight into play";
+  EXPECT_EQ(static_cast<int>(std::count(views.begin(), views.end(), "results")), gameOvers);
+  EXPECT_EQ(static_cast<int>(std::count(views.begin(), views.end(), "continue")), continues + declines);
+  for (size_t i = 0; i + 1 < views.size(); ++i)
+    if (views[i] == "results") {
+      EXPECT_EQ(views[i + 1], "gameplay") << "play again, at " << names[i];
+    }
+  fs::remove_all(dir);
+}
+
+}  // namespace
