@@ -113,15 +113,18 @@ void BallPool::EndTurn() {
 
 Routine BallPool::EndTurnRoutine() {
   co_await Yielders::Seconds(0.6f);
+  endTurnRoutine_ = {};
   EndTurn();
 }
 
 void BallPool::GUI_RetractRemainingBalls() {
+  // Once per turn, and only while one runs: a second recall would end the turn twice.
+  if (isRetracting || !turnInProgress_) return;
   isRetracting = true;
   if (volleyRoutine_) StopCoroutine(volleyRoutine_);
   if (LevelBuilder::Instance) LevelBuilder::Instance->OnRetract();
   if (IsZero(firstLandingPosition) && mainBall) firstLandingPosition = mainBall->GetInitialPosition();
-  StartCoroutine(EndTurnRoutine());
+  endTurnRoutine_ = StartCoroutine(EndTurnRoutine());
   if (mainBall) mainBall->Retract(firstLandingPosition);
   for (Ball* ball : cachedBubbles) {
     if (!ball->gameObject().activeSelf()) continue;
@@ -158,6 +161,9 @@ void BallPool::OnResumed() {
 }
 
 void BallPool::OnGameOver() {
+  // A recall's end of turn must not outlive the run: it would build a row on the cleared board.
+  StopCoroutine(endTurnRoutine_);
+  isRetracting = false;
   firstLandingPosition = {0.f, 0.f, 0.f};
   for (Ball* ball : cachedBubbles) {
     ball->Reset();

@@ -70,6 +70,7 @@ class BallPool : public Component, public PlainInstance<BallPool> {
   glm::vec3 firstLandingPosition{0.f};
   glm::vec3 defaultLaunchPosition{0.f, -3.5f, 0.f};
   RoutineHandle volleyRoutine_{};
+  RoutineHandle endTurnRoutine_{};
   SubscriptionToken newRowToken_ = 0;
   bool subscribed_ = false;
   int launchedThisVolley_ = 0;

@@ -109,6 +109,7 @@ void MainBall::TutorialAim() {
 void MainBall::GUI_SetHowToPlay(bool enabled) {
   isHowToPlayEnabled = enabled;
   if (tutorialAimer) tutorialAimer->gameObject().SetActive(enabled);
+  moveAimer.Kill();  // a second start must not leave an endless sweep behind
   if (enabled && tutorialAimer) {
     const glm::vec3 p = tutorialAimer->position();
     tutorialAimer->SetPosition({-2.f, p.y, 0.f});

@@ -82,10 +82,18 @@ void LevelBuilder::BuildRow(int checkpoint) {
     starInNewRow = false;
     SetRowDistribution();
     if (checkpoint >= 1) currentRow = checkpoint;
+    // All seven are taken and placed first, then filled: an empty cell's square goes back to
+    // the pool only after the others were taken.
+    std::array<LevelSquare*, kBoardColumns> row{};
     for (int i = 0; i < kBoardColumns; ++i) {
-      LevelSquare* square = GetNewSquare();
+      row[static_cast<size_t>(i)] = GetNewSquare();
+      if (row[static_cast<size_t>(i)])
+        row[static_cast<size_t>(i)]->SetPosition(
+            {originPosition.x + squareOffset * static_cast<float>(i), originPosition.y, 0.f});
+    }
+    for (int i = 0; i < kBoardColumns; ++i) {
+      LevelSquare* square = row[static_cast<size_t>(i)];
       if (!square) continue;
-      square->SetPosition({originPosition.x + squareOffset * static_cast<float>(i), originPosition.y, 0.f});
       switch (rowDistribution[static_cast<size_t>(i)]) {
         case SquareType::EMPTY: squarePool->ReturnToPool(square); break;
         case SquareType::BRICK: square->EnableBrick(currentRow, BRICK_TYPE::SQUARE); break;
@@ -186,12 +194,14 @@ std::vector<SaveSquare> LevelBuilder::GetActiveSquaresData() {
   saveSquares.clear();
   for (const LevelSquare* s : cachedSquares) {
     if (!s->IsActive()) continue;
+    // A collected bonus ball has already joined the ammo; saved as live it would pay twice.
+    if (s->currentType == SQUARE_TYPE::BONUS && s->IsBonusCollected()) continue;
     SaveSquare q;
     q.hp = s->GetHP();
     q.type = s->currentType;
     q.brickType = s->brickType;
     q.abilityType = s->currentType == SQUARE_TYPE::ABILITY ? s->GetAbilityType() : -1;
-    q.position = s->GetPosition();
+    q.position = s->GetRestingPosition();
     saveSquares.push_back(q);
   }
   return saveSquares;

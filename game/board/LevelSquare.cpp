@@ -43,6 +43,8 @@ void LevelSquare::SetPosition(const glm::vec3& position) {
 
 glm::vec3 LevelSquare::GetPosition() const { return transform().position(); }
 
+bool LevelSquare::IsBonusCollected() const { return bonusChild && bonusChild->IsDead(); }
+
 void LevelSquare::HidePickups() {
   if (bonusChild) bonusChild->gameObject().SetActive(false);
   if (starChild) starChild->gameObject().SetActive(false);

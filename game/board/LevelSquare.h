@@ -51,6 +51,10 @@ class LevelSquare : public Component {
   bool IsActive() const { return m_isActive; }
   SQUARE_TYPE GetSquareType() const { return currentType; }
   glm::vec3 GetPosition() const;
+  // Where the square stands between moves: the end of its slide while it slides. A save taken
+  // mid-slide (a pause) must not put the board between rows.
+  glm::vec3 GetRestingPosition() const { return sliding_ ? targetPosition : GetPosition(); }
+  bool IsBonusCollected() const;
   int GetHP() const;
   int GetAbilityType() const;
 

@@ -90,6 +90,7 @@ void Ability::OnDisable() {
   for (auto& t : beamTweens_) t.Kill();
   for (SpriteRenderer* beam : laserRenderers)
     if (beam) beam->SetColor(invisibleColor);
+  hitTween_.Kill();
   if (m_transform) m_transform->SetLocalScale(initialScale);
 }
 

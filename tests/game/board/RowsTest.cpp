@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <map>
@@ -40,7 +41,9 @@ TEST_F(Rows, TenthRowsAreSevenBricksOfTheLevelWithoutPickups) {
       Random::InitState(seed);
       Builder().currentRow = level;
       Builder().BuildRow(0);
-      const auto row = Live();
+      auto row = Live();
+      std::sort(row.begin(), row.end(),
+                [](const LevelSquare* a, const LevelSquare* b) { return a->GetPosition().x < b->GetPosition().x; });
       ASSERT_EQ(row.size(), 7u);
       for (int i = 0; i < 7; ++i) {
         EXPECT_EQ(row[static_cast<size_t>(i)]->GetSquareType(), SQUARE_TYPE::BRICK);
@@ -196,6 +199,8 @@ TEST_F(Rows, OnlyAFreshStartResetsTheSessionStarsInMemoryAndInTheSaveFile) {
       PlayerPrefsManager::SaveBoard({bonus}, 3, 2);
     }
     DataSerializer::Save(std::string(GameHandler::sessionStarsKey), int32_t{7});
+    // A record above the start level: no level bonus is paid on top of the stars.
+    DataSerializer::Save("LEVEL_RECORD_KEY", int32_t{13});
     ASSERT_NO_FATAL_FAILURE(Boot());
     EXPECT_EQ(Handler().SessionStars(), 7) << "read from the save file when the scene wakes";
     ASSERT_NO_FATAL_FAILURE(StartRun());  // a second launch on the same store
