@@ -40,20 +40,37 @@ bool AutoPlayer::PlayScreens() {
   if (screen_ != view->id) {
     screen_ = view->id;
     screenSince_ = Time::unscaledTime();
+    if (view->id == ui::kResults) ++resultsSeen_;
   }
   if (Time::unscaledTime() - screenSince_ < kScreenLook) return true;
   const char* press = nullptr;
   if (view->id == ui::kMenu) {
-    press = ui::kMenuPlay;
+    press = tour_ == Tour::ToSettings ? ui::kMenuSettings : ui::kMenuPlay;
+    if (tour_ == Tour::ToSettings) tour_ = Tour::ChangeLanguage;
+    else tour_ = Tour::None;
   } else if (view->id == ui::kContinue) {
     press = PlayerPrefsManager::GetPlayerStarStock() >= GameConstants::ContinuePrice ? ui::kContinueStars
                                                                                       : ui::kContinueClose;
   } else if (view->id == ui::kResults) {
-    press = ui::kResultsPlay;
+    pausedThisRun_ = false;
+    if (resultsSeen_ % 5 == 1) {
+      tour_ = Tour::ToSettings;
+      press = ui::kResultsHome;
+    } else {
+      press = ui::kResultsPlay;
+    }
   } else if (view->id == ui::kPause) {
     press = ui::kPauseResume;
   } else if (view->id == ui::kSettings) {
-    press = ui::kSettingsBack;
+    if (tour_ == Tour::ChangeLanguage) {
+      // The view stays; its labels change language at once.
+      press = ui::kSettingsLanguage;
+      tour_ = Tour::ToCredits;
+      if (flow->PressButton(press)) screenSince_ = Time::unscaledTime();
+      return true;
+    }
+    press = tour_ == Tour::ToCredits ? ui::kSettingsCredits : ui::kSettingsBack;
+    tour_ = tour_ == Tour::ToCredits ? Tour::BackToMenu : Tour::None;
   } else if (view->id == ui::kCredits) {
     press = ui::kCreditsBack;
   }
@@ -148,6 +165,13 @@ void AutoPlayer::BeforeFrame() {
 
   switch (phase_) {
     case Phase::Idle: {
+      if (!pausedThisRun_ && pool->TurnsEnded() % 7 == 3) {
+        UIFlow* flow = UIFlow::Current();
+        if (flow && flow->PressButton(ui::kHudPause)) {
+          pausedThisRun_ = true;
+          return;
+        }
+      }
       float x = 0.f, y = 0.f;
       if (!PickAim(x, y)) return;
       Input::PointerDown(camera->WorldToScreenPoint({x, y, 0.f}));

@@ -30,6 +30,13 @@ class AutoPlayer {
   bool recalled_ = false;
   int keyToRelease_ = 0;
   std::string screen_;
+  // Now and then the player looks round the menus, the way a curious player would: from the
+  // results to the main menu, the settings (one language further each time), the credits and
+  // back into play; and it pauses each run once. So one long run shows every view.
+  enum class Tour { None, ToSettings, ChangeLanguage, ToCredits, BackToMenu, Play };
+  Tour tour_ = Tour::None;
+  int resultsSeen_ = 0;
+  bool pausedThisRun_ = false;
   double screenSince_ = 0.0;
 };
 
