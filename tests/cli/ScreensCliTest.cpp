@@ -94,10 +94,14 @@ TEST(ScreensCli, AHeadlessRunPlaysOnThroughTheScreens) {
   EXPECT_EQ(views.front(), "gameplay") << "a first launch goes straight into play";
   EXPECT_EQ(static_cast<int>(std::count(views.begin(), views.end(), "results")), gameOvers);
   EXPECT_EQ(static_cast<int>(std::count(views.begin(), views.end(), "continue")), continues + declines);
+  // After the results the player plays again, or now and then goes home to look round the menus.
+  int playAgain = 0;
   for (size_t i = 0; i + 1 < views.size(); ++i)
     if (views[i] == "results") {
-      EXPECT_EQ(views[i + 1], "gameplay") << "play again, at " << names[i];
+      EXPECT_TRUE(views[i + 1] == "gameplay" || views[i + 1] == "menu") << names[i];
+      playAgain += views[i + 1] == "gameplay" ? 1 : 0;
     }
+  EXPECT_GE(playAgain, 1);
   fs::remove_all(dir);
 }
 
