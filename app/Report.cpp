@@ -84,6 +84,8 @@ nlohmann::ordered_json BuildReport(Engine& engine, const RunInfo& run) {
   }
   const PlayStats& st = PlayStats::Get();
   r["bonus_collected"] = st.bonusCollected;
+  r["run_start_ammo"] = st.runStartAmmo;
+  r["run_bonus_collected"] = st.runBonusCollected;
   r["stars_collected"] = st.starsCollected;
   r["splits"] = st.splits;
   r["bounces_acquired"] = st.bouncesAcquired;

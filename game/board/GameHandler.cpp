@@ -4,6 +4,7 @@
 #include "game/balls/SplitBallsHandler.h"
 #include "game/board/GameOverAlert.h"
 #include "game/board/LevelBuilder.h"
+#include "game/core/PlayStats.h"
 #include "game/presentation/SFX_Handler.h"
 #include "game/save/DataSerializer.h"
 #include "game/save/PlayerPrefsManager.h"
@@ -76,6 +77,10 @@ void GameHandler::EnterGameplay(State previous) {
     }
   }
   if (GUI_Handler::Instance) GUI_Handler::Instance->InitGameplayUI(true);
+  if (ballPool) {
+    PlayStats::Get().runStartAmmo = ballPool->GetAvailableAmmo();
+    PlayStats::Get().runBonusCollected = 0;
+  }
   if (ballPool) ballPool->gameObject().SetActive(true);
   if (splitballHandler) splitballHandler->gameObject().SetActive(true);
   if (ballPool) ballPool->EnableMainBall();

@@ -46,6 +46,7 @@ void BonusBall::OnTriggerEnter2D(Collider2D& other) {
     }
     if (BallPool::Instance) BallPool::Instance->OnBonusBallCollected();
     ++PlayStats::Get().bonusCollected;
+    ++PlayStats::Get().runBonusCollected;
   } else if (o.CompareTag("Floor")) {
     if (parent) parent->OnSquareDestroyed();
   }

@@ -6,6 +6,9 @@ namespace zuno {
 // change nothing in the game.
 struct PlayStats {
   int bonusCollected = 0;
+  // The run being played: the balls it started with and the bonus balls it collected since.
+  int runStartAmmo = 0;
+  int runBonusCollected = 0;
   int starsCollected = 0;
   int splits = 0;
   int bouncesAcquired = 0;

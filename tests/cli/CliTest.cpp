@@ -123,6 +123,15 @@ TEST_F(Cli, SameSeedSameGame) {
   EXPECT_EQ(a["ammo"], b["ammo"]);
 }
 
+TEST_F(Cli, TheBallCountIsTheRunsStartPlusItsBonusBalls) {
+  const auto r = Report({"--autoplay", "--turns", "60", "--seed", "5", "--save-dir", SaveDir()});
+  ASSERT_TRUE(r.is_object());
+  EXPECT_EQ(r["turns"], 60);
+  EXPECT_EQ(r["ammo"].get<int>(), r["run_start_ammo"].get<int>() + r["run_bonus_collected"].get<int>());
+  EXPECT_EQ(r["balls_in_play"], 0);
+  EXPECT_GE(r["bonus_collected"].get<int>(), r["run_bonus_collected"].get<int>());
+}
+
 TEST_F(Cli, AnInterruptedRunResumesWhereItStopped) {
   const auto first = Report({"--autoplay", "--turns", "15", "--seed", "2", "--save-dir", SaveDir()});
   ASSERT_TRUE(first.is_object());
