@@ -6,7 +6,6 @@
 #include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/render/Camera.h"
-#include "game/presentation/AspectRatio.h"
 #include "game/presentation/CameraFitter.h"
 #include "tests/support/EngineFixture.h"
 
