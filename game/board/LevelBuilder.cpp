@@ -73,7 +73,6 @@ LevelSquare* LevelBuilder::GetNewSquare() {
 
 void LevelBuilder::BuildRow(int checkpoint) {
   const bool challenge = GameHandler::Instance && GameHandler::Instance->GetCurrentState() == State::CHALLENGE;
-  bool placedStar = false;
   if (challenge) {
     // A challenge turn ends here: the board stays put and the launch ball re-arms at once.
     OnRetractFinished();
@@ -99,8 +98,7 @@ void LevelBuilder::BuildRow(int checkpoint) {
         case SquareType::BRICK: square->EnableBrick(currentRow, BRICK_TYPE::SQUARE); break;
         case SquareType::BONUS: square->EnableBonus(); break;
         case SquareType::STAR:
-          newRowStar_ = &square->transform();
-          placedStar = true;
+          newRowStar_ = &square->transform();  // where the first-star tutorial will point
           square->EnableStar();
           break;
         case SquareType::ABILITY: square->EnableAbility(-1); break;
@@ -112,10 +110,7 @@ void LevelBuilder::BuildRow(int checkpoint) {
     OnRetractFinished();
   }
   onNewRowReady.Raise();
-  if (starInNewRow) {
-    (void)placedStar;
-    starInNewRow = false;
-  }
+  starInNewRow = false;
 }
 
 void LevelBuilder::ActivateLaser(bool isVertical, float position) {
