@@ -6,6 +6,8 @@
 #include "game/balls/MainBall.h"
 #include "game/balls/Ball.h"
 #include "game/board/GameHandler.h"
+#include "game/board/GameOverAlert.h"
+#include "game/localization/LocalizationManager.h"
 #include "game/board/LevelBuilder.h"
 #include "game/board/LevelSquare.h"
 #include "game/core/PlayStats.h"
@@ -59,8 +61,17 @@ nlohmann::ordered_json BuildReport(Engine& engine, const RunInfo& run) {
     r["session_stars"] = gh->SessionStars();
   }
   if (UIFlow* flow = UIFlow::Current()) r["view"] = flow->CurrentViewId();
-  r["star_stock"] = PlayerPrefsManager::GetPlayerStarStock();
-  r["best_level"] = PlayerPrefsManager::GetLevelRecord();
+  // Progress as stored.
+  r["checkpoint"] = PlayerPrefsManager::GetCheckpointLevel();
+  r["record"] = PlayerPrefsManager::GetLevelRecord();
+  r["stars"] = PlayerPrefsManager::GetPlayerStarStock();
+  r["continue_available"] = PlayerPrefsManager::IsContinueAvailable();
+  r["save_present"] = PlayerPrefsManager::IsSavePresent();
+  r["danger"] = GameHandler::Instance && GameHandler::Instance->gameOverAlert &&
+                GameHandler::Instance->gameOverAlert->IsActive();
+  static const char* kLanguages[] = {"EN", "ES", "DE", "FR"};
+  const int lang = LocalizationManager::Instance ? LocalizationManager::Instance->GetLang() : PlayerPrefsManager::GetLang();
+  r["language"] = lang >= 0 && lang < 4 ? kLanguages[lang] : "EN";
   if (LevelBuilder* lb = LevelBuilder::Instance) {
     r["level"] = lb->currentRow - 1;
     nlohmann::ordered_json squares = nlohmann::ordered_json::array();

@@ -141,6 +141,10 @@ TEST_F(Cli, AnInterruptedRunResumesWhereItStopped) {
   EXPECT_EQ(second["level"], first["level"]);
   EXPECT_EQ(second["ammo"], first["ammo"]);
   EXPECT_EQ(second["squares"], first["squares"]);
+  EXPECT_TRUE(second["save_present"].get<bool>());
+  EXPECT_EQ(second["record"], first["record"]);
+  EXPECT_EQ(second["stars"], first["stars"]);
+  EXPECT_EQ(second["language"], first["language"]);
 }
 
 // Damaged files in the save folder: every start logs what it could not read, plays from sensible

@@ -73,8 +73,8 @@ TEST(ScreensCli, AHeadlessRunPlaysOnThroughTheScreens) {
 
   // What the stores hold agrees with what was counted (a fresh install: stock from zero).
   const fs::path db = save / "PlayerPrefs.sqlite";
-  EXPECT_EQ(StoredInt(db, "STARS_STOCK_KEY"), r["star_stock"]);
-  EXPECT_EQ(r["star_stock"].get<int>(), r["stars_collected"].get<int>() + 10 * r["bonus_levels_paid"].get<int>() -
+  EXPECT_EQ(StoredInt(db, "STARS_STOCK_KEY"), r["stars"]);
+  EXPECT_EQ(r["stars"].get<int>(), r["stars_collected"].get<int>() + 10 * r["bonus_levels_paid"].get<int>() -
                                             20 * continues);
   EXPECT_EQ(StoredInt(db, "GAMEOVER_COUNT_KEY"), (gameOvers - 1) % 5 + 1) << "the stored count runs 1 to 5";
 
