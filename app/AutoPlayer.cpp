@@ -158,9 +158,7 @@ void AutoPlayer::BeforeFrame() {
   }
   volleyStart_ = -1.0;
   // Like a player, wait for the board to settle before aiming.
-  if (LevelBuilder::Instance)
-    for (const LevelSquare* sq : LevelBuilder::Instance->CachedSquares())
-      if (sq->IsSliding()) return;
+  if (LevelBuilder::Instance && LevelBuilder::Instance->IsBoardMoving()) return;
   if (!ball->CanShoot() || ball->WaitingForResume() || ball->IsHowToPlayEnabled()) return;
 
   switch (phase_) {

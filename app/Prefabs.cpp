@@ -81,6 +81,18 @@ CircleCollider2D& AddTrigger(GameObject& o, float radius) {
   return c;
 }
 
+// A pickup child of a square: its component, trigger area and picture.
+template <typename Pickup>
+Pickup& MakePickup(Scene& scene, GameObject& square, LevelSquare& ls, const char* name, const SpritePtr& sprite,
+                   float spriteSize, float triggerRadius) {
+  GameObject& o = scene.CreateInactiveObject(name, &square);
+  auto& pickup = o.AddComponent<Pickup>();
+  pickup.parent = &ls;
+  pickup.circleCollider = &AddTrigger(o, triggerRadius);
+  o.AddComponent<SpriteRenderer>(sprite, glm::vec2(spriteSize, spriteSize)).sortingOrder = kOrderPickup;
+  return pickup;
+}
+
 }  // namespace
 
 GameObject& MakeSquare(Scene& scene) {
@@ -90,19 +102,8 @@ GameObject& MakeSquare(Scene& scene) {
   auto& ls = square.AddComponent<LevelSquare>();
   for (int t = 0; t < 5; ++t) MakeBrick(scene, square, ls, t);
 
-  GameObject& bonus = scene.CreateInactiveObject("BonusBall", &square);
-  auto& bb = bonus.AddComponent<BonusBall>();
-  bb.parent = &ls;
-  bb.circleCollider = &AddTrigger(bonus, 0.22f);
-  bonus.AddComponent<SpriteRenderer>(art.bonusBall, glm::vec2(0.42f, 0.42f)).sortingOrder = kOrderPickup;
-  ls.bonusChild = &bb;
-
-  GameObject& star = scene.CreateInactiveObject("Star", &square);
-  auto& st = star.AddComponent<Star>();
-  st.parent = &ls;
-  st.circleCollider = &AddTrigger(star, 0.22f);
-  star.AddComponent<SpriteRenderer>(art.star, glm::vec2(0.5f, 0.5f)).sortingOrder = kOrderPickup;
-  ls.starChild = &st;
+  ls.bonusChild = &MakePickup<BonusBall>(scene, square, ls, "BonusBall", art.bonusBall, 0.42f, 0.22f);
+  ls.starChild = &MakePickup<Star>(scene, square, ls, "Star", art.star, 0.5f, 0.22f);
 
   GameObject& ability = scene.CreateInactiveObject("Ability", &square);
   auto& ab = ability.AddComponent<Ability>();

@@ -29,7 +29,6 @@
 #include "game/balls/BallPool.h"
 #include "game/balls/MainBall.h"
 #include "game/board/LevelBuilder.h"
-#include "game/board/LevelSquare.h"
 #include "game/board/GameHandler.h"
 #include "game/core/PlayStats.h"
 #include "game/save/DataSerializer.h"
@@ -63,8 +62,7 @@ bool BoardSettled() {
   LevelBuilder* lb = LevelBuilder::Instance;
   BallPool* bp = BallPool::Instance;
   if (!lb || !bp || !bp->mainBall) return true;
-  for (const LevelSquare* s : lb->CachedSquares())
-    if (s->IsSliding()) return false;
+  if (lb->IsBoardMoving()) return false;
   // On a screen outside play (menu, continue offer, results) no turn is waiting to be shot.
   const State state = GameHandler::Instance ? GameHandler::Instance->GetCurrentState() : State::INIT;
   if (state != State::GAMEPLAY && state != State::CHALLENGE) return true;
@@ -134,7 +132,6 @@ int RunProgram(const Options& o) {
   }
 
   const bool headless = o.headless;
-  Application::SetHeadless(headless);
   Application::ResetQuit();
   Application::SetPersistentDataPath(o.saveDir.empty() ? Application::DefaultPersistentDataPath()
                                                        : std::filesystem::path(o.saveDir));

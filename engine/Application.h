@@ -22,13 +22,10 @@ class Application {
   static void Quit() { quitRequested_ = true; }
   static bool quitRequested() { return quitRequested_; }
   static void ResetQuit() { quitRequested_ = quitting_ = false; }
-  static bool isHeadless() { return headless_; }
-  static void SetHeadless(bool h) { headless_ = h; }
 
  private:
   static inline bool quitting_ = false;
   static inline bool quitRequested_ = false;
-  static inline bool headless_ = true;
 };
 
 }  // namespace zuno

@@ -23,7 +23,6 @@ class Input {
   static bool GetKeyDown(KeyCode key) { return keysDown_.count(key) != 0; }
   static bool GetKeyUp(KeyCode key) { return keysUp_.count(key) != 0; }
   static const std::string& inputString() { return text_; }  // text typed this frame
-  static bool anyKeyDown() { return !keysDown_.empty() || down_; }
 
   // Feeding.
   static void SetPointer(glm::vec2 screen) { pointer_ = screen; }

@@ -148,10 +148,6 @@ const WaitForNextFrame& Yielders::NextFrame() {
   return wait;
 }
 
-size_t Yielders::CachedCount() {
-  return SecondsCache().size();
-}
-
 RoutineScheduler::RoutineScheduler() { g_current = this; }
 
 RoutineScheduler::~RoutineScheduler() {

@@ -112,7 +112,6 @@ class Yielders {
   static const WaitForSeconds& Seconds(float seconds);
   static const WaitForEndOfFrame& EndOfFrame();
   static const WaitForNextFrame& NextFrame();
-  static size_t CachedCount();
 };
 
 // Runs every started routine. The engine resumes timed and next-frame waits after Update and

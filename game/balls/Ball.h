@@ -36,7 +36,6 @@ class Ball : public Component {
   void OnCollisionEnter2D(const Collision2D& collision) override;
 
   bool IsActive() const { return _isActive; }
-  void SetIsActive(bool active) { _isActive = active; }
   bool IsBouncing() const { return isBouncing; }
   bool IsPaused() const { return isPaused; }
   bool FloorCheck() const { return shouldCheckFloorColision; }

@@ -50,7 +50,6 @@ class BallPool : public Component, public PlainInstance<BallPool> {
 
   // Observation (report, tests, the headless player).
   int LandingCount() const { return landingCount; }
-  int BonusBallCount() const { return bonusBallCount; }
   bool IsRetracting() const { return isRetracting; }
   // From the shot until the turn ends (the balls are in the air or being recalled).
   bool IsTurnInProgress() const { return turnInProgress_; }

@@ -36,7 +36,6 @@ void SplitBallsHandler::SplitBall(const glm::vec3& position, const glm::vec2& ve
   zuno::SplitBall* ball = GetNewBubble();
   if (!ball) return;
   if (BallPool::Instance) BallPool::Instance->OnSplitBall();
-  ++splitsMade_;
   ball->Setup(position, velocity);
 }
 

@@ -30,14 +30,12 @@ class SplitBallsHandler : public Component, public PlainInstance<SplitBallsHandl
   void OnNewRowReady() {}
   Routine SubscribeToEvents();
   const std::vector<zuno::SplitBall*>& CachedBubbles() const { return cachedBubbles; }
-  int SplitsMade() const { return splitsMade_; }
 
  private:
   SplitBallPool* bubblePool = nullptr;
   std::vector<zuno::SplitBall*> cachedBubbles;
   bool hasSubscribed = false;
   SubscriptionToken newRowToken_ = 0;
-  int splitsMade_ = 0;
 };
 
 }  // namespace zuno

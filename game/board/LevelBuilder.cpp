@@ -113,6 +113,10 @@ void LevelBuilder::BuildRow(int checkpoint) {
   starInNewRow = false;
 }
 
+bool LevelBuilder::IsBoardMoving() const {
+  return std::any_of(cachedSquares.begin(), cachedSquares.end(), [](const LevelSquare* s) { return s->IsSliding(); });
+}
+
 void LevelBuilder::ActivateLaser(bool isVertical, float position) {
   if (onLaserActivated.HasSubscribers()) onLaserActivated.Raise(isVertical, position);
 }

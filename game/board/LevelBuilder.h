@@ -54,6 +54,8 @@ class LevelBuilder : public Component, public PlainInstance<LevelBuilder> {
   std::vector<LevelSquare*> GetLevelSquares() const { return cachedSquares; }
   const std::vector<LevelSquare*>& CachedSquares() const { return cachedSquares; }
   void ActivateLaser(bool isVertical, float position);
+  // True while any square is still sliding into its new row.
+  bool IsBoardMoving() const;
   const std::array<SquareType, kBoardColumns>& RowDistribution() const { return rowDistribution; }
 
   // Board advance.

@@ -48,9 +48,6 @@ class GenericObjectPool : public Component {
     }
   }
 
-  // Lets a scene park objects it placed in advance.
-  void Park(T* object) { ReturnToPool(object); }
-
   size_t ParkedCount() const { return objects_.size(); }
   size_t CreatedCount() const { return created_; }
 

@@ -126,11 +126,7 @@ class GameTest : public ::testing::Test {
     return done();
   }
 
-  bool AnySliding() {
-    for (const LevelSquare* s : Builder().CachedSquares())
-      if (s->IsSliding()) return true;
-    return false;
-  }
+  bool AnySliding() { return Builder().IsBoardMoving(); }
   // Runs until no square slides, no volley is in the air and the pending board save is done.
   bool Settle(float maxSeconds = 3.f) {
     return RunUntil([this] { return !AnySliding() && !Builder().IsSavePending() && !Pool().IsTurnInProgress(); },

@@ -13,9 +13,25 @@
 namespace zuno::test {
 namespace {
 
-using Volley = GameTest;
-
 constexpr glm::vec3 kDefaultLaunch{0.f, -3.5f, 0.f};
+
+class Volley : public GameTest {
+ protected:
+  // A fresh run on an empty board, in its first volley or after one turn has moved the launch
+  // point away from the middle; `launch` is where the next volley starts.
+  void StartOnEmptyBoard(bool firstVolley, glm::vec3& launch) {
+    ASSERT_NO_FATAL_FAILURE(FreshRun());
+    ClearBoard();
+    launch = kDefaultLaunch;
+    if (firstVolley) return;
+    ShootAtAngle(60.f);
+    ASSERT_TRUE(FinishTurn());
+    ASSERT_TRUE(Settle());
+    launch = Main().GetPosition();
+    ASSERT_GT(std::abs(launch.x), 0.5f);
+  }
+};
+
 
 std::vector<Ball*> AllBalls() {
   std::vector<Ball*> balls{BallPool::Instance->mainBall};
@@ -89,7 +105,7 @@ TEST_F(Volley, ASplitSquareSplitsEachOrdinaryBallOnceAndNeverASplitBall) {
           return !Pool().IsTurnInProgress();
         },
         10.f));
-    EXPECT_EQ(Splits().SplitsMade(), c.splits);
+    EXPECT_EQ(PlayStats::Get().splits, c.splits);
     EXPECT_EQ(watch.left, c.ammo + c.splits) << "the turn ended after every ball landed";
     for (const SplitBall* s : Splits().CachedBubbles()) EXPECT_FALSE(s->gameObject().activeSelf()) << "back in the pool";
     EXPECT_TRUE(Live(SQUARE_TYPE::ABILITY).empty()) << "touched squares are used up by the new row";
@@ -128,16 +144,8 @@ TEST_F(Volley, ABounceSquareGivesEachBallOneFloorBounce) {
 TEST_F(Volley, ARecallEndsTheTurnSixTenthsLaterAndIgnoresLandingsMeanwhile) {
   for (bool firstVolley : {true, false}) {
     SCOPED_TRACE(firstVolley ? "first volley" : "later volley");
-    ASSERT_NO_FATAL_FAILURE(FreshRun());
-    ClearBoard();
-    glm::vec3 launch = kDefaultLaunch;
-    if (!firstVolley) {
-      ShootAtAngle(60.f);
-      ASSERT_TRUE(FinishTurn());
-      ASSERT_TRUE(Settle());
-      launch = Main().GetPosition();
-      ASSERT_GT(std::abs(launch.x), 0.5f);
-    }
+    glm::vec3 launch{};
+    ASSERT_NO_FATAL_FAILURE(StartOnEmptyBoard(firstVolley, launch));
     PlaceAt(SQUARE_TYPE::BRICK, 0, 1, 30);
     Pool().SetBallCount(3);
     ShootAtAngle(80.f);
@@ -162,15 +170,8 @@ TEST_F(Volley, ARecallEndsTheTurnSixTenthsLaterAndIgnoresLandingsMeanwhile) {
 TEST_F(Volley, BallsRemovedByADeathSquareCountAsLandedWithoutALaunchPoint) {
   for (bool firstVolley : {true, false}) {
     SCOPED_TRACE(firstVolley ? "first volley" : "later volley");
-    ASSERT_NO_FATAL_FAILURE(FreshRun());
-    ClearBoard();
-    glm::vec3 launch = kDefaultLaunch;
-    if (!firstVolley) {
-      ShootAtAngle(60.f);
-      ASSERT_TRUE(FinishTurn());
-      ASSERT_TRUE(Settle());
-      launch = Main().GetPosition();
-    }
+    glm::vec3 launch{};
+    ASSERT_NO_FATAL_FAILURE(StartOnEmptyBoard(firstVolley, launch));
     Place(SQUARE_TYPE::ABILITY, {launch.x, RowY(4)}, static_cast<int>(AbilityType::DEATH));
     Pool().SetBallCount(3);
     const int turns = Pool().TurnsEnded();
