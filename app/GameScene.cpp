@@ -34,9 +34,6 @@
 namespace zuno::app {
 namespace {
 
-constexpr int kOrderBackground = -100;
-constexpr int kOrderLines = -50;
-
 void AddWall(Scene& scene, const char* name, glm::vec2 centre, glm::vec2 size, const char* tag = nullptr) {
   GameObject& o = scene.CreateObject(name);
   if (tag) o.SetTag(tag);
@@ -85,11 +82,11 @@ void BuildGameScene(Scene& scene) {
   // on the launch line touches it without overlapping (an overlap is pushed out and lifts the ball).
   AddWall(scene, "Floor", {0.f, Layout::kFloorTop - 1.f - 0.01f}, {12.f, 2.f}, "Floor");
   AddPicture(scene, "Board", art.plain, {0.f, (Layout::kTopWall + Layout::kFloorTop) * 0.5f},
-             {2.f * hw, Layout::kTopWall - Layout::kFloorTop}, Color{0.1f, 0.115f, 0.21f, 1.f}, kOrderBackground);
+             {2.f * hw, Layout::kTopWall - Layout::kFloorTop}, Color{0.1f, 0.115f, 0.21f, 1.f}, DrawOrder::kBackground);
   AddPicture(scene, "Launch Line", art.plain, {0.f, Layout::kFloorTop - 0.02f}, {2.f * hw, 0.04f}, palette::LaunchLine,
-             kOrderLines);
-  AddPicture(scene, "Bottom Line", art.plain, {0.f, -3.0f - 0.4175f}, {2.f * hw, 0.015f},
-             palette::LaunchLine.WithAlpha(0.35f), kOrderLines);
+             DrawOrder::kLines);
+  AddPicture(scene, "Bottom Line", art.plain, {0.f, Layout::kBottomY - 0.5f * Layout::kCell}, {2.f * hw, 0.015f},
+             palette::LaunchLine.WithAlpha(0.35f), DrawOrder::kLines);
 
   GameObject& sound = scene.CreateObject("SFX_Handler");
   auto& effects = sound.AddComponent<AudioSource>();
@@ -146,7 +143,7 @@ void BuildGameScene(Scene& scene) {
   alert.transform().SetPosition({0.f, -2.3f, 0.f});
   auto& glow = alert.AddComponent<SpriteRenderer>(art.dangerGlow, glm::vec2(2.f * hw, 2.6f));
   glow.SetColor(palette::Danger.WithAlpha(0.f));
-  glow.sortingOrder = kOrderBackground + 1;
+  glow.sortingOrder = DrawOrder::kDangerGlow;
   auto& gameOverAlert = alert.AddComponent<GameOverAlert>();
   gameOverAlert.spriteRenderer = &glow;
   handler.gameOverAlert = &gameOverAlert;
@@ -158,7 +155,7 @@ void BuildGameScene(Scene& scene) {
   auto& messageText = message.AddComponent<TextRenderer>("", 0.62f);
   messageText.bold = true;
   messageText.boxWidth = 5.4f;
-  messageText.sortingOrder = 60;
+  messageText.sortingOrder = DrawOrder::kMessage;
   builder.checkpointMsgLabel = &messageText;
   builder.checkpointMsgTransform = &message.transform();
   GameObject& confetti = scene.CreateObject("Confetti");
@@ -175,7 +172,7 @@ void BuildGameScene(Scene& scene) {
   burst.sizeStart = burst.sizeEnd = 0.16f;
   burst.spawnExtent = {4.f, 0.4f};
   burst.spin = true;
-  burst.sortingOrder = 59;
+  burst.sortingOrder = DrawOrder::kConfetti;
   burst.palette = {palette::Gold, palette::Bonus, palette::Danger, Color{0.4f, 1.f, 0.5f, 1.f}, Color{0.9f, 0.5f, 1.f, 1.f}};
   builder.confetti = &burst;
 

@@ -15,7 +15,7 @@ void KeyboardShortcuts::Update() {
   GameHandler* gh = GameHandler::Instance;
   if (!pool || !gh || !pool->mainBall) return;
   const State s = gh->GetCurrentState();
-  const bool volley = (s == State::GAMEPLAY || s == State::CHALLENGE) && pool->IsTurnInProgress() &&
+  const bool volley = IsPlaying(s) && pool->IsTurnInProgress() &&
                       !pool->IsRetracting();
   if (!volley) return;
   if (Input::GetKeyDown(SDLK_f) && GUI_Handler::Instance) GUI_Handler::Instance->GUI_OnFastforwardPressed();

@@ -22,11 +22,6 @@
 namespace zuno::app {
 namespace {
 
-constexpr int kOrderBrick = 10;
-constexpr int kOrderLabel = 11;
-constexpr int kOrderPickup = 12;
-constexpr int kOrderBeam = 30;
-constexpr int kOrderBall = 40;
 
 const char* kBrickNames[5] = {"Brick_SQUARE", "Brick_NW", "Brick_NE", "Brick_SE", "Brick_SW"};
 
@@ -59,7 +54,7 @@ GameObject& MakeBrick(Scene& scene, GameObject& square, LevelSquare& ls, int typ
   GameObject& sprite = scene.CreateObject("Sprite", &o);
   auto& sr = sprite.AddComponent<SpriteRenderer>(art.bricks[static_cast<size_t>(type)],
                                                  glm::vec2(Layout::kBrickSize, Layout::kBrickSize));
-  sr.sortingOrder = kOrderBrick;
+  sr.sortingOrder = DrawOrder::kBrick;
   brick.spriteRenderer = &sr;
   GameObject& label = scene.CreateObject("HP", &sprite);
   // Triangles carry their number towards the filled corner.
@@ -68,7 +63,7 @@ GameObject& MakeBrick(Scene& scene, GameObject& square, LevelSquare& ls, int typ
   label.transform().SetLocalPosition({offsets[type].x, offsets[type].y, 0.f});
   auto& text = label.AddComponent<TextRenderer>("1", type == 0 ? 0.34f : 0.26f);
   text.bold = true;
-  text.sortingOrder = kOrderLabel;
+  text.sortingOrder = DrawOrder::kLabel;
   brick.lbl_hp = &text;
   ls.brickChildren[static_cast<size_t>(type)] = &brick;
   return o;
@@ -89,7 +84,7 @@ Pickup& MakePickup(Scene& scene, GameObject& square, LevelSquare& ls, const char
   auto& pickup = o.AddComponent<Pickup>();
   pickup.parent = &ls;
   pickup.circleCollider = &AddTrigger(o, triggerRadius);
-  o.AddComponent<SpriteRenderer>(sprite, glm::vec2(spriteSize, spriteSize)).sortingOrder = kOrderPickup;
+  o.AddComponent<SpriteRenderer>(sprite, glm::vec2(spriteSize, spriteSize)).sortingOrder = DrawOrder::kPickup;
   return pickup;
 }
 
@@ -112,7 +107,7 @@ GameObject& MakeSquare(Scene& scene) {
   for (size_t i = 0; i < 6; ++i) ab.spr_Abilities[i] = art.abilities[i];
   GameObject& icon = scene.CreateObject("Icon", &ability);
   auto& iconRenderer = icon.AddComponent<SpriteRenderer>(art.abilities[0], glm::vec2(0.56f, 0.56f));
-  iconRenderer.sortingOrder = kOrderPickup;
+  iconRenderer.sortingOrder = DrawOrder::kPickup;
   ab.spriteRenderer = &iconRenderer;
   // Beams across the whole board; hidden by a transparent tint until a laser fires.
   ab.visibleColor = Color{1.f, 0.35f, 0.4f, 1.f};
@@ -121,7 +116,7 @@ GameObject& MakeSquare(Scene& scene) {
   for (size_t i = 0; i < 2; ++i) {
     GameObject& beam = scene.CreateObject(i == 0 ? "BeamV" : "BeamH", &ability);
     auto& r = beam.AddComponent<SpriteRenderer>(art.beam, beamSizes[i]);
-    r.sortingOrder = kOrderBeam;
+    r.sortingOrder = DrawOrder::kBeam;
     r.SetColor(ab.invisibleColor);
     ab.laserRenderers[i] = &r;
   }
@@ -131,7 +126,7 @@ GameObject& MakeSquare(Scene& scene) {
   auto& plusText = plusOne.AddComponent<TextRenderer>("+1", 0.36f);
   plusText.bold = true;
   plusText.SetColor(palette::Bonus);
-  plusText.sortingOrder = kOrderPickup + 1;
+  plusText.sortingOrder = DrawOrder::kPickupLabel;
   ls.plusOneTextChild = &plusOne;
   ls.plusOneRenderer = &plusText;
   return square;
@@ -144,7 +139,7 @@ GameObject& MakeAnyBall(Scene& scene, const std::string& name) {
   GameObject& o = scene.CreateInactiveObject(name);
   o.SetTag("Ball");
   o.SetLayer(Layout::kBallLayer);
-  o.transform().SetPosition({Layout::kOutsideX, Layout::kLaunchY, 0.f});
+  o.transform().SetPosition(Layout::kParkedPoint);
   auto& body = o.AddComponent<Rigidbody2D>();
   body.SetGravityScale(0.f);
   body.SetBullet(true);
@@ -156,13 +151,13 @@ GameObject& MakeAnyBall(Scene& scene, const std::string& name) {
   circle.SetRestitution(1.f);
   circle.SetFriction(0.f);
   auto& sr = o.AddComponent<SpriteRenderer>(art.ball, glm::vec2(2.f * Layout::kBallRadius));
-  sr.sortingOrder = kOrderBall;
+  sr.sortingOrder = DrawOrder::kBall;
   auto& ball = o.AddComponent<BallT>();
   ball.rigidBody = &body;
   ball.spriteRenderer = &sr;
   ball.originalSprite = art.ball;
   ball.bounceSprite = art.ballBounce;
-  ball.outsidePosition = {Layout::kOutsideX, Layout::kLaunchY, 0.f};
+  ball.outsidePosition = Layout::kParkedPoint;
   auto& hit = o.AddComponent<AudioSource>();
   hit.SetClip(SoundBank::Hit());
   hit.SetVolume(0.55f);
@@ -180,7 +175,7 @@ GameObject& MakeSplitBall(Scene& scene) { return MakeAnyBall<SplitBall>(scene, "
 GameObject& MakeMainBall(Scene& scene) {
   const GameArt& art = GameArt::Get();
   GameObject& o = MakeAnyBall<MainBall>(scene, "MainBall");
-  o.transform().SetPosition({0.f, Layout::kLaunchY, 0.f});
+  o.transform().SetPosition(Layout::kLaunchPoint);
   auto* ball = o.GetComponent<MainBall>();
 
   // The aim guide turns with the ball: dots along its local x axis.
@@ -192,14 +187,14 @@ GameObject& MakeMainBall(Scene& scene) {
     const float size = 0.085f - 0.003f * static_cast<float>(i);
     auto& r = dot.AddComponent<SpriteRenderer>(art.aimDot, glm::vec2(size, size));
     r.SetAlpha(1.f - 0.05f * static_cast<float>(i));
-    r.sortingOrder = kOrderBall - 1;
+    r.sortingOrder = DrawOrder::kBallTrail;
   }
   ball->aimLine = &aim;
 
   GameObject& label = scene.CreateInactiveObject("AmmoLabel");
   auto& text = label.AddComponent<TextRenderer>("x1", 0.3f);
   text.bold = true;
-  text.sortingOrder = kOrderBall + 1;
+  text.sortingOrder = DrawOrder::kBallLabel;
   ball->lbl_ammo = &text;
   return o;
 }

@@ -6,6 +6,7 @@
 #include "engine/GameObject.h"
 #include "engine/render/Sprite.h"
 #include "engine/tween/Tween.h"
+#include "game/core/Playfield.h"
 
 namespace zuno {
 
@@ -19,7 +20,7 @@ class BubblePool;
 // and can be paused, recalled, pushed when stuck, parked and reset.
 class Ball : public Component {
  public:
-  static constexpr float kInPlayLine = -3.2f;  // a ball counts once it has risen above this
+  static constexpr float kInPlayLine = Playfield::kInPlayY;
 
   float movementSpeed = 0.f;
   // Set by the object template.
@@ -29,7 +30,7 @@ class Ball : public Component {
   SpriteRenderer* spriteRenderer = nullptr;
   SpritePtr originalSprite;
   SpritePtr bounceSprite;
-  glm::vec3 outsidePosition{-20.f, -3.5f, 0.f};
+  glm::vec3 outsidePosition = Playfield::kParkedPoint;
 
   Ball();
   void Awake() override;

@@ -20,7 +20,7 @@ bool IsZero(const glm::vec3& v) { return v.x * v.x + v.y * v.y + v.z * v.z < 9.9
 
 void BallPool::Awake() {
   RegisterInstance(this);
-  defaultLaunchPosition = {0.f, -3.5f, 0.f};
+  defaultLaunchPosition = Playfield::kLaunchPoint;
   ammoAvailable = PlayerPrefsManager::GetSavedBallCount();
   bubblePool = GetComponent<BubblePool>();
   cachedBubbles.clear();

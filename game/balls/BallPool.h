@@ -6,6 +6,7 @@
 #include "engine/GameObject.h"
 #include "engine/Notification.h"
 #include "game/core/Instances.h"
+#include "game/core/Playfield.h"
 
 namespace zuno {
 
@@ -67,7 +68,7 @@ class BallPool : public Component, public PlainInstance<BallPool> {
   bool isRetracting = false;
   bool isPaused = false;
   glm::vec3 firstLandingPosition{0.f};
-  glm::vec3 defaultLaunchPosition{0.f, -3.5f, 0.f};
+  glm::vec3 defaultLaunchPosition = Playfield::kLaunchPoint;
   RoutineHandle volleyRoutine_{};
   RoutineHandle endTurnRoutine_{};
   SubscriptionToken newRowToken_ = 0;

@@ -19,7 +19,7 @@
 namespace zuno {
 
 void MainBall::Start() {
-  defaultLaunchPosition = {0.f, -3.5f, 0.f};
+  defaultLaunchPosition = Playfield::kLaunchPoint;
   if (!mainCamera) mainCamera = Camera::main();
   if (lbl_ammo) ammoLabelTransform = &lbl_ammo->transform();
   ShowAmmoLabel();
@@ -45,8 +45,7 @@ void MainBall::OnNewRowReady() {
 
 void MainBall::Update() {
   if (!GameHandler::Instance) return;
-  const State s = GameHandler::Instance->GetCurrentState();
-  if (s != State::GAMEPLAY && s != State::CHALLENGE) return;
+  if (!IsPlaying(GameHandler::Instance->GetCurrentState())) return;
   if (isHowToPlayEnabled)
     TutorialAim();
   else if (!canShoot)

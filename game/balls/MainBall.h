@@ -58,7 +58,7 @@ class MainBall : public Ball {
   bool inputLock = false;
   float speedUpTimer = 0.f;
   Transform* ammoLabelTransform = nullptr;
-  glm::vec3 defaultLaunchPosition{0.f, -3.5f, 0.f};
+  glm::vec3 defaultLaunchPosition = Playfield::kLaunchPoint;
   bool isHowToPlayEnabled = false;
   Tween moveAimer{};
   SubscriptionToken inPlaceToken_ = 0;

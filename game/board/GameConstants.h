@@ -12,7 +12,6 @@ struct GameConstants {
   static constexpr int GachaponPrice = 200;
   static constexpr int MaxStars = 3;                  // best score of a challenge
   static constexpr std::string_view ChallengeStarsTemplate = "Challenge_{0}_Stars";
-  static constexpr glm::vec3 startingLaunchPos{0.f, -3.53f, 0.f};  // landing reported for removed balls
 };
 
 }  // namespace zuno

@@ -15,20 +15,6 @@
 
 namespace zuno {
 
-std::string_view StateName(State s) {
-  switch (s) {
-    case State::INIT: return "INIT";
-    case State::GAMEPLAY: return "GAMEPLAY";
-    case State::CHALLENGE: return "CHALLENGE";
-    case State::PAUSE: return "PAUSE";
-    case State::GAMEOVER: return "GAMEOVER";
-    case State::CHALLENGE_PAUSE: return "CHALLENGE_PAUSE";
-    case State::CHALLENGE_GAMEOVER: return "CHALLENGE_GAMEOVER";
-    case State::CHALLENGE_NOMOVES: return "CHALLENGE_NOMOVES";
-  }
-  return "UNKNOWN";
-}
-
 void GameHandler::Awake() {
   RegisterInstance(this);
   if (DataSerializer::HasKey(std::string(sessionStarsKey)))

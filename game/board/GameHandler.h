@@ -2,6 +2,7 @@
 #include <string_view>
 
 #include "engine/GameObject.h"
+#include "game/core/GameState.h"
 #include "game/core/Instances.h"
 
 namespace zuno {
@@ -9,19 +10,6 @@ namespace zuno {
 class BallPool;
 class SplitBallsHandler;
 class GameOverAlert;
-
-enum class State : int32_t {
-  INIT = 0,
-  GAMEPLAY = 1,
-  CHALLENGE = 2,
-  PAUSE = 3,
-  GAMEOVER = 4,
-  CHALLENGE_PAUSE = 5,
-  CHALLENGE_GAMEOVER = 6,
-  CHALLENGE_NOMOVES = 7,
-};
-
-std::string_view StateName(State s);
 
 // The game's state machine: everything that changes the flow of play goes through
 // SetCurrentState, which runs the entry actions of the new state before recording it.

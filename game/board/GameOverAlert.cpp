@@ -32,10 +32,7 @@ void GameOverAlert::OnDisable() {
 }
 
 void GameOverAlert::OnNewRowReady() {
-  if (GameHandler::Instance) {
-    const State s = GameHandler::Instance->GetCurrentState();
-    if (s == State::CHALLENGE || s == State::CHALLENGE_GAMEOVER || s == State::CHALLENGE_NOMOVES) return;
-  }
+  if (GameHandler::Instance && !BoardAdvances(GameHandler::Instance->GetCurrentState())) return;
   bool danger = false;
   if (LevelBuilder::Instance)
     for (const LevelSquare* sq : LevelBuilder::Instance->CachedSquares())

@@ -10,6 +10,7 @@
 #include "engine/tween/TweenManager.h"
 #include "game/board/GameHandler.h"
 #include "game/board/LevelSquare.h"
+#include "game/board/PlayRules.h"
 #include "game/board/SquarePool.h"
 #include "game/core/PlayStats.h"
 #include "game/presentation/SFX_Handler.h"
@@ -72,8 +73,8 @@ LevelSquare* LevelBuilder::GetNewSquare() {
 }
 
 void LevelBuilder::BuildRow(int checkpoint) {
-  const bool challenge = GameHandler::Instance && GameHandler::Instance->GetCurrentState() == State::CHALLENGE;
-  if (challenge) {
+  const State s = GameHandler::Instance ? GameHandler::Instance->GetCurrentState() : State::INIT;
+  if (!RulesFor(s).AddsRowAfterTurn()) {
     // A challenge turn ends here: the board stays put and the launch ball re-arms at once.
     OnRetractFinished();
     onSquareInPlace.Raise();
@@ -122,7 +123,7 @@ void LevelBuilder::ActivateLaser(bool isVertical, float position) {
 }
 
 void LevelBuilder::OnSquareInNewPosition() {
-  if (GameHandler::Instance && GameHandler::Instance->GetCurrentState() == State::GAMEOVER) {
+  if (GameHandler::Instance && IsEndlessOver(GameHandler::Instance->GetCurrentState())) {
     // The board keeps the save from before this move.
     StopCoroutine(saveRoutine);
     return;
@@ -154,12 +155,14 @@ void LevelBuilder::OnBrickDestroyed() {
 void LevelBuilder::CheckCheckpointOrWin() {
   if (remainingBricks > 0) return;
   const State s = GameHandler::Instance ? GameHandler::Instance->GetCurrentState() : State::INIT;
-  if (s == State::CHALLENGE) return;
-  if (s == State::GAMEPLAY) {
-    PlayerPrefsManager::OnCheckpointEarned();
-    ++PlayStats::Get().checkpoints;
-    ShowNewCheckpointFX();
-    return;
+  switch (RulesFor(s).OnBoardCleared(s)) {
+    case ClearedBoard::LeftToChallenge: return;
+    case ClearedBoard::Checkpoint:
+      PlayerPrefsManager::OnCheckpointEarned();
+      ++PlayStats::Get().checkpoints;
+      ShowNewCheckpointFX();
+      return;
+    case ClearedBoard::Unexpected: break;
   }
   Log::Warning("I have no idea why this happend, it shouldn't happen");
 }

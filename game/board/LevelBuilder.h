@@ -10,6 +10,7 @@
 #include "engine/tween/Tween.h"
 #include "game/board/BoardTypes.h"
 #include "game/core/Instances.h"
+#include "game/core/Playfield.h"
 
 namespace zuno {
 
@@ -25,12 +26,12 @@ class LevelBuilder : public Component, public PlainInstance<LevelBuilder> {
   // Cells of a row distribution.
   enum class SquareType : int32_t { EMPTY = 0, BRICK = 1, BONUS = 2, STAR = 3, ABILITY = 4 };
 
-  static constexpr float kBottomLine = -3.0f;     // a brick below it ends the run
-  static constexpr float kContinueLine = 0.904f;  // a continue removes the bricks below it
+  static constexpr float kBottomLine = Playfield::kBottomY;
+  static constexpr float kContinueLine = Playfield::kContinueY;
 
   // Scene values.
   glm::vec2 originPosition{0.f, 0.f};
-  float squareOffset = 0.835f;
+  float squareOffset = Playfield::kCell;
   TextRenderer* checkpointMsgLabel = nullptr;
   Transform* checkpointMsgTransform = nullptr;
   ParticleBurst* confetti = nullptr;

@@ -9,14 +9,13 @@
 #include "game/board/LevelBuilder.h"
 #include "game/board/SquarePool.h"
 #include "game/board/Star.h"
+#include "game/core/Playfield.h"
 #include "game/presentation/PopParticlePool.h"
 
 namespace zuno {
 namespace {
 bool BoardFrozen() {
-  if (!GameHandler::Instance) return false;
-  const State s = GameHandler::Instance->GetCurrentState();
-  return s == State::CHALLENGE || s == State::CHALLENGE_GAMEOVER || s == State::CHALLENGE_NOMOVES;
+  return GameHandler::Instance && !BoardAdvances(GameHandler::Instance->GetCurrentState());
 }
 }  // namespace
 
@@ -145,7 +144,7 @@ void LevelSquare::EnableColliders() {
 
 void LevelSquare::OnNewRowReady() {
   if (BoardFrozen()) return;
-  const float offset = LevelBuilder::Instance ? LevelBuilder::Instance->GetBrickOffset() : 0.835f;
+  const float offset = LevelBuilder::Instance ? LevelBuilder::Instance->GetBrickOffset() : Playfield::kCell;
   targetPosition = transform().position() + glm::vec3(0.f, -offset, 0.f);
   DisableColliders();
   sliding_ = true;

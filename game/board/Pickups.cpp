@@ -17,6 +17,7 @@
 #include "game/board/LevelSquare.h"
 #include "game/board/Star.h"
 #include "game/core/PlayStats.h"
+#include "game/core/Playfield.h"
 #include "game/presentation/SFX_Handler.h"
 #include "game/save/PlayerPrefsManager.h"
 #include "game/screens/GUI_Handler.h"
@@ -181,7 +182,7 @@ void Ability::OnTriggerEnter2D(Collider2D& other) {
         ball->PlayDeathSFX();
         ball->SetOutsidePosition();
       }
-      if (BallPool::Instance) BallPool::Instance->OnLanding(GameConstants::startingLaunchPos, true);
+      if (BallPool::Instance) BallPool::Instance->OnLanding(Playfield::kRemovedBallLanding, true);
       if (Sfx()) Sfx()->PlayMineSFX();
       break;
   }

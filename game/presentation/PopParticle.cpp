@@ -2,6 +2,7 @@
 
 #include "engine/Scene.h"
 #include "engine/render/ParticleBurst.h"
+#include "game/core/Playfield.h"
 #include "game/presentation/ParticlePool.h"
 
 namespace zuno {
@@ -36,7 +37,7 @@ GameObject& MakePopParticle(Scene& scene) {
   burst.sizeStart = 0.16f;
   burst.sizeEnd = 0.04f;
   burst.spawnExtent = {0.5f, 0.5f};
-  burst.sortingOrder = 20;       // over bricks and their labels, under the balls
+  burst.sortingOrder = DrawOrder::kBurst;
   burst.palette.reserve(1);      // replaying a burst never allocates its colour
   object.AddComponent<PopParticle>().particles = &burst;
   return object;

@@ -235,7 +235,7 @@ void PlayerPrefsManager::OnCheckpointEarned() {
 
 void PlayerPrefsManager::SaveCurrentLevel() {
   // A challenge or a finished run never overwrites the board save.
-  if (!GameHandler::Instance || GameHandler::Instance->GetCurrentState() != State::GAMEPLAY) return;
+  if (!GameHandler::Instance || !IsEndlessPlay(GameHandler::Instance->GetCurrentState())) return;
   LevelBuilder* builder = LevelBuilder::Instance;
   if (!builder) return;
   const int ammo = BallPool::Instance ? BallPool::Instance->GetAvailableAmmo() : GetSavedBallCount();

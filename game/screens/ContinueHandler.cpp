@@ -21,7 +21,7 @@ void Raise(std::string_view eventName) {
   if (UIFlow* flow = UIFlow::Current()) flow->RaiseEvent(eventName);
 }
 
-bool InGameOver() { return GameHandler::Instance && GameHandler::Instance->GetCurrentState() == State::GAMEOVER; }
+bool InGameOver() { return GameHandler::Instance && IsEndlessOver(GameHandler::Instance->GetCurrentState()); }
 
 }  // namespace
 

@@ -163,20 +163,16 @@ void GUI_Handler::GUI_OnPause() {
   if (BallPool::Instance) BallPool::Instance->OnPaused();
   if (SplitBallsHandler::Instance) SplitBallsHandler::Instance->OnPaused();
   if (GameHandler* gh = GameHandler::Instance) {
-    if (gh->GetCurrentState() == State::GAMEPLAY)
-      gh->SetCurrentState(State::PAUSE);
-    else if (gh->GetCurrentState() == State::CHALLENGE)
-      gh->SetCurrentState(State::CHALLENGE_PAUSE);
+    const State s = gh->GetCurrentState();
+    if (PausedAs(s) != s) gh->SetCurrentState(PausedAs(s));
   }
   if (PauseHandler::Instance) PauseHandler::Instance->OnPaused();
 }
 
 void GUI_Handler::GUI_OnResume() {
   if (GameHandler* gh = GameHandler::Instance) {
-    if (gh->GetCurrentState() == State::PAUSE)
-      gh->SetCurrentState(State::GAMEPLAY);
-    else if (gh->GetCurrentState() == State::CHALLENGE_PAUSE)
-      gh->SetCurrentState(State::CHALLENGE);
+    const State s = gh->GetCurrentState();
+    if (ResumedAs(s) != s) gh->SetCurrentState(ResumedAs(s));
   }
   if (BallPool::Instance) BallPool::Instance->OnResumed();
   if (SplitBallsHandler::Instance) SplitBallsHandler::Instance->OnResumed();

@@ -67,7 +67,7 @@ void GameOverHandler::GUI_ShowRewardedAdDoubleStars() {
 }
 
 void GameOverHandler::OnDoubleStarsRewarded() {
-  if (!GameHandler::Instance || GameHandler::Instance->GetCurrentState() != State::GAMEOVER) return;
+  if (!GameHandler::Instance || !IsEndlessOver(GameHandler::Instance->GetCurrentState())) return;
   const int s = GameHandler::Instance->SessionStars();
   PlayerPrefsManager::IncreasePlayerStarStock(s);
   if (!bonusStarsPool || !starPathOrigin || !starPathDestination || !starsLabelTransform) return;

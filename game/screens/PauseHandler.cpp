@@ -26,12 +26,12 @@ void PauseHandler::Start() {
 
 void PauseHandler::OnPaused() {
   const State state = GameHandler::Instance ? GameHandler::Instance->GetCurrentState() : State::INIT;
-  if (state == State::CHALLENGE_PAUSE) {
+  if (IsChallengePause(state)) {
     if (lbl_checkpoint) lbl_checkpoint->SetText("");
     if (lbl_continue) lbl_continue->SetText("");
     return;
   }
-  if (state != State::PAUSE) return;
+  if (!IsEndlessPause(state)) return;
   const int checkpoint = PlayerPrefsManager::GetCheckpointLevel();
   checkpointLabel = checkpoint <= 0 ? Text(LocalizationManager::PAUSE_CHECKPOINT_UNAVAILABLE)
                                     : FormatText(Text(LocalizationManager::PAUSE_CHECKPOINT), checkpoint);
@@ -44,17 +44,11 @@ void PauseHandler::OnPaused() {
 void PauseHandler::GUI_OnPauseQuit() {
   GameHandler* gh = GameHandler::Instance;
   if (!gh) return;
-  switch (gh->GetCurrentState()) {
-    case State::CHALLENGE_PAUSE:
-      // Challenge play is not part of the game yet: there is no challenge to lose.
-      break;
-    case State::PAUSE:
-      // Without a continue left the run ends at once: results, cleared board, continue restored.
-      PlayerPrefsManager::OnContinueUsed();
-      gh->SetCurrentState(State::GAMEOVER);
-      break;
-    default: break;
-  }
+  // A paused challenge has nothing to lose yet: challenge play is not part of the game.
+  if (!IsEndlessPause(gh->GetCurrentState())) return;
+  // Without a continue left the run ends at once: results, cleared board, continue restored.
+  PlayerPrefsManager::OnContinueUsed();
+  gh->SetCurrentState(State::GAMEOVER);
 }
 
 }  // namespace zuno
