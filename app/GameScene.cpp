@@ -1,5 +1,9 @@
 #include "app/GameScene.h"
 
+#include <algorithm>
+#include <iterator>
+#include <string>
+
 #include "app/Art.h"
 #include "app/Layout.h"
 #include "app/Prefabs.h"
@@ -29,6 +33,10 @@
 #include "engine/render/ParticleBurst.h"
 #include "game/board/LevelBuilder.h"
 #include "game/board/SquarePool.h"
+#include "game/screens/ContinueHandler.h"
+#include "game/screens/GUI_Handler.h"
+#include "game/screens/GameOverHandler.h"
+#include "game/screens/PauseHandler.h"
 #include "game/screens/SaveChecker.h"
 
 namespace zuno::app {
@@ -53,7 +61,33 @@ void AddPicture(Scene& scene, const char* name, const SpritePtr& sprite, glm::ve
   r.sortingOrder = order;
 }
 
+template <typename T>
+RequiredLink Single() {
+  static const std::string name = TypeName<T>();
+  return {name, T::Instance != nullptr};
+}
+
+template <typename T>
+void AddLinksOf(std::vector<RequiredLink>& links) {
+  if (T::Instance) std::ranges::copy(T::Instance->RequiredLinks(), std::back_inserter(links));
+}
+
 }  // namespace
+
+std::vector<RequiredLink> GameSceneLinks() {
+  std::vector<RequiredLink> links = {
+      Single<GameHandler>(),     Single<LevelBuilder>(),    Single<BallPool>(),
+      Single<SplitBallsHandler>(), Single<SFX_Handler>(),   Single<PopParticlePool>(),
+      Single<GUI_Handler>(),     Single<GameOverHandler>(), Single<ContinueHandler>(),
+      Single<PauseHandler>(),    Single<LocalizationManager>(),
+  };
+  AddLinksOf<GameHandler>(links);
+  AddLinksOf<LevelBuilder>(links);
+  AddLinksOf<BallPool>(links);
+  if (GameHandler::Instance && GameHandler::Instance->gameOverAlert)
+    std::ranges::copy(GameHandler::Instance->gameOverAlert->RequiredLinks(), std::back_inserter(links));
+  return links;
+}
 
 void BuildGameScene(Scene& scene) {
   const GameArt& art = GameArt::Get();
@@ -177,6 +211,7 @@ void BuildGameScene(Scene& scene) {
   builder.confetti = &burst;
 
   BuildScreens(scene);
+  Wiring::Check(GameSceneLinks());
   // Last, so that every manager has woken and started when it picks the first view.
   scene.CreateObject("SaveChecker").AddComponent<SaveChecker>();
 }

@@ -1,10 +1,15 @@
 #pragma once
+#include <vector>
+
 #include "engine/Scene.h"
+#include "game/core/Wiring.h"
 
 namespace zuno::app {
 
 // Scene 1: the playfield, the board, the balls and every manager, with their placed values.
 void BuildGameScene(Scene& scene);
+// The links and single instances the built game scene must have, as its managers state them.
+std::vector<RequiredLink> GameSceneLinks();
 // Scene 0: start-up, then the switch to the game scene.
 void BuildLoadingScene(Scene& scene);
 

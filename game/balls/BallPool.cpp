@@ -39,6 +39,12 @@ void BallPool::OnDisable() {
 
 void BallPool::OnDestroy() { UnregisterInstance(this); }
 
+std::vector<RequiredLink> BallPool::RequiredLinks() const {
+  return {{"BallPool.mainBall", mainBall != nullptr}, {"BallPool.bubblePool", bubblePool != nullptr}};
+}
+
+MainBall* BallPool::Main() const { return Wiring::Need(mainBall, "BallPool.mainBall"); }
+
 void BallPool::SetBallCount(int value) {
   ammoAvailable = value;
   if (value > 1 && mainBall) mainBall->ShowAmmoLabel();
@@ -48,7 +54,7 @@ void BallPool::OnMainBallShoot(const glm::quat& mainBallRotation) {
   firstLanding = false;
   launchedThisVolley_ = 1;
   turnInProgress_ = true;
-  if (SFX_Handler::Instance) SFX_Handler::Instance->PlayShootBubbleSFX();
+  if (SFX_Handler* sfx = SFX_Handler::Required()) sfx->PlayShootBubbleSFX();
   if (ammoAvailable < 2) return;
   if (volleyRoutine_) StopCoroutine(volleyRoutine_);
   volleyRoutine_ = StartCoroutine(ShootAdditionalBalls(mainBall->GetPosition(), mainBallRotation));
@@ -62,7 +68,7 @@ Routine BallPool::ShootAdditionalBalls(glm::vec3 mainBallPosition, glm::quat mai
       co_await Yielders::EndOfFrame();  // the ball is only delayed, not lost
       continue;
     }
-    if (SFX_Handler::Instance) SFX_Handler::Instance->PlayShootBubbleSFX();
+    if (SFX_Handler* sfx = SFX_Handler::Required()) sfx->PlayShootBubbleSFX();
     Ball* ball = GetNewBubble();
     if (ball) {
       ball->SetPosition(mainBallPosition);
@@ -106,8 +112,8 @@ void BallPool::EndTurn() {
   landingCount = 0;
   Time::SetTimeScale(1.f);
   ammoAvailable += bonusBallCount;
-  if (GUI_Handler::Instance) GUI_Handler::Instance->HideInteractionButtons();
-  if (LevelBuilder::Instance) LevelBuilder::Instance->BuildRow(0);
+  if (GUI_Handler* gui = GUI_Handler::Required()) gui->HideInteractionButtons();
+  if (LevelBuilder* builder = LevelBuilder::Required()) builder->BuildRow(0);
   isRetracting = false;
 }
 
@@ -122,40 +128,40 @@ void BallPool::GUI_RetractRemainingBalls() {
   if (isRetracting || !turnInProgress_) return;
   isRetracting = true;
   if (volleyRoutine_) StopCoroutine(volleyRoutine_);
-  if (LevelBuilder::Instance) LevelBuilder::Instance->OnRetract();
-  if (IsZero(firstLandingPosition) && mainBall) firstLandingPosition = mainBall->GetInitialPosition();
+  if (LevelBuilder* builder = LevelBuilder::Required()) builder->OnRetract();
+  if (MainBall* ball = Main(); ball && IsZero(firstLandingPosition)) firstLandingPosition = ball->GetInitialPosition();
   endTurnRoutine_ = StartCoroutine(EndTurnRoutine());
-  if (mainBall) mainBall->Retract(firstLandingPosition);
+  if (MainBall* ball = Main()) ball->Retract(firstLandingPosition);
   for (Ball* ball : cachedBubbles) {
     if (!ball->gameObject().activeSelf()) continue;
     ball->Retract(firstLandingPosition);
     bubblePool->ReturnToPool(ball);
   }
-  if (SplitBallsHandler::Instance) SplitBallsHandler::Instance->OnRetract(firstLandingPosition);
+  if (SplitBallsHandler* splits = SplitBallsHandler::Required()) splits->OnRetract(firstLandingPosition);
 }
 
 void BallPool::OnNewRowReady() {
   landingCount = 0;
   bonusBallCount = 0;
-  if (mainBall) mainBall->CheckNewBall(GetLandingPosition());
+  if (MainBall* ball = Main()) ball->CheckNewBall(GetLandingPosition());
 }
 
 void BallPool::OnPaused() {
   isPaused = true;
   for (Ball* ball : cachedBubbles)
     if (ball->gameObject().activeSelf()) ball->OnPause();
-  if (mainBall) {
-    mainBall->OnPause();
-    mainBall->SetWaitingForResume();
+  if (MainBall* ball = Main()) {
+    ball->OnPause();
+    ball->SetWaitingForResume();
   }
 }
 
 void BallPool::OnResumed() {
   for (Ball* ball : cachedBubbles)
     if (ball->gameObject().activeSelf()) ball->OnResume();
-  if (mainBall) {
-    mainBall->OnResume();
-    mainBall->ClearResume();
+  if (MainBall* ball = Main()) {
+    ball->OnResume();
+    ball->ClearResume();
   }
   isPaused = false;
 }
@@ -169,7 +175,7 @@ void BallPool::OnGameOver() {
     ball->Reset();
     bubblePool->ReturnToPool(ball);
   }
-  if (mainBall) mainBall->OnGameOver();
+  if (MainBall* ball = Main()) ball->OnGameOver();
   bonusBallCount = 0;
   firstLanding = false;
   isPaused = false;
@@ -179,11 +185,11 @@ void BallPool::OnGameOver() {
 }
 
 void BallPool::EnableMainBall() {
-  if (mainBall) mainBall->gameObject().SetActive(true);
+  if (MainBall* ball = Main()) ball->gameObject().SetActive(true);
 }
 
 void BallPool::DisableMainBall() {
-  if (mainBall) mainBall->gameObject().SetActive(false);
+  if (MainBall* ball = Main()) ball->gameObject().SetActive(false);
 }
 
 bool BallPool::IsMainBallMoving() const { return mainBall && mainBall->IsMoving(); }

@@ -7,6 +7,7 @@
 #include "engine/Notification.h"
 #include "game/core/Instances.h"
 #include "game/core/Playfield.h"
+#include "game/core/Wiring.h"
 
 namespace zuno {
 
@@ -25,6 +26,7 @@ class BallPool : public Component, public PlainInstance<BallPool> {
   void Start() override;
   void OnDisable() override;
   void OnDestroy() override;
+  std::vector<RequiredLink> RequiredLinks() const;
 
   int GetAvailableAmmo() const { return ammoAvailable; }
   void SetBallCount(int value);
@@ -59,6 +61,7 @@ class BallPool : public Component, public PlainInstance<BallPool> {
   int BallsLaunchedThisVolley() const { return launchedThisVolley_; }
 
  private:
+  MainBall* Main() const;  // the scene reference, through the checked door
   BubblePool* bubblePool = nullptr;
   std::vector<Ball*> cachedBubbles;
   int ammoAvailable = 1;

@@ -86,7 +86,7 @@ void MainBall::Shoot() {
   const glm::vec3 right = transform().right();
   Push(glm::vec2(right.x, right.y) * movementSpeed);
   StartFloorCheckDelay();
-  if (BallPool::Instance) BallPool::Instance->OnMainBallShoot(transform().localRotation());
+  if (BallPool* pool = BallPool::Required()) pool->OnMainBallShoot(transform().localRotation());
 }
 
 void MainBall::OfferFastForward() {

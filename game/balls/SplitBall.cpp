@@ -29,7 +29,7 @@ void SplitBall::HandleContact(const Collision2D& collision) {
   if (rigidBody) rigidBody->SetVelocity({0.f, 0.f});
   ShowSprite(originalSprite);
   const glm::vec3 contact = transform().position();
-  if (BallPool::Instance) BallPool::Instance->OnCollisionWithFloor(contact);
+  if (BallPool* pool = BallPool::Required()) pool->OnCollisionWithFloor(contact);
   Reset();
   shouldCheckFloorColision = false;
   if (splitBubblePool) splitBubblePool->ReturnToPool(this);

@@ -35,7 +35,7 @@ void SplitBallsHandler::OnDestroy() { UnregisterInstance(this); }
 void SplitBallsHandler::SplitBall(const glm::vec3& position, const glm::vec2& velocity) {
   zuno::SplitBall* ball = GetNewBubble();
   if (!ball) return;
-  if (BallPool::Instance) BallPool::Instance->OnSplitBall();
+  if (BallPool* pool = BallPool::Required()) pool->OnSplitBall();
   ball->Setup(position, velocity);
 }
 

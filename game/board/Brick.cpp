@@ -56,7 +56,7 @@ void Brick::OnCollisionEnter2D(const Collision2D&) { GetHit(); }
 void Brick::GetHit() {
   if (hitPoints <= 0) return;
   --hitPoints;
-  if (SFX_Handler::Instance) SFX_Handler::Instance->PlayCollisionSFX();
+  if (SFX_Handler* sfx = SFX_Handler::Required()) sfx->PlayCollisionSFX();
   PlayHitAnimation();
   if (hitPoints > 0) {
     UpdateHitPoints();
@@ -64,7 +64,7 @@ void Brick::GetHit() {
   }
   if (parent) parent->PlayPopParticles(SQUARE_TYPE::BRICK);
   DisableCollider();
-  if (LevelBuilder::Instance) LevelBuilder::Instance->OnBrickDestroyed();
+  if (LevelBuilder* builder = LevelBuilder::Required()) builder->OnBrickDestroyed();
   if (parent) parent->OnSquareDestroyed();
 }
 

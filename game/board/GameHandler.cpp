@@ -23,9 +23,19 @@ void GameHandler::Awake() {
 
 void GameHandler::OnDestroy() { UnregisterInstance(this); }
 
+std::vector<RequiredLink> GameHandler::RequiredLinks() const {
+  return {{"GameHandler.ballPool", ballPool != nullptr},
+          {"GameHandler.splitballHandler", splitballHandler != nullptr},
+          {"GameHandler.gameOverAlert", gameOverAlert != nullptr}};
+}
+
+BallPool* GameHandler::Pool() const { return Wiring::Need(ballPool, "GameHandler.ballPool"); }
+SplitBallsHandler* GameHandler::Splits() const { return Wiring::Need(splitballHandler, "GameHandler.splitballHandler"); }
+GameOverAlert* GameHandler::Alert() const { return Wiring::Need(gameOverAlert, "GameHandler.gameOverAlert"); }
+
 void GameHandler::OnApplicationQuit() {
   // Saved only between turns: a volley in flight keeps the last board save.
-  if (ballPool && !ballPool->IsMainBallMoving()) PlayerPrefsManager::SaveCurrentLevel();
+  if (BallPool* pool = Pool(); pool && !pool->IsMainBallMoving()) PlayerPrefsManager::SaveCurrentLevel();
 }
 
 void GameHandler::SetCurrentState(State newState) {
@@ -34,9 +44,9 @@ void GameHandler::SetCurrentState(State newState) {
   switch (newState) {
     case State::GAMEPLAY: EnterGameplay(previous); break;
     case State::CHALLENGE:
-      if (ballPool) ballPool->gameObject().SetActive(true);
-      if (splitballHandler) splitballHandler->gameObject().SetActive(true);
-      if (ballPool) ballPool->EnableMainBall();
+      if (BallPool* pool = Pool()) pool->gameObject().SetActive(true);
+      if (SplitBallsHandler* splits = Splits()) splits->gameObject().SetActive(true);
+      if (BallPool* pool = Pool()) pool->EnableMainBall();
       break;
     case State::PAUSE: PlayerPrefsManager::SaveCurrentLevel(); break;
     case State::GAMEOVER: EnterGameOver(previous); break;
@@ -53,7 +63,7 @@ void GameHandler::EnterGameplay(State previous) {
     if (checkpoint >= 1 && !PlayerPrefsManager::IsSavePresent()) {
       builder->BuildRow(checkpoint);
       PlayerPrefsManager::OnCheckpointUsed();
-      if (ballPool) ballPool->SetBallCount(checkpoint);
+      if (BallPool* pool = Pool()) pool->SetBallCount(checkpoint);
     } else if (PlayerPrefsManager::IsSavePresent()) {
       builder->LoadSave();
     } else {
@@ -62,44 +72,44 @@ void GameHandler::EnterGameplay(State previous) {
       builder->BuildRow(0);
     }
   }
-  if (GUI_Handler::Instance) GUI_Handler::Instance->InitGameplayUI(true);
-  if (ballPool) {
-    PlayStats::Get().runStartAmmo = ballPool->GetAvailableAmmo();
+  if (GUI_Handler* gui = GUI_Handler::Required()) gui->InitGameplayUI(true);
+  if (BallPool* pool = Pool()) {
+    PlayStats::Get().runStartAmmo = pool->GetAvailableAmmo();
     PlayStats::Get().runBonusCollected = 0;
   }
-  if (ballPool) ballPool->gameObject().SetActive(true);
-  if (splitballHandler) splitballHandler->gameObject().SetActive(true);
-  if (ballPool) ballPool->EnableMainBall();
+  if (BallPool* pool = Pool()) pool->gameObject().SetActive(true);
+  if (SplitBallsHandler* splits = Splits()) splits->gameObject().SetActive(true);
+  if (BallPool* pool = Pool()) pool->EnableMainBall();
 }
 
 void GameHandler::EnterGameOver(State previous) {
   const bool continueAvailable = PlayerPrefsManager::IsContinueAvailable();
   if (previous != State::GAMEOVER) {
-    if (SFX_Handler::Instance) SFX_Handler::Instance->PlayChallengeFailedSFX();
+    if (SFX_Handler* sfx = SFX_Handler::Required()) sfx->PlayChallengeFailedSFX();
   }
   if (continueAvailable) {
-    if (ballPool) ballPool->DisableMainBall();
+    if (BallPool* pool = Pool()) pool->DisableMainBall();
     if (UIFlow* flow = UIFlow::Current()) flow->RaiseEvent(geOnContinue);
   } else {
-    if (GameOverHandler::Instance) GameOverHandler::Instance->OnGameOver();
-    if (LevelBuilder::Instance) LevelBuilder::Instance->OnGameOver();
-    if (ballPool) ballPool->OnGameOver();
-    if (splitballHandler) splitballHandler->OnGameOver();
+    if (GameOverHandler* results = GameOverHandler::Required()) results->OnGameOver();
+    if (LevelBuilder* builder = LevelBuilder::Required()) builder->OnGameOver();
+    if (BallPool* pool = Pool()) pool->OnGameOver();
+    if (SplitBallsHandler* splits = Splits()) splits->OnGameOver();
     PlayerPrefsManager::OnGameOver();
   }
-  if (gameOverAlert) gameOverAlert->DeactivateAlert();
+  if (GameOverAlert* alert = Alert()) alert->DeactivateAlert();
 }
 
 void GameHandler::SetChallengeStateAndProperties(int challengeId, int tries, int ammoCount) {
   (void)challengeId;
   (void)tries;
   SetCurrentState(State::CHALLENGE);
-  if (ballPool) ballPool->SetBallCount(ammoCount);
+  if (BallPool* pool = Pool()) pool->SetBallCount(ammoCount);
 }
 
 void GameHandler::OnContinue() {
   currentState = State::GAMEPLAY;
-  if (ballPool) ballPool->EnableMainBall();
+  if (BallPool* pool = Pool()) pool->EnableMainBall();
 }
 
 void GameHandler::AddSessionStars(int stars) {

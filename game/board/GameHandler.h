@@ -1,9 +1,11 @@
 #pragma once
 #include <string_view>
+#include <vector>
 
 #include "engine/GameObject.h"
 #include "game/core/GameState.h"
 #include "game/core/Instances.h"
+#include "game/core/Wiring.h"
 
 namespace zuno {
 
@@ -22,6 +24,7 @@ class GameHandler : public Component, public PlainInstance<GameHandler> {
   BallPool* ballPool = nullptr;
   SplitBallsHandler* splitballHandler = nullptr;
   GameOverAlert* gameOverAlert = nullptr;
+  std::vector<RequiredLink> RequiredLinks() const;
 
   void Awake() override;
   void OnDestroy() override;
@@ -38,6 +41,10 @@ class GameHandler : public Component, public PlainInstance<GameHandler> {
   void DeleteAll();
 
  private:
+  // The scene references, through the checked door.
+  BallPool* Pool() const;
+  SplitBallsHandler* Splits() const;
+  GameOverAlert* Alert() const;
   void EnterGameplay(State previous);
   void EnterGameOver(State previous);
   void StoreSessionStars();

@@ -9,15 +9,15 @@
 namespace zuno {
 
 void GameOverAlert::Start() {
-  if (spriteRenderer) {
+  if (Renderer* glow = Wiring::Need(spriteRenderer, "GameOverAlert.spriteRenderer")) {
     fadeSequence = Tweens::Sequence()
-                       .Append(Tweens::Fade(*spriteRenderer, 0.9f, 1.f))
-                       .Append(Tweens::Fade(*spriteRenderer, 0.f, 1.f))
+                       .Append(Tweens::Fade(*glow, 0.9f, 1.f))
+                       .Append(Tweens::Fade(*glow, 0.f, 1.f))
                        .SetLoops(-1)
                        .SetAutoKill(false);
     fadeSequence.Pause();
   }
-  if (LevelBuilder* b = LevelBuilder::Instance) {
+  if (LevelBuilder* b = LevelBuilder::Required()) {
     newRowToken_ = b->onNewRowReady.Subscribe([this] { OnNewRowReady(); });
     loadToken_ = b->onLoadCompleted.Subscribe([this] { OnNewRowReady(); });
   }

@@ -2,6 +2,7 @@
 #include "engine/GameObject.h"
 #include "engine/Notification.h"
 #include "engine/tween/Tween.h"
+#include "game/core/Wiring.h"
 
 namespace zuno {
 
@@ -12,6 +13,7 @@ class GameOverAlert : public Component {
  public:
   Renderer* spriteRenderer = nullptr;  // scene reference
   float dangerYPosition = -1.61f;
+  std::vector<RequiredLink> RequiredLinks() const { return {{"GameOverAlert.spriteRenderer", spriteRenderer != nullptr}}; }
 
   void Start() override;
   void OnDisable() override;

@@ -72,6 +72,13 @@ LevelSquare* LevelBuilder::GetNewSquare() {
   return square;
 }
 
+std::vector<RequiredLink> LevelBuilder::RequiredLinks() const {
+  return {{"LevelBuilder.squarePool", squarePool != nullptr},
+          {"LevelBuilder.checkpointMsgLabel", checkpointMsgLabel != nullptr},
+          {"LevelBuilder.checkpointMsgTransform", checkpointMsgTransform != nullptr},
+          {"LevelBuilder.confetti", confetti != nullptr}};
+}
+
 void LevelBuilder::BuildRow(int checkpoint) {
   const State s = GameHandler::Instance ? GameHandler::Instance->GetCurrentState() : State::INIT;
   if (!RulesFor(s).AddsRowAfterTurn()) {
@@ -106,7 +113,7 @@ void LevelBuilder::BuildRow(int checkpoint) {
       }
     }
     PlayerPrefsManager::CheckNewLevelRecord(currentRow);
-    if (GUI_Handler::Instance) GUI_Handler::Instance->OnNewLevel();
+    if (GUI_Handler* gui = GUI_Handler::Required()) gui->OnNewLevel();
     ++currentRow;
     OnRetractFinished();
   }
@@ -168,15 +175,17 @@ void LevelBuilder::CheckCheckpointOrWin() {
 }
 
 void LevelBuilder::ShowNewCheckpointFX() {
-  if (confetti) {
-    confetti->Stop();
-    confetti->Play();
+  if (ParticleBurst* burst = Wiring::Need(confetti, "LevelBuilder.confetti")) {
+    burst->Stop();
+    burst->Play();
   }
   if (SFX_Handler* sfx = SFX_Handler::Instance) {
     sfx->PlayCheckpointSFX();
     sfx->PlayCheerSFX();
   }
-  if (!checkpointMsgLabel || !checkpointMsgTransform) return;
+  if (!Wiring::Need(checkpointMsgLabel, "LevelBuilder.checkpointMsgLabel") ||
+      !Wiring::Need(checkpointMsgTransform, "LevelBuilder.checkpointMsgTransform"))
+    return;
   checkpointMsgLabel->SetColor(Color{1.f, 1.f, 1.f, 1.f});
   checkpointTween_.Kill();
   TextRenderer* label = checkpointMsgLabel;

@@ -11,6 +11,7 @@
 #include "game/board/BoardTypes.h"
 #include "game/core/Instances.h"
 #include "game/core/Playfield.h"
+#include "game/core/Wiring.h"
 
 namespace zuno {
 
@@ -35,6 +36,7 @@ class LevelBuilder : public Component, public PlainInstance<LevelBuilder> {
   TextRenderer* checkpointMsgLabel = nullptr;
   Transform* checkpointMsgTransform = nullptr;
   ParticleBurst* confetti = nullptr;
+  std::vector<RequiredLink> RequiredLinks() const;
 
   // Board notifications.
   Notification<> onNewRowReady;

@@ -161,11 +161,11 @@ void LevelSquare::OnSlideComplete() {
       GameHandler::Instance)
     GameHandler::Instance->SetCurrentState(State::GAMEOVER);
   EnableColliders();
-  if (LevelBuilder::Instance) LevelBuilder::Instance->OnSquareInNewPosition();
+  if (LevelBuilder* builder = LevelBuilder::Required()) builder->OnSquareInNewPosition();
 }
 
 void LevelSquare::PlayPopParticles(SQUARE_TYPE type) {
-  if (PopParticlePool::Instance) PopParticlePool::Instance->EnablePopParticle(transform().position(), type);
+  if (PopParticlePool* pops = PopParticlePool::Required()) pops->EnablePopParticle(transform().position(), type);
 }
 
 void LevelSquare::PlayPlusOneAnimation() {

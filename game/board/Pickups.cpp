@@ -45,7 +45,7 @@ void BonusBall::OnTriggerEnter2D(Collider2D& other) {
       parent->PlayPopParticles(SQUARE_TYPE::BONUS);
       parent->PlayPlusOneAnimation();
     }
-    if (BallPool::Instance) BallPool::Instance->OnBonusBallCollected();
+    if (BallPool* pool = BallPool::Required()) pool->OnBonusBallCollected();
     ++PlayStats::Get().bonusCollected;
     ++PlayStats::Get().runBonusCollected;
   } else if (o.CompareTag("Floor")) {
@@ -62,9 +62,9 @@ void Star::OnTriggerEnter2D(Collider2D& other) {
   const GameObject& o = other.gameObject();
   if (o.CompareTag("Ball")) {
     ++PlayStats::Get().starsCollected;
-    if (GameHandler::Instance) GameHandler::Instance->AddSessionStars(1);
+    if (GameHandler* game = GameHandler::Required()) game->AddSessionStars(1);
     PlayerPrefsManager::IncreasePlayerStarStock(1);
-    if (GUI_Handler::Instance) GUI_Handler::Instance->OnStarRetrieved();
+    if (GUI_Handler* gui = GUI_Handler::Required()) gui->OnStarRetrieved();
     if (parent) parent->OnSquareDestroyed();
   } else if (o.CompareTag("Floor")) {
     if (parent) parent->OnSquareDestroyed();
@@ -165,13 +165,13 @@ void Ability::OnTriggerEnter2D(Collider2D& other) {
       break;
     case AbilityType::VERTICAL:
       ++PlayStats::Get().lasers;
-      if (LevelBuilder::Instance) LevelBuilder::Instance->ActivateLaser(true, transform().position().x);
+      if (LevelBuilder* builder = LevelBuilder::Required()) builder->ActivateLaser(true, transform().position().x);
       FlashBeam(0);
       if (Sfx()) Sfx()->PlayLaserSFX();
       break;
     case AbilityType::HORIZONTAL:
       ++PlayStats::Get().lasers;
-      if (LevelBuilder::Instance) LevelBuilder::Instance->ActivateLaser(false, transform().position().y);
+      if (LevelBuilder* builder = LevelBuilder::Required()) builder->ActivateLaser(false, transform().position().y);
       FlashBeam(1);
       if (Sfx()) Sfx()->PlayLaserSFX();
       break;
@@ -182,7 +182,7 @@ void Ability::OnTriggerEnter2D(Collider2D& other) {
         ball->PlayDeathSFX();
         ball->SetOutsidePosition();
       }
-      if (BallPool::Instance) BallPool::Instance->OnLanding(Playfield::kRemovedBallLanding, true);
+      if (BallPool* pool = BallPool::Required()) pool->OnLanding(Playfield::kRemovedBallLanding, true);
       if (Sfx()) Sfx()->PlayMineSFX();
       break;
   }

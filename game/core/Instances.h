@@ -3,6 +3,8 @@
 
 #include "engine/GameObject.h"
 #include "engine/Log.h"
+#include "game/core/TypeName.h"
+#include "game/core/Wiring.h"
 
 namespace zuno {
 
@@ -13,6 +15,8 @@ template <typename T>
 class PlainInstance {
  public:
   static inline T* Instance = nullptr;
+  // The instance the scene must have: a missing one is reported as a wiring fault.
+  static T* Required() { return Instance ? Instance : Wiring::Need<T>(nullptr, TypeName<T>()); }
 
  protected:
   void RegisterInstance(T* self) { Instance = self; }
@@ -27,6 +31,8 @@ template <typename T>
 class GuardedInstance {
  public:
   static inline T* Instance = nullptr;
+  // The instance the scene must have: a missing one is reported as a wiring fault.
+  static T* Required() { return Instance ? Instance : Wiring::Need<T>(nullptr, TypeName<T>()); }
 
  protected:
   // Returns false when this object was a duplicate and is being destroyed.

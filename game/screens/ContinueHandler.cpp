@@ -41,7 +41,7 @@ void ContinueHandler::GUI_ContinueWithStars() {
     return;
   }
   PlayerPrefsManager::SpendPlayerStarStock(GameConstants::ContinuePrice);
-  if (GUI_Handler::Instance) GUI_Handler::Instance->UpdateStarStockLabels();
+  if (GUI_Handler* gui = GUI_Handler::Required()) gui->UpdateStarStockLabels();
   OnRetry();
 }
 
@@ -64,15 +64,15 @@ void ContinueHandler::GUI_OnSelectedGameover() {
   PlayerPrefsManager::OnContinueUsed();
   ++PlayStats::Get().declines;
   Raise(geOnGameOver);
-  if (GameHandler::Instance) GameHandler::Instance->SetCurrentState(State::GAMEOVER);
+  if (GameHandler* game = GameHandler::Required()) game->SetCurrentState(State::GAMEOVER);
 }
 
 void ContinueHandler::OnRetry() {
   PlayerPrefsManager::OnContinueUsed();
   ++PlayStats::Get().continues;
   Raise(geOnRetry);
-  if (LevelBuilder::Instance) LevelBuilder::Instance->OnContinue();
-  if (GameHandler::Instance) GameHandler::Instance->OnContinue();
+  if (LevelBuilder* builder = LevelBuilder::Required()) builder->OnContinue();
+  if (GameHandler* game = GameHandler::Required()) game->OnContinue();
 }
 
 }  // namespace zuno

@@ -133,7 +133,7 @@ void GUI_Handler::HideInteractionButtons() {
 }
 
 void GUI_Handler::OnStarRetrieved() {
-  if (SFX_Handler::Instance) SFX_Handler::Instance->PlayStarPicked();
+  if (SFX_Handler* sfx = SFX_Handler::Required()) sfx->PlayStarPicked();
   UpdateStarStockLabels();
 }
 
@@ -153,20 +153,20 @@ void GUI_Handler::OnNewLevel() {
 }
 
 void GUI_Handler::GUI_OnMainMenuPlay() {
-  if (GameHandler::Instance) GameHandler::Instance->SetCurrentState(State::GAMEPLAY);
-  if (LevelBuilder::Instance) LevelBuilder::Instance->OnGameplayStart();
+  if (GameHandler* game = GameHandler::Required()) game->SetCurrentState(State::GAMEPLAY);
+  if (LevelBuilder* builder = LevelBuilder::Required()) builder->OnGameplayStart();
 }
 
 void GUI_Handler::GUI_OnFastforwardPressed() { Time::SetTimeScale(Time::timeScale() > 1.f ? 1.f : 3.f); }
 
 void GUI_Handler::GUI_OnPause() {
-  if (BallPool::Instance) BallPool::Instance->OnPaused();
-  if (SplitBallsHandler::Instance) SplitBallsHandler::Instance->OnPaused();
+  if (BallPool* pool = BallPool::Required()) pool->OnPaused();
+  if (SplitBallsHandler* splits = SplitBallsHandler::Required()) splits->OnPaused();
   if (GameHandler* gh = GameHandler::Instance) {
     const State s = gh->GetCurrentState();
     if (PausedAs(s) != s) gh->SetCurrentState(PausedAs(s));
   }
-  if (PauseHandler::Instance) PauseHandler::Instance->OnPaused();
+  if (PauseHandler* pause = PauseHandler::Required()) pause->OnPaused();
 }
 
 void GUI_Handler::GUI_OnResume() {
@@ -174,8 +174,8 @@ void GUI_Handler::GUI_OnResume() {
     const State s = gh->GetCurrentState();
     if (ResumedAs(s) != s) gh->SetCurrentState(ResumedAs(s));
   }
-  if (BallPool::Instance) BallPool::Instance->OnResumed();
-  if (SplitBallsHandler::Instance) SplitBallsHandler::Instance->OnResumed();
+  if (BallPool* pool = BallPool::Required()) pool->OnResumed();
+  if (SplitBallsHandler* splits = SplitBallsHandler::Required()) splits->OnResumed();
 }
 
 void GUI_Handler::GUI_ToggleAudio() {
@@ -187,7 +187,7 @@ void GUI_Handler::GUI_ToggleAudio() {
 }
 
 void GUI_Handler::GUI_ToggleLang() {
-  if (LocalizationManager::Instance) LocalizationManager::Instance->NextLanguage();
+  if (LocalizationManager* localization = LocalizationManager::Required()) localization->NextLanguage();
   if (imgLangButton) imgLangButton->SetSprite(LanguageSprite());
 }
 

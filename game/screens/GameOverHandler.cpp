@@ -55,9 +55,9 @@ void GameOverHandler::ShowInterstitial() {
 }
 
 void GameOverHandler::GUI_OnPlay() {
-  if (GameHandler::Instance) GameHandler::Instance->SetCurrentState(State::GAMEPLAY);
+  if (GameHandler* game = GameHandler::Required()) game->SetCurrentState(State::GAMEPLAY);
   // The checkpoint message gets its text only from a Play: a run begun here needs it as well.
-  if (LevelBuilder::Instance) LevelBuilder::Instance->OnGameplayStart();
+  if (LevelBuilder* builder = LevelBuilder::Required()) builder->OnGameplayStart();
 }
 
 void GameOverHandler::GUI_ShowRewardedAdDoubleStars() {

@@ -48,7 +48,7 @@ void LevelBonusChecker::CheckBonus(int newLevel) {
   if (newLevel - GetPreviousLevelBonus() <= 9) return;
   DataSerializer::Save(PREVIOUS_LEVEL_BONUS_KEY, int32_t{newLevel});
   ++PlayStats::Get().bonusLevelsPaid;
-  if (GameHandler::Instance) GameHandler::Instance->AddSessionStars(bonusStars);
+  if (GameHandler* game = GameHandler::Required()) game->AddSessionStars(bonusStars);
   PlayBonusAnimation();
 }
 

@@ -34,7 +34,7 @@ void LevelBonusStar::SetAnimationAndPlay(Transform& pathOrigin, Transform& pathD
                         if (lastStar && GUI_Handler::Instance) GUI_Handler::Instance->UpdateStarStockLabels();
                         if (pool) pool->ReturnToPool(this);
                       });
-                  if (SFX_Handler::Instance) SFX_Handler::Instance->PlayStarBonus();
+                  if (SFX_Handler* sfx = SFX_Handler::Required()) sfx->PlayStarBonus();
                 });
 }
 

@@ -45,9 +45,9 @@ void SaveChecker::OnDisable() {
 
 void SaveChecker::EnterGameplay(std::string_view eventName) {
   Raise(eventName);
-  if (GameHandler::Instance) GameHandler::Instance->SetCurrentState(State::GAMEPLAY);
+  if (GameHandler* game = GameHandler::Required()) game->SetCurrentState(State::GAMEPLAY);
   // Only a Play gives the checkpoint message its text; this run began without one.
-  if (LevelBuilder::Instance) LevelBuilder::Instance->OnGameplayStart();
+  if (LevelBuilder* builder = LevelBuilder::Required()) builder->OnGameplayStart();
 }
 
 // The how-to-play tutorial is not part of the game yet. Its flag would be set when the player
