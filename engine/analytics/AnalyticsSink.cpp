@@ -1,0 +1,285 @@
+#include "engine/analytics/AnalyticsSink.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+
+#include "engine/Log.h"
+#include "engine/net/WebRequest.h"
+
+namespace zuno {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::string UtcNow() {
+  const auto now = std::chrono::system_clock::now();
+  const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+  const auto millis =
+      std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+  std::tm tm{};
+  gmtime_r(&seconds, &tm);
+  char text[80];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", tm.tm_year + 1900, tm.tm_mon + 1,
+                tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, static_cast<int>(millis));
+  return text;
+}
+
+constexpr const char* kSchema =
+    "CREATE TABLE IF NOT EXISTS events("
+    " id INTEGER PRIMARY KEY AUTOINCREMENT, time TEXT NOT NULL, name TEXT NOT NULL,"
+    " parameters TEXT NOT NULL, forwarded INTEGER NOT NULL DEFAULT 0);"
+    "CREATE INDEX IF NOT EXISTS events_unsent ON events(id) WHERE forwarded = 0;";
+
+std::string Column(sqlite3_stmt* s, int i) {
+  const auto* t = sqlite3_column_text(s, i);
+  return t ? reinterpret_cast<const char*>(t) : "";
+}
+
+// A statement that finalizes itself.
+struct Statement {
+  sqlite3_stmt* s = nullptr;
+  Statement(sqlite3* db, const char* sql) { sqlite3_prepare_v2(db, sql, -1, &s, nullptr); }
+  ~Statement() { sqlite3_finalize(s); }
+  explicit operator bool() const { return s != nullptr; }
+};
+
+}  // namespace
+
+AnalyticsSink::~AnalyticsSink() { Close(); }
+
+bool AnalyticsSink::Open(AnalyticsSinkOptions options) {
+  Close();
+  options_ = std::move(options);
+  std::error_code ec;
+  if (options_.database.has_parent_path()) std::filesystem::create_directories(options_.database.parent_path(), ec);
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(options_.database.string().c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                      nullptr) != SQLITE_OK ||
+      sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", nullptr, nullptr, nullptr) !=
+          SQLITE_OK ||
+      sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr) != SQLITE_OK) {
+    Log::Error("Analytics events cannot be recorded in " + options_.database.string() + ": " +
+               (db ? sqlite3_errmsg(db) : "out of memory"));
+    sqlite3_close(db);
+    return false;
+  }
+  sqlite3_busy_timeout(db, 2000);
+  db_ = db;
+  stats_ = {};
+  stop_ = false;
+  unsent_ = options_.collectorUrl.empty() ? 0 : Unsent();
+  worker_ = std::thread([this] { Run(); });
+  return true;
+}
+
+void AnalyticsSink::Close() {
+  {
+    std::lock_guard lock(mutex_);
+    if (!worker_.joinable()) return;
+    stop_ = true;
+    if (sending_) sending_->Abort();
+  }
+  wake_.notify_all();
+  worker_.join();
+  sqlite3_close(db_);
+  db_ = nullptr;
+  std::lock_guard lock(mutex_);
+  queue_.clear();
+  idle_.notify_all();
+}
+
+bool AnalyticsSink::Record(std::string_view name, const nlohmann::json& parameters) {
+  Pending p{UtcNow(), std::string(name), parameters.dump()};
+  {
+    std::lock_guard lock(mutex_);
+    if (!worker_.joinable() || stop_ || queue_.size() >= options_.queueCapacity) {
+      if (++stats_.dropped == 1) Log::Warning("Analytics event dropped: the recording queue is full or closed");
+      return false;
+    }
+    queue_.push_back(std::move(p));
+  }
+  wake_.notify_one();
+  return true;
+}
+
+AnalyticsSink::Stats AnalyticsSink::stats() const {
+  std::lock_guard lock(mutex_);
+  Stats s = stats_;
+  s.queued = queue_.size();
+  return s;
+}
+
+bool AnalyticsSink::WaitIdle(std::chrono::milliseconds limit) const {
+  std::unique_lock lock(mutex_);
+  return idle_.wait_for(lock, limit, [this] {
+    return !worker_.joinable() || (queue_.empty() && !busy_ && (options_.collectorUrl.empty() || unsent_ == 0));
+  });
+}
+
+std::size_t AnalyticsSink::Unsent() {
+  Statement q(db_, "SELECT COUNT(*) FROM events WHERE forwarded = 0");
+  if (!q || sqlite3_step(q.s) != SQLITE_ROW) return 0;
+  return static_cast<std::size_t>(sqlite3_column_int64(q.s, 0));
+}
+
+bool AnalyticsSink::WriteBatch(std::vector<Pending>& batch) {
+  Statement insert(db_, "INSERT INTO events(time, name, parameters) VALUES(?, ?, ?)");
+  if (!insert) return false;
+  bool ok = sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
+  for (const auto& p : batch) {
+    if (!ok) break;
+    sqlite3_bind_text(insert.s, 1, p.time.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(insert.s, 2, p.name.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(insert.s, 3, p.parameters.c_str(), -1, SQLITE_TRANSIENT);
+    ok = sqlite3_step(insert.s) == SQLITE_DONE;
+    sqlite3_reset(insert.s);
+  }
+  if (ok) ok = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+  if (!ok) {
+    Log::Error(std::string("Analytics events could not be written: ") + sqlite3_errmsg(db_));
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  }
+  return ok;
+}
+
+bool AnalyticsSink::SendOnce() {
+  std::vector<int64_t> ids;
+  nlohmann::json events = nlohmann::json::array();
+  {
+    Statement q(db_, "SELECT id, time, name, parameters FROM events WHERE forwarded = 0 ORDER BY id LIMIT ?");
+    if (!q) return false;
+    sqlite3_bind_int64(q.s, 1, static_cast<sqlite3_int64>(options_.batchSize));
+    while (sqlite3_step(q.s) == SQLITE_ROW) {
+      ids.push_back(sqlite3_column_int64(q.s, 0));
+      nlohmann::json params = nlohmann::json::parse(Column(q.s, 3), nullptr, false);
+      if (params.is_discarded()) params = nlohmann::json::object();
+      events.push_back({{"id", ids.back()}, {"time", Column(q.s, 1)}, {"name", Column(q.s, 2)},
+                        {"parameters", std::move(params)}});
+    }
+  }
+  if (ids.empty()) {
+    std::lock_guard lock(mutex_);
+    unsent_ = 0;
+    return false;
+  }
+  WebRequestOptions opts;
+  opts.timeoutSeconds = options_.requestTimeoutSeconds;
+  opts.caFile = options_.caFile;
+  auto request = WebRequest::Post(options_.collectorUrl, nlohmann::json{{"events", std::move(events)}}.dump(),
+                                  "application/json", opts);
+  {
+    std::lock_guard lock(mutex_);
+    sending_ = request;
+    if (stop_) request->Abort();
+  }
+  // The request has its own time limit; the margin only covers the worker's hand-over.
+  const auto limit = std::chrono::milliseconds(static_cast<long>(options_.requestTimeoutSeconds * 1000.0) + 2000);
+  if (!request->WaitUntilDone(limit)) request->Abort();
+  request->WaitUntilDone(std::chrono::milliseconds(2000));
+  {
+    std::lock_guard lock(mutex_);
+    sending_.reset();
+  }
+  if (!request->isDone() || !request->error().empty()) {
+    std::lock_guard lock(mutex_);
+    ++stats_.failedSends;
+    if (stats_.failedSends == 1 || reachable_) {
+      Log::Warning("Analytics collector cannot be reached (" +
+                   (request->isDone() ? request->error() : std::string("no answer")) +
+                   "); events are kept and sent later");
+    }
+    reachable_ = false;
+    return false;
+  }
+
+  Statement mark(db_, "UPDATE events SET forwarded = 1 WHERE id = ?");
+  bool ok = mark && sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
+  for (int64_t id : ids) {
+    if (!ok) break;
+    sqlite3_bind_int64(mark.s, 1, id);
+    ok = sqlite3_step(mark.s) == SQLITE_DONE;
+    sqlite3_reset(mark.s);
+  }
+  if (ok) ok = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+  if (!ok) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);  // sent again later: ids let the collector dedupe
+  std::lock_guard lock(mutex_);
+  if (!reachable_) Log::Info("Analytics collector reached again; the kept events are being sent");
+  reachable_ = true;
+  if (ok) {
+    stats_.forwarded += ids.size();
+    unsent_ -= std::min(unsent_, ids.size());
+  }
+  return ok;
+}
+
+void AnalyticsSink::Run() {
+  const bool forwarding = !options_.collectorUrl.empty();
+  double backoff = options_.retryInitialSeconds;
+  auto nextSend = Clock::now();
+  std::vector<Pending> batch;
+  while (true) {
+    {
+      std::unique_lock lock(mutex_);
+      auto ready = [&] { return stop_ || !queue_.empty() || (forwarding && unsent_ > 0 && Clock::now() >= nextSend); };
+      if (forwarding && unsent_ > 0) wake_.wait_until(lock, nextSend, ready);
+      else wake_.wait(lock, ready);
+      batch.assign(std::make_move_iterator(queue_.begin()), std::make_move_iterator(queue_.end()));
+      queue_.clear();
+      busy_ = !batch.empty();
+    }
+    if (!batch.empty()) {
+      const bool written = WriteBatch(batch);
+      std::lock_guard lock(mutex_);
+      if (written) {
+        stats_.recorded += batch.size();
+        if (forwarding) unsent_ += batch.size();
+      }
+      busy_ = false;
+      batch.clear();
+    }
+    idle_.notify_all();
+    {
+      std::lock_guard lock(mutex_);
+      if (stop_ && queue_.empty()) break;
+      if (!forwarding || unsent_ == 0 || Clock::now() < nextSend) continue;
+    }
+    if (SendOnce()) {
+      backoff = options_.retryInitialSeconds;
+      nextSend = Clock::now();
+    } else {
+      nextSend = Clock::now() + std::chrono::milliseconds(static_cast<long>(backoff * 1000.0));
+      backoff = std::min(backoff * 2.0, options_.retryMaxSeconds);
+    }
+    idle_.notify_all();
+  }
+}
+
+std::vector<RecordedEvent> AnalyticsSink::ReadAll(const std::filesystem::path& database) {
+  std::vector<RecordedEvent> out;
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(database.string().c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    Statement q(db, "SELECT id, time, name, parameters, forwarded FROM events ORDER BY id");
+    while (q && sqlite3_step(q.s) == SQLITE_ROW)
+      out.push_back({sqlite3_column_int64(q.s, 0), Column(q.s, 1), Column(q.s, 2), Column(q.s, 3),
+                     sqlite3_column_int(q.s, 4) != 0});
+  }
+  sqlite3_close(db);
+  return out;
+}
+
+std::map<std::string, int64_t> AnalyticsSink::CountByName(const std::filesystem::path& database) {
+  std::map<std::string, int64_t> out;
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(database.string().c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    Statement q(db, "SELECT name, COUNT(*) FROM events GROUP BY name");
+    while (q && sqlite3_step(q.s) == SQLITE_ROW) out[Column(q.s, 0)] = sqlite3_column_int64(q.s, 1);
+  }
+  sqlite3_close(db);
+  return out;
+}
+
+}  // namespace zuno
