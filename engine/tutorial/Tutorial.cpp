@@ -1,0 +1,97 @@
+#include "engine/tutorial/Tutorial.h"
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "engine/Log.h"
+
+namespace zuno {
+namespace {
+
+using nlohmann::json;
+
+glm::vec2 Vec2(const json& j, const char* key, glm::vec2 fallback) {
+  if (!j.contains(key)) return fallback;
+  const json& v = j.at(key);
+  if (!v.is_array() || v.size() != 2) throw std::runtime_error(std::string(key) + " must be [x, y]");
+  return {v.at(0).get<float>(), v.at(1).get<float>()};
+}
+
+std::vector<std::string> Names(const json& j, const char* key) {
+  if (!j.contains(key)) return {};
+  return j.at(key).get<std::vector<std::string>>();
+}
+
+TutorialPointer ParsePointer(const json& j) {
+  TutorialPointer p;
+  const std::string kind = j.value("kind", "arrow");
+  if (kind == "hand")
+    p.kind = PointerKind::Hand;
+  else if (kind != "arrow")
+    throw std::runtime_error("unknown pointer kind " + kind);
+  p.customPosition = Vec2(j, "position", p.customPosition);
+  p.angle = j.value("angle", p.angle);
+  p.targetButton = j.value("button", "");
+  return p;
+}
+
+TutorialStage ParseStage(const json& j) {
+  TutorialStage s;
+  s.text = j.value("text", "");
+  s.boxPosition = Vec2(j, "box", s.boxPosition);
+  s.boxSize = Vec2(j, "boxSize", s.boxSize);
+  if (j.contains("pointers"))
+    for (const json& p : j.at("pointers")) s.pointers.push_back(ParsePointer(p));
+  s.overlay = j.value("overlay", false);
+  s.overlayAlpha = j.value("overlayAlpha", s.overlayAlpha);
+  if (j.contains("hole")) {
+    const auto v = j.at("hole").get<std::vector<float>>();
+    if (v.size() != 4) throw std::runtime_error("hole must be [x, y, width, height]");
+    s.hole = Rect2{{v[0], v[1]}, {v[0] + v[2], v[1] + v[3]}};
+  }
+  s.holeButton = j.value("holeButton", "");
+  s.buttonText = j.value("button", "");
+  s.advanceButton = j.value("advanceButton", "");
+  s.timeout = j.value("timeout", 0.f);
+  s.advanceEvent = j.value("event", "");
+  s.onStart = Names(j, "onStart");
+  s.onButton = Names(j, "onButton");
+  s.onEnd = Names(j, "onEnd");
+  if (s.buttonText.empty() && s.advanceButton.empty() && s.timeout <= 0.f && s.advanceEvent.empty())
+    throw std::runtime_error("a stage needs a way to advance");
+  return s;
+}
+
+}  // namespace
+
+std::optional<std::vector<Tutorial>> ParseTutorials(const std::string& text) {
+  try {
+    const json doc = json::parse(text);
+    std::vector<Tutorial> out;
+    for (const json& t : doc.at("tutorials")) {
+      Tutorial tutorial;
+      tutorial.name = t.value("name", "");
+      for (const json& s : t.at("stages")) tutorial.stages.push_back(ParseStage(s));
+      if (tutorial.stages.empty()) throw std::runtime_error("tutorial " + tutorial.name + " has no stages");
+      out.push_back(std::move(tutorial));
+    }
+    return out;
+  } catch (const std::exception& e) {
+    Log::Error(std::string("Tutorials: cannot read the tutorials: ") + e.what());
+    return std::nullopt;
+  }
+}
+
+std::optional<std::vector<Tutorial>> LoadTutorials(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) {
+    Log::Error("Tutorials: cannot open " + file.string());
+    return std::nullopt;
+  }
+  std::ostringstream text;
+  text << in.rdbuf();
+  return ParseTutorials(text.str());
+}
+
+}  // namespace zuno

@@ -1,0 +1,65 @@
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <glm/vec2.hpp>
+
+#include "engine/render/RenderContext.h"
+
+namespace zuno {
+
+// What a tutorial is made of. Positions and sizes are pixels of the tutorial's canvas
+// (origin top left, y down). Texts are keys that the manager's text source turns into the
+// text of the current language.
+
+enum class PointerKind : uint8_t { Arrow, Hand };
+
+// A marker drawn at a point: an arrow whose tip is at the point (turned by `angle`, degrees,
+// 90 pointing up), or a tapping hand whose fingertip is at the point.
+struct TutorialPointer {
+  PointerKind kind = PointerKind::Arrow;
+  glm::vec2 customPosition{0.f, 0.f};
+  float angle = 90.f;
+  // When set, the point follows that button: its centre plus `customPosition`.
+  std::string targetButton;
+};
+
+struct TutorialStage {
+  std::string text;  // key of the text box's text; empty: no text box
+  glm::vec2 boxPosition{270.f, 760.f};  // centre of the text box
+  glm::vec2 boxSize{480.f, 220.f};
+  std::vector<TutorialPointer> pointers;
+
+  // The dimmed overlay: it takes every press except inside the hole (the thing to press),
+  // which is a fixed box or the box of a button.
+  bool overlay = false;
+  float overlayAlpha = 0.6f;
+  std::optional<Rect2> hole;
+  std::string holeButton;
+
+  // Advancing: the text box's own button (a text key; empty: none), a press of a button of the
+  // game, seconds of unscaled time, or a game event. Whichever comes first.
+  std::string buttonText;
+  std::string advanceButton;
+  float timeout = 0.f;
+  std::string advanceEvent;
+
+  // Named bindings (TutorialManager::Bind) run when the stage begins, when its own button is
+  // pressed (before it advances), and when it ends (advanced or stopped).
+  std::vector<std::string> onStart, onButton, onEnd;
+};
+
+struct Tutorial {
+  std::string name;
+  std::vector<TutorialStage> stages;
+};
+
+// Reads {"tutorials": [{"name": ..., "stages": [...]}, ...]}; nullopt (and a logged error)
+// when the file is missing or malformed.
+std::optional<std::vector<Tutorial>> LoadTutorials(const std::filesystem::path& file);
+std::optional<std::vector<Tutorial>> ParseTutorials(const std::string& json);
+
+}  // namespace zuno

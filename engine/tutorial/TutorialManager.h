@@ -1,0 +1,105 @@
+#pragma once
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/GameObject.h"
+#include "engine/Notification.h"
+#include "engine/tutorial/Tutorial.h"
+
+namespace zuno {
+
+class UIButton;
+class UICanvas;
+class UIImage;
+class UILabel;
+class TutorialPointerGraphic;
+
+// Plays tutorials over the game: one at a time, stage by stage, on its own canvas drawn above
+// every other (its object gets the canvas). A stage shows its text box, pointers and dimmed
+// overlay, and ends on its button, on a press of a game button, on a timeout or on a game
+// event (RaiseEvent). Texts come from `textSource` in the language set by index.
+class TutorialManager : public Component {
+ public:
+  std::vector<Tutorial> tutorials;
+  // Text of a key in a language index; unset: the key itself.
+  std::function<std::string(std::string_view key, int language)> textSource;
+  int sortingOrder = 1000;
+
+  // Named operations the stages call (onStart, onButton, onEnd).
+  void Bind(std::string name, std::function<void()> fn);
+  bool IsBound(std::string_view name) const;
+
+  void SetLanguage(int index) { language_ = index; }
+  int language() const { return language_; }
+
+  // Starts the tutorial at that position of the list (stopping one that plays); an unknown
+  // number logs a warning and starts nothing.
+  void StartTutorial(int index);
+  // Ends the playing tutorial where it is; nothing when none plays.
+  void StopTutorial();
+  // Moves the playing tutorial to its next stage; past the last one it is complete.
+  void NextStage();
+  // A game event: advances a stage that waits for it.
+  void RaiseEvent(std::string_view name);
+  // Presses the text box's button as the player would.
+  bool PressStageButton();
+
+  bool IsPlaying() const { return active_ >= 0; }
+  int activeTutorialIndex() const { return active_; }
+  Tutorial* ActiveTutorial() { return active_ >= 0 ? &tutorials[static_cast<size_t>(active_)] : nullptr; }
+  int activeStageIndex() const { return stage_; }
+  const TutorialStage* CurrentStage() const;
+  // The text shown now in the box, in the current language.
+  std::string CurrentText() const;
+  std::string CurrentButtonText() const;
+  // Where a stage's pointer points now, in canvas pixels.
+  glm::vec2 PointerPosition(const TutorialPointer& pointer) const;
+  // The hole of the overlay now, in canvas pixels (if the stage has one).
+  std::optional<Rect2> CurrentHole() const;
+  // The text box's button, while shown.
+  UIButton* stageButton() const;
+  UICanvas* canvas() const { return canvas_; }
+
+  Notification<int> onTutorialStarted;
+  Notification<int, bool> onTutorialEnded;  // index, completed (false: stopped)
+  Notification<int, int> onStageStarted;    // tutorial, stage
+
+  void Awake() override;
+  void Update() override;
+  void OnDestroy() override;
+
+ private:
+  void BeginStage();
+  void EndStage();
+  void Run(const std::vector<std::string>& names);
+  void Finish(bool completed);
+  void Build();
+  void Layout();
+  void WatchButton();
+  std::string Text(const std::string& key) const;
+  std::optional<Rect2> ButtonRect(std::string_view id) const;
+
+  int active_ = -1, stage_ = -1;
+  int language_ = 0;
+  float stageTime_ = 0.f;
+  bool advancing_ = false;  // a stage end is running its bindings
+  std::map<std::string, std::function<void()>, std::less<>> bindings_;
+  UIButton* watched_ = nullptr;
+  SubscriptionToken watchToken_ = 0;
+  long stageFrame_ = -1;
+
+  UICanvas* canvas_ = nullptr;
+  GameObject* root_ = nullptr;
+  UIImage* shade_[4] = {};
+  GameObject* box_ = nullptr;
+  UILabel* label_ = nullptr;
+  GameObject* buttonObject_ = nullptr;
+  UIButton* button_ = nullptr;
+  UILabel* buttonLabel_ = nullptr;
+  std::vector<TutorialPointerGraphic*> pointers_;
+};
+
+}  // namespace zuno
