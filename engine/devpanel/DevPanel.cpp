@@ -263,7 +263,7 @@ bool DevPanel::IsOverWindow(glm::vec2 point) const {
   const ImGuiContext* g = ImGui::GetCurrentContext();
   if (!g) return false;
   for (const ImGuiWindow* w : g->Windows) {
-    if (!w->WasActive || w->Hidden || (w->Flags & ImGuiWindowFlags_ChildWindow)) continue;
+    if (!(w->Active || w->WasActive) || w->Hidden || (w->Flags & ImGuiWindowFlags_ChildWindow)) continue;
     if (w->Rect().Contains(ImVec2(point.x, point.y))) return true;
   }
   return false;
