@@ -43,10 +43,6 @@ std::vector<DebugAction> DebugOptions::Actions() {
       action("RemoveStars", &DebugOptions::RemoveStars),
       action("UnlockAllSkins", &DebugOptions::UnlockAllSkins),
       action("LockAllSkins", &DebugOptions::LockAllSkins),
-      action("UnlockChallenge2", &DebugOptions::UnlockChallenge2),
-      action("UnlockChallenge3", &DebugOptions::UnlockChallenge3),
-      action("Unlock12Challenges", &DebugOptions::Unlock12Challenges),
-      action("Unlock120Challenges", &DebugOptions::Unlock120Challenges),
       action("Set200Ammo", &DebugOptions::Set200Ammo),
       action("SetNormalAmmo", &DebugOptions::SetNormalAmmo),
       action("ToggleLang", &DebugOptions::ToggleLang),
@@ -82,11 +78,6 @@ void DebugOptions::UnlockAllSkins() {
 void DebugOptions::LockAllSkins() {
   for (int i = 1; i < GameConstants::SkinCount; ++i) PlayerPrefsManager::LockSkinByIndex(i);
 }
-
-void DebugOptions::UnlockChallenge2() {}
-void DebugOptions::UnlockChallenge3() {}
-void DebugOptions::Unlock12Challenges() {}
-void DebugOptions::Unlock120Challenges() {}
 
 void DebugOptions::Set200Ammo() {
   if (BallPool::Instance) BallPool::Instance->SetBallCount(200);

@@ -42,9 +42,7 @@ TEST_F(DebugOptionsTest, EveryActionIsACheatInDeclarationOrder) {
     names.push_back(a.name);
   }
   EXPECT_EQ(names, (std::vector<std::string>{
-                       "ClearPlayerPrefs", "Get100Stars", "RemoveStars", "UnlockAllSkins", "LockAllSkins",
-                       "UnlockChallenge2", "UnlockChallenge3", "Unlock12Challenges", "Unlock120Challenges",
-                       "Set200Ammo", "SetNormalAmmo", "ToggleLang", "TestThousandsFlowAmmo", "ToggleTimeScale",
+                       "ClearPlayerPrefs", "Get100Stars", "RemoveStars", "UnlockAllSkins", "LockAllSkins", "Set200Ammo", "SetNormalAmmo", "ToggleLang", "TestThousandsFlowAmmo", "ToggleTimeScale",
                        "ClearChallengeProgress", "ToggleInterstitials", "Add10MatchStars"}));
 }
 
