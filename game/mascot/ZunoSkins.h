@@ -1,0 +1,31 @@
+#pragma once
+#include <array>
+#include <string>
+#include <string_view>
+
+namespace zuno {
+
+// Names of the mascot's skins in its skeleton file, by skin index (the numbering of the
+// stored skin array); the last entry is the accessory that skins from kFirstAccessorySkin on
+// wear on top.
+inline constexpr std::array<std::string_view, 21> kZunoSkinNames = {
+    "default",     "green",       "pink",        "purple",      "red",    "spots_blue", "spots_lilac",
+    "spots_pink",  "stripes",     "hearts_pink", "hearts_blue", "nature", "lava",       "skull",
+    "axolotl",     "dragon",      "panda",       "koala",       "robot",  "ninja",      "crown"};
+inline constexpr int kFirstAccessorySkin = 18;
+inline constexpr int kAccessoryEntry = 20;
+// What a locked store item shows.
+inline constexpr std::string_view kZunoLockedSkin = "locked";
+// The skeleton file in the packaged data folder, and its three animations.
+inline constexpr std::string_view kZunoSkeletonFile = "mascot/Zuno.json";
+inline constexpr std::string_view kZunoIdle = "idle";
+inline constexpr std::string_view kZunoShoot = "shoot";
+inline constexpr std::string_view kZunoGameOver = "gameover";
+
+// The language key of a skin's shown name ("SKIN_" and the name in capitals).
+std::string SkinTextKey(std::string_view skinName);
+// The shown name when the language files have none: the name with its first letter raised
+// and underscores as spaces.
+std::string SkinFallbackName(std::string_view skinName);
+
+}  // namespace zuno
