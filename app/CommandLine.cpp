@@ -37,7 +37,9 @@ std::string UsageText() {
          "  --shots DIR             write a PNG each time a view or popup opens\n"
          "  --size WxH              window or offscreen size in pixels (default 540x1170)\n"
          "  --version               print the version\n"
-         "  --help                  print this text\n";
+         "  --help                  print this text\n"
+         "exit codes: 0 done, 1 failure, 2 bad command line, 3 a headless --autoplay run stopped\n"
+         "  by the watchdog: nothing moved on (state, view, popup, turns) for 5 simulated minutes\n";
 }
 
 ParseResult ParseCommandLine(const std::vector<std::string>& args) {

@@ -8,6 +8,7 @@
 #include <iostream>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,24 +16,23 @@
 #include "app/GameScene.h"
 #include "app/KeyboardShortcuts.h"
 #include "app/Report.h"
+#include "app/Watchdog.h"
 #include "engine/Application.h"
 #include "engine/Engine.h"
-#include "engine/Input.h"
+#include "engine/FrameLoop.h"
 #include "engine/Log.h"
-#include "engine/Random.h"
 #include "engine/Time.h"
 #include "engine/audio/AudioDevice.h"
-#include "game/presentation/SoundBank.h"
 #include "engine/platform/Window.h"
 #include "engine/render/RenderSystem.h"
-#include "engine/storage/PreferenceStore.h"
+#include "engine/ui/UIFlow.h"
 #include "game/balls/BallPool.h"
 #include "game/balls/MainBall.h"
-#include "game/board/LevelBuilder.h"
 #include "game/board/GameHandler.h"
-#include "game/core/PlayStats.h"
+#include "game/board/LevelBuilder.h"
+#include "game/core/GameRuntime.h"
+#include "game/presentation/SoundBank.h"
 #include "game/save/DataSerializer.h"
-#include "engine/ui/UIFlow.h"
 
 namespace zuno::app {
 namespace {
@@ -104,20 +104,29 @@ class ViewShots {
   int count_ = 0;
 };
 
-// Whether a headless run has reached its end.
-bool RunOver(const Options& o, long frames, long& turnsReachedAt) {
-  if (o.frames >= 0) return frames >= o.frames;
-  if (o.turns >= 0) {
-    if (BallPool::Instance && BallPool::Instance->TurnsEnded() >= o.turns) {
-      if (turnsReachedAt < 0) turnsReachedAt = frames;
-      if (BoardSettled() || frames - turnsReachedAt > 600) return true;
+// Where a run ends: after --frames N frames; after --turns N turns once the board has settled
+// (or 600 frames later at the most); headless without either, after the default length.
+class EndRule {
+ public:
+  explicit EndRule(const Options& o) : o_(o) {}
+  bool Reached(long frames) {
+    if (o_.frames >= 0) return frames >= o_.frames;
+    if (o_.turns >= 0) {
+      if (BallPool::Instance && BallPool::Instance->TurnsEnded() >= o_.turns) {
+        if (turnsReachedAt_ < 0) turnsReachedAt_ = frames;
+        if (BoardSettled() || frames - turnsReachedAt_ > 600) return true;
+      }
+      return frames >= kHeadlessTurnsFrameCap;
     }
-    if (frames >= kHeadlessTurnsFrameCap) return true;
-  } else if (frames >= kHeadlessDefaultFrames) {
-    return true;
+    return o_.headless && frames >= kHeadlessDefaultFrames;
   }
-  return false;
-}
+  // Once the turns are played, the player stops and the board is left to settle.
+  bool TurnsPlayed() const { return turnsReachedAt_ >= 0; }
+
+ private:
+  const Options& o_;
+  long turnsReachedAt_ = -1;
+};
 
 }  // namespace
 
@@ -132,21 +141,16 @@ int RunProgram(const Options& o) {
   }
 
   const bool headless = o.headless;
-  Application::ResetQuit();
-  Application::SetPersistentDataPath(o.saveDir.empty() ? Application::DefaultPersistentDataPath()
-                                                       : std::filesystem::path(o.saveDir));
-  if (!o.dataDir.empty()) Application::SetStreamingAssetsPath(o.dataDir);
-  Random::InitState(o.seed);
-  Time::Reset();
-  Input::Reset();
-  Screen::SetSize(o.width, o.height);
-  PlayStats::Reset();
-
+  RuntimeOptions ro;
+  ro.seed = o.seed;
+  ro.screenWidth = o.width;
+  ro.screenHeight = o.height;
+  ro.persistentDataPath = o.saveDir.empty() ? Application::DefaultPersistentDataPath() : std::filesystem::path(o.saveDir);
+  if (!o.dataDir.empty()) ro.streamingAssetsPath = o.dataDir;
   // Sound needs a device only in a window; headless runs keep the same bookkeeping, silently.
-  AudioDevice::Init(headless ? AudioDevice::Backend::Silent : AudioDevice::Backend::Auto);
+  ro.audio = headless ? AudioDevice::Backend::Silent : AudioDevice::Backend::Auto;
+  GameRuntime runtime(ro);
   SoundBank::SynthesiseAll();
-  PlayerPrefs::Open(PlayerPrefs::DefaultPath());
-  DataSerializer::Setup();
 
   std::unique_ptr<Window> window;
   if (!headless) {
@@ -161,74 +165,67 @@ int RunProgram(const Options& o) {
   }
 
   const auto wallStart = std::chrono::steady_clock::now();
-  long frames = 0;
-  {
-    Engine engine;
-    engine.scenes().Register(0, "Loading", BuildLoadingScene);
-    engine.scenes().Register(1, "Game", [](Scene& s) {
-      BuildGameScene(s);
-      s.CreateObject("KeyboardShortcuts").AddComponent<KeyboardShortcuts>();
-    });
-    engine.scenes().LoadScene(0);
+  Engine& engine = runtime.engine();
+  engine.scenes().Register(0, "Loading", BuildLoadingScene);
+  engine.scenes().Register(1, "Game", [](Scene& s) {
+    BuildGameScene(s);
+    s.CreateObject("KeyboardShortcuts").AddComponent<KeyboardShortcuts>();
+  });
+  engine.scenes().LoadScene(0);
 
-    std::unique_ptr<AutoPlayer> player;
-    if (o.autoplay) player = std::make_unique<AutoPlayer>(o.seed);
-    std::unique_ptr<ViewShots> shots;
-    if (!o.shotsDir.empty()) shots = std::make_unique<ViewShots>(o.shotsDir, o.width, o.height);
-    bool shotsOk = true;
+  std::unique_ptr<AutoPlayer> player;
+  if (o.autoplay) player = std::make_unique<AutoPlayer>(o.seed);
+  std::unique_ptr<ViewShots> shots;
+  if (!o.shotsDir.empty()) shots = std::make_unique<ViewShots>(o.shotsDir, o.width, o.height);
+  bool shotsOk = true;
 
-    if (window) {
-      RenderSystem renderer(window->device());
-      uint64_t last = SDL_GetPerformanceCounter();
-      const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
-      while (!Application::quitRequested()) {
-        if (!window->PumpEvents() || window->closeRequested()) break;
-        if (Input::GetKeyDown(SDLK_ESCAPE)) break;
-        const uint64_t now = SDL_GetPerformanceCounter();
-        const float dt = static_cast<float>(std::min(0.1, static_cast<double>(now - last) / freq));
-        last = now;
-        if (player) player->BeforeFrame();
-        if (shots) shots->Watch();
-        engine.Frame(dt);
-        if (shots) shotsOk = shots->Flush(engine.scenes()) && shotsOk;
-        renderer.Render(engine.scenes());
-        window->device().Present();
-        engine.EndFrame();
-        ++frames;
-        if (o.frames >= 0 && frames >= o.frames) break;
-        if (o.turns >= 0 && BallPool::Instance && BallPool::Instance->TurnsEnded() >= o.turns) break;
-      }
-    } else {
-      long turnsReachedAt = -1;
-      while (!Application::quitRequested()) {
-        // Once the turns are played, the player stops and the board is left to settle.
-        if (player && turnsReachedAt < 0) player->BeforeFrame();
-        if (shots) shots->Watch();
-        engine.Frame(kHeadlessFrame);
-        if (shots) shotsOk = shots->Flush(engine.scenes()) && shotsOk;
-        engine.EndFrame();
-        ++frames;
-        if (RunOver(o, frames, turnsReachedAt)) break;
-      }
-    }
-
-    engine.ApplicationQuit();
-    DataSerializer::OnApplicationQuit();
-
-    int code = shotsOk ? 0 : 1;
-    if (!o.screenshot.empty() && !RenderSceneToPNG(engine.scenes(), o.width, o.height, o.screenshot)) code = 1;
-    if (!o.report.empty()) {
-      RunInfo info;
-      info.frames = frames;
-      info.seed = o.seed;
-      info.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
-      if (!WriteReport(o.report, BuildReport(engine, info))) code = 1;
-    }
-    engine.scenes().UnloadAll();
-    PlayerPrefs::Close();
-    AudioDevice::Shutdown();
-    return code;
+  std::unique_ptr<FrameClock> clock;
+  std::unique_ptr<FramePresenter> presenter;
+  if (window) {
+    clock = std::make_unique<WallClock>();
+    presenter = std::make_unique<WindowPresenter>(*window);
+  } else {
+    clock = std::make_unique<FixedClock>(kHeadlessFrame);
+    presenter = std::make_unique<NoPresenter>();
   }
+  EndRule end(o);
+  // Only a played headless run is expected to move on by itself.
+  std::optional<Watchdog> watchdog;
+  if (headless && player) watchdog.emplace();
+  bool stuck = false;
+
+  FrameHooks hooks;
+  hooks.before = [&] {
+    if (player && !end.TurnsPlayed()) player->BeforeFrame();
+    if (shots) shots->Watch();
+  };
+  hooks.after = [&] {
+    if (shots) shotsOk = shots->Flush(engine.scenes()) && shotsOk;
+  };
+  hooks.done = [&](long frames) {
+    if (end.Reached(frames)) return true;
+    if (watchdog && !watchdog->Observe(CurrentProgress(), Time::unscaledTime())) {
+      Log::Error(watchdog->Describe());
+      stuck = true;
+    }
+    return stuck;
+  };
+  const long frames = RunFrameLoop(engine, *clock, *presenter, hooks);
+
+  engine.ApplicationQuit();
+  DataSerializer::OnApplicationQuit();
+
+  int code = shotsOk ? 0 : 1;
+  if (!o.screenshot.empty() && !RenderSceneToPNG(engine.scenes(), o.width, o.height, o.screenshot)) code = 1;
+  if (!o.report.empty()) {
+    RunInfo info;
+    info.frames = frames;
+    info.seed = o.seed;
+    info.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+    if (!WriteReport(o.report, BuildReport(engine, info))) code = 1;
+  }
+  engine.scenes().UnloadAll();
+  return stuck ? Watchdog::kExitCode : code;
 }
 
 }  // namespace zuno::app

@@ -21,6 +21,7 @@
 #include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/Random.h"
+#include "engine/Runtime.h"
 #include "engine/Time.h"
 #include "engine/physics/Collider2D.h"
 #include "engine/physics/Physics2D.h"
@@ -145,10 +146,8 @@ std::vector<BallStart> BallStarts(int n) {
 class EngineField {
  public:
   explicit EngineField(int n) {
-    zuno::Time::Reset();
-    zuno::Input::Reset();
-    zuno::Random::InitState(1);
-    engine_ = std::make_unique<zuno::Engine>();
+    runtime_ = std::make_unique<zuno::Runtime>(zuno::RuntimeOptions{});
+    engine_ = &runtime_->StartEngine();
     engine_->scenes().Register(1, "Bench", [](zuno::Scene&) {});
     engine_->scenes().LoadScene(1);
     zuno::Scene& scene = *engine_->scenes().active();
@@ -186,7 +185,8 @@ class EngineField {
   }
 
  private:
-  std::unique_ptr<zuno::Engine> engine_;
+  std::unique_ptr<zuno::Runtime> runtime_;
+  zuno::Engine* engine_ = nullptr;
   std::vector<zuno::Rigidbody2D*> bodies_;
 };
 

@@ -27,6 +27,7 @@
 #include "game/balls/MainBall.h"
 #include "game/board/LevelBuilder.h"
 #include "game/board/LevelSquare.h"
+#include "game/core/GameRuntime.h"
 #include "game/save/DataSerializer.h"
 
 namespace {
@@ -53,19 +54,19 @@ constexpr float kStep = 0.02f;
 // One game: the real scene, a board of 42 bricks that never break, and a volley of 1001 balls.
 struct Game {
   std::filesystem::path dir;
-  std::unique_ptr<Engine> engine;
+  std::unique_ptr<GameRuntime> runtime;
+  Engine* engine = nullptr;
 
   Game() {
     Log::SetConsoleEnabled(false);
     dir = std::filesystem::temp_directory_path() / ("zuno-bench-" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
-    Application::SetPersistentDataPath(dir);
-    Application::SetStreamingAssetsPath(ZUNO_DATA_DIR);
-    PlayerPrefs::Open(dir / "prefs.sqlite");
-    DataSerializer::Setup();
-    Random::InitState(7);
-    Time::Reset();
-    engine = std::make_unique<Engine>();
+    RuntimeOptions options;
+    options.seed = 7;
+    options.persistentDataPath = dir;
+    options.streamingAssetsPath = ZUNO_DATA_DIR;
+    runtime = std::make_unique<GameRuntime>(options);
+    engine = &runtime->engine();
     engine->scenes().Register(1, "Game", app::BuildGameScene);
     engine->scenes().LoadScene(1);
     Frames(60);  // into play, first row in place
@@ -81,8 +82,7 @@ struct Game {
     BallPool::Instance->SetBallCount(kBalls);
   }
   ~Game() {
-    engine.reset();
-    PlayerPrefs::Close();
+    runtime.reset();
     std::filesystem::remove_all(dir);
   }
   void Frames(int n) {

@@ -1,14 +1,20 @@
 #pragma once
+#include "game/services/Services.h"
 
 namespace zuno {
 
-// Whether an advert could be shown now. There is no advertising service in the game yet, so
-// none is ever ready and the advert buttons do nothing; the reward paths stay in the handlers,
-// behind these questions, for the day one arrives.
+// Whether an advert could be shown now, from the advertising service in use (the fake one,
+// which has none loaded, until a real one is installed).
 namespace Adverts {
 
-inline bool IsRewardedAdReady() { return false; }
-inline bool IsInterstitialReady() { return false; }
+inline bool IsRewardedAdReady() {
+  Services* services = Services::Current();
+  return services && services->advertising().IsRewardedLoaded();
+}
+inline bool IsInterstitialReady() {
+  Services* services = Services::Current();
+  return services && services->advertising().IsInterstitialLoaded();
+}
 
 }  // namespace Adverts
 }  // namespace zuno

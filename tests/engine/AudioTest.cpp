@@ -24,17 +24,9 @@ AudioClipPtr Tone(float seconds, const std::string& name = "tone") {
   return std::make_shared<AudioClip>(name, std::move(s), kRate, 1);
 }
 
+// The engine fixture's runtime brings the silent device up and the mixer at 0 dB.
 class Audio : public EngineTest {
  protected:
-  void SetUp() override {
-    EngineTest::SetUp();
-    AudioDevice::Init(AudioDevice::Backend::Silent);
-    AudioMixer::Main().SetFloat("masterVolume", 0.f);
-  }
-  void TearDown() override {
-    EngineTest::TearDown();
-    AudioDevice::Shutdown();
-  }
   AudioSource& Source(const char* name = "source") { return scene().CreateObject(name).AddComponent<AudioSource>(); }
 };
 

@@ -57,7 +57,6 @@ class RenderTest : public EngineTest {
  protected:
   void SetUp() override {
     EngineTest::SetUp();
-    savedScreen = {Screen::width(), Screen::height()};
     Screen::SetSize(200, 400);
     device = RenderDevice::CreateOffscreen(200, 400);
     ASSERT_NE(device, nullptr);
@@ -69,7 +68,6 @@ class RenderTest : public EngineTest {
   void TearDown() override {
     system.reset();
     device.reset();
-    Screen::SetSize(savedScreen.x, savedScreen.y);
     EngineTest::TearDown();
   }
 
@@ -88,7 +86,6 @@ class RenderTest : public EngineTest {
     return o.AddComponent<R>(std::forward<Args>(args)...);
   }
 
-  glm::ivec2 savedScreen{0, 0};
   std::unique_ptr<RenderDevice> device;
   std::unique_ptr<RenderSystem> system;
   Camera* camera = nullptr;
@@ -551,7 +548,6 @@ class WindowTest : public EngineTest {
  protected:
   void SetUp() override {
     EngineTest::SetUp();
-    savedScreen = {Screen::width(), Screen::height()};
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
     WindowOptions o;
     o.width = 270;  // half the logical size
@@ -564,7 +560,6 @@ class WindowTest : public EngineTest {
   }
   void TearDown() override {
     window.reset();
-    Screen::SetSize(savedScreen.x, savedScreen.y);
     EngineTest::TearDown();
   }
   void Push(SDL_Event e) {
@@ -593,7 +588,6 @@ class WindowTest : public EngineTest {
     return e;
   }
 
-  glm::ivec2 savedScreen{0, 0};
   std::unique_ptr<Window> window;
 };
 

@@ -10,6 +10,7 @@
 
 #include "engine/Application.h"
 #include "engine/Log.h"
+#include "engine/Runtime.h"
 #include "engine/storage/AtomicFile.h"
 #include "engine/storage/PreferenceStore.h"
 
@@ -130,9 +131,10 @@ TEST(PreferenceStore, AnUnreadableFileIsReportedAndNeverOverwritten) {
 
 TEST(PlayerPrefsFacade, OpensLazilyInThePersistentDataFolder) {
   TempDir dir;
-  const fs::path previous = Application::persistentDataPath();
-  Application::SetPersistentDataPath(dir.path / "data");
-  PlayerPrefs::Close();
+  RuntimeOptions options;
+  options.persistentDataPath = dir.path / "data";
+  Runtime runtime(options);
+  EXPECT_FALSE(fs::exists(dir.path / "data" / PlayerPrefs::kFileName)) << "nothing opened yet";
 
   EXPECT_EQ(PlayerPrefs::GetInt("x", -1), -1);
   EXPECT_TRUE(PlayerPrefs::SetInt("x", 3));
@@ -141,9 +143,6 @@ TEST(PlayerPrefsFacade, OpensLazilyInThePersistentDataFolder) {
   EXPECT_EQ(PlayerPrefs::GetInt("x", -1), 3);
   PlayerPrefs::DeleteKey("x");
   EXPECT_FALSE(PlayerPrefs::HasKey("x"));
-
-  PlayerPrefs::Close();
-  Application::SetPersistentDataPath(previous);
 }
 
 TEST(AtomicFile, AFailedReplaceLeavesTheTargetWhole) {

@@ -505,7 +505,7 @@ TEST_F(TweenTest, HandlesOfFinishedTweensAreInertAndRecordsAreReused) {
   Tween none;  // never made
   none.Kill(true);
   EXPECT_FALSE(none.IsActive());
-  engine.reset();
+  StopEngine();
   old.Kill();  // no engine at all
   EXPECT_FALSE(Tweens::To([] { return 0.f; }, [](float) {}, 1.f, 1.f).IsActive());
 }

@@ -65,17 +65,11 @@ class UiTest : public EngineTest {
  protected:
   void SetUp() override {
     EngineTest::SetUp();
-    savedScreen = {Screen::width(), Screen::height()};
     Screen::SetSize(540, 1170);
     GameObject& root = scene().CreateObject("UI");
     canvas = &root.AddComponent<UICanvas>();
     flow = &root.AddComponent<UIFlow>();
   }
-  void TearDown() override {
-    EngineTest::TearDown();
-    Screen::SetSize(savedScreen.x, savedScreen.y);
-  }
-
   RectTransform& Widget(GameObject& parent, const std::string& name, glm::vec2 topLeft, glm::vec2 size) {
     GameObject& o = scene().CreateObject(name, &parent);
     return o.AddComponent<RectTransform>().Place({0.f, 0.f}, topLeft, size, {0.f, 0.f});
@@ -113,7 +107,6 @@ class UiTest : public EngineTest {
   }
   int Count(int handle) const { return *counters[static_cast<size_t>(handle)]; }
 
-  glm::ivec2 savedScreen{0, 0};
   UICanvas* canvas = nullptr;
   UIFlow* flow = nullptr;
   std::vector<std::shared_ptr<int>> counters;

@@ -7,26 +7,25 @@
 #include "engine/Engine.h"
 #include "engine/Input.h"
 #include "engine/Random.h"
+#include "engine/Runtime.h"
 #include "engine/Time.h"
 
 namespace zuno::test {
 
-// A fresh engine with one empty active scene, game time at zero and a fixed seed.
+// A runtime of its own with one empty active scene: game time at zero, a fixed seed, the
+// default screen size, silent audio.
 class EngineTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Time::Reset();
-    Input::Reset();
-    Application::ResetQuit();
-    Random::InitState(1);
-    engine = std::make_unique<Engine>();
+    runtime_ = std::make_unique<Runtime>(Options());
+    runtime_->StartAudio();  // silent
+    engine = &runtime_->StartEngine();
     engine->scenes().Register(1, "Test", [](Scene&) {});
     engine->scenes().LoadScene(1);
   }
-  void TearDown() override {
-    engine.reset();
-    Time::Reset();
-  }
+  void TearDown() override { runtime_.reset(); }
+  // What the runtime is built with; a test that needs a data folder of its own says so here.
+  virtual RuntimeOptions Options() { return {}; }
   Scene& scene() { return *engine->scenes().active(); }
   // Runs whole frames of 1/60 s (or the given length).
   void Frames(int n, float dt = 1.f / 60.f) {
@@ -36,7 +35,16 @@ class EngineTest : public ::testing::Test {
     const int n = static_cast<int>(s / dt + 0.5f);
     Frames(n, dt);
   }
-  std::unique_ptr<Engine> engine;
+  // Ends the engine before the test does; `engine` is null from then on.
+  void StopEngine() {
+    runtime_->StopEngine();
+    engine = nullptr;
+  }
+  Runtime& runtime() { return *runtime_; }
+  Engine* engine = nullptr;
+
+ private:
+  std::unique_ptr<Runtime> runtime_;
 };
 
 }  // namespace zuno::test

@@ -17,6 +17,7 @@
 #include "engine/Engine.h"
 #include "engine/Input.h"
 #include "engine/Random.h"
+#include "engine/Runtime.h"
 #include "engine/Time.h"
 #include "engine/audio/AudioDevice.h"
 #include "engine/render/Camera.h"
@@ -28,6 +29,7 @@
 #include "game/board/GameOverAlert.h"
 #include "game/board/LevelBuilder.h"
 #include "game/board/LevelSquare.h"
+#include "game/core/GameRuntime.h"
 #include "game/core/PlayStats.h"
 #include "game/save/DataSerializer.h"
 #include "game/save/PlayerPrefsManager.h"
@@ -46,42 +48,31 @@ class GameTest : public ::testing::Test {
     std::string pattern = (std::filesystem::temp_directory_path() / "zuno-game-XXXXXX").string();
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     dir_ = pattern;
-    previousData_ = Application::persistentDataPath();
-    previousAssets_ = Application::streamingAssetsPath();
-    Application::SetPersistentDataPath(dir_);
-    Application::SetStreamingAssetsPath(ZUNO_SOURCE_DIR "/data");
-    AudioDevice::Init(AudioDevice::Backend::Silent);
     Boot();
   }
 
   void TearDown() override {
-    engine_.reset();
-    PlayerPrefs::Close();
-    AudioDevice::Shutdown();
-    Time::Reset();
-    Input::Reset();
-    Application::SetPersistentDataPath(previousData_);
-    Application::SetStreamingAssetsPath(previousAssets_);
+    runtime_.reset();
     std::error_code ec;
     std::filesystem::remove_all(dir_, ec);
   }
 
-  // A fresh launch: the running scene goes, both stores are read back from disk and the game
-  // scene is built; play begins one frame after its first frame.
+  // A fresh launch: the running game goes with its runtime, a new runtime reads both stores
+  // back from disk and the game scene is built; play begins one frame after its first frame.
   void Boot(uint64_t seed = 1) {
-    engine_.reset();
-    Time::Reset();
-    Input::Reset();
-    Application::ResetQuit();
-    Random::InitState(seed);
-    PlayStats::Reset();
-    Screen::SetSize(540, 1170);
-    PlayerPrefs::Close();
-    ASSERT_TRUE(PlayerPrefs::Open(PlayerPrefs::DefaultPath()));  // where the program keeps it
-    DataSerializer::Setup();
-    engine_ = std::make_unique<Engine>();
-    engine_->scenes().Register(1, "Game", app::BuildGameScene);
-    engine_->scenes().LoadScene(1);
+    runtime_.reset();
+    runtime_ = std::make_unique<GameRuntime>(Options(seed));
+    engine().scenes().Register(1, "Game", app::BuildGameScene);
+    engine().scenes().LoadScene(1);
+  }
+  // The program's runtime on this test's data folder, with silent audio.
+  RuntimeOptions Options(uint64_t seed = 1) const {
+    RuntimeOptions o;
+    o.seed = seed;
+    o.persistentDataPath = dir_;
+    o.streamingAssetsPath = ZUNO_SOURCE_DIR "/data";
+    o.audio = AudioDevice::Backend::Silent;
+    return o;
   }
 
   // Boots and runs until the first board of the run is in place and saved.
@@ -91,18 +82,20 @@ class GameTest : public ::testing::Test {
     ASSERT_TRUE(Settle());
   }
 
-  // Forgets everything stored, as a new install would; Boot or StartRun follows.
+  // Forgets everything stored, as a new install would, and leaves a runtime without a scene on
+  // the empty folder, where a test may store what the install holds; Boot or StartRun follows.
   void WipeStore() {
-    engine_.reset();
-    PlayerPrefs::Close();
+    runtime_.reset();
     for (const auto& entry : std::filesystem::directory_iterator(dir_)) std::filesystem::remove_all(entry.path());
+    runtime_ = std::make_unique<GameRuntime>(Options());
   }
   void FreshRun(uint64_t seed = 1) {
     WipeStore();
     StartRun(seed);
   }
 
-  Engine& engine() { return *engine_; }
+  Engine& engine() { return runtime_->engine(); }
+  GameRuntime& runtime() { return *runtime_; }
   GameHandler& Handler() { return *GameHandler::Instance; }
   LevelBuilder& Builder() { return *LevelBuilder::Instance; }
   BallPool& Pool() { return *BallPool::Instance; }
@@ -113,7 +106,7 @@ class GameTest : public ::testing::Test {
   // Whole frames of 1/60 s unless told otherwise. Fewer, longer frames run the same fixed
   // physics steps; only per-frame work gets coarser.
   void Frames(int n, float dt = kFrame) {
-    for (int i = 0; i < n; ++i) engine_->Tick(dt);
+    for (int i = 0; i < n; ++i) engine().Tick(dt);
   }
   void Seconds(float s, float dt = kFrame) { Frames(static_cast<int>(std::lround(s / dt)), dt); }
   // Frames until `done` holds (checked before each frame); false if `maxSeconds` pass first.
@@ -121,7 +114,7 @@ class GameTest : public ::testing::Test {
     const int limit = static_cast<int>(std::ceil(maxSeconds / dt));
     for (int i = 0; i < limit; ++i) {
       if (done()) return true;
-      engine_->Tick(dt);
+      engine().Tick(dt);
     }
     return done();
   }
@@ -200,9 +193,7 @@ class GameTest : public ::testing::Test {
 
  private:
   std::filesystem::path dir_;
-  std::filesystem::path previousData_;
-  std::filesystem::path previousAssets_;
-  std::unique_ptr<Engine> engine_;
+  std::unique_ptr<GameRuntime> runtime_;
 };
 
 }  // namespace zuno::test

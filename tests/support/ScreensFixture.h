@@ -46,10 +46,7 @@ class ScreensTest : public GameTest {
   // A new install with what `seed` stores, then a launch on it.
   void BootWith(const std::function<void()>& seed, uint64_t rng = 1) {
     WipeStore();
-    ASSERT_TRUE(PlayerPrefs::Open(PlayerPrefs::DefaultPath()));
-    DataSerializer::Setup();
     seed();
-    PlayerPrefs::Close();
     ASSERT_NO_FATAL_FAILURE(Boot(rng));
   }
   // A player who has been here before: both gating tutorials seen.

@@ -14,6 +14,7 @@
 #include "engine/storage/PreferenceStore.h"
 #include "game/save/PlayerPrefsManager.h"
 #include "tests/support/EngineFixture.h"
+#include "tests/support/TempFolder.h"
 
 namespace zuno::test {
 namespace {
@@ -23,29 +24,17 @@ using LM = LocalizationManager;
 
 class LocalizationTest : public EngineTest {
  protected:
-  void SetUp() override {
-    EngineTest::SetUp();
-    std::string pattern = (fs::temp_directory_path() / "zuno-lang-XXXXXX").string();
-    dir = mkdtemp(pattern.data());
-    previousData = Application::persistentDataPath();
-    previousAssets = Application::streamingAssetsPath();
-    Application::SetPersistentDataPath(dir);
-    Application::SetStreamingAssetsPath(fs::path(ZUNO_SOURCE_DIR) / "data");
-    PlayerPrefs::Close();
-  }
-  void TearDown() override {
-    EngineTest::TearDown();  // destroys the managers
-    PlayerPrefs::Close();
-    Application::SetPersistentDataPath(previousData);
-    Application::SetStreamingAssetsPath(previousAssets);
-    std::error_code ec;
-    fs::remove_all(dir, ec);
+  RuntimeOptions Options() override {
+    RuntimeOptions o;
+    o.persistentDataPath = folder.path();
+    o.streamingAssetsPath = fs::path(ZUNO_SOURCE_DIR) / "data";
+    return o;
   }
   LM& CreateManager(const char* name = "LocalizationManager") {
     return scene().CreateObject(name).AddComponent<LM>();
   }
 
-  fs::path dir, previousData, previousAssets;
+  TempFolder folder{"zuno-lang"};
 };
 
 constexpr LANGUAGES kLanguages[] = {LANGUAGES::EN, LANGUAGES::ES, LANGUAGES::DE, LANGUAGES::FR};
@@ -132,7 +121,7 @@ TEST_F(LocalizationTest, ALanguageThatIsNotOneKeepsThePreviousFile) {
 TEST_F(LocalizationTest, AFileThatCannotBeReadOrParsedLeavesTheTableEmpty) {
   LM& manager = CreateManager();
   ASSERT_FALSE(manager.localizedText.empty());
-  const fs::path assets = dir / "assets";
+  const fs::path assets = folder.path() / "assets";
   Application::SetStreamingAssetsPath(assets);
   const char* contents[] = {"{\"items\": [{\"key\": \"PAUSE_TITLE\", \"value\": \"Paused\"}", "[]",
                             "{\"items\": 3}", "{\"entries\": []}", "\xff\xfe garbage"};

@@ -26,10 +26,6 @@ class PopTest : public EngineTest {
     pool->SetPrefab(MakePopParticle);
     player = &holder.AddComponent<PopParticlePool>();
   }
-  void TearDown() override {
-    Time::SetTimeScale(1.f);
-    EngineTest::TearDown();
-  }
   std::vector<PopParticle*> Playing() {
     std::vector<PopParticle*> out;
     for (const auto& o : scene().objects())
@@ -142,10 +138,6 @@ TEST_F(PopTest, SteadyPlayReusesTheBurstsItHas) {
 
 class SpinTest : public EngineTest {
  protected:
-  void TearDown() override {
-    Time::SetTimeScale(1.f);
-    EngineTest::TearDown();
-  }
   // An object already turned to `degrees`, then given a Spin of `speed`.
   Spin& MakeSpinner(float speed, float degrees = 0.f) {
     GameObject& o = scene().CreateInactiveObject("Spinner");

@@ -16,22 +16,12 @@ constexpr float kEditorSize = 5.f;
 
 class ScreenFitTest : public EngineTest {
  protected:
-  void SetUp() override {
-    EngineTest::SetUp();
-    savedWidth = Screen::width();
-    savedHeight = Screen::height();
-  }
-  void TearDown() override {
-    Screen::SetSize(savedWidth, savedHeight);
-    EngineTest::TearDown();
-  }
   static size_t RatioLines(const LogCapture& log) {
     size_t n = 0;
     for (const auto& e : log.Entries())
       if (e.message.rfind("Aspect ratio is ", 0) == 0) ++n;
     return n;
   }
-  int savedWidth = 0, savedHeight = 0;
 };
 
 TEST_F(ScreenFitTest, KnownRatiosSetTheCameraOthersLeaveIt) {

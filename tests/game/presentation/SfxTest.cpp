@@ -18,6 +18,7 @@
 #include "game/presentation/SFXClip.h"
 #include "game/presentation/SFXHandler.h"
 #include "game/presentation/SFX_Handler.h"
+#include "tests/support/TempFolder.h"
 #include "game/presentation/SoundBank.h"
 #include "game/save/PlayerPrefsManager.h"
 #include "tests/support/EngineFixture.h"
@@ -35,21 +36,12 @@ AudioClipPtr Clip(const std::string& name, float seconds = 1.f) {
 // Silent audio, a fresh preference store, and the main mixer back at 0 dB.
 class AudioGameTest : public EngineTest {
  protected:
-  void SetUp() override {
-    EngineTest::SetUp();
-    std::string pattern = (fs::temp_directory_path() / "zuno-sfx-XXXXXX").string();
-    dir_ = mkdtemp(pattern.data());
-    ASSERT_TRUE(PlayerPrefs::Open(dir_ / "prefs.sqlite"));
-    AudioDevice::Init(AudioDevice::Backend::Silent);
-    AudioMixer::Main().SetFloat("masterVolume", 0.f);
+  RuntimeOptions Options() override {
+    RuntimeOptions o;
+    o.persistentDataPath = dir_.path();
+    return o;
   }
-  void TearDown() override {
-    EngineTest::TearDown();
-    AudioDevice::Shutdown();
-    PlayerPrefs::Close();
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
+  TempFolder dir_{"zuno-sfx"};
   static void SetAudio(bool on) {
     if (PlayerPrefsManager::IsAudioEnabled() != on) PlayerPrefsManager::ToggleAudio();
   }
@@ -58,9 +50,6 @@ class AudioGameTest : public EngineTest {
     EXPECT_TRUE(AudioMixer::Main().GetFloat("masterVolume", v));
     return v;
   }
-
- private:
-  fs::path dir_;
 };
 
 class SoundDesk : public AudioGameTest {

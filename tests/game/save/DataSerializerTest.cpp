@@ -1,3 +1,4 @@
+#include "game/core/GameRuntime.h"
 #include "game/save/DataSerializer.h"
 
 #include <gtest/gtest.h>
@@ -28,12 +29,12 @@ class DataSerializerTest : public ::testing::Test {
   void SetUp() override {
     std::string pattern = (fs::temp_directory_path() / "zuno-save-XXXXXX").string();
     dir = mkdtemp(pattern.data());
-    previous = Application::persistentDataPath();
-    Application::SetPersistentDataPath(dir);
-    DataSerializer::Setup();
+    RuntimeOptions o;
+    o.persistentDataPath = dir;
+    runtime = std::make_unique<GameRuntime>(o);  // reads the save file
   }
   void TearDown() override {
-    Application::SetPersistentDataPath(previous);
+    runtime.reset();
     std::error_code ec;
     fs::remove_all(dir, ec);
   }
@@ -43,7 +44,7 @@ class DataSerializerTest : public ::testing::Test {
   void Restart() { DataSerializer::Setup(); }
 
   fs::path dir;
-  fs::path previous;
+  std::unique_ptr<GameRuntime> runtime;
 };
 
 std::vector<ChallengeEntry> SampleEntries(int n, int salt = 0) {

@@ -1,3 +1,4 @@
+#include "engine/Runtime.h"
 #include "game/save/PlayerPrefsManager.h"
 
 #include <gtest/gtest.h>
@@ -27,13 +28,12 @@ class PlayerPrefsManagerTest : public ::testing::Test {
   void SetUp() override {
     std::string pattern = (fs::temp_directory_path() / "zuno-prefs-XXXXXX").string();
     dir = mkdtemp(pattern.data());
-    previous = Application::persistentDataPath();
-    Application::SetPersistentDataPath(dir);
-    PlayerPrefs::Close();  // the next use opens the store in the fresh folder
+    RuntimeOptions o;
+    o.persistentDataPath = dir;
+    runtime = std::make_unique<Runtime>(o);  // opens the store in the fresh folder
   }
   void TearDown() override {
-    PlayerPrefs::Close();
-    Application::SetPersistentDataPath(previous);
+    runtime.reset();
     std::error_code ec;
     fs::remove_all(dir, ec);
   }
@@ -41,7 +41,7 @@ class PlayerPrefsManagerTest : public ::testing::Test {
   void Reopen() { PlayerPrefs::Close(); }
 
   fs::path dir;
-  fs::path previous;
+  std::unique_ptr<Runtime> runtime;
 };
 
 std::string Joined(const std::vector<int>& v) {

@@ -1,0 +1,56 @@
+#include "engine/FrameLoop.h"
+
+#include <SDL2/SDL.h>
+
+#include <algorithm>
+
+#include "engine/Application.h"
+#include "engine/Engine.h"
+#include "engine/Input.h"
+#include "engine/platform/Window.h"
+#include "engine/render/RenderSystem.h"
+
+namespace zuno {
+
+WallClock::WallClock() : last_(SDL_GetPerformanceCounter()) {}
+
+float WallClock::NextFrame() {
+  const uint64_t now = SDL_GetPerformanceCounter();
+  const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
+  const float dt = static_cast<float>(std::min(0.1, static_cast<double>(now - last_) / freq));
+  last_ = now;
+  return dt;
+}
+
+WindowPresenter::WindowPresenter(Window& window)
+    : window_(window), renderer_(std::make_unique<RenderSystem>(window.device())) {}
+
+WindowPresenter::~WindowPresenter() = default;
+
+bool WindowPresenter::BeginFrame() {
+  if (!window_.PumpEvents() || window_.closeRequested()) return false;
+  return !Input::GetKeyDown(SDLK_ESCAPE);
+}
+
+void WindowPresenter::Present(Engine& engine) {
+  renderer_->Render(engine.scenes());
+  window_.device().Present();
+}
+
+long RunFrameLoop(Engine& engine, FrameClock& clock, FramePresenter& presenter, const FrameHooks& hooks) {
+  long frames = 0;
+  while (!Application::quitRequested()) {
+    if (!presenter.BeginFrame()) break;
+    const float dt = clock.NextFrame();
+    if (hooks.before) hooks.before();
+    engine.Frame(dt);
+    if (hooks.after) hooks.after();
+    presenter.Present(engine);
+    engine.EndFrame();
+    ++frames;
+    if (hooks.done && hooks.done(frames)) break;
+  }
+  return frames;
+}
+
+}  // namespace zuno

@@ -1,0 +1,75 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+namespace zuno {
+
+class Engine;
+class RenderSystem;
+class Window;
+
+// How long the coming frame is, in real seconds.
+class FrameClock {
+ public:
+  virtual ~FrameClock() = default;
+  virtual float NextFrame() = 0;
+};
+
+// Every frame the same length: headless runs and tests, where the same command plays the same game.
+class FixedClock final : public FrameClock {
+ public:
+  explicit FixedClock(float seconds) : seconds_(seconds) {}
+  float NextFrame() override { return seconds_; }
+
+ private:
+  float seconds_;
+};
+
+// The time since the last frame, capped so that a stall does not become one huge step.
+class WallClock final : public FrameClock {
+ public:
+  WallClock();
+  float NextFrame() override;
+
+ private:
+  uint64_t last_;
+};
+
+// Takes each frame out of the process: events in before it, the picture out after it.
+class FramePresenter {
+ public:
+  virtual ~FramePresenter() = default;
+  // Before the frame; false when the player has asked to leave.
+  virtual bool BeginFrame() { return true; }
+  virtual void Present(Engine&) {}
+};
+
+// Headless: nothing to show.
+using NoPresenter = FramePresenter;
+
+// The window: its events before the frame, the drawn scene after it. Escape or closing leaves.
+class WindowPresenter final : public FramePresenter {
+ public:
+  explicit WindowPresenter(Window& window);
+  ~WindowPresenter() override;
+  bool BeginFrame() override;
+  void Present(Engine& engine) override;
+
+ private:
+  Window& window_;
+  std::unique_ptr<RenderSystem> renderer_;
+};
+
+// The one frame loop. Per frame: the presenter's events, `before` (input of a built-in player),
+// the engine's frame, `after` (work on the finished frame), the presenter's picture, the end of
+// the frame; then `done` decides. Also stops when the application asks to quit. Returns the
+// frames run.
+struct FrameHooks {
+  std::function<void()> before;
+  std::function<void()> after;
+  std::function<bool(long frames)> done;
+};
+long RunFrameLoop(Engine& engine, FrameClock& clock, FramePresenter& presenter, const FrameHooks& hooks);
+
+}  // namespace zuno

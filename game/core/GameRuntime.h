@@ -1,0 +1,23 @@
+#pragma once
+#include <memory>
+
+#include "engine/Runtime.h"
+#include "game/services/Services.h"
+
+namespace zuno {
+
+// The engine's runtime plus the game's own facilities, each in its place in the order: the
+// key-value save file and the play statistics after the preference store, then audio and the
+// engine, and the outside services last. Torn down in reverse.
+class GameRuntime : public Runtime {
+ public:
+  explicit GameRuntime(const RuntimeOptions& options);
+  ~GameRuntime() override;
+
+  Services& services() { return *services_; }
+
+ private:
+  std::unique_ptr<Services> services_;
+};
+
+}  // namespace zuno

@@ -1,0 +1,38 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace zuno {
+
+// The analytics service: a custom event is a name and optional named parameters (32-bit
+// integers or texts). What the service answers is not the game's concern.
+class Analytics {
+ public:
+  using Value = std::variant<int32_t, std::string>;
+  using Parameters = std::vector<std::pair<std::string, Value>>;
+  virtual ~Analytics() = default;
+  virtual void Send(std::string_view event, const Parameters& parameters) = 0;
+};
+
+// Keeps every event sent, in order.
+class FakeAnalytics final : public Analytics {
+ public:
+  struct Event {
+    std::string name;
+    Parameters parameters;
+  };
+  void Send(std::string_view event, const Parameters& parameters) override {
+    events_.push_back({std::string(event), parameters});
+  }
+  const std::vector<Event>& events() const { return events_; }
+  void Clear() { events_.clear(); }
+
+ private:
+  std::vector<Event> events_;
+};
+
+}  // namespace zuno
