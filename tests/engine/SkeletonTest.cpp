@@ -333,7 +333,6 @@ class SkeletonDrawTest : public EngineTest {
  protected:
   void SetUp() override {
     EngineTest::SetUp();
-    saved = {Screen::width(), Screen::height()};
     Screen::SetSize(200, 400);
     device = RenderDevice::CreateOffscreen(200, 400);
     system = std::make_unique<RenderSystem>(*device);
@@ -344,14 +343,12 @@ class SkeletonDrawTest : public EngineTest {
   void TearDown() override {
     system.reset();
     device.reset();
-    Screen::SetSize(saved.x, saved.y);
     EngineTest::TearDown();
   }
   SurfacePtr Draw() {
     system->Render(engine->scenes());
     return device->ReadPixels();
   }
-  glm::ivec2 saved{0, 0};
   std::unique_ptr<RenderDevice> device;
   std::unique_ptr<RenderSystem> system;
 };

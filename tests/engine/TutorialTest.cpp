@@ -41,7 +41,6 @@ class TutorialTest : public EngineTest {
  protected:
   void SetUp() override {
     EngineTest::SetUp();
-    savedScreen = {Screen::width(), Screen::height()};
     Screen::SetSize(540, 1170);
     GameObject& ui = scene().CreateObject("UI");
     ui.AddComponent<UICanvas>();
@@ -72,10 +71,6 @@ class TutorialTest : public EngineTest {
     t.SetActive(true);
     Frames(1);
   }
-  void TearDown() override {
-    EngineTest::TearDown();
-    Screen::SetSize(savedScreen.x, savedScreen.y);
-  }
   void Tap(glm::vec2 p) {
     Input::PointerDown(p);
     Frames(1);
@@ -83,7 +78,6 @@ class TutorialTest : public EngineTest {
     Frames(1);
   }
 
-  glm::ivec2 savedScreen{0, 0};
   UIFlow* flow = nullptr;
   UIButton* playButton = nullptr;
   TutorialManager* manager = nullptr;
