@@ -4,6 +4,8 @@
 
 namespace zuno {
 
+class Runtime;
+
 // Where the program keeps its files and whether it is quitting.
 class Application {
  public:
@@ -21,9 +23,11 @@ class Application {
   // Asks the main loop to stop after the current frame.
   static void Quit() { quitRequested_ = true; }
   static bool quitRequested() { return quitRequested_; }
-  static void ResetQuit() { quitRequested_ = quitting_ = false; }
 
  private:
+  friend class Runtime;  // each runtime starts without a quit asked
+  static void ResetQuit() { quitRequested_ = quitting_ = false; }
+
   static inline bool quitting_ = false;
   static inline bool quitRequested_ = false;
 };

@@ -2,6 +2,8 @@
 
 namespace zuno {
 
+class Runtime;
+
 // Game time. The main loop advances it; everything in the game reads it here.
 // `deltaTime` and `time` are game time (scaled by `timeScale`); the unscaled pair is real frame time.
 class Time {
@@ -25,9 +27,11 @@ class Time {
   static void BeginFixedStep();
   static void EndFixedStep();
   static void EndFrame();
-  static void Reset();
 
  private:
+  friend class Runtime;  // a fresh clock for each runtime
+  static void Reset();
+
   static inline float deltaTime_ = 0.f;
   static inline float frameDelta_ = 0.f;
   static inline float unscaledDeltaTime_ = 0.f;
