@@ -100,11 +100,14 @@ class HouseAdNetwork {
 
   AdUnit& interstitial() { return interstitial_; }
   AdUnit& rewarded() { return rewarded_; }
+  const AdUnit& interstitial() const { return interstitial_; }
+  const AdUnit& rewarded() const { return rewarded_; }
 
   // A new banner replaces the old one; it loads at once and shows itself once loaded.
   AdUnit& CreateBanner(std::string_view placement);
   void DestroyBanner() { banner_.reset(); }
   AdUnit* banner() { return banner_.get(); }
+  const AdUnit* banner() const { return banner_.get(); }
   int bannersCreated() const { return bannersCreated_; }
 
   void SetSupply(const AdSupply& supply);

@@ -1,0 +1,56 @@
+#pragma once
+#include <chrono>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "engine/Notification.h"
+
+namespace zuno {
+
+class Advertising;
+
+// The game's advert calls, on the advertising service: keeps the reward callbacks of the one
+// rewarded advert in flight, paces interstitials through the save file and owns the banner.
+// Class-wide; main thread only.
+class AdsHandler {
+ public:
+  using Callback = std::function<void()>;
+  using Clock = std::function<std::chrono::system_clock::time_point()>;
+
+  static constexpr double InterstitialCooldown = 90.0;
+  static constexpr const char* LastInterstitialDatetimeKey = "LastInterstitialDatetimeKey";
+  static constexpr const char* NoAdsCheatKey = "noAdsCheat";
+
+  // Subscribes to the service's notifications and asks for the first interstitial. Calling it
+  // again (a new game scene) replaces the earlier subscriptions.
+  static void Init();
+  // Drops the subscriptions and the stored callbacks (the service is going away).
+  static void Shutdown();
+
+  static bool IsRewardedAdReady();
+  static bool IsInterstitialReady();
+  static void ShowRewardedAd(Callback successCallback, Callback skippedCallback, std::string_view placement);
+  static void ShowInterstitialAd(std::string_view placement);
+  static void ShowBannerAd(std::string_view placement);
+  static void RequestBanner(std::string_view placement);
+  static void HideBannerAd();
+  static bool HasBanner() { return bannerAdView_; }
+
+  // The wall clock of the pacing; tests move it.
+  static void SetClock(Clock clock);
+
+ private:
+  static Advertising* Service();
+  static void OnRewardEarned();
+  static void OnRewardedClosed();
+
+  static inline Callback successCallbackAction_;
+  static inline Callback skippedCallbackAction_;
+  static inline bool bannerAdView_ = false;
+  static inline Advertising* subscribedTo_ = nullptr;
+  static inline SubscriptionToken tokens_[7] = {};
+  static inline Clock clock_;
+};
+
+}  // namespace zuno

@@ -1,0 +1,72 @@
+#include "game/services/HttpServices.h"
+
+#include <nlohmann/json.hpp>
+
+namespace zuno {
+
+void RequestPump::Add(std::shared_ptr<WebRequest> request, Done done) {
+  calls_.emplace_back(std::move(request), std::move(done));
+}
+
+void RequestPump::Poll() {
+  // Take the finished ones out first: a callback may start another request.
+  std::vector<std::pair<std::shared_ptr<WebRequest>, Done>> finished;
+  for (auto it = calls_.begin(); it != calls_.end();) {
+    if (it->first->isDone()) {
+      finished.push_back(std::move(*it));
+      it = calls_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  for (auto& [request, done] : finished)
+    if (done) done(*request);
+}
+
+HttpServerClock::HttpServerClock(std::string host, WebRequestOptions options)
+    : host_(std::move(host)), options_(std::move(options)) {
+  while (!host_.empty() && host_.back() == '/') host_.pop_back();
+}
+
+void HttpServerClock::Request(std::function<void(const Reply&)> done) {
+  if (host_.empty()) {
+    if (done) done({"", "No server time host is set; using the local date and time"});
+    return;
+  }
+  pump_.Add(WebRequest::Get(host_ + kPath, options_), [done = std::move(done)](const WebRequest& r) {
+    if (done) done({r.error().empty() ? r.text() : std::string(), r.error()});
+  });
+}
+
+HttpConnectivity::HttpConnectivity(std::string probeUrl, WebRequestOptions options, ReachabilityQuery reachability)
+    : url_(std::move(probeUrl)), options_(std::move(options)), reachability_(std::move(reachability)) {
+  if (!url_.empty()) url_ += url_.find('?') == std::string::npos ? "?format=0" : "&format=0";
+}
+
+bool HttpConnectivity::IsNetworkReachable() const {
+  return reachability_ && reachability_() != NetworkReachability::NotReachable;
+}
+
+void HttpConnectivity::Probe(std::function<void(bool ok)> done) {
+  if (url_.empty()) {
+    if (done) done(false);
+    return;
+  }
+  ++sent_;
+  pump_.Add(WebRequest::Get(url_, options_), [done = std::move(done)](const WebRequest& r) {
+    if (done) done(r.error().empty());
+  });
+}
+
+RecordedAnalytics::RecordedAnalytics(AnalyticsSinkOptions options) { sink_.Open(std::move(options)); }
+
+void RecordedAnalytics::Send(std::string_view event, const Parameters& parameters) {
+  nlohmann::json params = nlohmann::json::object();
+  for (const auto& [name, value] : parameters) {
+    if (const auto* i = std::get_if<int32_t>(&value)) params[name] = *i;
+    else params[name] = std::get<std::string>(value);
+  }
+  sink_.Record(event, params);
+}
+
+}  // namespace zuno

@@ -1,0 +1,77 @@
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/analytics/AnalyticsSink.h"
+#include "engine/net/Reachability.h"
+#include "engine/net/WebRequest.h"
+#include "game/services/Analytics.h"
+#include "game/services/Connectivity.h"
+#include "game/services/ServerClock.h"
+
+namespace zuno {
+
+// Requests whose replies are handed back on the main thread: Poll, once a frame, runs the
+// callbacks of the requests that ended since the last one.
+class RequestPump {
+ public:
+  using Done = std::function<void(const WebRequest&)>;
+  void Add(std::shared_ptr<WebRequest> request, Done done);
+  void Poll();
+  size_t pending() const { return calls_.size(); }
+
+ private:
+  std::vector<std::pair<std::shared_ptr<WebRequest>, Done>> calls_;
+};
+
+// The time endpoint "/server-tools/ServerTime.php" of the host in the settings. Without a host
+// every request fails at once, so the caller falls back to the local date.
+class HttpServerClock final : public ServerClock {
+ public:
+  static constexpr const char* kPath = "/server-tools/ServerTime.php";
+  HttpServerClock(std::string host, WebRequestOptions options);
+  void Request(std::function<void(const Reply&)> done) override;
+  void Poll() { pump_.Poll(); }
+  size_t pending() const { return pump_.pending(); }
+
+ private:
+  std::string host_;
+  WebRequestOptions options_;
+  RequestPump pump_;
+};
+
+// The interfaces' reachability and a GET of the probe address with "?format=0". Without an
+// address every probe fails at once and nothing is sent.
+class HttpConnectivity final : public Connectivity {
+ public:
+  using ReachabilityQuery = std::function<NetworkReachability()>;
+  HttpConnectivity(std::string probeUrl, WebRequestOptions options,
+                   ReachabilityQuery reachability = QueryNetworkReachability);
+  bool IsNetworkReachable() const override;
+  void Probe(std::function<void(bool ok)> done) override;
+  void Poll() { pump_.Poll(); }
+  size_t pending() const { return pump_.pending(); }
+  int probesSent() const { return sent_; }
+
+ private:
+  std::string url_;
+  WebRequestOptions options_;
+  ReachabilityQuery reachability_;
+  RequestPump pump_;
+  int sent_ = 0;
+};
+
+// Events into the analytics store of the save folder, forwarded to the collector when one is set.
+class RecordedAnalytics final : public Analytics {
+ public:
+  explicit RecordedAnalytics(AnalyticsSinkOptions options);
+  void Send(std::string_view event, const Parameters& parameters) override;
+  AnalyticsSink& sink() { return sink_; }
+
+ private:
+  AnalyticsSink sink_;
+};
+
+}  // namespace zuno
