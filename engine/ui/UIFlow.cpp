@@ -82,17 +82,23 @@ void UIFlow::SetStartView(std::string id) {
   if (started_) ShowView(startView_, true);
 }
 
-void UIFlow::AddTransition(std::string fromView, std::string eventName, std::string toView) {
-  transitions_[{std::move(fromView), std::move(eventName)}] = std::move(toView);
+void UIFlow::AddTransition(std::string_view fromView, std::string_view eventName, std::string_view toView) {
+  transitions_[{std::string(fromView), std::string(eventName)}] = std::string(toView);
+}
+
+std::string UIFlow::FromViewId() const { return current_ ? current_->id : (started_ ? std::string() : startView_); }
+
+const std::string* UIFlow::TransitionFor(std::string_view eventName) const {
+  auto it = transitions_.find({FromViewId(), std::string(eventName)});
+  if (it == transitions_.end()) it = transitions_.find({std::string(kAnyView), std::string(eventName)});
+  return it == transitions_.end() ? nullptr : &it->second;
 }
 
 UIView* UIFlow::TargetOf(std::string_view eventName) const {
-  const std::string from = current_ ? current_->id : (started_ ? std::string() : startView_);
-  auto it = transitions_.find({from, std::string(eventName)});
-  if (it == transitions_.end()) it = transitions_.find({std::string(kAnyView), std::string(eventName)});
-  if (it == transitions_.end()) return nullptr;
+  const std::string* to = TransitionFor(eventName);
+  if (!to) return nullptr;
   for (UIView* v : views_)
-    if (v->id == it->second) return v;
+    if (v->id == *to) return v;
   return nullptr;
 }
 
@@ -100,7 +106,21 @@ void UIFlow::RaiseEvent(std::string_view eventName) {
   EnsureStarted();
   const std::string name(eventName);
   onEvent.Raise(name);
-  if (UIView* target = TargetOf(name)) GoTo(target, false);
+  if (UIView* target = TargetOf(name)) {
+    GoTo(target, false);
+    return;
+  }
+  if (const std::string* to = TransitionFor(name)) {
+    WarnUnrouted(name, "event " + name + " leads to view " + *to + ", which the flow does not have");
+  } else {
+    const std::string from = FromViewId();
+    WarnUnrouted(name, "no transition takes event " + name + " from view " + (from.empty() ? "(none)" : from));
+  }
+}
+
+void UIFlow::WarnUnrouted(const std::string& eventName, const std::string& why) {
+  if (!warnedEvents_.insert(eventName).second) return;
+  Log::Warning("[UIFlow] " + why);
 }
 
 void UIFlow::ShowView(std::string_view id, bool instant) {

@@ -1,5 +1,6 @@
 #pragma once
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,7 +42,7 @@ class UIFlow : public Component {
   // Shown, without animation, when the flow starts (or at once if it has started).
   void SetStartView(std::string id);
 
-  void AddTransition(std::string fromView, std::string eventName, std::string toView);
+  void AddTransition(std::string_view fromView, std::string_view eventName, std::string_view toView);
   // The target of an event from the current view, or nullptr.
   UIView* TargetOf(std::string_view eventName) const;
   void RaiseEvent(std::string_view eventName);
@@ -90,9 +91,15 @@ class UIFlow : public Component {
   void OnViewShown(UIView& view);
   void OnViewHiding(UIView& view);
   void GoTo(UIView* target, bool instant);
+  // The view id that events are taken from now: the current view, or the start view before it.
+  std::string FromViewId() const;
+  // The target id of the event's transition from there (or from any view), or nullptr.
+  const std::string* TransitionFor(std::string_view eventName) const;
+  void WarnUnrouted(const std::string& eventName, const std::string& why);
 
   std::vector<UIView*> views_;
   std::map<std::pair<std::string, std::string>, std::string> transitions_;
+  std::set<std::string, std::less<>> warnedEvents_;
   std::map<std::string, ObjectTemplate, std::less<>> popupTemplates_;
   std::vector<UIPopup*> popups_;
   std::vector<UIPopup*> made_;  // every popup instance still alive

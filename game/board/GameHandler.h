@@ -6,6 +6,7 @@
 #include "game/core/GameState.h"
 #include "game/core/Instances.h"
 #include "game/core/Wiring.h"
+#include "game/screens/UiEvents.h"
 
 namespace zuno {
 
@@ -17,7 +18,7 @@ class GameOverAlert;
 // SetCurrentState, which runs the entry actions of the new state before recording it.
 class GameHandler : public Component, public PlainInstance<GameHandler> {
  public:
-  static constexpr std::string_view geOnContinue = "OnContinue";
+  static constexpr std::string_view geOnContinue = uiflow::geOnContinue;
   static constexpr std::string_view sessionStarsKey = "sessionStarsKey";
 
   // Scene references.

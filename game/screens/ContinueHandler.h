@@ -3,6 +3,7 @@
 
 #include "engine/GameObject.h"
 #include "game/core/Instances.h"
+#include "game/screens/UiEvents.h"
 
 namespace zuno {
 
@@ -13,8 +14,8 @@ class UILabel;
 // 20 stars or a rewarded advert, or decline and see the results.
 class ContinueHandler : public Component, public PlainInstance<ContinueHandler> {
  public:
-  static constexpr std::string_view geOnGameOver = "OnGameOver";
-  static constexpr std::string_view geOnRetry = "OnRetry";
+  static constexpr std::string_view geOnGameOver = uiflow::geOnGameOver;
+  static constexpr std::string_view geOnRetry = uiflow::geOnRetry;
 
   // Scene references.
   UIButton* btn_ads = nullptr;

@@ -6,6 +6,7 @@
 #include "engine/render/Sprite.h"
 #include "engine/tween/Tween.h"
 #include "game/core/Instances.h"
+#include "game/screens/ScreenText.h"
 
 namespace zuno {
 
@@ -17,7 +18,7 @@ class UILabel;
 // the settings controls, the star stock labels several views share, and pause and resume.
 class GUI_Handler : public Component, public PlainInstance<GUI_Handler> {
  public:
-  static constexpr std::string_view StarStockTemplate = "{0} <sprite=15>";
+  static constexpr std::string_view StarStockTemplate = kStarStockTemplate;
   static constexpr std::string_view ChallengesTemplate = "{0}/{1}";
   static constexpr std::string_view LivesSpriteText = "{0}<size=60%><sprite=14>";
   static constexpr int kChallengeCount = 120;

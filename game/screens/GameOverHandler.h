@@ -4,6 +4,7 @@
 
 #include "engine/GameObject.h"
 #include "game/core/Instances.h"
+#include "game/screens/UiEvents.h"
 
 namespace zuno {
 
@@ -15,8 +16,7 @@ class UILabel;
 // double-stars advert with its star flight, and Play again.
 class GameOverHandler : public Component, public PlainInstance<GameOverHandler> {
  public:
-  static constexpr std::string_view geOnGameOver = "OnGameOver";
-  static constexpr const char* StarStockTemplate = "{0} <sprite=15>";
+  static constexpr std::string_view geOnGameOver = uiflow::geOnGameOver;
 
   // Scene references.
   UILabel* lbl_levelRecord = nullptr;

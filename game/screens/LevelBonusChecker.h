@@ -17,7 +17,6 @@ class LevelBonusChecker : public Singleton<LevelBonusChecker> {
   static constexpr int bonusStars = 10;
   static constexpr const char* LEVEL_RECORD_KEY = "LEVEL_RECORD_KEY";
   static constexpr const char* PREVIOUS_LEVEL_BONUS_KEY = "PREVIOUS_LEVEL_BONUS_KEY";
-  static constexpr const char* StarStockTemplate = "{0} <sprite=15>";
 
   // Scene references.
   std::vector<LevelBonusStar*> stars;

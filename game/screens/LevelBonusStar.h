@@ -17,8 +17,6 @@ class BonusStarsPool : public GenericObjectPool<LevelBonusStar> {};
 // One star icon that flies to a star counter, makes it pulse and writes the new count into it.
 class LevelBonusStar : public Component {
  public:
-  static constexpr const char* StarStockTemplate = "{0} <sprite=15>";
-
   void Start() override;
 
   // Starts the flight after `delay` seconds of game time. `pool` may be null; a pooled star

@@ -3,6 +3,7 @@
 
 #include "engine/GameObject.h"
 #include "engine/Notification.h"
+#include "game/screens/UiEvents.h"
 
 namespace zuno {
 
@@ -10,9 +11,9 @@ namespace zuno {
 // launch or when a run can be resumed, else the main menu.
 class SaveChecker : public Component {
  public:
-  static constexpr std::string_view geOnSaveExists = "OnSaveExists";
-  static constexpr std::string_view geOnNoSave = "OnNoSave";
-  static constexpr std::string_view geOnFirstLaunch = "OnFirstLaunch";
+  static constexpr std::string_view geOnSaveExists = uiflow::geOnSaveExists;
+  static constexpr std::string_view geOnNoSave = uiflow::geOnNoSave;
+  static constexpr std::string_view geOnFirstLaunch = uiflow::geOnFirstLaunch;
 
   void Start() override;
   void OnDisable() override;

@@ -23,6 +23,6 @@ std::string FormatText(std::string_view pattern, int arg0, int arg1) {
   return FormatText(pattern, std::to_string(arg0), std::to_string(arg1));
 }
 
-std::string StarStockText(int stars) { return FormatText("{0} <sprite=15>", stars); }
+std::string StarStockText(int stars) { return FormatText(kStarStockTemplate, stars); }
 
 }  // namespace zuno

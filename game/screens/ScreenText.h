@@ -10,7 +10,9 @@ std::string FormatText(std::string_view pattern, std::string_view arg0, std::str
 std::string FormatText(std::string_view pattern, int arg0);
 std::string FormatText(std::string_view pattern, int arg0, int arg1);
 
-// A star count as every screen writes it: "{0} <sprite=15>".
+// How every screen writes a star count: the count, then sprite 15 of the rich-text sprite sheet
+// (the star icon).
+inline constexpr std::string_view kStarStockTemplate = "{0} <sprite=15>";
 std::string StarStockText(int stars);
 
 }  // namespace zuno

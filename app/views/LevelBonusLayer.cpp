@@ -1,0 +1,33 @@
+#include "app/views/Views.h"
+
+#include "app/Screens.h"
+#include "app/views/Widgets.h"
+#include "engine/Scene.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/UIImage.h"
+#include "game/screens/GUI_Handler.h"
+#include "game/screens/LevelBonusChecker.h"
+#include "game/screens/LevelBonusStar.h"
+
+namespace zuno::app::views {
+
+void BuildLevelBonus(ViewContext& c, GameObject& starTarget) {
+  GameObject& layer = Full(c.canvas, "Bonus Stars");
+  layer.GetComponent<RectTransform>()->sortOrder = 100;
+  GameObject& checkerObject = c.scene.CreateObject("LevelBonusChecker");
+  LevelBonusChecker::ResetSingleton();  // a new game scene: the last one's instance has gone
+  LevelBonusChecker& checker = checkerObject.AddComponent<LevelBonusChecker>();
+  for (int i = 0; i < LevelBonusChecker::bonusStars; ++i) {
+    GameObject& star = Node(layer, "Bonus Star", kCentre, {0.f, 0.f}, {48.f, 48.f});
+    star.AddComponent<UIImage>(c.game.starIcon).keepSquare = true;
+    star.transform().SetLocalScale(glm::vec3(0.f));
+    checker.stars.push_back(&star.AddComponent<LevelBonusStar>());
+  }
+  checker.starPathOrigin = &Node(layer, "Star Origin", kCentre, {0.f, -70.f}, {10.f, 10.f}).transform();
+  checker.starPathDestination = &starTarget.transform();
+  checker.starsLabelTransform = &c.gui.lbl_starsGameplay->transform();
+  checker.starsLabelText = c.gui.lbl_starsGameplay;
+  c.set.levelBonus = &checker;
+}
+
+}  // namespace zuno::app::views

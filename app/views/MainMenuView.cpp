@@ -1,0 +1,84 @@
+#include "app/views/Views.h"
+
+#include <string>
+#include <vector>
+
+#include "app/Screens.h"
+#include "app/views/Widgets.h"
+#include "engine/ui/UIButton.h"
+#include "engine/ui/UIImage.h"
+#include "engine/ui/UILabel.h"
+#include "engine/ui/UIView.h"
+#include "game/screens/CreditsHandler.h"
+#include "game/screens/GUI_Handler.h"
+#include "game/screens/LabelsHandler.h"
+#include "game/screens/UiEvents.h"
+
+namespace zuno::app::views {
+namespace {
+
+namespace pal = uipalette;
+
+// A row of bricks across the top of the menus: the game at a glance.
+void BrickRow(GameObject& parent, float y, const std::vector<int>& points, const std::vector<float>& xs,
+              float rotation) {
+  const Color colours[] = {{1.f, 0.83f, 0.18f, 1.f}, {1.f, 0.66f, 0.13f, 1.f}, {1.f, 0.5f, 0.16f, 1.f},
+                           {0.96f, 0.34f, 0.27f, 1.f}, {0.85f, 0.25f, 0.45f, 1.f}};
+  for (size_t i = 0; i < xs.size(); ++i) {
+    UIImage& brick = Box(parent, "Brick", kTopLeft, {xs[i], y}, {82.f, 82.f}, colours[(points[i] - 1) % 5], 14.f);
+    brick.transform().SetLocalRotationZ(rotation * (i % 2 == 0 ? 1.f : -1.f));
+    UILabel& n = Text(brick.gameObject(), "Points", kCentre, {0.f, 0.f}, {82.f, 82.f}, 38.f, pal::Dark, true);
+    n.SetText(std::to_string(points[i] * 7));
+  }
+}
+
+}  // namespace
+
+void BuildMainMenu(ViewContext& c) {
+  GUI_Handler& gui = c.gui;
+  LabelsHandler& labels = c.labels;
+  CreditsHandler& credits = c.credits;
+  const UiArt& art = c.art;
+  UIView& view = AddView(c.flow, c.canvas, ui::kMenu);
+  GameObject& v = view.gameObject();
+  Backdrop(v, art);
+  BrickRow(v, 96.f, {1, 2, 3, 4, 5}, {62.f, 166.f, 270.f, 374.f, 478.f}, 0.f);
+  BrickRow(v, 196.f, {2, 4, 3}, {114.f, 322.f, 426.f}, 6.f);
+  UILabel& shadow =
+      Text(v, "Title Shadow", kCentre, {5.f, -262.f}, {520.f, 160.f}, 132.f, Color{0.f, 0.f, 0.f, 0.35f}, true);
+  shadow.SetText("ZUNO");
+  UILabel& title = Text(v, "Title", kCentre, {0.f, -268.f}, {520.f, 160.f}, 132.f, pal::Gold, true);
+  title.SetText("ZUNO");
+  UILabel& sub = Text(v, "Subtitle", kCentre, {0.f, -150.f}, {520.f, 70.f}, 54.f, pal::Text, true);
+  sub.SetText("BRICKS");
+
+  Button play = MakeButton(v, ui::kMenuPlay, kCentre, {0.f, 20.f}, {360.f, 116.f}, pal::Gold, pal::GoldLip, 50.f,
+                           pal::Dark);
+  play.button->onClick.Subscribe([&gui] { gui.GUI_OnMainMenuPlay(); });
+  play.button->eventName = uiflow::geOnPlay;
+  labels.lbl_Menu_Play = play.label;
+  gui.lbl_mm_checkpoint =
+      &Text(v, "Checkpoint Offer", kCentre, {0.f, 116.f}, {480.f, 44.f}, 28.f, Color{1.f, 0.9f, 0.62f, 1.f});
+
+  Button settings = MakeButton(v, ui::kMenuSettings, kCentre, {-112.f, 250.f}, {104.f, 104.f}, pal::Slate,
+                               pal::SlateLip, 0.f, pal::Text, art.gear);
+  settings.button->eventName = uiflow::geOnSettings;
+  labels.lbl_Menu_Settings = &Text(v, "Settings Caption", kCentre, {-112.f, 332.f}, {216.f, 36.f}, 24.f, pal::Muted);
+  Button about = MakeButton(v, ui::kMenuCredits, kCentre, {112.f, 250.f}, {104.f, 104.f}, pal::Slate, pal::SlateLip,
+                            0.f, pal::Text, art.info);
+  about.button->eventName = uiflow::geOnCredits;
+  labels.lbl_Menu_About = &Text(v, "About Caption", kCentre, {112.f, 332.f}, {216.f, 36.f}, 24.f, pal::Muted);
+  gui.lbl_appVersion = &Text(v, "Version", kBottom, {0.f, -34.f}, {300.f, 30.f}, 20.f, pal::Muted.WithAlpha(0.7f));
+
+  view.onShowStarted.Subscribe([&gui] { gui.VIEW_OnShowMainMenu(); });
+  view.onShown.Subscribe([&gui] { gui.VIEW_ShowBannerAd(); });
+  view.onHideStarted.Subscribe([&gui] { gui.VIEW_HideBannerAd(); });
+  HideAimWhileShowing(c, view);
+
+  about.button->onClick.Subscribe([&credits, creditsReturn = c.creditsReturn] {
+    *creditsReturn = uiflow::geOnBackToMenu;
+    credits.GUI_OnEnteredCredits();
+  });
+}
+
+}  // namespace zuno::app::views

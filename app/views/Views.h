@@ -1,0 +1,62 @@
+#pragma once
+#include <memory>
+#include <string>
+
+#include "app/Art.h"
+#include "app/UiArt.h"
+
+namespace zuno {
+class ContinueHandler;
+class CreditsHandler;
+class GameObject;
+class GameOverHandler;
+class GUI_Handler;
+class LabelsHandler;
+class PauseHandler;
+class Scene;
+class UIFlow;
+class UIView;
+}  // namespace zuno
+
+namespace zuno::app {
+struct ScreenSet;
+}
+
+// One builder per view of the game scene's UI. Each makes its view under the canvas, binds its
+// buttons and view events to the screen handlers and names the flow events its buttons raise;
+// the transitions between the views are one table in app/Screens.cpp.
+namespace zuno::app::views {
+
+// What the views are built from and bound to.
+struct ViewContext {
+  Scene& scene;
+  UIFlow& flow;
+  GameObject& canvas;
+  const UiArt& art;
+  const GameArt& game;
+  GUI_Handler& gui;
+  LabelsHandler& labels;
+  PauseHandler& pause;
+  ContinueHandler& offer;
+  GameOverHandler& results;
+  CreditsHandler& credits;
+  ScreenSet& set;
+  // The event the credits' Back raises: they return to where they were opened from.
+  std::shared_ptr<std::string> creditsReturn;
+};
+
+// The view blocks the board beneath it from the moment it starts to show.
+void HideAimWhileShowing(ViewContext& c, UIView& view);
+
+void BuildMainMenu(ViewContext& c);
+void BuildSettings(ViewContext& c);
+void BuildCredits(ViewContext& c);
+// Returns the point the level-bonus stars fly to: the HUD's star counter.
+GameObject& BuildHud(ViewContext& c);
+void BuildPause(ViewContext& c);
+void BuildContinueOffer(ViewContext& c);
+void BuildResults(ViewContext& c);
+// Not a view: the layer over every view where the level-bonus stars fly to `starTarget`.
+void BuildLevelBonus(ViewContext& c, GameObject& starTarget);
+
+}  // namespace zuno::app::views

@@ -1,0 +1,158 @@
+#include "app/views/Widgets.h"
+
+#include <algorithm>
+
+#include "engine/Scene.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/UIButton.h"
+#include "engine/ui/UIFlow.h"
+#include "engine/ui/UIGroup.h"
+#include "engine/ui/UIImage.h"
+#include "engine/ui/UIView.h"
+
+namespace zuno::app::views {
+namespace {
+
+namespace pal = uipalette;
+
+// Fades a button's whole look while it cannot be pressed (its icon and text too, not only the
+// face the button tints).
+class DimWhenDisabled : public Component {
+ public:
+  UIButton* button = nullptr;
+  UIGroup* group = nullptr;
+  void LateUpdate() override {
+    if (button && group) group->alpha = button->IsInteractable() ? 1.f : 0.45f;
+  }
+};
+
+// Keeps a one-line caption inside its box in every language: the text shrinks (down to
+// `minScale` of its size) when it would run past the box's edges.
+class ShrinkToFit : public Component {
+ public:
+  UILabel* label = nullptr;
+  float maxSize = 32.f;
+  float minScale = 0.6f;
+  void LateUpdate() override { Fit(); }
+  void Fit() {
+    const auto* rt = label ? label->GetComponent<RectTransform>() : nullptr;
+    if (!rt) return;
+    const float width = rt->size().x;
+    if (label->GetText() == text_ && width == width_) return;
+    text_ = label->GetText();
+    width_ = width;
+    label->fontSize = maxSize;
+    for (int i = 0; i < 4; ++i) {
+      const float w = label->PreferredWidth();
+      if (w <= width || label->fontSize <= maxSize * minScale) break;
+      label->fontSize = std::max(maxSize * minScale, label->fontSize * width / w * 0.98f);
+    }
+  }
+
+ private:
+  std::string text_;
+  float width_ = -1.f;
+};
+
+}  // namespace
+
+GameObject& Node(GameObject& parent, const std::string& name, glm::vec2 anchor, glm::vec2 offset, glm::vec2 size) {
+  GameObject& o = parent.scene().CreateObject(name, &parent);
+  o.AddComponent<RectTransform>().Place(anchor, offset, size);
+  return o;
+}
+
+GameObject& Full(GameObject& parent, const std::string& name, float bleed) {
+  GameObject& o = parent.scene().CreateObject(name, &parent);
+  o.AddComponent<RectTransform>().Stretch(-bleed, -bleed, -bleed, -bleed);
+  return o;
+}
+
+UIImage& Box(GameObject& parent, const std::string& name, glm::vec2 anchor, glm::vec2 offset, glm::vec2 size,
+             Color color, float radius) {
+  auto& image = Node(parent, name, anchor, offset, size).AddComponent<UIImage>(color);
+  image.cornerRadius = radius;
+  return image;
+}
+
+UIImage& Icon(GameObject& parent, const std::string& name, const SpritePtr& sprite, glm::vec2 offset, float size,
+              Color color) {
+  auto& image = Node(parent, name, kCentre, offset, {size, size}).AddComponent<UIImage>(sprite);
+  image.keepSquare = true;
+  image.SetColor(color);
+  return image;
+}
+
+UILabel& Text(GameObject& parent, const std::string& name, glm::vec2 anchor, glm::vec2 offset, glm::vec2 size,
+              float fontSize, Color color, bool bold, TextAlignment align, bool wrap) {
+  auto& label = Node(parent, name, anchor, offset, size).AddComponent<UILabel>("", fontSize);
+  label.SetColor(color);
+  label.bold = bold;
+  label.alignment = align;
+  label.wrap = wrap;
+  if (!wrap) {
+    auto& fit = label.gameObject().AddComponent<ShrinkToFit>();
+    fit.label = &label;
+    fit.maxSize = fontSize;
+  }
+  return label;
+}
+
+GameObject& Panel(GameObject& parent, const std::string& name, glm::vec2 offset, glm::vec2 size, Color color,
+                  float radius) {
+  Box(parent, name + " Shadow", kCentre, offset + glm::vec2(0.f, 10.f), size + glm::vec2(6.f), pal::Shadow,
+      radius + 4.f);
+  Box(parent, name + " Rim", kCentre, offset, size + glm::vec2(6.f), pal::PanelEdge, radius + 3.f);
+  return Box(parent, name, kCentre, offset, size, color, radius).gameObject();
+}
+
+Button MakeButton(GameObject& parent, const char* id, glm::vec2 anchor, glm::vec2 offset, glm::vec2 size, Color face,
+                  Color lip, float fontSize, Color textColor, const SpritePtr& icon, float radius) {
+  Button b;
+  const float r = radius < 0.f ? size.y * 0.5f : radius;
+  GameObject& root = Node(parent, id, anchor, offset, size + glm::vec2(0.f, kLip));
+  b.root = &root;
+  Box(root, "Lip", kCentre, {0.f, kLip * 0.5f}, size, lip, r);
+  b.face = &Box(root, "Face", kCentre, {0.f, -kLip * 0.5f}, size, face, r);
+  // A soft highlight on the upper half of the face.
+  const float light = 0.3f * face.r + 0.55f * face.g + 0.15f * face.b;
+  Box(b.face->gameObject(), "Shine", kTop, {0.f, size.y * 0.22f}, {size.x - r, size.y * 0.3f},
+      Color{1.f, 1.f, 1.f, 0.04f + 0.1f * light}, size.y * 0.15f);
+  b.button = &root.AddComponent<UIButton>(id);
+  b.button->targetGraphic = b.face;
+  GameObject& content = b.face->gameObject();
+  if (icon) {
+    const float x = fontSize > 0.f ? -size.x * 0.5f + size.y * 0.55f : 0.f;
+    b.icon = &Icon(content, "Icon", icon, {x, 0.f}, size.y * 0.56f, textColor);
+  }
+  if (fontSize > 0.f) {
+    // Beside an icon the caption takes the rest of the face, else the face less its rounding.
+    const glm::vec2 box = icon ? glm::vec2(size.x - 1.25f * size.y, size.y) : glm::vec2(size.x - 0.6f * size.y, size.y);
+    b.label = &Text(content, "Label", kCentre, {icon ? 0.275f * size.y : 0.f, 0.f}, box, fontSize, textColor, true);
+  }
+  auto& group = root.AddComponent<UIGroup>();
+  auto& dim = root.AddComponent<DimWhenDisabled>();
+  dim.button = b.button;
+  dim.group = &group;
+  return b;
+}
+
+UIView& AddView(UIFlow& flow, GameObject& canvas, const char* id) {
+  GameObject& o = Full(canvas, std::string("View ") + id);
+  UIView& view = o.AddComponent<UIView>(id);
+  flow.AddView(view);
+  return view;
+}
+
+void Veil(GameObject& view, Color color) {
+  // A little past the edges: shapes are feathered there, and the world must not show through.
+  auto& image = Full(view, "Veil", 4.f).AddComponent<UIImage>(color);
+  image.raycastTarget = true;
+}
+
+void Backdrop(GameObject& view, const UiArt& art) {
+  auto& image = Full(view, "Backdrop", 4.f).AddComponent<UIImage>(art.backdrop);
+  image.raycastTarget = true;
+}
+
+}  // namespace zuno::app::views

@@ -1,0 +1,53 @@
+#pragma once
+#include <string_view>
+
+// Every UI flow event name and popup name of the game, in one place. The game raises events and
+// opens popups by these names; the screens route them (app/Screens.cpp). A name that is raised
+// but not routed from the view where it is raised leaves the game waiting on a screen that
+// never comes, so a new name goes here and into the routing table of the screens together.
+namespace zuno::uiflow {
+
+// --- Raised by the game --------------------------------------------------------------------------
+// A lost move with the continue still available (GameHandler): to the continue offer.
+inline constexpr std::string_view geOnContinue = "OnContinue";
+// A continue was paid (ContinueHandler): back to the HUD.
+inline constexpr std::string_view geOnRetry = "OnRetry";
+// A run ends (ContinueHandler on a decline, then GameOverHandler once the results are filled,
+// so twice in a row on a decline): to the results, which stay.
+inline constexpr std::string_view geOnGameOver = "OnGameOver";
+// The game scene's first view (SaveChecker): into play, or the main menu.
+inline constexpr std::string_view geOnFirstLaunch = "OnFirstLaunch";
+inline constexpr std::string_view geOnSaveExists = "OnSaveExists";
+inline constexpr std::string_view geOnNoSave = "OnNoSave";
+
+// Challenges: an unlocked challenge chosen in the catalogue (ChallengeButton), a won challenge's
+// effect finished, a lost challenge, the next challenge unlocked by the skip advert
+// (ChallengeHandler). No view takes them yet.
+inline constexpr std::string_view geOnLoadLevel = "OnLoadLevel";
+inline constexpr std::string_view geOnChallengeWin = "OnChallengeWin";
+inline constexpr std::string_view geOnChallengeGameOver = "OnChallengeGameOver";
+inline constexpr std::string_view geOnUnlockedWithAds = "OnUnlockedWithAds";
+
+// --- Raised by the views' own buttons: navigation without game code ---------------------------
+inline constexpr std::string_view geOnPlay = "OnPlay";              // menu, results: into play
+inline constexpr std::string_view geOnHome = "OnHome";              // results: to the main menu
+inline constexpr std::string_view geOnPause = "OnPause";            // HUD: to the pause view
+inline constexpr std::string_view geOnResume = "OnResume";          // pause: back to the HUD
+inline constexpr std::string_view geOnSettings = "OnSettings";      // menu: to the settings
+inline constexpr std::string_view geOnCredits = "OnCredits";        // menu, settings: to the credits
+inline constexpr std::string_view geOnBack = "OnBack";              // settings: to the main menu
+inline constexpr std::string_view geOnBackToMenu = "OnBackToMenu";  // credits opened from the menu
+inline constexpr std::string_view geOnBackToSettings = "OnBackToSettings";  // credits opened from the settings
+// The views to come: the challenge catalogue, the skin store and the gachapon view. The
+// tutorials add no event: their stages point at the buttons that raise these.
+inline constexpr std::string_view geOnChallenges = "OnChallenges";
+inline constexpr std::string_view geOnSkins = "OnSkins";
+inline constexpr std::string_view geOnGachapon = "OnGachapon";
+
+// --- Popups by name ------------------------------------------------------------------------------
+// The first time in a challenge attempt that the tries run out (ChallengeHandler).
+inline constexpr std::string_view kOutOfTriesPopup = "Out Of Tries Popup";
+// A skin drawn in the gachapon (GachaponHandler).
+inline constexpr std::string_view kNewSkinPopup = "New Skin Popup";
+
+}  // namespace zuno::uiflow
