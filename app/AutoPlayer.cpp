@@ -29,6 +29,65 @@ constexpr float kMinAngle = 12.f;  // degrees above the horizontal
 constexpr double kScreenLook = 0.6;  // real seconds a screen is looked at before a press
 }  // namespace
 
+int MenuTour::Arrivals(std::string_view view) const {
+  auto it = arrivals.find(view);
+  return it == arrivals.end() ? 0 : it->second;
+}
+
+namespace {
+
+using Step = MenuTour::Step;
+
+// A new view adds its row here.
+constexpr ScreenRow kScreenRows[] = {
+    {ui::kMenu,
+     [](MenuTour& t) -> ScreenPress {
+       if (t.step == Step::ToSettings) {
+         t.step = Step::ChangeLanguage;
+         return {ui::kMenuSettings};
+       }
+       t.step = Step::None;
+       return {ui::kMenuPlay};
+     }},
+    {ui::kContinue,
+     [](MenuTour&) -> ScreenPress {
+       return {PlayerPrefsManager::GetPlayerStarStock() >= GameConstants::ContinuePrice ? ui::kContinueStars
+                                                                                        : ui::kContinueClose};
+     }},
+    {ui::kResults,
+     [](MenuTour& t) -> ScreenPress {
+       t.pausedThisRun = false;
+       if (t.Arrivals(ui::kResults) % 5 == 1) {
+         t.step = Step::ToSettings;
+         return {ui::kResultsHome};
+       }
+       return {ui::kResultsPlay};
+     }},
+    {ui::kPause, [](MenuTour&) -> ScreenPress { return {ui::kPauseResume}; }},
+    {ui::kSettings,
+     [](MenuTour& t) -> ScreenPress {
+       switch (t.step) {
+         case Step::ChangeLanguage:
+           // The view stays; its labels change language at once.
+           t.step = Step::ToCredits;
+           return {ui::kSettingsLanguage, true};
+         case Step::ToCredits: t.step = Step::BackToMenu; return {ui::kSettingsCredits};
+         default: t.step = Step::None; return {ui::kSettingsBack};
+       }
+     }},
+    {ui::kCredits, [](MenuTour&) -> ScreenPress { return {ui::kCreditsBack}; }},
+};
+
+}  // namespace
+
+std::span<const ScreenRow> ScreenRows() { return kScreenRows; }
+
+const ScreenRow* FindScreenRow(std::string_view view) {
+  for (const ScreenRow& row : kScreenRows)
+    if (row.view == view) return &row;
+  return nullptr;
+}
+
 bool AutoPlayer::PlayScreens() {
   UIFlow* flow = UIFlow::Current();
   UIView* view = flow ? flow->CurrentView() : nullptr;
@@ -40,41 +99,17 @@ bool AutoPlayer::PlayScreens() {
   if (screen_ != view->id) {
     screen_ = view->id;
     screenSince_ = Time::unscaledTime();
-    if (view->id == ui::kResults) ++resultsSeen_;
+    ++tour_.arrivals[view->id];
   }
   if (Time::unscaledTime() - screenSince_ < kScreenLook) return true;
-  const char* press = nullptr;
-  if (view->id == ui::kMenu) {
-    press = tour_ == Tour::ToSettings ? ui::kMenuSettings : ui::kMenuPlay;
-    if (tour_ == Tour::ToSettings) tour_ = Tour::ChangeLanguage;
-    else tour_ = Tour::None;
-  } else if (view->id == ui::kContinue) {
-    press = PlayerPrefsManager::GetPlayerStarStock() >= GameConstants::ContinuePrice ? ui::kContinueStars
-                                                                                      : ui::kContinueClose;
-  } else if (view->id == ui::kResults) {
-    pausedThisRun_ = false;
-    if (resultsSeen_ % 5 == 1) {
-      tour_ = Tour::ToSettings;
-      press = ui::kResultsHome;
-    } else {
-      press = ui::kResultsPlay;
-    }
-  } else if (view->id == ui::kPause) {
-    press = ui::kPauseResume;
-  } else if (view->id == ui::kSettings) {
-    if (tour_ == Tour::ChangeLanguage) {
-      // The view stays; its labels change language at once.
-      press = ui::kSettingsLanguage;
-      tour_ = Tour::ToCredits;
-      if (flow->PressButton(press)) screenSince_ = Time::unscaledTime();
-      return true;
-    }
-    press = tour_ == Tour::ToCredits ? ui::kSettingsCredits : ui::kSettingsBack;
-    tour_ = tour_ == Tour::ToCredits ? Tour::BackToMenu : Tour::None;
-  } else if (view->id == ui::kCredits) {
-    press = ui::kCreditsBack;
-  }
-  if (press && flow->PressButton(press)) screen_.clear();
+  const ScreenRow* row = FindScreenRow(view->id);
+  if (!row) return true;
+  const ScreenPress press = row->choose(tour_);
+  if (!press.button || !flow->PressButton(press.button)) return true;
+  if (press.viewStays)
+    screenSince_ = Time::unscaledTime();
+  else
+    screen_.clear();
   return true;
 }
 
@@ -163,10 +198,10 @@ void AutoPlayer::BeforeFrame() {
 
   switch (phase_) {
     case Phase::Idle: {
-      if (!pausedThisRun_ && pool->TurnsEnded() % 7 == 3) {
+      if (!tour_.pausedThisRun && pool->TurnsEnded() % 7 == 3) {
         UIFlow* flow = UIFlow::Current();
         if (flow && flow->PressButton(ui::kHudPause)) {
-          pausedThisRun_ = true;
+          tour_.pausedThisRun = true;
           return;
         }
       }

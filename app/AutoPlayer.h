@@ -1,15 +1,46 @@
 #pragma once
 #include <cstdint>
+#include <map>
 #include <random>
+#include <span>
 #include <string>
+#include <string_view>
 
 namespace zuno::app {
+
+// The player's walk round the menus. Now and then it looks round them the way a curious player
+// would: from the results to the main menu, the settings (one language further each time), the
+// credits and back into play; and it pauses each run once. So one long run shows every view.
+struct MenuTour {
+  enum class Step { None, ToSettings, ChangeLanguage, ToCredits, BackToMenu };
+  Step step = Step::None;
+  bool pausedThisRun = false;
+  // How often each view has come up.
+  std::map<std::string, int, std::less<>> arrivals;
+  int Arrivals(std::string_view view) const;
+};
+
+// What the player does on a view once it has looked at it: the button it presses, and whether
+// the view stays (its content changes in place), so it looks again before the next press.
+struct ScreenPress {
+  const char* button = nullptr;
+  bool viewStays = false;
+};
+
+// One row per view the player meets, the HUD aside: the view's id and how it chooses there.
+struct ScreenRow {
+  std::string_view view;
+  ScreenPress (*choose)(MenuTour& tour);
+};
+std::span<const ScreenRow> ScreenRows();
+const ScreenRow* FindScreenRow(std::string_view view);
 
 // A simple player for headless runs and demos: whenever the launch ball is ready it aims at a
 // brick (with some variety, never flatter than a player would) and releases, through the same
 // pointer input a player uses; a volley that runs long is fast-forwarded and then recalled.
-// On the screens it presses buttons by id once a screen has been up for a moment: Play on the
-// main menu, a continue with stars when it can pay (else it declines), Play again on the results.
+// On the screens it presses buttons by id once a screen has been up for a moment, as the
+// screen rows say: Play on the main menu, a continue with stars when it can pay (else it
+// declines), Play again on the results.
 class AutoPlayer {
  public:
   explicit AutoPlayer(uint64_t seed) : rng_(seed ^ 0x5eedb0a7u) {}
@@ -30,13 +61,7 @@ class AutoPlayer {
   bool recalled_ = false;
   int keyToRelease_ = 0;
   std::string screen_;
-  // Now and then the player looks round the menus, the way a curious player would: from the
-  // results to the main menu, the settings (one language further each time), the credits and
-  // back into play; and it pauses each run once. So one long run shows every view.
-  enum class Tour { None, ToSettings, ChangeLanguage, ToCredits, BackToMenu, Play };
-  Tour tour_ = Tour::None;
-  int resultsSeen_ = 0;
-  bool pausedThisRun_ = false;
+  MenuTour tour_;
   double screenSince_ = 0.0;
 };
 

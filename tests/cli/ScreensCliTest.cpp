@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <nlohmann/json.hpp>
 #include <regex>
 #include <sstream>
@@ -102,6 +103,10 @@ TEST(ScreensCli, AHeadlessRunPlaysOnThroughTheScreens) {
       playAgain += views[i + 1] == "gameplay" ? 1 : 0;
     }
   EXPECT_GE(playAgain, 1);
+  // Every event raised on the way went somewhere.
+  std::ifstream ef(dir / "stderr.txt");
+  const std::string err((std::istreambuf_iterator<char>(ef)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(err.find("[UIFlow]"), std::string::npos) << err;
   fs::remove_all(dir);
 }
 

@@ -211,6 +211,60 @@ TEST_F(UiFlowGraph, GameOverRaisedTwiceInAFrameLandsOnResultsOnceAndStays) {
   }
 }
 
+// A misrouted event is otherwise silent: the game waits for a screen that never comes.
+TEST_F(UiFlowGraph, AnEventThatGoesNowhereIsLoggedOncePerName) {
+  struct Case {
+    std::string name;
+    std::vector<std::string> events;  // raised in turn from the menu
+    std::vector<std::string> warnings;
+  };
+  const std::vector<Case> cases = {
+      {"routed events", {"OnSettings", "OnBack", "OnNoSave", "OnSaveExists"}, {}},
+      {"no transition from the view",
+       {"OnContinue"},
+       {"[UIFlow] no transition takes event OnContinue from view Menu"}},
+      {"once per name, whatever the view",
+       {"OnRetry", "OnRetry", "OnSettings", "OnRetry", "OnBack", "OnRetry"},
+       {"[UIFlow] no transition takes event OnRetry from view Menu"}},
+      {"each name once",
+       {"OnGameOver", "NoSuchEvent", "OnGameOver", "NoSuchEvent"},
+       {"[UIFlow] no transition takes event OnGameOver from view Menu",
+        "[UIFlow] no transition takes event NoSuchEvent from view Menu"}},
+      {"a known event, from the wrong view",
+       {"OnSaveExists", "OnSettings"},
+       {"[UIFlow] no transition takes event OnSettings from view Gameplay"}},
+      {"a transition to a view that is missing",
+       {"OnSaveExists", "OnPause"},
+       {"[UIFlow] event OnPause leads to view Pause, which the flow does not have"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // A flow of its own each time: the names already warned about belong to the flow.
+    GameObject& other = scene().CreateObject("Other UI", &canvas->gameObject());
+    UIFlow& f = other.AddComponent<UIFlow>();
+    for (const char* id : {"Menu", "Gameplay", "Settings"}) {
+      GameObject& o = scene().CreateObject(id, &other);
+      o.AddComponent<RectTransform>().Stretch();
+      f.AddView(o.AddComponent<UIView>(id));
+    }
+    f.SetStartView("Menu");
+    f.AddTransition("Menu", "OnSaveExists", "Gameplay");
+    f.AddTransition("Menu", "OnSettings", "Settings");
+    f.AddTransition("Settings", "OnBack", "Menu");
+    f.AddTransition(std::string(UIFlow::kAnyView), "OnNoSave", "Menu");
+    f.AddTransition("Gameplay", "OnPause", "Pause");  // a view this flow does not have
+    Frames(1);
+    LogCapture log;
+    for (const auto& e : c.events) f.RaiseEvent(e);
+    std::vector<std::string> warnings;
+    for (const auto& entry : log.Entries())
+      if (entry.level == LogLevel::Warning) warnings.push_back(entry.message);
+    EXPECT_EQ(warnings, c.warnings);
+    GameObject::Destroy(&other);
+    Frames(1);
+  }
+}
+
 TEST_F(UiFlowGraph, ViewEventsComeInOrderAndOpenedIsReportedOnceShown) {
   std::vector<std::string> order;
   for (UIView* v : flow->views()) {

@@ -1,0 +1,109 @@
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/AutoPlayer.h"
+#include "game/board/GameConstants.h"
+#include "game/screens/UiEvents.h"
+#include "tests/support/ScreensFixture.h"
+
+namespace zuno::test {
+namespace {
+
+namespace ui = app::ui;
+
+class ScreenRoutes : public ScreensTest {
+ protected:
+  // The view the event leads to from `from` ("" before the first view), or "<nowhere>".
+  std::string TargetFrom(const std::string& from, std::string_view event) {
+    if (!from.empty()) {
+      Flow().ShowView(from, true);
+      EXPECT_EQ(ViewId(), from);
+    }
+    UIView* to = Flow().TargetOf(event);
+    return to ? to->id : std::string("<nowhere>");
+  }
+  // The view whose tree holds the button, or "<none>".
+  std::string ViewOfButton(const char* id) {
+    UIButton* b = Flow().FindButton(id);
+    UIView* v = b ? b->gameObject().GetComponentInParent<UIView>() : nullptr;
+    return v ? v->id : std::string("<none>");
+  }
+};
+
+// A misrouted event is a soft-lock: the game waits on a view that never comes. Every event the
+// game or a view raises, from every view where it can be raised.
+TEST_F(ScreenRoutes, EveryEventIsRoutedFromWhereItIsRaised) {
+  const std::string start;  // the scene has just started: no view yet
+  const struct {
+    std::string_view event;
+    std::vector<std::string> from;
+    std::string to;
+  } routes[] = {
+      {uiflow::geOnFirstLaunch, {start}, ui::kGameplay},
+      {uiflow::geOnSaveExists, {start}, ui::kGameplay},
+      {uiflow::geOnNoSave, {start}, ui::kMenu},
+      // A loss with the continue left; again while the offer is up (several bricks fell).
+      {uiflow::geOnContinue, {ui::kGameplay, ui::kContinue}, ui::kContinue},
+      {uiflow::geOnRetry, {ui::kContinue}, ui::kGameplay},
+      // A loss with the continue spent, quitting a pause, a decline, and the results' own raise.
+      {uiflow::geOnGameOver, {ui::kGameplay, ui::kPause, ui::kContinue, ui::kResults}, ui::kResults},
+      {uiflow::geOnPlay, {ui::kMenu, ui::kResults}, ui::kGameplay},
+      {uiflow::geOnHome, {ui::kResults}, ui::kMenu},
+      {uiflow::geOnPause, {ui::kGameplay}, ui::kPause},
+      {uiflow::geOnResume, {ui::kPause}, ui::kGameplay},
+      {uiflow::geOnSettings, {ui::kMenu}, ui::kSettings},
+      {uiflow::geOnCredits, {ui::kMenu, ui::kSettings}, ui::kCredits},
+      {uiflow::geOnBack, {ui::kSettings}, ui::kMenu},
+      {uiflow::geOnBackToMenu, {ui::kCredits}, ui::kMenu},
+      {uiflow::geOnBackToSettings, {ui::kCredits}, ui::kSettings},
+  };
+  ASSERT_EQ(Flow().CurrentView(), nullptr) << "the start events are checked first, before the first frame";
+  for (const auto& r : routes)
+    for (const std::string& from : r.from)
+      EXPECT_EQ(TargetFrom(from, r.event), r.to) << r.event << " from " << (from.empty() ? "the start" : from);
+}
+
+// A button that raises an event needs a transition from its own view.
+TEST_F(ScreenRoutes, EveryButtonEventLeavesItsView) {
+  int named = 0;
+  for (UIView* view : Flow().views()) {
+    std::vector<UIButton*> buttons;
+    view->gameObject().GetComponentsInChildren<UIButton>(buttons, true);
+    for (UIButton* b : buttons) {
+      if (b->eventName.empty()) continue;
+      ++named;
+      EXPECT_NE(TargetFrom(view->id, b->eventName), "<nowhere>") << b->id << " raises " << b->eventName;
+    }
+  }
+  EXPECT_GT(named, 0);
+}
+
+// The headless player reads one row per view: a view without one would hold it there, and a row
+// that names a button of another view would press nothing.
+TEST_F(ScreenRoutes, TheHeadlessPlayerKnowsWhatToPressOnEveryView) {
+  using Step = app::MenuTour::Step;
+  for (const int stock : {0, GameConstants::ContinuePrice}) {  // the continue offer looks at the stock
+    PlayerPrefsManager::SetPlayerStarStock(stock);
+    for (UIView* view : Flow().views()) {
+      if (view->id == ui::kGameplay) continue;  // the HUD is played by aiming
+      SCOPED_TRACE(view->id);
+      const app::ScreenRow* row = app::FindScreenRow(view->id);
+      ASSERT_NE(row, nullptr);
+      for (const Step step : {Step::None, Step::ToSettings, Step::ChangeLanguage, Step::ToCredits, Step::BackToMenu})
+        for (int arrivals = 1; arrivals <= 5; ++arrivals) {
+          app::MenuTour tour;
+          tour.step = step;
+          tour.arrivals[view->id] = arrivals;
+          const app::ScreenPress press = row->choose(tour);
+          ASSERT_NE(press.button, nullptr);
+          EXPECT_EQ(ViewOfButton(press.button), view->id) << press.button;
+        }
+    }
+  }
+  for (const app::ScreenRow& row : app::ScreenRows())
+    EXPECT_NE(Flow().FindView(row.view), nullptr) << "a row for a view the flow does not have: " << row.view;
+}
+
+}  // namespace
+}  // namespace zuno::test
