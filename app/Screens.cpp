@@ -67,7 +67,7 @@ constexpr Transition kTransitions[] = {
 namespace views {
 
 void HideAimWhileShowing(ViewContext& c, UIView& view) {
-  view.AddShowEvent(0.f, [&gui = c.gui] { gui.ANIM_ShowAimHider(); });
+  view.AddShowEvent(0.f, [&gui = *c.set.gui] { gui.ANIM_ShowAimHider(); });
 }
 
 }  // namespace views
@@ -114,8 +114,7 @@ ScreenSet BuildScreens(Scene& scene) {
   hider.GetComponent<RectTransform>()->sortOrder = -10;
   gui.img_aimHider = &hider;
 
-  views::ViewContext c{scene, flow, root, art, game, gui, labels, pause, offer, results, credits, set,
-                       std::make_shared<std::string>(uiflow::geOnBackToMenu)};
+  views::ViewContext c{scene, flow, root, art, game, set, std::make_shared<std::string>(uiflow::geOnBackToMenu)};
   // In this order: later views draw over earlier ones.
   views::BuildMainMenu(c);
   views::BuildSettings(c);

@@ -1,6 +1,5 @@
-#include "app/views/Views.h"
-
 #include "app/Screens.h"
+#include "app/views/Views.h"
 #include "app/views/Widgets.h"
 #include "engine/ui/UIButton.h"
 #include "engine/ui/UIImage.h"
@@ -15,9 +14,9 @@ namespace zuno::app::views {
 namespace pal = uipalette;
 
 void BuildContinueOffer(ViewContext& c) {
-  GUI_Handler& gui = c.gui;
-  LabelsHandler& labels = c.labels;
-  ContinueHandler& offer = c.offer;
+  GUI_Handler& gui = *c.set.gui;
+  LabelsHandler& labels = *c.set.labels;
+  ContinueHandler& offer = *c.set.continueOffer;
   const UiArt& art = c.art;
   const GameArt& game = c.game;
   UIView& view = AddView(c.flow, c.canvas, ui::kContinue);
@@ -38,15 +37,15 @@ void BuildContinueOffer(ViewContext& c) {
   labels.lbl_Continue_Ads = ads.label;
 
   Box(panel, "Stars Rim", kCentre, {0.f, 176.f - kLip * 0.5f}, {396.f, 98.f}, pal::Gold, 49.f);
-  Button stars = MakeButton(panel, ui::kContinueStars, kCentre, {0.f, 176.f}, {390.f, 92.f}, pal::Night,
-                            pal::GoldLip, 30.f, pal::Text, game.starIcon);
+  Button stars = MakeButton(panel, ui::kContinueStars, kCentre, {0.f, 176.f}, {390.f, 92.f}, pal::Night, pal::GoldLip,
+                            30.f, pal::Text, game.starIcon);
   stars.icon->SetColor(Color::White());
   stars.button->onClick.Subscribe([&offer] { offer.GUI_ContinueWithStars(); });
   offer.stars = stars.label;
   labels.lbl_Continue_Stars = stars.label;
 
-  Button close = MakeButton(panel, ui::kContinueClose, kCentre, {0.f, 276.f}, {260.f, 70.f}, pal::Slate,
-                            pal::SlateLip, 28.f, pal::Muted);
+  Button close = MakeButton(panel, ui::kContinueClose, kCentre, {0.f, 276.f}, {260.f, 70.f}, pal::Slate, pal::SlateLip,
+                            28.f, pal::Muted);
   close.button->onClick.Subscribe([&offer] { offer.GUI_OnSelectedGameover(); });
   labels.lbl_Continue_Close = close.label;
 

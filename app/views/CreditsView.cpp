@@ -1,6 +1,5 @@
-#include "app/views/Views.h"
-
 #include "app/Screens.h"
+#include "app/views/Views.h"
 #include "app/views/Widgets.h"
 #include "engine/Scene.h"
 #include "engine/ui/RectTransform.h"
@@ -19,6 +18,7 @@ namespace {
 namespace pal = uipalette;
 
 // Names only, so the credits read the same in every language.
+// clang-format off
 #define ZUNO_CREDITS_STAR "<color=#FFCC33><size=130%>\xe2\x98\x85</size></color>"
 const char* kCreditsText =
     "\n\n\n\n\n\n\n"
@@ -35,12 +35,13 @@ const char* kCreditsText =
     "<size=300%><color=#FFCC33>\xe2\x99\xa5</color></size>\n"
     "\n\n\n\n\n\n\n\n";
 #undef ZUNO_CREDITS_STAR
+// clang-format on
 
 }  // namespace
 
 void BuildCredits(ViewContext& c) {
-  LabelsHandler& labels = c.labels;
-  CreditsHandler& credits = c.credits;
+  LabelsHandler& labels = *c.set.labels;
+  CreditsHandler& credits = *c.set.credits;
   const UiArt& art = c.art;
   UIView& view = AddView(c.flow, c.canvas, ui::kCredits);
   GameObject& v = view.gameObject();
@@ -62,8 +63,8 @@ void BuildCredits(ViewContext& c) {
   body.SetColor(pal::Text);
   scroll.content = &contentRect;
   credits.creditsScrollRect = &scroll;
-  Button cback = MakeButton(v, ui::kCreditsBack, kBottom, {0.f, -92.f}, {320.f, 96.f}, pal::Slate, pal::SlateLip,
-                            36.f, pal::Text, art.back);
+  Button cback = MakeButton(v, ui::kCreditsBack, kBottom, {0.f, -92.f}, {320.f, 96.f}, pal::Slate, pal::SlateLip, 36.f,
+                            pal::Text, art.back);
   labels.lbl_Credits_Back = cback.label;
   cback.button->onClick.Subscribe([&credits, &flow = c.flow, creditsReturn = c.creditsReturn] {
     credits.GUI_OnExitedCredits();

@@ -1,6 +1,5 @@
-#include "app/views/Views.h"
-
 #include "app/Screens.h"
+#include "app/views/Views.h"
 #include "app/views/Widgets.h"
 #include "engine/ui/UIButton.h"
 #include "engine/ui/UIImage.h"
@@ -16,8 +15,8 @@ namespace zuno::app::views {
 namespace pal = uipalette;
 
 GameObject& BuildHud(ViewContext& c) {
-  GUI_Handler& gui = c.gui;
-  LabelsHandler& labels = c.labels;
+  GUI_Handler& gui = *c.set.gui;
+  LabelsHandler& labels = *c.set.labels;
   const UiArt& art = c.art;
   UIView& view = AddView(c.flow, c.canvas, ui::kGameplay);
   GameObject& v = view.gameObject();
@@ -28,10 +27,9 @@ GameObject& BuildHud(ViewContext& c) {
   gui.btnPause = pauseButton.button;
 
   gui.lbl_currentLevel = &Text(v, "Level", kTop, {0.f, 44.f}, {190.f, 70.f}, 58.f, pal::Text, true);
-  labels.lbl_Game_Best = &Text(v, "Best Caption", kTop, {-84.f, 94.f}, {160.f, 30.f}, 22.f, pal::Muted, false,
-                               TextAlignment::Right);
-  gui.lbl_levelRecord =
-      &Text(v, "Best", kTop, {86.f, 94.f}, {160.f, 30.f}, 22.f, pal::Gold, true, TextAlignment::Left);
+  labels.lbl_Game_Best =
+      &Text(v, "Best Caption", kTop, {-84.f, 94.f}, {160.f, 30.f}, 22.f, pal::Muted, false, TextAlignment::Right);
+  gui.lbl_levelRecord = &Text(v, "Best", kTop, {86.f, 94.f}, {160.f, 30.f}, 22.f, pal::Gold, true, TextAlignment::Left);
 
   Box(v, "Stars Pill", kTopRight, {-96.f, 54.f}, {164.f, 58.f}, Color{0.f, 0.f, 0.f, 0.32f}, 29.f);
   gui.lbl_starsGameplay = &Text(v, "Stars", kTopRight, {-96.f, 54.f}, {150.f, 58.f}, 30.f, pal::Text, true);

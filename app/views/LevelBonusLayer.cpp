@@ -1,6 +1,5 @@
-#include "app/views/Views.h"
-
 #include "app/Screens.h"
+#include "app/views/Views.h"
 #include "app/views/Widgets.h"
 #include "engine/Scene.h"
 #include "engine/ui/RectTransform.h"
@@ -25,8 +24,8 @@ void BuildLevelBonus(ViewContext& c, GameObject& starTarget) {
   }
   checker.starPathOrigin = &Node(layer, "Star Origin", kCentre, {0.f, -70.f}, {10.f, 10.f}).transform();
   checker.starPathDestination = &starTarget.transform();
-  checker.starsLabelTransform = &c.gui.lbl_starsGameplay->transform();
-  checker.starsLabelText = c.gui.lbl_starsGameplay;
+  checker.starsLabelTransform = &c.set.gui->lbl_starsGameplay->transform();
+  checker.starsLabelText = c.set.gui->lbl_starsGameplay;
   c.set.levelBonus = &checker;
 }
 

@@ -1,9 +1,8 @@
-#include "app/views/Views.h"
-
 #include <string>
 #include <vector>
 
 #include "app/Screens.h"
+#include "app/views/Views.h"
 #include "app/views/Widgets.h"
 #include "engine/ui/UIButton.h"
 #include "engine/ui/UIImage.h"
@@ -22,8 +21,11 @@ namespace pal = uipalette;
 // A row of bricks across the top of the menus: the game at a glance.
 void BrickRow(GameObject& parent, float y, const std::vector<int>& points, const std::vector<float>& xs,
               float rotation) {
-  const Color colours[] = {{1.f, 0.83f, 0.18f, 1.f}, {1.f, 0.66f, 0.13f, 1.f}, {1.f, 0.5f, 0.16f, 1.f},
-                           {0.96f, 0.34f, 0.27f, 1.f}, {0.85f, 0.25f, 0.45f, 1.f}};
+  const Color colours[] = {{1.f, 0.83f, 0.18f, 1.f},
+                           {1.f, 0.66f, 0.13f, 1.f},
+                           {1.f, 0.5f, 0.16f, 1.f},
+                           {0.96f, 0.34f, 0.27f, 1.f},
+                           {0.85f, 0.25f, 0.45f, 1.f}};
   for (size_t i = 0; i < xs.size(); ++i) {
     UIImage& brick = Box(parent, "Brick", kTopLeft, {xs[i], y}, {82.f, 82.f}, colours[(points[i] - 1) % 5], 14.f);
     brick.transform().SetLocalRotationZ(rotation * (i % 2 == 0 ? 1.f : -1.f));
@@ -35,9 +37,9 @@ void BrickRow(GameObject& parent, float y, const std::vector<int>& points, const
 }  // namespace
 
 void BuildMainMenu(ViewContext& c) {
-  GUI_Handler& gui = c.gui;
-  LabelsHandler& labels = c.labels;
-  CreditsHandler& credits = c.credits;
+  GUI_Handler& gui = *c.set.gui;
+  LabelsHandler& labels = *c.set.labels;
+  CreditsHandler& credits = *c.set.credits;
   const UiArt& art = c.art;
   UIView& view = AddView(c.flow, c.canvas, ui::kMenu);
   GameObject& v = view.gameObject();
@@ -52,8 +54,8 @@ void BuildMainMenu(ViewContext& c) {
   UILabel& sub = Text(v, "Subtitle", kCentre, {0.f, -150.f}, {520.f, 70.f}, 54.f, pal::Text, true);
   sub.SetText("BRICKS");
 
-  Button play = MakeButton(v, ui::kMenuPlay, kCentre, {0.f, 20.f}, {360.f, 116.f}, pal::Gold, pal::GoldLip, 50.f,
-                           pal::Dark);
+  Button play =
+      MakeButton(v, ui::kMenuPlay, kCentre, {0.f, 20.f}, {360.f, 116.f}, pal::Gold, pal::GoldLip, 50.f, pal::Dark);
   play.button->onClick.Subscribe([&gui] { gui.GUI_OnMainMenuPlay(); });
   play.button->eventName = uiflow::geOnPlay;
   labels.lbl_Menu_Play = play.label;

@@ -1,6 +1,5 @@
-#include "app/views/Views.h"
-
 #include "app/Screens.h"
+#include "app/views/Views.h"
 #include "app/views/Widgets.h"
 #include "engine/ui/UIButton.h"
 #include "engine/ui/UIImage.h"
@@ -16,9 +15,9 @@ namespace zuno::app::views {
 namespace pal = uipalette;
 
 void BuildPause(ViewContext& c) {
-  GUI_Handler& gui = c.gui;
-  LabelsHandler& labels = c.labels;
-  PauseHandler& pause = c.pause;
+  GUI_Handler& gui = *c.set.gui;
+  LabelsHandler& labels = *c.set.labels;
+  PauseHandler& pause = *c.set.pause;
   const UiArt& art = c.art;
   UIView& view = AddView(c.flow, c.canvas, ui::kPause);
   GameObject& v = view.gameObject();
@@ -30,13 +29,13 @@ void BuildPause(ViewContext& c) {
                                TextAlignment::Center, true);
   pause.lbl_continue = &Text(panel, "Continue", kCentre, {0.f, -66.f}, {400.f, 70.f}, 26.f, pal::Muted, false,
                              TextAlignment::Center, true);
-  Button resume = MakeButton(panel, ui::kPauseResume, kCentre, {0.f, 40.f}, {360.f, 100.f}, pal::Green,
-                             pal::GreenLip, 40.f, pal::Text);
+  Button resume = MakeButton(panel, ui::kPauseResume, kCentre, {0.f, 40.f}, {360.f, 100.f}, pal::Green, pal::GreenLip,
+                             40.f, pal::Text);
   resume.button->onClick.Subscribe([&gui] { gui.GUI_OnResume(); });
   resume.button->eventName = uiflow::geOnResume;
   labels.lbl_Pause_Resume = resume.label;
-  Button sound = MakeButton(panel, ui::kPauseSound, kCentre, {0.f, 152.f}, {360.f, 84.f}, pal::Blue, pal::BlueLip,
-                            34.f, pal::Text, art.soundOn);
+  Button sound = MakeButton(panel, ui::kPauseSound, kCentre, {0.f, 152.f}, {360.f, 84.f}, pal::Blue, pal::BlueLip, 34.f,
+                            pal::Text, art.soundOn);
   sound.button->onClick.Subscribe([&gui] { gui.GUI_ToggleAudio(); });
   gui.imgAudioButtons.push_back(sound.icon);
   labels.lbl_Pause_Audio = sound.label;

@@ -1,6 +1,5 @@
-#include "app/views/Views.h"
-
 #include "app/Screens.h"
+#include "app/views/Views.h"
 #include "app/views/Widgets.h"
 #include "engine/Scene.h"
 #include "engine/ui/RectTransform.h"
@@ -19,8 +18,8 @@ namespace zuno::app::views {
 namespace pal = uipalette;
 
 void BuildResults(ViewContext& c) {
-  LabelsHandler& labels = c.labels;
-  GameOverHandler& results = c.results;
+  LabelsHandler& labels = *c.set.labels;
+  GameOverHandler& results = *c.set.results;
   const UiArt& art = c.art;
   const GameArt& game = c.game;
   UIView& view = AddView(c.flow, c.canvas, ui::kResults);
@@ -32,13 +31,12 @@ void BuildResults(ViewContext& c) {
   Icon(panel, "Crown", art.crown, {0.f, -178.f}, 30.f, pal::Gold);
   labels.lbl_GOver_Record = &Text(panel, "Best Caption", kCentre, {-100.f, -142.f}, {190.f, 40.f}, 28.f, pal::Muted,
                                   false, TextAlignment::Right);
-  results.lbl_levelRecord = &Text(panel, "Best", kCentre, {100.f, -142.f}, {190.f, 40.f}, 30.f, pal::Gold, true,
-                                  TextAlignment::Left);
-  results.lbl_checkpoint = &Text(panel, "Checkpoint", kCentre, {0.f, -96.f}, {430.f, 40.f}, 26.f,
-                                 Color{1.f, 0.9f, 0.62f, 1.f});
+  results.lbl_levelRecord =
+      &Text(panel, "Best", kCentre, {100.f, -142.f}, {190.f, 40.f}, 30.f, pal::Gold, true, TextAlignment::Left);
+  results.lbl_checkpoint =
+      &Text(panel, "Checkpoint", kCentre, {0.f, -96.f}, {430.f, 40.f}, 26.f, Color{1.f, 0.9f, 0.62f, 1.f});
   Box(panel, "Session Pill", kCentre, {0.f, -20.f}, {240.f, 76.f}, Color{0.f, 0.f, 0.f, 0.3f}, 38.f);
-  results.lbl_sessionStars =
-      &Text(panel, "Session Stars", kCentre, {0.f, -20.f}, {230.f, 76.f}, 44.f, pal::Text, true);
+  results.lbl_sessionStars = &Text(panel, "Session Stars", kCentre, {0.f, -20.f}, {230.f, 76.f}, 44.f, pal::Text, true);
 
   Button twice = MakeButton(panel, ui::kResultsDoubleStars, kCentre, {0.f, 76.f}, {260.f, 80.f}, pal::Purple,
                             pal::PurpleLip, 32.f, pal::Text, art.video);

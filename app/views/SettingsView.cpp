@@ -1,8 +1,7 @@
-#include "app/views/Views.h"
-
 #include <string>
 
 #include "app/Screens.h"
+#include "app/views/Views.h"
 #include "app/views/Widgets.h"
 #include "engine/ui/UIButton.h"
 #include "engine/ui/UIImage.h"
@@ -18,9 +17,9 @@ namespace zuno::app::views {
 namespace pal = uipalette;
 
 void BuildSettings(ViewContext& c) {
-  GUI_Handler& gui = c.gui;
-  LabelsHandler& labels = c.labels;
-  CreditsHandler& credits = c.credits;
+  GUI_Handler& gui = *c.set.gui;
+  LabelsHandler& labels = *c.set.labels;
+  CreditsHandler& credits = *c.set.credits;
   const UiArt& art = c.art;
   UIView& view = AddView(c.flow, c.canvas, ui::kSettings);
   GameObject& s = view.gameObject();
@@ -31,23 +30,23 @@ void BuildSettings(ViewContext& c) {
     return Box(s, name, kCentre, {0.f, y}, {460.f, 108.f}, pal::Row, 26.f).gameObject();
   };
   GameObject& soundRow = row("Sound Row", -200.f);
-  labels.lbl_Setting_Sound = &Text(soundRow, "Caption", kCentre, {-60.f, 0.f}, {300.f, 60.f}, 32.f, pal::Text, true,
-                                   TextAlignment::Left);
-  Button sound = MakeButton(soundRow, ui::kSettingsSound, kCentre, {160.f, -2.f}, {92.f, 80.f}, pal::Blue,
-                            pal::BlueLip, 0.f, pal::Text, art.soundOn, 24.f);
+  labels.lbl_Setting_Sound =
+      &Text(soundRow, "Caption", kCentre, {-60.f, 0.f}, {300.f, 60.f}, 32.f, pal::Text, true, TextAlignment::Left);
+  Button sound = MakeButton(soundRow, ui::kSettingsSound, kCentre, {160.f, -2.f}, {92.f, 80.f}, pal::Blue, pal::BlueLip,
+                            0.f, pal::Text, art.soundOn, 24.f);
   sound.button->onClick.Subscribe([&gui] { gui.GUI_ToggleAudio(); });
   gui.imgAudioButtons.push_back(sound.icon);
 
   GameObject& langRow = row("Language Row", -70.f);
-  labels.lbl_Setting_Lang = &Text(langRow, "Caption", kCentre, {-60.f, 0.f}, {300.f, 60.f}, 32.f, pal::Text, true,
-                                  TextAlignment::Left);
+  labels.lbl_Setting_Lang =
+      &Text(langRow, "Caption", kCentre, {-60.f, 0.f}, {300.f, 60.f}, 32.f, pal::Text, true, TextAlignment::Left);
   Button lang = MakeButton(langRow, ui::kSettingsLanguage, kCentre, {160.f, -2.f}, {92.f, 80.f}, pal::Night,
                            pal::SlateLip, 0.f, pal::Text, nullptr, 24.f);
   gui.imgLangButton = &Icon(lang.face->gameObject(), "Flag", art.flagEN, {0.f, 0.f}, 74.f);
   lang.button->onClick.Subscribe([&gui] { gui.GUI_ToggleLang(); });
 
-  Button aboutRow = MakeButton(s, ui::kSettingsCredits, kCentre, {0.f, 60.f}, {460.f, 100.f}, pal::Row,
-                               pal::SlateLip, 32.f, pal::Text, art.info, 26.f);
+  Button aboutRow = MakeButton(s, ui::kSettingsCredits, kCentre, {0.f, 60.f}, {460.f, 100.f}, pal::Row, pal::SlateLip,
+                               32.f, pal::Text, art.info, 26.f);
   aboutRow.button->eventName = uiflow::geOnCredits;
   aboutRow.button->onClick.Subscribe([&credits, creditsReturn = c.creditsReturn] {
     *creditsReturn = uiflow::geOnBackToSettings;
@@ -55,8 +54,8 @@ void BuildSettings(ViewContext& c) {
   });
   labels.lbl_Setting_About = aboutRow.label;
 
-  Button back = MakeButton(s, ui::kSettingsBack, kBottom, {0.f, -170.f}, {320.f, 96.f}, pal::Slate, pal::SlateLip,
-                           36.f, pal::Text, art.back);
+  Button back = MakeButton(s, ui::kSettingsBack, kBottom, {0.f, -170.f}, {320.f, 96.f}, pal::Slate, pal::SlateLip, 36.f,
+                           pal::Text, art.back);
   back.button->eventName = uiflow::geOnBack;
   labels.lbl_Setting_Back = back.label;
   HideAimWhileShowing(c, view);

@@ -6,13 +6,7 @@
 #include "app/UiArt.h"
 
 namespace zuno {
-class ContinueHandler;
-class CreditsHandler;
 class GameObject;
-class GameOverHandler;
-class GUI_Handler;
-class LabelsHandler;
-class PauseHandler;
 class Scene;
 class UIFlow;
 class UIView;
@@ -27,19 +21,13 @@ struct ScreenSet;
 // the transitions between the views are one table in app/Screens.cpp.
 namespace zuno::app::views {
 
-// What the views are built from and bound to.
+// What the views are built from and bound to: the screen handlers are those of `set`.
 struct ViewContext {
   Scene& scene;
   UIFlow& flow;
   GameObject& canvas;
   const UiArt& art;
   const GameArt& game;
-  GUI_Handler& gui;
-  LabelsHandler& labels;
-  PauseHandler& pause;
-  ContinueHandler& offer;
-  GameOverHandler& results;
-  CreditsHandler& credits;
   ScreenSet& set;
   // The event the credits' Back raises: they return to where they were opened from.
   std::shared_ptr<std::string> creditsReturn;

@@ -29,14 +29,14 @@ inline constexpr std::string_view geOnChallengeGameOver = "OnChallengeGameOver";
 inline constexpr std::string_view geOnUnlockedWithAds = "OnUnlockedWithAds";
 
 // --- Raised by the views' own buttons: navigation without game code ---------------------------
-inline constexpr std::string_view geOnPlay = "OnPlay";              // menu, results: into play
-inline constexpr std::string_view geOnHome = "OnHome";              // results: to the main menu
-inline constexpr std::string_view geOnPause = "OnPause";            // HUD: to the pause view
-inline constexpr std::string_view geOnResume = "OnResume";          // pause: back to the HUD
-inline constexpr std::string_view geOnSettings = "OnSettings";      // menu: to the settings
-inline constexpr std::string_view geOnCredits = "OnCredits";        // menu, settings: to the credits
-inline constexpr std::string_view geOnBack = "OnBack";              // settings: to the main menu
-inline constexpr std::string_view geOnBackToMenu = "OnBackToMenu";  // credits opened from the menu
+inline constexpr std::string_view geOnPlay = "OnPlay";                      // menu, results: into play
+inline constexpr std::string_view geOnHome = "OnHome";                      // results: to the main menu
+inline constexpr std::string_view geOnPause = "OnPause";                    // HUD: to the pause view
+inline constexpr std::string_view geOnResume = "OnResume";                  // pause: back to the HUD
+inline constexpr std::string_view geOnSettings = "OnSettings";              // menu: to the settings
+inline constexpr std::string_view geOnCredits = "OnCredits";                // menu, settings: to the credits
+inline constexpr std::string_view geOnBack = "OnBack";                      // settings: to the main menu
+inline constexpr std::string_view geOnBackToMenu = "OnBackToMenu";          // credits opened from the menu
 inline constexpr std::string_view geOnBackToSettings = "OnBackToSettings";  // credits opened from the settings
 // The views to come: the challenge catalogue, the skin store and the gachapon view. The
 // tutorials add no event: their stages point at the buttons that raise these.

@@ -220,9 +220,7 @@ TEST_F(UiFlowGraph, AnEventThatGoesNowhereIsLoggedOncePerName) {
   };
   const std::vector<Case> cases = {
       {"routed events", {"OnSettings", "OnBack", "OnNoSave", "OnSaveExists"}, {}},
-      {"no transition from the view",
-       {"OnContinue"},
-       {"[UIFlow] no transition takes event OnContinue from view Menu"}},
+      {"no transition from the view", {"OnContinue"}, {"[UIFlow] no transition takes event OnContinue from view Menu"}},
       {"once per name, whatever the view",
        {"OnRetry", "OnRetry", "OnSettings", "OnRetry", "OnBack", "OnRetry"},
        {"[UIFlow] no transition takes event OnRetry from view Menu"}},
