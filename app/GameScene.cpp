@@ -20,6 +20,7 @@
 #include "game/balls/SplitBall.h"
 #include "game/balls/SplitBallsHandler.h"
 #include "game/board/GameHandler.h"
+#include "game/board/PlayStatsRecorder.h"
 #include "engine/audio/AudioMixer.h"
 #include "engine/audio/AudioSource.h"
 #include "game/presentation/CameraFitter.h"
@@ -148,6 +149,7 @@ void BuildGameScene(Scene& scene) {
 
   GameObject& game = scene.CreateObject("GameHandler");
   auto& handler = game.AddComponent<GameHandler>();
+  game.AddComponent<PlayStatsRecorder>();
 
   GameObject& board = scene.CreateObject("LevelBuilder");
   auto& squares = board.AddComponent<SquarePool>();

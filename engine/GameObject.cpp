@@ -22,8 +22,7 @@ void Component::SetEnabled(bool enabled) {
     }
     if (!started_) gameObject_->scene().QueueStart(this);
   } else if (enableCalled_) {
-    enableCalled_ = false;
-    OnDisable();
+    Disabled();
   }
 }
 
@@ -125,8 +124,7 @@ void GameObject::Deactivate() {
     Component* c = components_[i].get();
     if (s) s->StopAll(c);
     if (c->enableCalled_) {
-      c->enableCalled_ = false;
-      c->OnDisable();
+      c->Disabled();
     }
   }
   const auto& kids = transform_.children();
@@ -159,8 +157,7 @@ void GameObject::DestroyNow() {
   for (auto& c : components_) {
     if (RoutineScheduler* s = RoutineScheduler::Current()) s->StopAll(c.get());
     if (c->enableCalled_) {
-      c->enableCalled_ = false;
-      c->OnDisable();
+      c->Disabled();
     }
   }
   for (auto& c : components_)

@@ -6,6 +6,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "engine/Notification.h"
 #include "engine/Routine.h"
 #include "engine/Transform.h"
 
@@ -54,6 +55,10 @@ class Component {
   void StopCoroutine(RoutineHandle& handle);  // clears the handle
   void StopAllCoroutines();
 
+  // Keeps a subscription until this component is next disabled (or destroyed): subscribe in
+  // OnEnable or Start and there is nothing to undo by hand.
+  void WhileEnabled(Subscription subscription) { whileEnabled_.push_back(std::move(subscription)); }
+
   virtual void Awake() {}
   virtual void OnEnable() {}
   virtual void Start() {}
@@ -77,6 +82,12 @@ class Component {
   bool started_ = false;
   bool startQueued_ = false;
   int routineCount_ = 0;
+  std::vector<Subscription> whileEnabled_;
+  void Disabled() {
+    enableCalled_ = false;
+    OnDisable();
+    whileEnabled_.clear();
+  }
 };
 
 class GameObject {

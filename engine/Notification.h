@@ -1,12 +1,51 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
 namespace zuno {
 
 using SubscriptionToken = uint64_t;
+
+// One receiver's place in a notification, ended when the object goes (or on Reset). It may
+// outlive its notification: then it ends nothing. Components keep theirs with
+// Component::WhileEnabled, which ends them when the component is disabled.
+class Subscription {
+ public:
+  Subscription() = default;
+  Subscription(std::weak_ptr<void> source, void (*end)(void*, SubscriptionToken), void* target,
+               SubscriptionToken token)
+      : source_(std::move(source)), end_(end), target_(target), token_(token) {}
+  Subscription(Subscription&& o) noexcept { *this = std::move(o); }
+  Subscription& operator=(Subscription&& o) noexcept {
+    if (this != &o) {
+      Reset();
+      source_ = std::move(o.source_);
+      end_ = o.end_;
+      target_ = o.target_;
+      token_ = std::exchange(o.token_, 0);
+    }
+    return *this;
+  }
+  Subscription(const Subscription&) = delete;
+  Subscription& operator=(const Subscription&) = delete;
+  ~Subscription() { Reset(); }
+
+  void Reset() {
+    if (token_ != 0 && !source_.expired()) end_(target_, token_);
+    token_ = 0;
+    source_.reset();
+  }
+  bool Active() const { return token_ != 0 && !source_.expired(); }
+
+ private:
+  std::weak_ptr<void> source_;
+  void (*end_)(void*, SubscriptionToken) = nullptr;
+  void* target_ = nullptr;
+  SubscriptionToken token_ = 0;
+};
 
 // Multicast notification. A raise reaches the receivers subscribed when it began, in
 // subscription order. Receivers may unsubscribe (themselves or others) and subscribe
@@ -17,10 +56,22 @@ class Notification {
  public:
   using Handler = std::function<void(Args...)>;
 
+  Notification() = default;
+  // Receivers and their subscriptions belong to this one notification.
+  Notification(const Notification&) = delete;
+  Notification& operator=(const Notification&) = delete;
+
   SubscriptionToken Subscribe(Handler handler) {
     const SubscriptionToken token = ++lastToken_;
     entries_.push_back({token, std::move(handler)});
     return token;
+  }
+
+  // A subscription that ends itself.
+  [[nodiscard]] Subscription Listen(Handler handler) {
+    if (!alive_) alive_ = std::make_shared<char>(0);
+    return Subscription(alive_, [](void* self, SubscriptionToken t) { static_cast<Notification*>(self)->Unsubscribe(t); },
+                        this, Subscribe(std::move(handler)));
   }
 
   // Unknown or zero tokens are ignored, so a receiver may unsubscribe unconditionally.
@@ -71,6 +122,7 @@ class Notification {
     removed_ = 0;
   }
   std::vector<Entry> entries_;
+  std::shared_ptr<char> alive_;  // watched by the subscriptions handed out
   SubscriptionToken lastToken_ = 0;
   size_t removed_ = 0;
   int raising_ = 0;

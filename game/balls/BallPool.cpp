@@ -29,12 +29,7 @@ void BallPool::Awake() {
 void BallPool::Start() {
   if (subscribed_ || !LevelBuilder::Instance) return;
   subscribed_ = true;
-  newRowToken_ = LevelBuilder::Instance->onNewRowReady.Subscribe([this] { OnNewRowReady(); });
-}
-
-void BallPool::OnDisable() {
-  if (LevelBuilder::Instance) LevelBuilder::Instance->onNewRowReady.Unsubscribe(newRowToken_);
-  newRowToken_ = 0;
+  WhileEnabled(LevelBuilder::Instance->onNewRowReady.Listen([this] { OnNewRowReady(); }));
 }
 
 void BallPool::OnDestroy() { UnregisterInstance(this); }
@@ -54,6 +49,7 @@ void BallPool::OnMainBallShoot(const glm::quat& mainBallRotation) {
   firstLanding = false;
   launchedThisVolley_ = 1;
   turnInProgress_ = true;
+  onShot.Raise();
   if (SFX_Handler* sfx = SFX_Handler::Required()) sfx->PlayShootBubbleSFX();
   if (ammoAvailable < 2) return;
   if (volleyRoutine_) StopCoroutine(volleyRoutine_);
@@ -98,6 +94,7 @@ void BallPool::OnLanding(const glm::vec3& position, bool isDeath) {
   if (!isDeath && !firstLanding) {
     firstLandingPosition = position;
     firstLanding = true;
+    onFirstLanding.Raise(position);
   }
   if (landingCount == ammoAvailable) EndTurn();
 }
@@ -115,6 +112,7 @@ void BallPool::EndTurn() {
   if (GUI_Handler* gui = GUI_Handler::Required()) gui->HideInteractionButtons();
   if (LevelBuilder* builder = LevelBuilder::Required()) builder->BuildRow(0);
   isRetracting = false;
+  onTurnEnded.Raise();
 }
 
 Routine BallPool::EndTurnRoutine() {

@@ -22,9 +22,13 @@ class BallPool : public Component, public PlainInstance<BallPool> {
   MainBall* mainBall = nullptr;  // scene reference
   float shootDelay = 0.05f;
 
+  // Domain notifications of the turn cycle.
+  Notification<> onShot;                             // the launch ball has left
+  Notification<const glm::vec3&> onFirstLanding;     // the next launch point is known
+  Notification<> onTurnEnded;                        // every ball is back; the row comes next
+
   void Awake() override;
   void Start() override;
-  void OnDisable() override;
   void OnDestroy() override;
   std::vector<RequiredLink> RequiredLinks() const;
 
@@ -74,7 +78,6 @@ class BallPool : public Component, public PlainInstance<BallPool> {
   glm::vec3 defaultLaunchPosition = Playfield::kLaunchPoint;
   RoutineHandle volleyRoutine_{};
   RoutineHandle endTurnRoutine_{};
-  SubscriptionToken newRowToken_ = 0;
   bool subscribed_ = false;
   int launchedThisVolley_ = 0;
   bool turnInProgress_ = false;

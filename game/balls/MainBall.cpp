@@ -26,13 +26,8 @@ void MainBall::Start() {
 }
 
 void MainBall::OnEnable() {
-  if (LevelBuilder::Instance && inPlaceToken_ == 0)
-    inPlaceToken_ = LevelBuilder::Instance->onSquareInPlace.Subscribe([this] { OnNewRowReady(); });
-}
-
-void MainBall::OnDisable() {
-  if (LevelBuilder::Instance) LevelBuilder::Instance->onSquareInPlace.Unsubscribe(inPlaceToken_);
-  inPlaceToken_ = 0;
+  if (LevelBuilder* builder = LevelBuilder::Required())
+    WhileEnabled(builder->onSquareInPlace.Listen([this] { OnNewRowReady(); }));
 }
 
 void MainBall::OnNewRowReady() {

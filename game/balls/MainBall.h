@@ -25,7 +25,6 @@ class MainBall : public Ball {
 
   void Start() override;
   void OnEnable() override;
-  void OnDisable() override;
   void Update() override;
 
   glm::vec3 GetPosition() const { return transform().position(); }
@@ -61,7 +60,6 @@ class MainBall : public Ball {
   glm::vec3 defaultLaunchPosition = Playfield::kLaunchPoint;
   bool isHowToPlayEnabled = false;
   Tween moveAimer{};
-  SubscriptionToken inPlaceToken_ = 0;
 };
 
 }  // namespace zuno

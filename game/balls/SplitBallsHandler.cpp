@@ -19,14 +19,12 @@ Routine SplitBallsHandler::SubscribeToEvents() {
   // Objects wake in no fixed order: the board builder may not be registered yet.
   while (!LevelBuilder::Instance) co_await Yielders::EndOfFrame();
   if (!hasSubscribed) {
-    newRowToken_ = LevelBuilder::Instance->onNewRowReady.Subscribe([this] { OnNewRowReady(); });
+    WhileEnabled(LevelBuilder::Instance->onNewRowReady.Listen([this] { OnNewRowReady(); }));
     hasSubscribed = true;
   }
 }
 
 void SplitBallsHandler::OnDisable() {
-  if (LevelBuilder::Instance) LevelBuilder::Instance->onNewRowReady.Unsubscribe(newRowToken_);
-  newRowToken_ = 0;
   hasSubscribed = false;
 }
 

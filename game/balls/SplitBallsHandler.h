@@ -35,7 +35,6 @@ class SplitBallsHandler : public Component, public PlainInstance<SplitBallsHandl
   SplitBallPool* bubblePool = nullptr;
   std::vector<zuno::SplitBall*> cachedBubbles;
   bool hasSubscribed = false;
-  SubscriptionToken newRowToken_ = 0;
 };
 
 }  // namespace zuno

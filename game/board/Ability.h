@@ -56,7 +56,6 @@ class Ability : public Component {
   std::vector<const GameObject*> activators;
   glm::vec3 initialScale{1.f};
   Transform* m_transform = nullptr;
-  SubscriptionToken newRowToken_ = 0;
   std::array<Tween, 2> beamTweens_{};
   Tween hitTween_{};
 };

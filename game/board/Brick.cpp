@@ -37,14 +37,12 @@ void Brick::CacheTransforms() {
 void Brick::Start() { CacheTransforms(); }
 
 void Brick::OnEnable() {
-  if (LevelBuilder::Instance && laserToken_ == 0)
-    laserToken_ = LevelBuilder::Instance->onLaserActivated.Subscribe(
-        [this](bool isVertical, float position) { OnLaserActivated(isVertical, position); });
+  if (LevelBuilder* builder = LevelBuilder::Required())
+    WhileEnabled(builder->onLaserActivated.Listen(
+        [this](bool isVertical, float position) { OnLaserActivated(isVertical, position); }));
 }
 
 void Brick::OnDisable() {
-  if (LevelBuilder::Instance) LevelBuilder::Instance->onLaserActivated.Unsubscribe(laserToken_);
-  laserToken_ = 0;
   if (m_rendererTransform) {
     punchTween_.Kill();
     m_rendererTransform->SetLocalScale(m_initialScale);

@@ -51,7 +51,6 @@ class Brick : public Component {
   glm::vec3 m_initialScale{1.f};
   Transform* m_transform = nullptr;
   Transform* m_rendererTransform = nullptr;
-  SubscriptionToken laserToken_ = 0;
   Tween punchTween_{};
 };
 

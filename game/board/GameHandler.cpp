@@ -1,10 +1,11 @@
 #include "game/board/GameHandler.h"
 
+#include <utility>
+
 #include "game/balls/BallPool.h"
 #include "game/balls/SplitBallsHandler.h"
 #include "game/board/GameOverAlert.h"
 #include "game/board/LevelBuilder.h"
-#include "game/core/PlayStats.h"
 #include "game/presentation/SFX_Handler.h"
 #include "game/save/DataSerializer.h"
 #include "game/save/PlayerPrefsManager.h"
@@ -53,12 +54,12 @@ void GameHandler::SetCurrentState(State newState) {
     default: break;
   }
   currentState = newState;
+  onStateChanged.Raise(previous, newState);
 }
 
 void GameHandler::EnterGameplay(State previous) {
   if (previous == State::PAUSE) return;  // resuming: the board stays as it is
-  LevelBuilder* builder = LevelBuilder::Instance;
-  if (builder) {
+  if (LevelBuilder* builder = LevelBuilder::Required()) {
     const int checkpoint = PlayerPrefsManager::GetCheckpointLevel();
     if (checkpoint >= 1 && !PlayerPrefsManager::IsSavePresent()) {
       builder->BuildRow(checkpoint);
@@ -73,10 +74,7 @@ void GameHandler::EnterGameplay(State previous) {
     }
   }
   if (GUI_Handler* gui = GUI_Handler::Required()) gui->InitGameplayUI(true);
-  if (BallPool* pool = Pool()) {
-    PlayStats::Get().runStartAmmo = pool->GetAvailableAmmo();
-    PlayStats::Get().runBonusCollected = 0;
-  }
+  onRunStarted.Raise();
   if (BallPool* pool = Pool()) pool->gameObject().SetActive(true);
   if (SplitBallsHandler* splits = Splits()) splits->gameObject().SetActive(true);
   if (BallPool* pool = Pool()) pool->EnableMainBall();
@@ -108,8 +106,10 @@ void GameHandler::SetChallengeStateAndProperties(int challengeId, int tries, int
 }
 
 void GameHandler::OnContinue() {
-  currentState = State::GAMEPLAY;
+  // A continue resumes the run as it stands: the launch ball comes back, nothing else.
+  const State previous = std::exchange(currentState, State::GAMEPLAY);
   if (BallPool* pool = Pool()) pool->EnableMainBall();
+  onStateChanged.Raise(previous, currentState);
 }
 
 void GameHandler::AddSessionStars(int stars) {

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/GameObject.h"
+#include "engine/Notification.h"
 #include "game/core/GameState.h"
 #include "game/core/Instances.h"
 #include "game/core/Wiring.h"
@@ -26,6 +27,11 @@ class GameHandler : public Component, public PlainInstance<GameHandler> {
   SplitBallsHandler* splitballHandler = nullptr;
   GameOverAlert* gameOverAlert = nullptr;
   std::vector<RequiredLink> RequiredLinks() const;
+
+  // Raised once the new state is recorded, after its entry actions: (previous, current).
+  Notification<State, State> onStateChanged;
+  // A run begins or is restored: its board is built and its ball count set.
+  Notification<> onRunStarted;
 
   void Awake() override;
   void OnDestroy() override;

@@ -18,17 +18,9 @@ void GameOverAlert::Start() {
     fadeSequence.Pause();
   }
   if (LevelBuilder* b = LevelBuilder::Required()) {
-    newRowToken_ = b->onNewRowReady.Subscribe([this] { OnNewRowReady(); });
-    loadToken_ = b->onLoadCompleted.Subscribe([this] { OnNewRowReady(); });
+    WhileEnabled(b->onNewRowReady.Listen([this] { OnNewRowReady(); }));
+    WhileEnabled(b->onLoadCompleted.Listen([this] { OnNewRowReady(); }));
   }
-}
-
-void GameOverAlert::OnDisable() {
-  if (LevelBuilder* b = LevelBuilder::Instance) {
-    b->onNewRowReady.Unsubscribe(newRowToken_);
-    b->onLoadCompleted.Unsubscribe(loadToken_);
-  }
-  newRowToken_ = loadToken_ = 0;
 }
 
 void GameOverAlert::OnNewRowReady() {

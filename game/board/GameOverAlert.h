@@ -16,7 +16,6 @@ class GameOverAlert : public Component {
   std::vector<RequiredLink> RequiredLinks() const { return {{"GameOverAlert.spriteRenderer", spriteRenderer != nullptr}}; }
 
   void Start() override;
-  void OnDisable() override;
 
   void OnNewRowReady();
   void DeactivateAlert();
@@ -27,8 +26,6 @@ class GameOverAlert : public Component {
   bool isActive = false;
   Sequence fadeSequence{};
   Tween fadeOut_{};
-  SubscriptionToken newRowToken_ = 0;
-  SubscriptionToken loadToken_ = 0;
 };
 
 }  // namespace zuno

@@ -12,7 +12,6 @@
 #include "game/board/LevelSquare.h"
 #include "game/board/PlayRules.h"
 #include "game/board/SquarePool.h"
-#include "game/core/PlayStats.h"
 #include "game/presentation/SFX_Handler.h"
 #include "game/localization/LocalizationManager.h"
 #include "game/save/PlayerPrefsManager.h"
@@ -151,7 +150,7 @@ Routine LevelBuilder::SaveLevelAfterMovement() {
 }
 
 void LevelBuilder::OnBrickDestroyed() {
-  ++PlayStats::Get().bricksDestroyed;
+  onBrickDestroyed.Raise();
   int remaining = 0;
   for (const LevelSquare* s : cachedSquares)
     if (s->currentType == SQUARE_TYPE::BRICK && s->GetHP() > 0) ++remaining;
@@ -166,7 +165,7 @@ void LevelBuilder::CheckCheckpointOrWin() {
     case ClearedBoard::LeftToChallenge: return;
     case ClearedBoard::Checkpoint:
       PlayerPrefsManager::OnCheckpointEarned();
-      ++PlayStats::Get().checkpoints;
+      onCheckpoint.Raise(PlayerPrefsManager::GetCheckpointLevel());
       ShowNewCheckpointFX();
       return;
     case ClearedBoard::Unexpected: break;

@@ -43,6 +43,10 @@ class LevelBuilder : public Component, public PlainInstance<LevelBuilder> {
   Notification<> onSquareInPlace;
   Notification<bool, float> onLaserActivated;
   Notification<> onLoadCompleted;
+  // Domain notifications, for whoever follows play (statistics, and later the mascot, analytics
+  // and tutorials).
+  Notification<> onBrickDestroyed;
+  Notification<int> onCheckpoint;  // the checkpoint level just stored
 
   void Awake() override;
   void Start() override;

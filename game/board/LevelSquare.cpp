@@ -20,13 +20,8 @@ bool BoardFrozen() {
 }  // namespace
 
 void LevelSquare::OnEnable() {
-  if (LevelBuilder::Instance && newRowToken_ == 0)
-    newRowToken_ = LevelBuilder::Instance->onNewRowReady.Subscribe([this] { OnNewRowReady(); });
-}
-
-void LevelSquare::OnDisable() {
-  if (LevelBuilder::Instance) LevelBuilder::Instance->onNewRowReady.Unsubscribe(newRowToken_);
-  newRowToken_ = 0;
+  if (LevelBuilder* builder = LevelBuilder::Required())
+    WhileEnabled(builder->onNewRowReady.Listen([this] { OnNewRowReady(); }));
 }
 
 void LevelSquare::CacheTransform() {

@@ -39,7 +39,6 @@ class LevelSquare : public Component {
   const glm::vec3& BrickPunchScale() const { return brickPunchScale; }
 
   void OnEnable() override;
-  void OnDisable() override;
 
   void SetPosition(const glm::vec3& position);
   void EnableBrick(int currentRow, BRICK_TYPE _brickType);
@@ -81,7 +80,6 @@ class LevelSquare : public Component {
   glm::vec3 initialPosition{0.f};
   glm::vec3 targetPosition{0.f};
   SquarePool* squarePool = nullptr;
-  SubscriptionToken newRowToken_ = 0;
   bool sliding_ = false;
   Tween slideTween_{};
   Tween plusOneTween_{};

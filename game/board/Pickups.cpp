@@ -82,13 +82,11 @@ void Ability::CacheTransform() {
 void Ability::Start() { CacheTransform(); }
 
 void Ability::OnEnable() {
-  if (LevelBuilder::Instance && newRowToken_ == 0)
-    newRowToken_ = LevelBuilder::Instance->onNewRowReady.Subscribe([this] { OnNewRowReady(); });
+  if (LevelBuilder* builder = LevelBuilder::Required())
+    WhileEnabled(builder->onNewRowReady.Listen([this] { OnNewRowReady(); }));
 }
 
 void Ability::OnDisable() {
-  if (LevelBuilder::Instance) LevelBuilder::Instance->onNewRowReady.Unsubscribe(newRowToken_);
-  newRowToken_ = 0;
   for (auto& t : beamTweens_) t.Kill();
   for (SpriteRenderer* beam : laserRenderers)
     if (beam) beam->SetColor(invisibleColor);

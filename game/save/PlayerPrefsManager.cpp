@@ -154,10 +154,12 @@ void PlayerPrefsManager::SetPlayerStarStock(int value) { SetInt(STARS_STOCK_KEY,
 
 void PlayerPrefsManager::IncreasePlayerStarStock(int increment) {
   SetPlayerStarStock(ClampToInt(int64_t(GetPlayerStarStock()) + increment));
+  onStarsEarned.Raise(increment);
 }
 
 void PlayerPrefsManager::SpendPlayerStarStock(int decrement) {
   SetPlayerStarStock(ClampToInt(int64_t(GetPlayerStarStock()) - decrement));
+  onStarsSpent.Raise(decrement);
 }
 
 // --- Board of the interrupted run --------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/Notification.h"
 #include "game/board/BoardTypes.h"
 
 namespace zuno {
@@ -12,6 +13,10 @@ namespace zuno {
 // skin array string. Class-wide; main thread only.
 class PlayerPrefsManager {
  public:
+  // Raised after the stock has changed, with the amount earned or spent.
+  static inline Notification<int> onStarsEarned;
+  static inline Notification<int> onStarsSpent;
+
   static constexpr const char* LEVEL_RECORD_KEY = "LEVEL_RECORD_KEY";
   static constexpr const char* STARS_STOCK_KEY = "STARS_STOCK_KEY";
   static constexpr const char* LEVEL_SAVE_KEY = "LEVEL_SAVE_KEY";

@@ -57,13 +57,8 @@ std::vector<std::pair<UILabel*, const char*>> LabelsHandler::Table() const {
 }
 
 void LabelsHandler::OnEnable() {
-  if (LocalizationManager::Instance && languageToken_ == 0)
-    languageToken_ = LocalizationManager::Instance->onLanguageChanged.Subscribe([this] { OnLanguageChanged(); });
-}
-
-void LabelsHandler::OnDisable() {
-  if (LocalizationManager::Instance) LocalizationManager::Instance->onLanguageChanged.Unsubscribe(languageToken_);
-  languageToken_ = 0;
+  if (LocalizationManager* localization = LocalizationManager::Required())
+    WhileEnabled(localization->onLanguageChanged.Listen([this] { OnLanguageChanged(); }));
 }
 
 void LabelsHandler::Start() { OnLanguageChanged(); }

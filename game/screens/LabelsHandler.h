@@ -71,7 +71,6 @@ class LabelsHandler : public Component {
   UILabel* lbl_Credits_Back = nullptr;
 
   void OnEnable() override;
-  void OnDisable() override;
   void Start() override;
 
   void OnLanguageChanged();
@@ -80,7 +79,6 @@ class LabelsHandler : public Component {
   std::vector<std::pair<UILabel*, const char*>> Table() const;
 
  private:
-  SubscriptionToken languageToken_ = 0;
 };
 
 }  // namespace zuno

@@ -22,13 +22,8 @@ int StoredInt(const char* key) {
 }  // namespace
 
 void LevelBonusChecker::Start() {
-  if (LevelBuilder::Instance && newRowToken_ == 0)
-    newRowToken_ = LevelBuilder::Instance->onNewRowReady.Subscribe([this] { CheckNewLevelRecord(); });
-}
-
-void LevelBonusChecker::OnDisable() {
-  if (LevelBuilder::Instance) LevelBuilder::Instance->onNewRowReady.Unsubscribe(newRowToken_);
-  newRowToken_ = 0;
+  if (LevelBuilder* builder = LevelBuilder::Required())
+    WhileEnabled(builder->onNewRowReady.Listen([this] { CheckNewLevelRecord(); }));
 }
 
 int LevelBonusChecker::GetLevelRecord() { return StoredInt(LEVEL_RECORD_KEY); }

@@ -28,7 +28,6 @@ class LevelBonusChecker : public Singleton<LevelBonusChecker> {
   float flyAnimationDuration = 0.25f;
 
   void Start() override;
-  void OnDisable() override;
 
   // The save file's record: one more than the best level built; 0 when absent.
   static int GetLevelRecord();
@@ -38,7 +37,6 @@ class LevelBonusChecker : public Singleton<LevelBonusChecker> {
  private:
   void CheckBonus(int newLevel);
   void PlayBonusAnimation();
-  SubscriptionToken newRowToken_ = 0;
 };
 
 }  // namespace zuno

@@ -39,8 +39,7 @@ void SaveChecker::Decide() {
 }
 
 void SaveChecker::OnDisable() {
-  if (LevelBuilder::Instance) LevelBuilder::Instance->onNewRowReady.Unsubscribe(firstTurnToken_);
-  firstTurnToken_ = 0;
+  firstTurn_.Reset();
 }
 
 void SaveChecker::EnterGameplay(std::string_view eventName) {
@@ -54,11 +53,11 @@ void SaveChecker::EnterGameplay(std::string_view eventName) {
 // completes it, which ends with the first shot; the end of the first turn stands in for that,
 // so a player who leaves before shooting once starts straight into play again.
 void SaveChecker::MarkHowToPlaySeenAfterFirstTurn() {
-  if (!LevelBuilder::Instance) return;
-  firstTurnToken_ = LevelBuilder::Instance->onNewRowReady.Subscribe([this] {
+  LevelBuilder* builder = LevelBuilder::Required();
+  if (!builder) return;
+  firstTurn_ = builder->onNewRowReady.Listen([this] {
     TutorialFlags::SetSeen(TutorialFlags::FirstLaunchKey);
-    if (LevelBuilder::Instance) LevelBuilder::Instance->onNewRowReady.Unsubscribe(firstTurnToken_);
-    firstTurnToken_ = 0;
+    firstTurn_.Reset();
   });
 }
 

@@ -23,7 +23,7 @@ class SaveChecker : public Component {
   Routine DecideNextFrame();
   void EnterGameplay(std::string_view eventName);
   void MarkHowToPlaySeenAfterFirstTurn();
-  SubscriptionToken firstTurnToken_ = 0;
+  Subscription firstTurn_;
 };
 
 }  // namespace zuno

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -138,6 +140,65 @@ TEST(NotificationTest, SnapshotOrderAndUnsubscribeDuringRaise) {
   EXPECT_EQ(n.Count(), 2u);
   n.Unsubscribe(12345);  // unknown tokens are harmless
   EXPECT_EQ(n.Count(), 2u);
+}
+
+TEST(NotificationTest, ASubscriptionEndsWithItsHolderAndOutlivesItsNotification) {
+  auto n = std::make_unique<Notification<int>>();
+  int heard = 0;
+  {
+    Subscription s = n->Listen([&](int v) { heard += v; });
+    n->Raise(1);
+    Subscription moved = std::move(s);
+    EXPECT_FALSE(s.Active());
+    EXPECT_TRUE(moved.Active());
+    n->Raise(2);
+  }
+  n->Raise(4);
+  EXPECT_EQ(heard, 3) << "the receiver left with its last holder";
+  EXPECT_EQ(n->Count(), 0u);
+  Subscription orphan = n->Listen([&](int) { ++heard; });
+  n.reset();
+  EXPECT_FALSE(orphan.Active());
+  orphan.Reset();  // the notification is gone: nothing to end, nothing touched
+}
+
+// A listener kept with WhileEnabled hears only while its component is enabled and active,
+// and subscribing again on each enable never doubles it.
+struct Listener : Component {
+  Notification<>* source = nullptr;
+  int heard = 0;
+  void OnEnable() override { WhileEnabled(source->Listen([this] { ++heard; })); }
+};
+
+TEST_F(Objects, AWhileEnabledSubscriptionLastsUntilTheComponentIsDisabled) {
+  Notification<> n;
+  GameObject& o = scene().CreateObject("listener");
+  o.SetActive(false);
+  Listener& l = o.AddComponent<Listener>();
+  l.source = &n;
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    int heardAfterRaise;
+  };
+  const Step steps[] = {
+      {"inactive: not yet subscribed", [] {}, 0},
+      {"activated", [&] { o.SetActive(true); }, 1},
+      {"component disabled", [&] { l.SetEnabled(false); }, 1},
+      {"enabled again", [&] { l.SetEnabled(true); }, 2},
+      {"object deactivated", [&] { o.SetActive(false); }, 2},
+      {"reactivated", [&] { o.SetActive(true); }, 3},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.act();
+    n.Raise();
+    EXPECT_EQ(l.heard, step.heardAfterRaise);
+    EXPECT_LE(n.Count(), 1u);
+  }
+  GameObject::Destroy(&o);
+  Frames(1);
+  EXPECT_EQ(n.Count(), 0u) << "a destroyed listener leaves nothing behind";
 }
 
 }  // namespace
