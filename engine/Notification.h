@@ -15,16 +15,14 @@ using SubscriptionToken = uint64_t;
 class Subscription {
  public:
   Subscription() = default;
-  Subscription(std::weak_ptr<void> source, void (*end)(void*, SubscriptionToken), void* target,
-               SubscriptionToken token)
-      : source_(std::move(source)), end_(end), target_(target), token_(token) {}
+  Subscription(std::weak_ptr<void> source, void (*end)(void*, SubscriptionToken), SubscriptionToken token)
+      : source_(std::move(source)), end_(end), token_(token) {}
   Subscription(Subscription&& o) noexcept { *this = std::move(o); }
   Subscription& operator=(Subscription&& o) noexcept {
     if (this != &o) {
       Reset();
       source_ = std::move(o.source_);
       end_ = o.end_;
-      target_ = o.target_;
       token_ = std::exchange(o.token_, 0);
     }
     return *this;
@@ -34,7 +32,8 @@ class Subscription {
   ~Subscription() { Reset(); }
 
   void Reset() {
-    if (token_ != 0 && !source_.expired()) end_(target_, token_);
+    if (token_ != 0)
+      if (std::shared_ptr<void> source = source_.lock()) end_(source.get(), token_);
     token_ = 0;
     source_.reset();
   }
@@ -43,7 +42,6 @@ class Subscription {
  private:
   std::weak_ptr<void> source_;
   void (*end_)(void*, SubscriptionToken) = nullptr;
-  void* target_ = nullptr;
   SubscriptionToken token_ = 0;
 };
 
@@ -57,9 +55,31 @@ class Notification {
   using Handler = std::function<void(Args...)>;
 
   Notification() = default;
-  // Receivers and their subscriptions belong to this one notification.
-  Notification(const Notification&) = delete;
-  Notification& operator=(const Notification&) = delete;
+  // A copy has the same receivers; the subscriptions handed out still end only the original's.
+  Notification(const Notification& o) : entries_(o.entries_), lastToken_(o.lastToken_), removed_(o.removed_) {}
+  Notification& operator=(const Notification& o) {
+    if (this != &o) {
+      entries_ = o.entries_;
+      lastToken_ = o.lastToken_;
+      removed_ = o.removed_;
+    }
+    return *this;
+  }
+  // A moved notification takes its subscriptions along.
+  Notification(Notification&& o) noexcept
+      : entries_(std::move(o.entries_)), alive_(std::move(o.alive_)), lastToken_(o.lastToken_), removed_(o.removed_) {
+    if (alive_) *alive_ = this;
+  }
+  Notification& operator=(Notification&& o) noexcept {
+    if (this != &o) {
+      entries_ = std::move(o.entries_);
+      alive_ = std::move(o.alive_);
+      lastToken_ = o.lastToken_;
+      removed_ = o.removed_;
+      if (alive_) *alive_ = this;
+    }
+    return *this;
+  }
 
   SubscriptionToken Subscribe(Handler handler) {
     const SubscriptionToken token = ++lastToken_;
@@ -69,9 +89,10 @@ class Notification {
 
   // A subscription that ends itself.
   [[nodiscard]] Subscription Listen(Handler handler) {
-    if (!alive_) alive_ = std::make_shared<char>(0);
-    return Subscription(alive_, [](void* self, SubscriptionToken t) { static_cast<Notification*>(self)->Unsubscribe(t); },
-                        this, Subscribe(std::move(handler)));
+    if (!alive_) alive_ = std::make_shared<Notification*>(this);
+    return Subscription(
+        alive_, [](void* at, SubscriptionToken t) { (*static_cast<Notification**>(at))->Unsubscribe(t); },
+        Subscribe(std::move(handler)));
   }
 
   // Unknown or zero tokens are ignored, so a receiver may unsubscribe unconditionally.
@@ -122,7 +143,7 @@ class Notification {
     removed_ = 0;
   }
   std::vector<Entry> entries_;
-  std::shared_ptr<char> alive_;  // watched by the subscriptions handed out
+  std::shared_ptr<Notification*> alive_;  // where this notification lives, for its subscriptions
   SubscriptionToken lastToken_ = 0;
   size_t removed_ = 0;
   int raising_ = 0;

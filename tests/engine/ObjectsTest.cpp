@@ -156,6 +156,12 @@ TEST(NotificationTest, ASubscriptionEndsWithItsHolderAndOutlivesItsNotification)
   n->Raise(4);
   EXPECT_EQ(heard, 3) << "the receiver left with its last holder";
   EXPECT_EQ(n->Count(), 0u);
+  Subscription follows = n->Listen([&](int v) { heard += 10 * v; });
+  Notification<int> moved = std::move(*n);
+  moved.Raise(1);
+  follows.Reset();
+  moved.Raise(1);
+  EXPECT_EQ(heard, 13) << "a moved notification takes its subscriptions along";
   Subscription orphan = n->Listen([&](int) { ++heard; });
   n.reset();
   EXPECT_FALSE(orphan.Active());
