@@ -146,6 +146,7 @@ GameObject& MakeAnyBall(Scene& scene, const std::string& name) {
   body.SetFixedRotation(true);
   body.SetMass(1.f);
   body.SetKeepSpeed(true);
+  body.SetProjectile(true);  // flown by the engine's swept path, not Box2D
   auto& circle = o.AddComponent<CircleCollider2D>();
   circle.SetRadius(Layout::kBallRadius);
   circle.SetRestitution(1.f);

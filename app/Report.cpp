@@ -83,7 +83,8 @@ nlohmann::ordered_json BuildReport(Engine& engine, const RunInfo& run) {
                          {"hp", s->GetHP()},
                          {"abilityType", AbilityName(s->GetAbilityType())},
                          {"x", Round4(p.x)},
-                         {"y", Round4(p.y)}});
+                         {"y", Round4(p.y)},
+                         {"collected", s->GetSquareType() == SQUARE_TYPE::BONUS && s->IsBonusCollected()}});
     }
     r["squares"] = std::move(squares);
   }

@@ -23,6 +23,8 @@ struct Collision2D {
   Collider2D* collider = nullptr;     // the other collider
   Collider2D* otherCollider = nullptr;  // our own collider in the contact
   Rigidbody2D* rigidbody = nullptr;   // the other body, if it has a Rigidbody2D
+  glm::vec2 point{0.f};   // where the two touch, in world space
+  glm::vec2 normal{0.f};  // the other collider's surface normal there, pointing at us
 };
 
 // Behaviour attached to a GameObject. The engine calls the hooks:

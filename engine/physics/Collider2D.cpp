@@ -43,6 +43,12 @@ bool UsablePolygon(const b2Vec2* p, int n) {
   return false;
 }
 
+uint32_t g_serial = 0;
+uint32_t NextSerial() {
+  if (++g_serial == 0) ++g_serial;  // 0 is no collider
+  return g_serial;
+}
+
 }  // namespace
 
 // Maps the outline through the collider's transform (scale included) into the body's frame.
@@ -82,10 +88,13 @@ void Collider2D::TearDown() {
   world_ = nullptr;
 }
 
-bool Collider2D::IsSimulated() const { return fixture_ && fixture_->GetBody()->IsEnabled(); }
+bool Collider2D::IsSimulated() const {
+  if (onProjectile_) return attached_ && attached_->IsSimulated();
+  return fixture_ && fixture_->GetBody()->IsEnabled();
+}
 
 void Collider2D::Attach() {
-  if (fixture_ || !isActiveAndEnabled()) return;
+  if (fixture_ || onProjectile_ || !isActiveAndEnabled()) return;
   Engine* engine = Engine::Current();
   if (!engine) return;
   world_ = &engine->physics();
@@ -99,6 +108,21 @@ void Collider2D::Attach() {
 
   Rigidbody2D* rb = gameObject().GetComponentInParent<Rigidbody2D>();
   if (rb && !rb->EnsureBody()) rb = nullptr;
+  serial_ = NextSerial();
+  if (rb && rb->swept_) {
+    // The projectile path reads the circle straight from the collider.
+    DestroyOwnBody();
+    onProjectile_ = true;
+    attached_ = rb;
+    rb->colliders_.push_back(this);
+    if (&rb->gameObject() != &gameObject()) {
+      childVersion_ = VersionBelowBody();
+      world_->AddChildCollider(*this);
+    }
+    rb->RefreshProjectileShape();
+    rb->proj_.insideCount = 0;  // a collider that joins enters what it overlaps
+    return;
+  }
   b2Body* body = nullptr;
   if (rb) {
     DestroyOwnBody();
@@ -123,7 +147,10 @@ void Collider2D::Attach() {
     }
   }
   // A non-dynamic trigger that appears on top of a non-dynamic collider still enters it.
-  if (body->GetType() != b2_dynamicBody) world_->QueueOverlapTest(*this);
+  if (body->GetType() != b2_dynamicBody) {
+    world_->QueueOverlapTest(*this);
+    world_->FieldChanged();
+  }
 }
 
 void Collider2D::Detach() {
@@ -131,11 +158,18 @@ void Collider2D::Detach() {
   if (fixture_) {
     fixture_->GetBody()->DestroyFixture(fixture_);
     fixture_ = nullptr;
+    world_->FieldChanged();
   }
   if (attached_) {
     std::erase(attached_->colliders_, this);
-    attached_->ApplyMass();
+    Rigidbody2D* rb = attached_;
     attached_ = nullptr;
+    if (onProjectile_) {
+      onProjectile_ = false;
+      rb->RefreshProjectileShape();
+    } else {
+      rb->ApplyMass();
+    }
   }
   world_->RemoveChildCollider(*this);
   if (ownLink_.body) world_->Simulate(ownLink_, false);
@@ -162,6 +196,11 @@ bool Collider2D::CreateFixture(b2Body& body, const Outline& outline) {
 
 void Collider2D::Rebuild() {
   if (!world_ || !isActiveAndEnabled()) return;
+  if (onProjectile_) {
+    if (attached_) attached_->RefreshProjectileShape();
+    if (childIndex_ >= 0) childVersion_ = VersionBelowBody();
+    return;
+  }
   if (!fixture_) {
     Attach();
     return;
@@ -185,7 +224,10 @@ void Collider2D::Rebuild() {
   body->SetTransform(body->GetPosition(), body->GetAngle());  // refreshes the broad-phase box
   if (attached_) attached_->ApplyMass();
   if (childIndex_ >= 0) childVersion_ = VersionBelowBody();
-  if (body->GetType() != b2_dynamicBody) world_->QueueOverlapTest(*this);
+  if (body->GetType() != b2_dynamicBody) {
+    world_->QueueOverlapTest(*this);
+    world_->FieldChanged();
+  }
 }
 
 bool Collider2D::EnsureOwnBody() {
@@ -225,17 +267,23 @@ void Collider2D::DestroyOwnBody() {
 
 void Collider2D::RefreshLayer() {
   layer_ = PhysicsLayer(gameObject());
+  if (onProjectile_ && attached_) attached_->RefreshProjectileShape();
   if (!fixture_) return;
   b2Filter filter = fixture_->GetFilterData();
   if (filter.categoryBits == layer_) return;
   filter.categoryBits = static_cast<uint16>(layer_);
   fixture_->SetFilterData(filter);  // refilters its contacts
-  if (fixture_->GetBody()->GetType() != b2_dynamicBody) world_->QueueOverlapTest(*this);
+  if (fixture_->GetBody()->GetType() != b2_dynamicBody) {
+    world_->QueueOverlapTest(*this);
+    world_->FieldChanged();
+  }
 }
 
 void Collider2D::OnBodyGone() {
   fixture_ = nullptr;  // went with the body
+  onProjectile_ = false;
   if (world_) {
+    world_->FieldChanged();
     world_->RemoveChildCollider(*this);
     world_->ForgetCollider(*this, false);
   }
@@ -244,6 +292,7 @@ void Collider2D::OnBodyGone() {
 
 void Collider2D::OnWorldGone() {
   fixture_ = nullptr;
+  onProjectile_ = false;
   ownLink_.body = nullptr;
   ownLink_.index = -1;
   attached_ = nullptr;
@@ -267,9 +316,13 @@ uint64_t Collider2D::VersionBelowBody() const {
 void Collider2D::SetTrigger(bool trigger) {
   if (trigger == isTrigger_) return;
   isTrigger_ = trigger;
+  if (onProjectile_ && attached_) attached_->RefreshProjectileShape();
   if (!fixture_) return;
   fixture_->SetSensor(trigger);
-  if (fixture_->GetBody()->GetType() != b2_dynamicBody) world_->QueueOverlapTest(*this);
+  if (fixture_->GetBody()->GetType() != b2_dynamicBody) {
+    world_->QueueOverlapTest(*this);
+    world_->FieldChanged();
+  }
 }
 
 void Collider2D::SetOffset(glm::vec2 offset) {

@@ -55,6 +55,7 @@ class Collider2D : public Component {
 
  private:
   friend class PhysicsWorld;
+  friend class ProjectileField;
   friend class Rigidbody2D;
   void Attach();
   void Detach();
@@ -80,6 +81,10 @@ class Collider2D : public Component {
   uint64_t childVersion_ = 0;
   int childIndex_ = -1;
   bool overlapQueued_ = false;
+  bool onProjectile_ = false;  // attached to a swept projectile: no fixture of its own
+  // New each time the collider joins the simulation: a trigger switched off and on is entered
+  // afresh, as Box2D makes a new contact for a new fixture.
+  uint32_t serial_ = 0;
 };
 
 class CircleCollider2D : public Collider2D {

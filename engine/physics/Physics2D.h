@@ -1,4 +1,5 @@
 #pragma once
+#include "engine/physics/PhysicsWorld.h"
 
 namespace zuno {
 
@@ -11,6 +12,9 @@ class Physics2D {
   // Contacts approaching slower than this (units/s) do not bounce. Default 1.
   static float velocityThreshold();
   static void SetVelocityThreshold(float threshold);
+  // Who flies projectile bodies made from now on (this world and the worlds made after it).
+  static ProjectilePath projectilePath();
+  static void SetProjectilePath(ProjectilePath path);
 };
 
 }  // namespace zuno

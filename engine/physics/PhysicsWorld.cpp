@@ -4,6 +4,8 @@
 #include <box2d/box2d.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <glm/gtc/quaternion.hpp>
 
 #include "engine/Engine.h"
@@ -11,6 +13,7 @@
 #include "engine/Transform.h"
 #include "engine/physics/Collider2D.h"
 #include "engine/physics/Physics2D.h"
+#include "engine/physics/ProjectileField.h"
 #include "engine/physics/Rigidbody2D.h"
 
 namespace zuno {
@@ -20,7 +23,16 @@ Collider2D* ColliderOf(b2Fixture* f) { return reinterpret_cast<Collider2D*>(f->G
 
 bool ValidLayer(int layer) { return layer >= 0 && layer < PhysicsWorld::kLayerCount; }
 
+ProjectilePath PathFromEnvironment() {
+  const char* v = std::getenv("ZUNO_PROJECTILES");
+  return v && std::strcmp(v, "box2d") == 0 ? ProjectilePath::Box2D : ProjectilePath::Swept;
+}
+ProjectilePath g_defaultPath = PathFromEnvironment();
+
 }  // namespace
+
+ProjectilePath PhysicsWorld::DefaultProjectilePath() { return g_defaultPath; }
+void PhysicsWorld::SetDefaultProjectilePath(ProjectilePath path) { g_defaultPath = path; }
 
 // Box2D's hooks. They run inside the step, so they only record.
 class PhysicsWorld::Callbacks : public b2ContactListener, public b2ContactFilter, public b2QueryCallback {
@@ -44,7 +56,10 @@ class PhysicsWorld::Callbacks : public b2ContactListener, public b2ContactFilter
 };
 
 PhysicsWorld::PhysicsWorld()
-    : callbacks_(std::make_unique<Callbacks>(*this)), world_(std::make_unique<b2World>(b2Vec2(0.f, 0.f))) {
+    : callbacks_(std::make_unique<Callbacks>(*this)),
+      world_(std::make_unique<b2World>(b2Vec2(0.f, 0.f))),
+      projectiles_(std::make_unique<ProjectileField>(*this)),
+      projectilePath_(g_defaultPath) {
   collisionMasks_.fill(0xFFFFFFFFu);
   world_->SetContactListener(callbacks_.get());
   world_->SetContactFilter(callbacks_.get());
@@ -58,6 +73,7 @@ PhysicsWorld::PhysicsWorld()
 
 PhysicsWorld::~PhysicsWorld() {
   // The engine destroys every object before the world; whatever is left is cut loose here.
+  projectiles_->WorldGone();
   for (b2Body* b = world_->GetBodyList(); b; b = b->GetNext()) {
     auto* link = reinterpret_cast<BodyLink*>(b->GetUserData().pointer);
     if (!link) continue;
@@ -105,6 +121,7 @@ void PhysicsWorld::SetVelocityThreshold(float threshold) {
 
 void PhysicsWorld::Simulate(BodyLink& link, bool simulated) {
   if (!link.body) return;
+  if (!link.dynamic) FieldChanged();
   if (simulated) {
     if (link.index >= 0) return;
     // Placed first: a disabled body has no broad-phase proxies to move.
@@ -168,7 +185,10 @@ bool PhysicsWorld::SyncLayer(BodyLink& link) {
   return true;
 }
 
+void PhysicsWorld::FieldChanged() { projectiles_->MarkDirty(); }
+
 void PhysicsWorld::MarkMoved(BodyLink& link) {
+  FieldChanged();
   if (link.rigidbody) {
     for (Collider2D* c : link.rigidbody->colliders_) QueueOverlapTest(*c);
   } else if (link.collider) {
@@ -246,6 +266,7 @@ void PhysicsWorld::Step(float dt) {
 
   KeepSpeeds();
   WriteBodiesToTransforms();
+  projectiles_->Step(dt);
   TestStaticOverlaps();
   DeliverEvents();
   stepping_ = false;
@@ -383,7 +404,14 @@ void PhysicsWorld::ConsiderOverlap(Collider2D& self, b2Fixture& other) {
 void PhysicsWorld::OnBeginContact(b2Contact& contact) {
   b2Fixture* a = contact.GetFixtureA();
   b2Fixture* b = contact.GetFixtureB();
-  events_.push_back({ColliderOf(a), ColliderOf(b), a->IsSensor() || b->IsSensor()});
+  PendingEvent e{ColliderOf(a), ColliderOf(b), a->IsSensor() || b->IsSensor()};
+  if (!e.trigger && contact.GetManifold()->pointCount > 0) {
+    b2WorldManifold m;
+    contact.GetWorldManifold(&m);
+    e.point = {m.points[0].x, m.points[0].y};
+    e.normal = {-m.normal.x, -m.normal.y};  // Box2D's points from A to B
+  }
+  events_.push_back(e);
 }
 
 void PhysicsWorld::DeliverEvents() {
@@ -428,7 +456,8 @@ bool PhysicsWorld::SendToObject(GameObject& object, size_t eventIndex, bool side
     if (e.trigger) {
       c->OnTriggerEnter2D(*other);
     } else {
-      const Collision2D collision{&other->gameObject(), other, self, other->attached_};
+      const Collision2D collision{&other->gameObject(), other, self, other->attached_, e.point,
+                                  sideA ? e.normal : -e.normal};
       c->OnCollisionEnter2D(collision);
     }
   }
@@ -459,6 +488,16 @@ float Physics2D::velocityThreshold() {
 
 void Physics2D::SetVelocityThreshold(float threshold) {
   if (PhysicsWorld* w = CurrentWorld()) w->SetVelocityThreshold(threshold);
+}
+
+ProjectilePath Physics2D::projectilePath() {
+  PhysicsWorld* w = CurrentWorld();
+  return w ? w->projectilePath() : PhysicsWorld::DefaultProjectilePath();
+}
+
+void Physics2D::SetProjectilePath(ProjectilePath path) {
+  PhysicsWorld::SetDefaultProjectilePath(path);
+  if (PhysicsWorld* w = CurrentWorld()) w->SetProjectilePath(path);
 }
 
 }  // namespace zuno

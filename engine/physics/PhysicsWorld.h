@@ -14,8 +14,12 @@ namespace zuno {
 
 class Collider2D;
 class GameObject;
+class ProjectileField;
 class Rigidbody2D;
 class Transform;
+
+// Who flies the bodies marked as projectiles: the engine's swept path, or Box2D like any body.
+enum class ProjectilePath { Swept, Box2D };
 
 // One Box2D body and the transform it follows. A Rigidbody2D owns one; so does a collider
 // that has no rigidbody to attach to (its own static body). Engine-internal.
@@ -41,9 +45,10 @@ struct BodyLink {
 //  1. bodies whose transforms game code moved are placed where their transforms are,
 //  2. Box2D steps,
 //  3. moved bodies write their pose back to their transforms,
-//  4. non-dynamic triggers that moved or appeared are tested against non-dynamic colliders,
+//  4. projectiles are swept against the non-dynamic colliders where the step left them,
+//  5. non-dynamic triggers that moved or appeared are tested against non-dynamic colliders,
 //     since Box2D reports no contact between two non-dynamic bodies,
-//  5. the contact and trigger events queued during the step are delivered.
+//  6. the contact and trigger events queued during the step are delivered.
 class PhysicsWorld {
  public:
   static constexpr int kLayerCount = 32;
@@ -67,6 +72,14 @@ class PhysicsWorld {
   float velocityThreshold() const { return velocityThreshold_; }
   void SetVelocityThreshold(float threshold);
 
+  // Bodies marked as projectiles take the path chosen when their body is made. The default is
+  // the swept path, or Box2D when the environment says ZUNO_PROJECTILES=box2d.
+  ProjectilePath projectilePath() const { return projectilePath_; }
+  void SetProjectilePath(ProjectilePath path) { projectilePath_ = path; }
+  static ProjectilePath DefaultProjectilePath();
+  static void SetDefaultProjectilePath(ProjectilePath path);
+  ProjectileField& projectiles() { return *projectiles_; }
+
   // True while Box2D steps (its callbacks run): bodies cannot be created or destroyed then.
   bool IsLocked() const;
   int simulatedBodyCount() const { return static_cast<int>(simulated_.size()); }
@@ -76,11 +89,14 @@ class PhysicsWorld {
  private:
   friend class Rigidbody2D;
   friend class Collider2D;
+  friend class ProjectileField;
   class Callbacks;
   struct PendingEvent {
     Collider2D* a;
     Collider2D* b;
     bool trigger;
+    glm::vec2 point{0.f};
+    glm::vec2 normal{0.f};  // from b towards a
   };
   struct OverlapPair {
     Collider2D* a;
@@ -95,6 +111,8 @@ class PhysicsWorld {
   void SyncLink(BodyLink& link, bool force);
   bool SyncLayer(BodyLink& link);  // true if the object's layer changed
   void MarkMoved(BodyLink& link);
+  // A non-dynamic collider changed: projectiles look at the colliders afresh.
+  void FieldChanged();
   void QueueOverlapTest(Collider2D& collider);
   void AddChildCollider(Collider2D& collider);
   void RemoveChildCollider(Collider2D& collider);
@@ -116,6 +134,8 @@ class PhysicsWorld {
 
   std::unique_ptr<Callbacks> callbacks_;  // outlives the world
   std::unique_ptr<b2World> world_;
+  std::unique_ptr<ProjectileField> projectiles_;
+  ProjectilePath projectilePath_ = ProjectilePath::Swept;
   std::array<uint32_t, kLayerCount> collisionMasks_;
   float velocityThreshold_ = 1.f;
   bool stepping_ = false;

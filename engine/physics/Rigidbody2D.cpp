@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "engine/Engine.h"
+#include "engine/Log.h"
 #include "engine/physics/Collider2D.h"
 
 namespace zuno {
@@ -27,7 +28,7 @@ b2BodyType ToBox2D(RigidbodyType2D type) {
 Rigidbody2D::~Rigidbody2D() { DestroyBody(); }
 
 bool Rigidbody2D::EnsureBody() {
-  if (link_.body) return true;
+  if (HasBody()) return true;
   Engine* engine = Engine::Current();
   if (!engine) return false;
   world_ = &engine->physics();
@@ -35,6 +36,19 @@ bool Rigidbody2D::EnsureBody() {
 
   Transform& t = transform();
   const glm::vec3 p = t.position();
+  if (projectile_ && bodyType_ == RigidbodyType2D::Dynamic && world_->projectilePath() == ProjectilePath::Swept) {
+    swept_ = true;
+    proj_.transform = &t;
+    proj_.position = {p.x, p.y};
+    proj_.velocity = velocity_;
+    proj_.version = t.hierarchyVersion();
+    proj_.parent = t.parent();
+    proj_.scale = t.lossyScale();
+    world_->projectiles().Register(*this);
+    ApplyMass();
+    ReattachColliders();
+    return true;
+  }
   const float degrees = t.eulerZ();
   b2BodyDef def;
   def.type = ToBox2D(bodyType_);
@@ -81,6 +95,16 @@ void Rigidbody2D::ReattachColliders() {
 }
 
 void Rigidbody2D::DestroyBody() {
+  if (swept_ && world_) {
+    for (Collider2D* c : colliders_) c->OnBodyGone();
+    colliders_.clear();
+    world_->projectiles().Remove(*this);
+    world_->projectiles().Unregister(*this);
+    velocity_ = proj_.velocity;
+    proj_ = ProjectileState{};
+    swept_ = false;
+    return;
+  }
   if (!link_.body || !world_) return;
   for (Collider2D* c : colliders_) c->OnBodyGone();
   colliders_.clear();
@@ -95,16 +119,24 @@ void Rigidbody2D::OnWorldGone() {
     c->fixture_ = nullptr;
     c->attached_ = nullptr;
     c->childIndex_ = -1;
+    c->onProjectile_ = false;
     c->world_ = nullptr;
   }
   colliders_.clear();
   link_.body = nullptr;
   link_.index = -1;
+  if (swept_) velocity_ = proj_.velocity;
+  proj_ = ProjectileState{};
+  swept_ = false;
   moveQueued_ = false;
   world_ = nullptr;
 }
 
 void Rigidbody2D::ApplyMass() {
+  if (swept_) {
+    proj_.invMass = 1.f / mass_;
+    return;
+  }
   if (!link_.body || bodyType_ != RigidbodyType2D::Dynamic) return;
   // Shapes give the centre and the inertia; the mass is ours, with the inertia scaled to it.
   b2Body* b = link_.body;
@@ -118,6 +150,10 @@ void Rigidbody2D::ApplyMass() {
 }
 
 void Rigidbody2D::RebuildColliders() {
+  if (swept_) {
+    RefreshProjectileShape();
+    return;
+  }
   for (size_t i = colliders_.size(); i-- > 0;)
     if (i < colliders_.size()) colliders_[i]->Rebuild();
 }
@@ -125,27 +161,71 @@ void Rigidbody2D::RebuildColliders() {
 void Rigidbody2D::RefreshLayer() {
   for (Collider2D* c : colliders_)
     if (&c->gameObject() == &gameObject()) c->RefreshLayer();
+  if (swept_) RefreshProjectileShape();
+}
+
+void Rigidbody2D::RefreshProjectileShape() {
+  const Collider2D* before = proj_.circle;
+  proj_.circle = nullptr;
+  proj_.radius = 0.f;
+  proj_.offset = {0.f, 0.f};
+  for (Collider2D* c : colliders_) {
+    auto* circle = dynamic_cast<CircleCollider2D*>(c);
+    if (!circle || !(circle->radius() > 0.f)) continue;
+    const glm::mat4 m = circle->transform().localToWorldMatrix();
+    const glm::vec4 centre = m * glm::vec4(circle->offset(), 0.f, 1.f);
+    const float scale = std::max(glm::length(glm::vec2(m[0])), glm::length(glm::vec2(m[1])));
+    const glm::vec3 p = transform().position();
+    proj_.circle = circle;
+    proj_.radius = circle->radius() * scale;
+    proj_.offset = glm::vec2(centre) - glm::vec2(p);
+    proj_.trigger = circle->isTrigger();
+    proj_.layer = circle->layer_;
+    break;
+  }
+  if (proj_.circle != before) proj_.insideCount = 0;  // another circle: what it overlaps is new
+  proj_.fieldStamp = 0;                                // looks around at its next step
 }
 
 void Rigidbody2D::OnEnable() {
   if (!EnsureBody()) return;
-  world_->Simulate(link_, true);
+  if (swept_)
+    world_->projectiles().Add(*this);
+  else
+    world_->Simulate(link_, true);
 }
 
 void Rigidbody2D::OnDisable() {
-  if (!link_.body || !world_) return;
+  if (!HasBody() || !world_) return;
+  if (swept_) {
+    world_->projectiles().Remove(*this);
+    return;
+  }
   world_->ForgetMove(*this);
   world_->Simulate(link_, false);
 }
 
 void Rigidbody2D::OnDestroy() { DestroyBody(); }
 
-bool Rigidbody2D::IsSimulated() const { return link_.body && link_.index >= 0; }
+bool Rigidbody2D::IsSimulated() const { return swept_ ? proj_.index >= 0 : link_.body && link_.index >= 0; }
+
+void Rigidbody2D::SetProjectile(bool projectile) {
+  if (projectile == projectile_) return;
+  if (HasBody()) {
+    Log::Warning("Rigidbody2D on '" + gameObject().name() + "': projectile set after its body was made");
+    return;
+  }
+  projectile_ = projectile;
+}
 
 // --- settings ---
 
 void Rigidbody2D::SetBodyType(RigidbodyType2D type) {
   if (type == bodyType_) return;
+  if (swept_) {
+    Log::Warning("Rigidbody2D on '" + gameObject().name() + "': a projectile stays dynamic");
+    return;
+  }
   bodyType_ = type;
   if (!link_.body) return;
   link_.body->SetType(ToBox2D(type));
@@ -191,6 +271,7 @@ void Rigidbody2D::SetFixedRotation(bool fixed) {
 // --- motion ---
 
 glm::vec2 Rigidbody2D::velocity() const {
+  if (swept_) return proj_.velocity;
   if (!link_.body) return velocity_;
   const b2Vec2& v = link_.body->GetLinearVelocity();
   return {v.x, v.y};
@@ -199,10 +280,14 @@ glm::vec2 Rigidbody2D::velocity() const {
 void Rigidbody2D::SetVelocity(glm::vec2 velocity) {
   if (bodyType_ == RigidbodyType2D::Static) return;
   speedDirty_ = true;
-  if (link_.body)
+  if (swept_) {
+    proj_.velocity = velocity;
+    proj_.awake = true;
+  } else if (link_.body) {
     link_.body->SetLinearVelocity(b2Vec2(velocity.x, velocity.y));
-  else
+  } else {
     velocity_ = velocity;
+  }
 }
 
 float Rigidbody2D::angularVelocity() const {
@@ -220,6 +305,14 @@ void Rigidbody2D::SetAngularVelocity(float degreesPerSecond) {
 void Rigidbody2D::AddForce(glm::vec2 force, ForceMode2D mode) {
   if (!IsSimulated() || bodyType_ != RigidbodyType2D::Dynamic) return;
   speedDirty_ = true;
+  if (swept_) {
+    proj_.awake = true;
+    if (mode == ForceMode2D::Force)
+      proj_.force += force;
+    else
+      proj_.velocity += force * proj_.invMass;
+    return;
+  }
   const b2Vec2 f(force.x, force.y);
   // Box2D clears accumulated forces after each step: a force acts for exactly one step.
   if (mode == ForceMode2D::Force)
@@ -229,6 +322,7 @@ void Rigidbody2D::AddForce(glm::vec2 force, ForceMode2D mode) {
 }
 
 glm::vec2 Rigidbody2D::position() const {
+  if (swept_ && IsSimulated()) return proj_.position;
   if (!link_.body) {
     const glm::vec3 p = transform().position();
     return {p.x, p.y};
@@ -249,6 +343,12 @@ void Rigidbody2D::MovePosition(glm::vec2 position) {
     t.SetPosition({position.x, position.y, t.position().z});
     return;
   }
+  if (swept_) {
+    proj_.moveTarget = position;
+    proj_.moveQueued = true;
+    proj_.awake = true;
+    return;
+  }
   moveTarget_ = position;
   if (!moveQueued_) {
     moveQueued_ = true;
@@ -256,13 +356,22 @@ void Rigidbody2D::MovePosition(glm::vec2 position) {
   }
 }
 
-bool Rigidbody2D::IsAwake() const { return link_.body && link_.body->IsAwake(); }
+bool Rigidbody2D::IsAwake() const {
+  if (swept_) return IsSimulated() && proj_.awake;
+  return link_.body && link_.body->IsAwake();
+}
 
 void Rigidbody2D::WakeUp() {
+  if (swept_) proj_.awake = true;
   if (link_.body) link_.body->SetAwake(true);
 }
 
 void Rigidbody2D::Sleep() {
+  if (swept_) {
+    // As Box2D does: a body put to sleep stops.
+    proj_.awake = false;
+    proj_.velocity = proj_.force = {0.f, 0.f};
+  }
   if (link_.body) link_.body->SetAwake(false);
 }
 

@@ -4,6 +4,7 @@
 
 #include "engine/GameObject.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/ProjectileField.h"
 
 namespace zuno {
 
@@ -42,6 +43,12 @@ class Rigidbody2D : public Component {
   // Box2D gains a little energy when a body touches two others at once; balls must not.
   bool keepSpeed() const { return keepSpeed_; }
   void SetKeepSpeed(bool keep) { keepSpeed_ = keep; speedDirty_ = true; }
+  // A projectile is a dynamic circle that never meets another projectile or dynamic body and
+  // feels no gravity or drag: the engine flies it on its own swept path against the static and
+  // kinematic colliders and the triggers (Physics2D can hand projectiles to Box2D instead). It
+  // does not turn. Decided when the body is made: set it before the object is first enabled.
+  bool isProjectile() const { return projectile_; }
+  void SetProjectile(bool projectile);
 
   glm::vec2 velocity() const;
   void SetVelocity(glm::vec2 velocity);
@@ -68,6 +75,8 @@ class Rigidbody2D : public Component {
  private:
   friend class PhysicsWorld;
   friend class Collider2D;
+  friend class ProjectileField;
+  bool HasBody() const { return link_.body || swept_; }
   bool EnsureBody();
   void DestroyBody();
   void ApplyMass();
@@ -75,6 +84,8 @@ class Rigidbody2D : public Component {
   void RebuildColliders();
   void RefreshLayer();
   void OnWorldGone();
+  // The circle a swept body touches the world with, after its colliders or scale changed.
+  void RefreshProjectileShape();
 
   RigidbodyType2D bodyType_ = RigidbodyType2D::Dynamic;
   float mass_ = 1.f;
@@ -84,6 +95,9 @@ class Rigidbody2D : public Component {
   bool isBullet_ = false;
   bool fixedRotation_ = false;
   bool keepSpeed_ = false;
+  bool projectile_ = false;
+  bool swept_ = false;  // the body is the engine's projectile, not Box2D's
+  ProjectileState proj_;
   bool speedDirty_ = true;  // the speed to keep is measured after the next step
   float keptSpeed_ = 0.f;
   // Held until the body exists.

@@ -140,7 +140,12 @@ TEST_F(Cli, AnInterruptedRunResumesWhereItStopped) {
   ASSERT_TRUE(second.is_object());
   EXPECT_EQ(second["level"], first["level"]);
   EXPECT_EQ(second["ammo"], first["ammo"]);
-  EXPECT_EQ(second["squares"], first["squares"]);
+  // A bonus ball collected in the last turn still floats up when the run stops; it has joined
+  // the ammo already and is not saved.
+  auto board = decltype(first)::array();
+  for (const auto& s : first["squares"])
+    if (!s["collected"].template get<bool>()) board.push_back(s);
+  EXPECT_EQ(second["squares"], board);
   EXPECT_TRUE(second["save_present"].get<bool>());
   EXPECT_EQ(second["record"], first["record"]);
   EXPECT_EQ(second["stars"], first["stars"]);
