@@ -303,7 +303,9 @@ void ProjectileField::Rebuild(b2World& world) {
   // Each cell's range now begins at cellStart_[c + 1]; shift to the usual layout.
   for (size_t i = 0; i < cells; ++i) cellStart_[i] = cellStart_[i + 1];
   cellStart_[cells] = static_cast<uint32_t>(cellItems_.size());
-  for (Shape& s : shapes_) s.stamp = 0;
+  boxes_.clear();
+  for (const Shape& s : shapes_) boxes_.push_back({s.lo, s.hi});
+  stamps_.assign(shapes_.size(), 0);
   queryStamp_ = 0;
 }
 
@@ -316,7 +318,7 @@ void ProjectileField::Gather(glm::vec2 lo, glm::vec2 hi) {
   const int y1 = static_cast<int>(std::floor((hi.y - gridLo_.y) * invCell_));
   if (x1 < 0 || y1 < 0 || x0 >= nx_ || y0 >= ny_) return;
   if (++queryStamp_ == 0) {
-    for (Shape& s : shapes_) s.stamp = 0;
+    std::fill(stamps_.begin(), stamps_.end(), 0u);
     queryStamp_ = 1;
   }
   const int xa = std::max(x0, 0), xb = std::min(x1, nx_ - 1);
@@ -326,10 +328,9 @@ void ProjectileField::Gather(glm::vec2 lo, glm::vec2 hi) {
       const size_t c = static_cast<size_t>(y * nx_ + x);
       for (uint32_t k = cellStart_[c], end = cellStart_[c + 1]; k < end; ++k) {
         const uint32_t i = cellItems_[k];
-        Shape& s = shapes_[i];
-        if (s.stamp == queryStamp_) continue;
-        s.stamp = queryStamp_;
-        if (BoxesOverlap(lo, hi, s.lo, s.hi)) candidates_.push_back(i);
+        if (stamps_[i] == queryStamp_) continue;
+        stamps_[i] = queryStamp_;
+        if (BoxesOverlap(lo, hi, boxes_[i].lo, boxes_[i].hi)) candidates_.push_back(i);
       }
     }
 }
@@ -387,7 +388,9 @@ void ProjectileField::StepOne(Rigidbody2D& body, float dt) {
   const bool solid = touches && !p.trigger;
 
   // Put somewhere new, or something new around it: out of any solid it overlaps.
+  int pressedCount = 0;
   if (fresh && solid) {
+    uint32_t pressed[4];
     for (uint32_t i : candidates_) {
       const Shape& s = shapes_[i];
       if (s.trigger || !meets(s)) continue;
@@ -396,9 +399,18 @@ void ProjectileField::StepOne(Rigidbody2D& body, float dt) {
       if (dist >= r - kSlop) continue;
       c += n * (r - dist + kSlop);
       if (glm::dot(v, n) < 0.f) v -= 2.f * glm::dot(v, n) * n;
-      announce(s, c - n * r, n);
+      bool again = false;
+      for (int k = 0; k < p.pressedCount; ++k) again |= p.pressed[k] == s.serial;
+      if (again) {
+        if (hitCount_ < 16) hitSerials_[hitCount_++] = s.serial;
+      } else {
+        announce(s, c - n * r, n);
+      }
+      if (pressedCount < 4) pressed[pressedCount++] = s.serial;
     }
+    std::copy(pressed, pressed + pressedCount, p.pressed);
   }
+  p.pressedCount = pressedCount;
 
   // The sweep: to the first surface, reflect, on with the rest of the step.
   glm::vec2 path[kMaxBounces + 2];
@@ -414,8 +426,9 @@ void ProjectileField::StepOne(Rigidbody2D& body, float dt) {
       const glm::vec2 end = c + d;
       const glm::vec2 lo = glm::min(c, end) - glm::vec2(r + kSlop), hi = glm::max(c, end) + glm::vec2(r + kSlop);
       for (uint32_t i : candidates_) {
+        if (!BoxesOverlap(lo, hi, boxes_[i].lo, boxes_[i].hi)) continue;
         const Shape& s = shapes_[i];
-        if (s.trigger || !meets(s) || !BoxesOverlap(lo, hi, s.lo, s.hi)) continue;
+        if (s.trigger || !meets(s)) continue;
         float th;
         glm::vec2 nh;
         if (Sweep(s, c, d, r, best, th, nh)) {
@@ -448,8 +461,10 @@ void ProjectileField::StepOne(Rigidbody2D& body, float dt) {
       if ((!s.trigger && !p.trigger) || !meets(s)) continue;
       glm::vec2 n;
       bool crossed = false;
+      // The start was looked at by the last step: a trigger grown or slid onto it and left
+      // behind within this step is not entered, as it is not when only step ends are compared.
       for (int k = 0; k < points && !crossed; ++k) {
-        if (Distance(s, path[k], r, n) < r) crossed = true;
+        if ((k > 0 || points == 1) && Distance(s, path[k], r, n) < r) crossed = true;
         float th;
         if (!crossed && k + 1 < points && Sweep(s, path[k], path[k + 1] - path[k], r, 1.f, th, n)) crossed = true;
       }

@@ -40,6 +40,9 @@ struct ProjectileState {
   // Triggers overlapped after the last step, by attach serial: no second entry while inside.
   uint32_t inside[kMaxInside] = {};
   int insideCount = 0;
+  // Solids it was pushed out of in the last step: a body pressing on it is one entry.
+  uint32_t pressed[4] = {};
+  int pressedCount = 0;
 };
 
 // The engine's own path for projectile bodies: circles at constant speed that meet only the
@@ -79,7 +82,6 @@ class ProjectileField {
     glm::vec2 v[8];
     glm::vec2 n[8];
     glm::vec2 lo{0.f}, hi{0.f};
-    uint32_t stamp = 0;
   };
 
  private:
@@ -96,6 +98,12 @@ class ProjectileField {
   uint32_t fieldStamp_ = 1;
 
   std::vector<Shape> shapes_;
+  // Kept apart from the shapes, so that the grid query reads only a few small arrays.
+  struct Box {
+    glm::vec2 lo, hi;
+  };
+  std::vector<Box> boxes_;
+  std::vector<uint32_t> stamps_;
   std::vector<float> extents_;
   glm::vec2 gridLo_{0.f};
   float cell_ = 1.f, invCell_ = 1.f;

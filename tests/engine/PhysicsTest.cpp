@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <algorithm>
 #include <functional>
+#include <memory>
+#include <random>
 #include <glm/gtc/constants.hpp>
 #include <string>
 #include <vector>
@@ -87,6 +90,29 @@ class Physics : public EngineTest {
     rb.SetFixedRotation(true);
     auto& c = o.AddComponent<CircleCollider2D>();
     c.SetRadius(radius);
+    c.SetRestitution(1.f);
+    c.SetFriction(0.f);
+    auto& log = o.AddComponent<Contacts>();
+    o.SetActive(true);
+    rb.SetVelocity(velocity);
+    return {&o, &rb, &c, &log};
+  }
+
+  // A ball as the game's templates make it: a keep-speed projectile of radius 0.1 and mass 1.
+  Ball MakeProjectile(glm::vec2 at, glm::vec2 velocity, const std::string& name = "ball", int layer = kBallLayer) {
+    GameObject& o = scene().CreateInactiveObject(name);
+    o.SetTag("Ball");
+    o.SetLayer(layer);
+    o.transform().SetPosition({at, 0.f});
+    auto& rb = o.AddComponent<Rigidbody2D>();
+    rb.SetMass(1.f);
+    rb.SetGravityScale(0.f);
+    rb.SetBullet(true);
+    rb.SetFixedRotation(true);
+    rb.SetKeepSpeed(true);
+    rb.SetProjectile(true);
+    auto& c = o.AddComponent<CircleCollider2D>();
+    c.SetRadius(0.1f);
     c.SetRestitution(1.f);
     c.SetFriction(0.f);
     auto& log = o.AddComponent<Contacts>();
@@ -582,6 +608,392 @@ TEST_F(Physics, CollidersAttachToTheNearestRigidbody) {
   EXPECT_LT(rb.velocity().x, 0.f);
   EXPECT_NEAR(hull.transform().position().x - carrier.transform().position().x, 0.5f, 1e-4f);
   EXPECT_EQ(lateLog.CollisionsWith("Wall"), 1) << "the late collider moved with its body";
+}
+
+
+// --- projectiles: the engine's swept path ---
+
+// Distance from p to a convex outline (negative inside), independent of the engine's own.
+float OutlineDistance(glm::vec2 p, const std::vector<glm::vec2>& pts) {
+  bool inside = true;
+  float best = 1e9f, deepest = -1e9f;
+  const size_t n = pts.size();
+  float area = 0.f;
+  for (size_t i = 0; i < n; ++i) {
+    const glm::vec2 a = pts[i], b = pts[(i + 1) % n];
+    area += a.x * b.y - a.y * b.x;
+  }
+  for (size_t i = 0; i < n; ++i) {
+    const glm::vec2 a = pts[i], b = pts[(i + 1) % n];
+    const glm::vec2 e = b - a;
+    glm::vec2 out = glm::normalize(glm::vec2(e.y, -e.x));
+    if (area < 0.f) out = -out;
+    const float side = glm::dot(p - a, out);
+    if (side > 0.f) inside = false;
+    deepest = std::max(deepest, side);
+    const float u = std::clamp(glm::dot(p - a, e) / glm::dot(e, e), 0.f, 1.f);
+    best = std::min(best, glm::length(p - (a + u * e)));
+  }
+  return inside ? deepest : best;
+}
+
+struct BounceCase {
+  const char* name;
+  std::function<Collider2D&(GameObject&)> build;  // the target, at the origin unless it moves itself
+  glm::vec2 from;
+  glm::vec2 velocity;
+  glm::vec2 out;     // velocity after the bounce
+  glm::vec2 normal;  // the target's surface normal where it is touched
+  glm::vec2 point;   // where it is touched
+};
+
+TEST_F(Physics, ProjectilesReflectExactlyOffFacesCornersSlantsAndCircles) {
+  auto box = [](float degrees) {
+    return [=](GameObject& o) -> Collider2D& {
+      o.transform().SetLocalRotationZ(degrees);
+      auto& c = o.AddComponent<BoxCollider2D>();
+      c.SetSize({0.8f, 0.8f});
+      return c;
+    };
+  };
+  constexpr float h = 0.4f, s = 0.70710678f;
+  const glm::vec2 diagonal = 9.f * glm::vec2(s, s);
+  const std::vector<BounceCase> cases = {
+      {"face head-on", box(0.f), {-1.5f, 0.f}, {9.f, 0.f}, {-9.f, 0.f}, {-1.f, 0.f}, {-0.4f, 0.f}},
+      {"face at a slant", box(0.f), {-1.5f, -0.3f}, {9.f, 2.f}, {-9.f, 2.f}, {-1.f, 0.f}, {-0.4f, -0.3f + 2.f / 9.f}},
+      {"top face from above", box(0.f), {0.2f, 1.5f}, {0.f, -9.f}, {0.f, 9.f}, {0.f, 1.f}, {0.2f, 0.4f}},
+      {"corner straight on", box(0.f), {-1.5f, -1.5f}, diagonal, -diagonal, {-s, -s}, {-0.4f, -0.4f}},
+      {"face of a turned box", box(45.f), {-0.5f * s, 1.5f}, {0.f, -9.f}, {-9.f, 0.f}, {-s, s},
+       {-0.4f * s, 0.4f * s}},
+      {"slanted side of a triangle", [](GameObject& o) -> Collider2D& {
+         auto& c = o.AddComponent<PolygonCollider2D>();
+         c.SetPoints({{-h, h}, {h, h}, {-h, -h}});
+         return c;
+       }, {0.f, -1.5f}, {0.f, 9.f}, {9.f, 0.f}, {s, -s}, {-0.1f * s, -0.1f * s}},
+      {"wall", [](GameObject& o) -> Collider2D& {
+         o.transform().SetPosition({3.f, 0.f, 0.f});
+         auto& c = o.AddComponent<BoxCollider2D>();
+         c.SetSize({2.f, 30.f});
+         return c;
+       }, {0.f, 0.5f}, {9.f, 0.f}, {-9.f, 0.f}, {-1.f, 0.f}, {2.f, 0.5f}},
+      {"circle", [](GameObject& o) -> Collider2D& {
+         auto& c = o.AddComponent<CircleCollider2D>();
+         c.SetRadius(0.3f);
+         return c;
+       }, {-1.5f, 0.f}, {9.f, 0.f}, {-9.f, 0.f}, {-1.f, 0.f}, {-0.3f, 0.f}},
+  };
+  for (const BounceCase& bc : cases) {
+    SCOPED_TRACE(bc.name);
+    GameObject& target = scene().CreateObject("target");
+    target.SetTag("Brick");
+    Collider2D& targetCollider = bc.build(target);
+    auto& targetLog = target.AddComponent<Contacts>();
+    Ball b = MakeProjectile(bc.from, bc.velocity);
+    Steps(25);
+
+    ASSERT_EQ(b.log->collisions.size(), 1u);
+    const Collision2D& hit = b.log->collisions[0];
+    EXPECT_EQ(hit.gameObject, &target);
+    EXPECT_EQ(hit.collider, &targetCollider);
+    EXPECT_EQ(hit.otherCollider, b.collider);
+    EXPECT_EQ(hit.rigidbody, nullptr);
+    EXPECT_NEAR(hit.normal.x, bc.normal.x, 1e-4f);
+    EXPECT_NEAR(hit.normal.y, bc.normal.y, 1e-4f);
+    EXPECT_NEAR(hit.point.x, bc.point.x, 1e-4f);
+    EXPECT_NEAR(hit.point.y, bc.point.y, 1e-4f);
+    EXPECT_NEAR(b.rb->velocity().x, bc.out.x, 1e-4f);
+    EXPECT_NEAR(b.rb->velocity().y, bc.out.y, 1e-4f);
+    ASSERT_EQ(targetLog.collisions.size(), 1u);
+    EXPECT_EQ(targetLog.collisions[0].gameObject, b.go);
+    EXPECT_EQ(targetLog.collisions[0].rigidbody, b.rb);
+    EXPECT_NEAR(targetLog.collisions[0].normal.x, -bc.normal.x, 1e-4f) << "the ball's side, pointing at the target";
+    EXPECT_NEAR(targetLog.collisions[0].normal.y, -bc.normal.y, 1e-4f);
+    EXPECT_TRUE(b.log->triggers.empty());
+    EXPECT_EQ(world().simulatedBodyCount(), 1) << "only the target's own body is Box2D's";
+    GameObject::Destroy(&target);
+    GameObject::Destroy(b.go);
+    Steps(1);
+  }
+}
+
+TEST_F(Physics, AProjectileMeetingTwoSurfacesInOneStepHearsBothAndTurnsBack) {
+  // Into the inside corner of a wall and a floor: both are reached within the same step.
+  Box wall = MakeBox("wall", "Wall", {1.5f, 0.f}, {1.f, 4.f});
+  Box floor = MakeBox("floor", "Floor", {0.f, -1.5f}, {4.f, 1.f});
+  const glm::vec2 v = 9.f * glm::normalize(glm::vec2(1.f, -1.f));
+  Ball b = MakeProjectile({1.f - 0.1f - 0.04f, -1.f + 0.1f + 0.04f}, v);
+  Steps(1);
+  EXPECT_EQ(b.log->CollisionsWith("Wall"), 1);
+  EXPECT_EQ(b.log->CollisionsWith("Floor"), 1);
+  EXPECT_EQ(wall.log->collisions.size(), 1u);
+  EXPECT_EQ(floor.log->collisions.size(), 1u);
+  EXPECT_NEAR(b.rb->velocity().x, -v.x, 1e-4f);
+  EXPECT_NEAR(b.rb->velocity().y, -v.y, 1e-4f);
+  EXPECT_LE(b.pos().x, 0.9f + 1e-4f);
+  EXPECT_GE(b.pos().y, -0.9f - 1e-4f);
+  // The rest of the step was flown back out of the corner.
+  EXPECT_LT(b.pos().x, 0.9f - 0.05f);
+  Steps(5);
+  EXPECT_EQ(b.log->collisions.size(), 2u) << "no second entry while flying away";
+}
+
+TEST_F(Physics, ProjectilesEnterTriggersOncePerEntryIncludingOneTheyStartIn) {
+  GameObject& pickup = scene().CreateObject("pickup");
+  pickup.SetTag("Bonus");
+  auto& area = pickup.AddComponent<CircleCollider2D>();
+  area.SetRadius(0.3f);
+  area.SetTrigger(true);
+  auto& log = pickup.AddComponent<Contacts>();
+  // A tiny trigger crossed within a single step still counts.
+  GameObject& dot = scene().CreateObject("dot");
+  dot.transform().SetPosition({0.f, 1.f, 0.f});
+  auto& dotArea = dot.AddComponent<CircleCollider2D>();
+  dotArea.SetRadius(0.01f);
+  dotArea.SetTrigger(true);
+  auto& dotLog = dot.AddComponent<Contacts>();
+
+  Ball b = MakeProjectile({0.1f, 0.f}, {0.f, 9.f});  // born inside the pickup
+  Steps(1);
+  ASSERT_EQ(log.triggers.size(), 1u);
+  EXPECT_EQ(log.triggers[0], b.collider);
+  EXPECT_EQ(log.triggers[0]->attachedRigidbody(), b.rb) << "pickups reach the ball's body through it";
+  ASSERT_EQ(b.log->triggers.size(), 1u);
+  EXPECT_EQ(b.log->triggers[0], &area);
+  Steps(20);
+  EXPECT_EQ(log.triggers.size(), 1u) << "still one entry while inside, and after leaving";
+  EXPECT_EQ(dotLog.triggers.size(), 1u);
+  EXPECT_TRUE(b.log->collisions.empty());
+  EXPECT_NEAR(b.rb->velocity().y, 9.f, 1e-5f) << "triggers let it through";
+
+  // Back in: a second entry. Switched off and on while inside: entered again, as a new area.
+  b.go->transform().SetPosition({0.f, -1.f, 0.f});
+  Steps(10);
+  EXPECT_EQ(log.triggers.size(), 2u);
+  b.rb->SetVelocity({0.f, 0.f});
+  b.go->transform().SetPosition({0.f, 0.f, 0.f});
+  Steps(2);
+  EXPECT_EQ(log.triggers.size(), 3u) << "placed inside at rest";
+  area.SetEnabled(false);
+  area.SetEnabled(true);
+  Steps(2);
+  EXPECT_EQ(log.triggers.size(), 4u);
+  Steps(5);
+  EXPECT_EQ(log.triggers.size(), 4u);
+}
+
+TEST_F(Physics, ProjectilesSeeCollidersWhereTheStepLeavesThem) {
+  // A brick put in the way by game code, a kinematic brick sliding in, and a trigger slid onto a
+  // resting ball: each is met in the step that moved it.
+  Box placed = MakeBox("placed", "Brick", {5.f, 5.f}, {0.8f, 0.8f});
+  Ball first = MakeProjectile({-1.f, 0.f}, {9.f, 0.f}, "first");
+  Steps(1);
+  placed.go->transform().SetPosition({-0.3f, 0.f, 0.f});  // its face at -0.7: reached next step
+  Steps(1);
+  EXPECT_EQ(first.log->CollisionsWith("Brick"), 1);
+  EXPECT_LT(first.rb->velocity().x, 0.f);
+  EXPECT_LE(first.pos().x, -0.8f + 1e-4f);
+
+  GameObject& slider = scene().CreateObject("slider");
+  slider.SetTag("Brick");
+  slider.transform().SetPosition({3.f, 3.f, 0.f});
+  auto& kinematic = slider.AddComponent<Rigidbody2D>();
+  kinematic.SetBodyType(RigidbodyType2D::Kinematic);
+  slider.AddComponent<BoxCollider2D>().SetSize({2.f, 0.2f});
+  kinematic.SetVelocity({0.f, -5.f});
+  Ball second = MakeProjectile({3.f, 1.f}, {0.f, 0.f}, "second");
+  Steps(30);
+  EXPECT_EQ(second.log->CollisionsWith("Brick"), 1) << "one entry while it is pushed along";
+  EXPECT_NEAR(second.pos().y, slider.transform().position().y - 0.2f, 1e-3f) << "kept out of it";
+
+  GameObject& square = scene().CreateObject("square");
+  square.transform().SetPosition({-3.f, 2.f, 0.f});
+  GameObject& pickup = scene().CreateObject("pickup", &square);
+  auto& area = pickup.AddComponent<CircleCollider2D>();
+  area.SetRadius(0.3f);
+  area.SetTrigger(true);
+  auto& log = pickup.AddComponent<Contacts>();
+  Ball resting = MakeProjectile({-3.f, 0.f}, {0.f, 0.f}, "resting");
+  for (float y = 2.f; y > 0.f; y -= 0.05f) {
+    square.transform().SetPosition({-3.f, y, 0.f});
+    Steps(1);
+  }
+  EXPECT_EQ(log.triggers.size(), 1u);
+  EXPECT_EQ(resting.log->triggers.size(), 1u);
+  EXPECT_EQ(resting.pos(), glm::vec2(-3.f, 0.f));
+}
+
+TEST_F(Physics, ABrickSwitchedOffByTheFirstOfTwoHitsInAStepTakesOneAndLetsLaterBallsThrough) {
+  Box brick = MakeBox("brick", "Brick", {0.f, 0.f}, {0.4f, 0.4f});
+  int hits = 0;
+  brick.log->onCollision = [&](const Collision2D&) {
+    ++hits;
+    brick.collider->SetEnabled(false);
+  };
+  Ball left = MakeProjectile({-1.f, 0.f}, {9.f, 0.f}, "left");
+  Ball right = MakeProjectile({1.f, 0.f}, {-9.f, 0.f}, "right");
+  Steps(10);
+  EXPECT_EQ(hits, 1);
+  EXPECT_EQ(left.log->collisions.size() + right.log->collisions.size(), 1u);
+  Ball later = MakeProjectile({0.f, -1.f}, {0.f, 9.f}, "later");
+  Steps(20);
+  EXPECT_TRUE(later.log->collisions.empty());
+  EXPECT_GT(later.pos().y, 1.f) << "flew through where the brick was";
+}
+
+TEST_F(Physics, ProjectilesKeepTheRulesOfForcesLayersActivationAndTheSwitch) {
+  MakeBox("brick", "Brick", {0.f, 2.f}, {0.8f, 0.4f});
+  // A push acts over one step: force x step / mass, as the launch and the spring expect.
+  Ball b = MakeProjectile({0.f, 0.f}, {0.f, 0.f});
+  b.rb->AddForce({0.f, 450.f});
+  Steps(1);
+  EXPECT_NEAR(b.rb->velocity().y, 9.f, 1e-5f);
+  EXPECT_NEAR(b.pos().y, 0.18f, 1e-5f) << "moved within the push's step";
+  // The spring: stopped, then pushed another way.
+  b.rb->SetVelocity({0.f, 0.f});
+  b.rb->AddForce(450.f * Direction(200.f));
+  Steps(1);
+  EXPECT_NEAR(glm::length(b.rb->velocity()), 9.f, 1e-4f);
+  EXPECT_GT(glm::dot(glm::normalize(b.rb->velocity()), Direction(200.f)), 0.99999f);
+  // A push added to the flight, as the stuck detector does: the new speed is kept from then on.
+  b.rb->SetVelocity({9.f, 0.f});
+  b.rb->AddForce({0.f, -450.f});
+  Steps(1);
+  EXPECT_NEAR(b.rb->velocity().x, 9.f, 1e-4f);
+  EXPECT_NEAR(b.rb->velocity().y, -9.f, 1e-4f);
+  GameObject::Destroy(b.go);
+
+  // A layer that ignores the brick's flies through it.
+  Ball ghost = MakeProjectile({0.f, 1.f}, {0.f, 9.f}, "ghost", 3);
+  Physics2D::IgnoreLayerCollision(3, 0, true);
+  Steps(20);
+  EXPECT_TRUE(ghost.log->collisions.empty());
+  EXPECT_GT(ghost.pos().y, 3.f);
+  Physics2D::IgnoreLayerCollision(3, 0, false);
+  GameObject::Destroy(ghost.go);
+
+  // Inactive: out of the world, velocity kept, pushes dropped.
+  Ball parked = MakeProjectile({2.f, 0.f}, {0.f, 9.f}, "parked");
+  parked.go->SetActive(false);
+  parked.rb->AddForce({1000.f, 0.f});
+  EXPECT_FALSE(parked.rb->IsSimulated());
+  Steps(5);
+  EXPECT_EQ(parked.pos(), glm::vec2(2.f, 0.f));
+  parked.go->SetActive(true);
+  Steps(1);
+  EXPECT_NEAR(parked.rb->velocity().x, 0.f, 1e-6f);
+  EXPECT_NEAR(parked.pos().y, 0.18f, 1e-5f);
+  GameObject::Destroy(parked.go);
+  Steps(1);
+
+  // Handed to Box2D by the switch: a body of its own there, and the same bounce.
+  for (ProjectilePath path : {ProjectilePath::Box2D, ProjectilePath::Swept}) {
+    SCOPED_TRACE(path == ProjectilePath::Box2D ? "Box2D" : "swept");
+    Physics2D::SetProjectilePath(path);
+    const int bodies = world().simulatedBodyCount();
+    Ball ball = MakeProjectile({0.f, 0.f}, {0.f, 9.f}, "switched");
+    EXPECT_EQ(world().simulatedBodyCount(), bodies + (path == ProjectilePath::Box2D ? 1 : 0));
+    Steps(20);
+    EXPECT_EQ(ball.log->CollisionsWith("Brick"), 1);
+    EXPECT_NEAR(ball.rb->velocity().y, -9.f, 1e-3f);
+    GameObject::Destroy(ball.go);
+    Steps(1);
+  }
+}
+
+// Many random shots into random boards of the game's shape: square and triangular bricks that
+// break, springs, walls all round. No ball leaves the field, none overlaps a brick, and every
+// ball keeps the speed its push gave it.
+TEST_F(Physics, RandomShotsStayInTheFieldOutOfTheBricksAndAtTheirSpeed) {
+  constexpr float kCell = 0.835f, kHalfWidth = 3.5f * kCell, kTop = 5.0775f, kFloor = -3.6f, kR = 0.1f;
+  constexpr float h = 0.4f;
+  const std::vector<std::vector<glm::vec2>> outlines = {
+      {{-h, -h}, {h, -h}, {h, h}, {-h, h}}, {{-h, h}, {h, h}, {-h, -h}}, {{-h, h}, {h, h}, {h, -h}},
+      {{h, h}, {h, -h}, {-h, -h}}, {{-h, h}, {-h, -h}, {h, -h}}};
+  for (uint32_t seed = 1; seed <= 8; ++seed) {
+    SCOPED_TRACE("board " + std::to_string(seed));
+    FreshEngine();
+    std::mt19937 rng(seed);
+    auto uniform = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
+    MakeBox("left", "Wall", {-kHalfWidth - 1.f, 0.f}, {2.f, 30.f});
+    MakeBox("right", "Wall", {kHalfWidth + 1.f, 0.f}, {2.f, 30.f});
+    MakeBox("top", "Wall", {0.f, kTop + 1.f}, {12.f, 2.f});
+    MakeBox("floor", "Floor", {0.f, kFloor - 1.f}, {12.f, 2.f});
+
+    struct Brick {
+      GameObject* go;
+      Collider2D* collider;
+      std::vector<glm::vec2> world;
+      int hp;
+    };
+    std::vector<std::unique_ptr<Brick>> bricks;
+    std::vector<Rigidbody2D*> sprung;
+    for (int row = 0; row < 9; ++row)
+      for (int col = 0; col < 7; ++col) {
+        const glm::vec2 at{-3.f * kCell + kCell * static_cast<float>(col), 3.825f - kCell * static_cast<float>(row)};
+        const float roll = uniform(0.f, 1.f);
+        if (roll < 0.45f) {
+          auto brick = std::make_unique<Brick>();
+          const auto& outline = outlines[static_cast<size_t>(rng() % 5)];
+          GameObject& o = scene().CreateObject("brick");
+          o.SetTag("Brick");
+          o.transform().SetPosition({at, 0.f});
+          auto& poly = o.AddComponent<PolygonCollider2D>();
+          poly.SetPoints(outline);
+          for (glm::vec2 q : outline) brick->world.push_back(at + q);
+          brick->go = &o;
+          brick->collider = &poly;
+          brick->hp = 1 + static_cast<int>(rng() % 4);
+          Brick* self = brick.get();
+          o.AddComponent<Contacts>().onCollision = [self](const Collision2D&) {
+            if (--self->hp <= 0) self->collider->SetEnabled(false);
+          };
+          bricks.push_back(std::move(brick));
+        } else if (roll < 0.55f) {
+          GameObject& o = scene().CreateObject("spring");
+          o.transform().SetPosition({at, 0.f});
+          auto& area = o.AddComponent<CircleCollider2D>();
+          area.SetRadius(0.3f);
+          area.SetTrigger(true);
+          o.AddComponent<Contacts>().onTrigger = [&, seed](Collider2D& other) {
+            Rigidbody2D* body = other.attachedRigidbody();
+            if (!body) return;
+            body->SetVelocity({0.f, 0.f});
+            body->AddForce(450.f * Direction(glm::degrees(uniform(0.1f, 3.1f))));
+            sprung.push_back(body);
+          };
+        }
+      }
+
+    std::vector<Ball> balls;
+    for (int i = 0; i < 30; ++i) {
+      Ball b = MakeProjectile({uniform(-2.5f, 2.5f), -3.5f}, {0.f, 0.f}, "ball " + std::to_string(i));
+      b.rb->AddForce(450.f * Direction(uniform(8.f, 172.f)));
+      balls.push_back(b);
+    }
+    Steps(1);
+    for (int step = 0; step < 1500; ++step) {
+      sprung.clear();
+      Steps(1);
+      for (const Ball& b : balls) {
+        const glm::vec2 p = b.pos();
+        ASSERT_GE(p.x, -kHalfWidth + kR - 1e-4f) << "step " << step;
+        ASSERT_LE(p.x, kHalfWidth - kR + 1e-4f) << "step " << step;
+        ASSERT_GE(p.y, kFloor + kR - 1e-4f) << "step " << step;
+        ASSERT_LE(p.y, kTop - kR + 1e-4f) << "step " << step;
+        for (const auto& brick : bricks) {
+          if (brick->collider->enabled()) {
+            ASSERT_GE(OutlineDistance(p, brick->world), kR - 1e-4f) << "step " << step;
+          }
+        }
+        if (std::find(sprung.begin(), sprung.end(), b.rb) == sprung.end()) {
+          ASSERT_NEAR(glm::length(b.rb->velocity()), 9.f, 1e-3f) << "step " << step;
+        }
+      }
+    }
+    int broken = 0;
+    for (const auto& brick : bricks) broken += !brick->collider->enabled();
+    EXPECT_GT(broken, 0) << "the shots reached the bricks";
+  }
 }
 
 }  // namespace

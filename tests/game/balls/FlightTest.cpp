@@ -1,0 +1,77 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "engine/physics/Rigidbody2D.h"
+#include "game/balls/Ball.h"
+#include "game/board/Ability.h"
+#include "tests/support/GameFixture.h"
+
+namespace zuno::test {
+namespace {
+
+// Balls in flight on a real board, where abilities change the board and the balls between steps.
+class Flight : public GameTest {
+ protected:
+  void SetUp() override {
+    GameTest::SetUp();
+    ASSERT_NO_FATAL_FAILURE(FreshRun());
+    ClearBoard();
+  }
+};
+
+TEST_F(Flight, AVerticalLaserClearsTheColumnAndTheBallFliesOnThroughIt) {
+  // Straight up from the launch point: through the laser square first, then where the column's
+  // bricks were, to the top wall and back down.
+  const float x = Main().GetPosition().x;
+  ASSERT_NEAR(x, 0.f, 1e-4f);
+  Place(SQUARE_TYPE::ABILITY, {x, RowY(8)}, static_cast<int>(AbilityType::VERTICAL));
+  std::vector<LevelSquare*> column;
+  for (int row = 2; row <= 6; ++row) column.push_back(&Place(SQUARE_TYPE::BRICK, {x, RowY(row)}, 1));
+  LevelSquare& beside = Place(SQUARE_TYPE::BRICK, {x + Layout::kCell, RowY(4)}, 3);
+  const int destroyedBefore = PlayStats::Get().bricksDestroyed;
+
+  ShootAtAngle(90.f);
+  // Up to the top wall, and back down past the laser square before the board moves.
+  float highest = -10.f;
+  ASSERT_TRUE(RunUntil(
+      [&] {
+        const float y = Main().transform().position().y;
+        highest = std::max(highest, y);
+        return highest > RowY(1) && y < RowY(8) - 0.5f;
+      },
+      5.f));
+  EXPECT_GE(PlayStats::Get().lasers, 1);
+  EXPECT_EQ(PlayStats::Get().bricksDestroyed - destroyedBefore, 5);
+  for (LevelSquare* s : column) EXPECT_FALSE(s->IsActive());
+  EXPECT_TRUE(beside.IsActive());
+  EXPECT_EQ(beside.GetHP(), 3) << "outside the beam and off the ball's path";
+  EXPECT_NEAR(Main().transform().position().x, x, 1e-3f) << "came straight back down";
+  EXPECT_TRUE(FinishTurn());
+}
+
+TEST_F(Flight, ASpringSendsADescendingBallUpwardsAtItsSpeed) {
+  const glm::vec2 spring{ColumnX(3), RowY(5)};
+  Place(SQUARE_TYPE::ABILITY, spring, static_cast<int>(AbilityType::SPRING));
+  ShootAtAngle(30.f);  // away from the spring
+  ASSERT_TRUE(RunUntil([&] { return Main().IsActive(); }, 2.f));
+  ASSERT_EQ(PlayStats::Get().springs, 0);
+  for (int trial = 0; trial < 5; ++trial) {
+    SCOPED_TRACE("drop " + std::to_string(trial));
+    // Dropped onto the spring from above, as if it came down off the bricks.
+    const int before = PlayStats::Get().springs;
+    Main().transform().SetPosition({spring.x + 0.05f * static_cast<float>(trial), spring.y + 1.f, 0.f});
+    Main().rigidBody->SetVelocity({0.f, -9.f});
+    ASSERT_TRUE(RunUntil([&] { return PlayStats::Get().springs > before; }, 1.f));
+    Seconds(0.05f);
+    const glm::vec2 v = Main().Velocity();
+    EXPECT_GT(v.y, 0.f);
+    EXPECT_NEAR(glm::length(v), 9.f, 1e-3f);
+    EXPECT_EQ(PlayStats::Get().springs, before + 1) << "one entry per pass";
+  }
+}
+
+}  // namespace
+}  // namespace zuno::test
