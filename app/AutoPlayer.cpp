@@ -13,7 +13,7 @@
 #include "engine/ui/UIFlow.h"
 #include "engine/ui/UIView.h"
 #include "app/Screens.h"
-#include "game/board/GameConstants.h"
+#include "game/core/GameConstants.h"
 #include "game/save/PlayerPrefsManager.h"
 #include "game/balls/BallPool.h"
 #include "game/balls/MainBall.h"

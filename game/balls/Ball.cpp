@@ -9,7 +9,7 @@
 #include "engine/tween/TweenManager.h"
 #include "game/balls/BallPool.h"
 #include "game/balls/BubblePool.h"
-#include "game/board/GameConstants.h"
+#include "game/core/GameConstants.h"
 #include "game/save/PlayerPrefsManager.h"
 
 namespace zuno {

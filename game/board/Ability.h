@@ -9,7 +9,7 @@
 #include "engine/Notification.h"
 #include "engine/render/Sprite.h"
 #include "engine/tween/Tween.h"
-#include "game/board/BoardTypes.h"
+#include "game/core/BoardTypes.h"
 
 namespace zuno {
 

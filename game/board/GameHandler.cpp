@@ -36,7 +36,8 @@ GameOverAlert* GameHandler::Alert() const { return Wiring::Need(gameOverAlert, "
 
 void GameHandler::OnApplicationQuit() {
   // Saved only between turns: a volley in flight keeps the last board save.
-  if (BallPool* pool = Pool(); pool && !pool->IsMainBallMoving()) PlayerPrefsManager::SaveCurrentLevel();
+  if (BallPool* pool = Pool(); pool && !pool->IsMainBallMoving())
+    if (LevelBuilder* builder = LevelBuilder::Required()) builder->SaveCurrentLevel();
 }
 
 void GameHandler::SetCurrentState(State newState) {
@@ -49,7 +50,9 @@ void GameHandler::SetCurrentState(State newState) {
       if (SplitBallsHandler* splits = Splits()) splits->gameObject().SetActive(true);
       if (BallPool* pool = Pool()) pool->EnableMainBall();
       break;
-    case State::PAUSE: PlayerPrefsManager::SaveCurrentLevel(); break;
+    case State::PAUSE:
+      if (LevelBuilder* builder = LevelBuilder::Required()) builder->SaveCurrentLevel();
+      break;
     case State::GAMEOVER: EnterGameOver(previous); break;
     default: break;
   }

@@ -7,6 +7,7 @@
 #include "game/core/GameState.h"
 #include "game/core/Instances.h"
 #include "game/core/Wiring.h"
+#include "game/save/StoredKeys.h"
 #include "game/screens/UiEvents.h"
 
 namespace zuno {
@@ -20,7 +21,7 @@ class GameOverAlert;
 class GameHandler : public Component, public PlainInstance<GameHandler> {
  public:
   static constexpr std::string_view geOnContinue = uiflow::geOnContinue;
-  static constexpr std::string_view sessionStarsKey = "sessionStarsKey";
+  static constexpr std::string_view sessionStarsKey = keys::SessionStars.name;
 
   // Scene references.
   BallPool* ballPool = nullptr;

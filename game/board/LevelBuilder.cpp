@@ -8,6 +8,7 @@
 #include "engine/render/ParticleBurst.h"
 #include "engine/render/TextRenderer.h"
 #include "engine/tween/TweenManager.h"
+#include "game/balls/BallPool.h"
 #include "game/board/GameHandler.h"
 #include "game/board/LevelSquare.h"
 #include "game/board/PlayRules.h"
@@ -69,6 +70,12 @@ LevelSquare* LevelBuilder::GetNewSquare() {
     cachedSquares.push_back(square);
   square->gameObject().SetActive(true);
   return square;
+}
+
+void LevelBuilder::SaveCurrentLevel() {
+  if (!GameHandler::Instance || !IsEndlessPlay(GameHandler::Instance->GetCurrentState())) return;
+  const int ammo = BallPool::Instance ? BallPool::Instance->GetAvailableAmmo() : PlayerPrefsManager::GetSavedBallCount();
+  PlayerPrefsManager::SaveBoard(GetActiveSquaresData(), currentRow - 1, ammo);
 }
 
 std::vector<RequiredLink> LevelBuilder::RequiredLinks() const {
@@ -145,7 +152,7 @@ Routine LevelBuilder::SaveLevelAfterMovement() {
     saveCooldown -= Time::deltaTime();
     co_await Yielders::EndOfFrame();
   }
-  PlayerPrefsManager::SaveCurrentLevel();
+  SaveCurrentLevel();
   ResetSaveRoutine();
 }
 
@@ -164,7 +171,7 @@ void LevelBuilder::CheckCheckpointOrWin() {
   switch (RulesFor(s).OnBoardCleared(s)) {
     case ClearedBoard::LeftToChallenge: return;
     case ClearedBoard::Checkpoint:
-      PlayerPrefsManager::OnCheckpointEarned();
+      PlayerPrefsManager::StoreCheckpoint(currentRow - 1);
       onCheckpoint.Raise(PlayerPrefsManager::GetCheckpointLevel());
       ShowNewCheckpointFX();
       return;

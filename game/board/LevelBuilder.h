@@ -8,7 +8,7 @@
 #include "engine/GameObject.h"
 #include "engine/Notification.h"
 #include "engine/tween/Tween.h"
-#include "game/board/BoardTypes.h"
+#include "game/core/BoardTypes.h"
 #include "game/core/Instances.h"
 #include "game/core/Playfield.h"
 #include "game/core/Wiring.h"
@@ -77,6 +77,9 @@ class LevelBuilder : public Component, public PlainInstance<LevelBuilder> {
   void OnContinue();
   void OnGameplayStart();
   std::vector<SaveSquare> GetActiveSquaresData();
+  // Gathers the board, its level and the balls available and stores them as the board save;
+  // only while an endless run is played (a challenge or a finished run keeps the last save).
+  void SaveCurrentLevel();
   void LoadSave();
   Routine SaveLevelAfterMovement();
   void ResetSaveRoutine() { saveRoutine = {}; }

@@ -5,7 +5,7 @@
 #include "engine/GameObject.h"
 #include "engine/Notification.h"
 #include "engine/tween/Tween.h"
-#include "game/board/BoardTypes.h"
+#include "game/core/BoardTypes.h"
 
 namespace zuno {
 

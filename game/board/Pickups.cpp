@@ -11,7 +11,7 @@
 #include "game/balls/SplitBallsHandler.h"
 #include "game/board/Ability.h"
 #include "game/board/BonusBall.h"
-#include "game/board/GameConstants.h"
+#include "game/core/GameConstants.h"
 #include "game/board/GameHandler.h"
 #include "game/board/LevelBuilder.h"
 #include "game/board/LevelSquare.h"

@@ -10,7 +10,7 @@
 #include "engine/Log.h"
 #include "engine/devpanel/DevPanel.h"
 #include "engine/storage/PreferenceStore.h"
-#include "game/board/GameConstants.h"
+#include "game/core/GameConstants.h"
 #include "game/save/PlayerPrefsManager.h"
 #include "game/screens/GUI_Handler.h"
 

@@ -4,7 +4,7 @@
 #include "engine/Time.h"
 #include "engine/storage/PreferenceStore.h"
 #include "game/balls/BallPool.h"
-#include "game/board/GameConstants.h"
+#include "game/core/GameConstants.h"
 #include "game/board/GameHandler.h"
 #include "game/board/LevelBuilder.h"
 #include "game/localization/LocalizationManager.h"

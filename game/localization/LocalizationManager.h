@@ -8,7 +8,7 @@
 #include "engine/GameObject.h"
 #include "engine/Notification.h"
 #include "game/core/Instances.h"
-#include "game/localization/Languages.h"
+#include "game/core/Languages.h"
 
 namespace zuno {
 

@@ -2,7 +2,7 @@
 #include <glm/vec3.hpp>
 
 #include "engine/GameObject.h"
-#include "game/board/BoardTypes.h"
+#include "game/core/BoardTypes.h"
 #include "game/core/Instances.h"
 
 namespace zuno {

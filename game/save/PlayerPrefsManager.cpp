@@ -11,11 +11,8 @@
 
 #include "engine/Log.h"
 #include "engine/storage/PreferenceStore.h"
-#include "game/balls/BallPool.h"
-#include "game/board/GameConstants.h"
-#include "game/board/GameHandler.h"
-#include "game/board/LevelBuilder.h"
-#include "game/localization/Languages.h"
+#include "game/core/GameConstants.h"
+#include "game/core/Languages.h"
 
 namespace zuno {
 namespace {
@@ -143,13 +140,13 @@ std::optional<std::vector<int>> ParseSkinArray(std::string_view text) {
 
 // --- Level and stars ---------------------------------------------------------------------------
 
-int PlayerPrefsManager::GetLevelRecord() { return PlayerPrefs::GetInt(LEVEL_RECORD_KEY, 1); }
+int PlayerPrefsManager::GetLevelRecord() { return PlayerPrefs::GetInt(LEVEL_RECORD_KEY, keys::LevelRecord.fallback); }
 
 void PlayerPrefsManager::CheckNewLevelRecord(int newLevel) {
   if (GetLevelRecord() < newLevel) SetInt(LEVEL_RECORD_KEY, newLevel);
 }
 
-int PlayerPrefsManager::GetPlayerStarStock() { return PlayerPrefs::GetInt(STARS_STOCK_KEY, 0); }
+int PlayerPrefsManager::GetPlayerStarStock() { return PlayerPrefs::GetInt(STARS_STOCK_KEY, keys::StarsStock.fallback); }
 void PlayerPrefsManager::SetPlayerStarStock(int value) { SetInt(STARS_STOCK_KEY, value); }
 
 void PlayerPrefsManager::IncreasePlayerStarStock(int increment) {
@@ -201,7 +198,7 @@ std::vector<SaveSquare> PlayerPrefsManager::ParseBoardSaveString(std::string_vie
   return squares;
 }
 
-bool PlayerPrefsManager::IsSavePresent() { return !PlayerPrefs::GetString(LEVEL_SAVE_KEY, "").empty(); }
+bool PlayerPrefsManager::IsSavePresent() { return !PlayerPrefs::GetString(LEVEL_SAVE_KEY, keys::LevelSave.fallback).empty(); }
 
 void PlayerPrefsManager::SaveBoard(const std::vector<SaveSquare>& squares, int currentLevel, int ammo) {
   PlayerPrefs::SetString(LEVEL_SAVE_KEY, BuildBoardSaveString(squares));
@@ -211,13 +208,13 @@ void PlayerPrefsManager::SaveBoard(const std::vector<SaveSquare>& squares, int c
 }
 
 std::vector<SaveSquare> PlayerPrefsManager::GetSavedSquares() {
-  return ParseBoardSaveString(PlayerPrefs::GetString(LEVEL_SAVE_KEY, ""));
+  return ParseBoardSaveString(PlayerPrefs::GetString(LEVEL_SAVE_KEY, keys::LevelSave.fallback));
 }
 
-int PlayerPrefsManager::GetSavedLevel() { return PlayerPrefs::GetInt(CURRENT_LEVEL_KEY, 1); }
+int PlayerPrefsManager::GetSavedLevel() { return PlayerPrefs::GetInt(CURRENT_LEVEL_KEY, keys::CurrentLevel.fallback); }
 void PlayerPrefsManager::SaveLevel(int level) { SetInt(CURRENT_LEVEL_KEY, ClampToInt(int64_t(level) - 1)); }
 void PlayerPrefsManager::SetBallCount(int count) { SetInt(BALL_COUNT_KEY, count); }
-int PlayerPrefsManager::GetSavedBallCount() { return PlayerPrefs::GetInt(BALL_COUNT_KEY, 1); }
+int PlayerPrefsManager::GetSavedBallCount() { return PlayerPrefs::GetInt(BALL_COUNT_KEY, keys::BallCount.fallback); }
 
 void PlayerPrefsManager::OnGameOver() {
   PlayerPrefs::SetString(LEVEL_SAVE_KEY, "");
@@ -231,21 +228,9 @@ void PlayerPrefsManager::OnGameOver() {
 
 void PlayerPrefsManager::StoreCheckpoint(int level) { SetInt(CHECKPOINT_LEVEL_KEY, level); }
 
-void PlayerPrefsManager::OnCheckpointEarned() {
-  if (LevelBuilder::Instance) StoreCheckpoint(LevelBuilder::Instance->currentRow - 1);
-}
-
-void PlayerPrefsManager::SaveCurrentLevel() {
-  // A challenge or a finished run never overwrites the board save.
-  if (!GameHandler::Instance || !IsEndlessPlay(GameHandler::Instance->GetCurrentState())) return;
-  LevelBuilder* builder = LevelBuilder::Instance;
-  if (!builder) return;
-  const int ammo = BallPool::Instance ? BallPool::Instance->GetAvailableAmmo() : GetSavedBallCount();
-  SaveBoard(builder->GetActiveSquaresData(), builder->currentRow - 1, ammo);
-}
 void PlayerPrefsManager::OnCheckpointUsed() { SetInt(CHECKPOINT_LEVEL_KEY, 0); }
-int PlayerPrefsManager::GetCheckpointLevel() { return PlayerPrefs::GetInt(CHECKPOINT_LEVEL_KEY, 0); }
-bool PlayerPrefsManager::IsContinueAvailable() { return PlayerPrefs::GetInt(CONTINUE_STOCK_KEY, 1) > 0; }
+int PlayerPrefsManager::GetCheckpointLevel() { return PlayerPrefs::GetInt(CHECKPOINT_LEVEL_KEY, keys::CheckpointLevel.fallback); }
+bool PlayerPrefsManager::IsContinueAvailable() { return PlayerPrefs::GetInt(CONTINUE_STOCK_KEY, keys::ContinueStock.fallback) > 0; }
 void PlayerPrefsManager::OnContinueUsed() { SetInt(CONTINUE_STOCK_KEY, 0); }
 void PlayerPrefsManager::RestoreContinue() { SetInt(CONTINUE_STOCK_KEY, 1); }
 
@@ -285,19 +270,19 @@ void PlayerPrefsManager::SetSkinEntry(int index, int value) {
 
 void PlayerPrefsManager::UnlockSkinByIndex(int index) { SetSkinEntry(index, 1); }
 void PlayerPrefsManager::LockSkinByIndex(int index) { SetSkinEntry(index, 0); }
-int PlayerPrefsManager::GetSelectedSkinIndex() { return PlayerPrefs::GetInt(SELECTED_SKIN_KEY, 0); }
+int PlayerPrefsManager::GetSelectedSkinIndex() { return PlayerPrefs::GetInt(SELECTED_SKIN_KEY, keys::SelectedSkin.fallback); }
 void PlayerPrefsManager::SetSelectedSkin(int index) { SetInt(SELECTED_SKIN_KEY, index); }
 
 // --- Other settings ----------------------------------------------------------------------------
 
-int PlayerPrefsManager::GetGameOverCount() { return PlayerPrefs::GetInt(GAMEOVER_COUNT_KEY, 0); }
+int PlayerPrefsManager::GetGameOverCount() { return PlayerPrefs::GetInt(GAMEOVER_COUNT_KEY, keys::GameOverCount.fallback); }
 
 void PlayerPrefsManager::IncrementGameOverCount() {
   const int64_t next = int64_t(GetGameOverCount()) + 1;
   SetInt(GAMEOVER_COUNT_KEY, next > MAX_GAMEOVER_COUNT ? 1 : static_cast<int>(next));
 }
 
-int PlayerPrefsManager::GetLang() { return PlayerPrefs::GetInt(LANGUAGE_KEY, 0); }
+int PlayerPrefsManager::GetLang() { return PlayerPrefs::GetInt(LANGUAGE_KEY, keys::Language.fallback); }
 
 void PlayerPrefsManager::SetLang(int lang) {
   if (!IsConfiguredLanguage(lang)) {
@@ -307,13 +292,13 @@ void PlayerPrefsManager::SetLang(int lang) {
   SetInt(LANGUAGE_KEY, lang);
 }
 
-bool PlayerPrefsManager::HasSelectedLanguage() { return PlayerPrefs::GetInt(SELECTED_LANGUAGE_KEY, 0) == 1; }
+bool PlayerPrefsManager::HasSelectedLanguage() { return PlayerPrefs::GetInt(SELECTED_LANGUAGE_KEY, keys::SelectedLanguage.fallback) == 1; }
 void PlayerPrefsManager::SetSelectedLanguage() { SetInt(SELECTED_LANGUAGE_KEY, 1); }
-bool PlayerPrefsManager::HasSignedCoppa() { return PlayerPrefs::GetInt(SHOWED_COPPA_KEY, 0) == 1; }
+bool PlayerPrefsManager::HasSignedCoppa() { return PlayerPrefs::GetInt(SHOWED_COPPA_KEY, keys::ShowedCoppa.fallback) == 1; }
 void PlayerPrefsManager::SetSignedCoppa() { SetInt(SHOWED_COPPA_KEY, 1); }
-bool PlayerPrefsManager::HasSignedGDPR() { return PlayerPrefs::GetInt(SHOWED_GDPR_KEY, 0) == 1; }
+bool PlayerPrefsManager::HasSignedGDPR() { return PlayerPrefs::GetInt(SHOWED_GDPR_KEY, keys::ShowedGdpr.fallback) == 1; }
 void PlayerPrefsManager::SetSignedGDPR() { SetInt(SHOWED_GDPR_KEY, 1); }
-bool PlayerPrefsManager::IsAudioEnabled() { return PlayerPrefs::GetInt(AUDIO_ENABLED_KEY, 1) == 1; }
+bool PlayerPrefsManager::IsAudioEnabled() { return PlayerPrefs::GetInt(AUDIO_ENABLED_KEY, keys::AudioEnabled.fallback) == 1; }
 
 int PlayerPrefsManager::ToggleAudio() {
   const int next = IsAudioEnabled() ? 0 : 1;

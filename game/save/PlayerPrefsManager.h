@@ -4,7 +4,8 @@
 #include <vector>
 
 #include "engine/Notification.h"
-#include "game/board/BoardTypes.h"
+#include "game/core/BoardTypes.h"
+#include "game/save/StoredKeys.h"
 
 namespace zuno {
 
@@ -17,24 +18,24 @@ class PlayerPrefsManager {
   static inline Notification<int> onStarsEarned;
   static inline Notification<int> onStarsSpent;
 
-  static constexpr const char* LEVEL_RECORD_KEY = "LEVEL_RECORD_KEY";
-  static constexpr const char* STARS_STOCK_KEY = "STARS_STOCK_KEY";
-  static constexpr const char* LEVEL_SAVE_KEY = "LEVEL_SAVE_KEY";
-  static constexpr const char* CURRENT_LEVEL_KEY = "CURRENT_LEVEL_KEY";
-  static constexpr const char* BALL_COUNT_KEY = "BALL_COUNT_KEY";
-  static constexpr const char* CHECKPOINT_LEVEL_KEY = "CHECKPOINT_LEVEL_KEY";
-  static constexpr const char* CONTINUE_STOCK_KEY = "CONTINUE_STOCK_KEY";
-  static constexpr const char* SKIN_ARRAY_SAVE_KEY = "SKIN_ARRAY_SAVE_KEY";
-  static constexpr const char* SELECTED_SKIN_KEY = "SELECTED_SKIN_KEY";
-  static constexpr const char* GAMEOVER_COUNT_KEY = "GAMEOVER_COUNT_KEY";
-  static constexpr const char* LANGUAGE_KEY = "LANGUAGE_KEY";
-  static constexpr const char* SELECTED_LANGUAGE_KEY = "SELECTED_LANGUAGE_KEY";
-  static constexpr const char* SHOWED_COPPA_KEY = "SHOWED_COPPA_KEY";
-  static constexpr const char* SHOWED_GDPR_KEY = "SHOWED_GDPR_KEY";
-  static constexpr const char* AUDIO_ENABLED_KEY = "AUDIO_ENABLED_KEY";
+  static constexpr const char* LEVEL_RECORD_KEY = keys::LevelRecord.name.data();
+  static constexpr const char* STARS_STOCK_KEY = keys::StarsStock.name.data();
+  static constexpr const char* LEVEL_SAVE_KEY = keys::LevelSave.name.data();
+  static constexpr const char* CURRENT_LEVEL_KEY = keys::CurrentLevel.name.data();
+  static constexpr const char* BALL_COUNT_KEY = keys::BallCount.name.data();
+  static constexpr const char* CHECKPOINT_LEVEL_KEY = keys::CheckpointLevel.name.data();
+  static constexpr const char* CONTINUE_STOCK_KEY = keys::ContinueStock.name.data();
+  static constexpr const char* SKIN_ARRAY_SAVE_KEY = keys::SkinArray.name.data();
+  static constexpr const char* SELECTED_SKIN_KEY = keys::SelectedSkin.name.data();
+  static constexpr const char* GAMEOVER_COUNT_KEY = keys::GameOverCount.name.data();
+  static constexpr const char* LANGUAGE_KEY = keys::Language.name.data();
+  static constexpr const char* SELECTED_LANGUAGE_KEY = keys::SelectedLanguage.name.data();
+  static constexpr const char* SHOWED_COPPA_KEY = keys::ShowedCoppa.name.data();
+  static constexpr const char* SHOWED_GDPR_KEY = keys::ShowedGdpr.name.data();
+  static constexpr const char* AUDIO_ENABLED_KEY = keys::AudioEnabled.name.data();
 
   // Skin 0 owned, 1 to 17 locked; readers pad to SkinCount.
-  static constexpr const char* DEFAULT_SKIN_ARRAY = "1%0%0%0%0%0%0%0%0%0%0%0%0%0%0%0%0%0";
+  static constexpr const char* DEFAULT_SKIN_ARRAY = keys::SkinArray.fallback.data();
   static constexpr char BOARD_RECORD_SEPARATOR = '@';
   static constexpr char SKIN_SEPARATOR = '%';
   static constexpr int MAX_GAMEOVER_COUNT = 5;
@@ -47,12 +48,10 @@ class PlayerPrefsManager {
   static void IncreasePlayerStarStock(int increment);
   static void SpendPlayerStarStock(int decrement);  // no lower bound: callers check the price
 
-  // Board of the interrupted run. SaveBoard is the store half of saving the current level:
-  // the caller passes the live squares, the level of the newest row and the balls available.
+  // Board of the interrupted run. SaveBoard stores what the board builder gathers: the live
+  // squares, the level of the newest row and the balls available.
   static bool IsSavePresent();
   static void SaveBoard(const std::vector<SaveSquare>& squares, int currentLevel, int ammo);
-  // Saves the board, its level and the ball count; only while an endless run is played.
-  static void SaveCurrentLevel();
   static std::vector<SaveSquare> GetSavedSquares();
   static int GetSavedLevel();
   static void SaveLevel(int level);  // stores level - 1
@@ -67,8 +66,6 @@ class PlayerPrefsManager {
 
   // Checkpoint and continue. StoreCheckpoint takes the level of the newest row.
   static void StoreCheckpoint(int level);
-  // Stores the level of the newest row as the checkpoint.
-  static void OnCheckpointEarned();
   static void OnCheckpointUsed();
   static int GetCheckpointLevel();
   static bool IsContinueAvailable();

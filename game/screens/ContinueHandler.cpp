@@ -6,7 +6,7 @@
 #include "engine/ui/UIButton.h"
 #include "engine/ui/UIFlow.h"
 #include "engine/ui/UILabel.h"
-#include "game/board/GameConstants.h"
+#include "game/core/GameConstants.h"
 #include "game/board/GameHandler.h"
 #include "game/board/LevelBuilder.h"
 #include "game/core/PlayStats.h"

@@ -14,6 +14,7 @@
 #include "game/localization/LocalizationManager.h"
 #include "game/presentation/SFX_Handler.h"
 #include "game/save/DataSerializer.h"
+#include "game/save/StoredKeys.h"
 #include "game/save/PlayerPrefsManager.h"
 #include "game/screens/PauseHandler.h"
 #include "game/screens/ScreenText.h"
@@ -28,10 +29,10 @@ void SetText(UILabel* label, std::string text) {
 
 // Completed challenges as the catalogue keeps them; none before the catalogue exists.
 int CompletedChallenges() {
-  const std::string key = "ChallengeEntries";
+  const std::string key(keys::ChallengeEntries.name);
   if (!DataSerializer::HasKey(key)) return 0;
   int done = 0;
-  const auto entries = DataSerializer::Load<std::vector<ChallengeEntry>>(key);
+  const auto entries = DataSerializer::Load<decltype(keys::ChallengeEntries)::Value>(key);
   if (!entries) return 0;
   for (const ChallengeEntry& e : *entries)
     if (e.wasCompleted) ++done;

@@ -4,6 +4,7 @@
 
 #include "engine/Notification.h"
 #include "game/core/Singleton.h"
+#include "game/save/StoredKeys.h"
 
 namespace zuno {
 
@@ -15,8 +16,8 @@ class UILabel;
 class LevelBonusChecker : public Singleton<LevelBonusChecker> {
  public:
   static constexpr int bonusStars = 10;
-  static constexpr const char* LEVEL_RECORD_KEY = "LEVEL_RECORD_KEY";
-  static constexpr const char* PREVIOUS_LEVEL_BONUS_KEY = "PREVIOUS_LEVEL_BONUS_KEY";
+  static constexpr const char* LEVEL_RECORD_KEY = keys::BonusLevelRecord.name.data();
+  static constexpr const char* PREVIOUS_LEVEL_BONUS_KEY = keys::PreviousLevelBonus.name.data();
 
   // Scene references.
   std::vector<LevelBonusStar*> stars;

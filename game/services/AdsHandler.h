@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "engine/Notification.h"
+#include "game/save/StoredKeys.h"
 
 namespace zuno {
 
@@ -19,8 +20,8 @@ class AdsHandler {
   using Clock = std::function<std::chrono::system_clock::time_point()>;
 
   static constexpr double InterstitialCooldown = 90.0;
-  static constexpr const char* LastInterstitialDatetimeKey = "LastInterstitialDatetimeKey";
-  static constexpr const char* NoAdsCheatKey = "noAdsCheat";
+  static constexpr const char* LastInterstitialDatetimeKey = keys::LastInterstitial.name.data();
+  static constexpr const char* NoAdsCheatKey = keys::NoAdsCheat.name.data();
 
   // Subscribes to the service's notifications and asks for the first interstitial. Calling it
   // again (a new game scene) replaces the earlier subscriptions.

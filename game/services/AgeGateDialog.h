@@ -6,6 +6,7 @@
 #include "game/services/AgeGate.h"
 #include "game/services/Consent.h"
 #include "game/services/ServerTimeClient.h"
+#include "game/save/StoredKeys.h"
 
 namespace zuno {
 
@@ -15,7 +16,7 @@ namespace zuno {
 // are drawn by the game's consent view from the state here.
 class AgeGateDialog final : public ConsentDialog {
  public:
-  static constexpr const char* UnderAgeKey = "AGE_GATE_UNDER_AGE_KEY";
+  static constexpr const char* UnderAgeKey = keys::UnderAge.name.data();
 
   enum class Panel { Hidden, AgeGate, Terms, Rejected };
   struct Texts {

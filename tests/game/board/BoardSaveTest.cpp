@@ -57,7 +57,7 @@ TEST_F(BoardSave, AMoveThatEndsTheRunIsNotSaved) {
     if (!c.continueLeft) PlayerPrefsManager::OnContinueUsed();
     Builder().currentRow = 9;
     PlaceAt(SQUARE_TYPE::BRICK, 4, 8, 6);  // its next slide ends below the bottom line
-    PlayerPrefsManager::SaveCurrentLevel();
+    Builder().SaveCurrentLevel();
     const std::string before = StoredBoard();
     ASSERT_EQ(before, CurrentBoardText());
     Builder().BuildRow(0);

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "app/AutoPlayer.h"
-#include "game/board/GameConstants.h"
+#include "game/core/GameConstants.h"
 #include "game/screens/UiEvents.h"
 #include "tests/support/ScreensFixture.h"
 

@@ -1,6 +1,4 @@
 #pragma once
-#include <glm/vec3.hpp>
-#include <string_view>
 
 namespace zuno {
 
@@ -11,7 +9,6 @@ struct GameConstants {
   static constexpr int SkinCount = 20;
   static constexpr int GachaponPrice = 200;
   static constexpr int MaxStars = 3;                  // best score of a challenge
-  static constexpr std::string_view ChallengeStarsTemplate = "Challenge_{0}_Stars";
 };
 
 }  // namespace zuno
