@@ -65,7 +65,7 @@ bool BoardSettled() {
   if (lb->IsBoardMoving()) return false;
   // On a screen outside play (menu, continue offer, results) no turn is waiting to be shot.
   const State state = GameHandler::Instance ? GameHandler::Instance->GetCurrentState() : State::INIT;
-  if (state != State::GAMEPLAY && state != State::CHALLENGE) return true;
+  if (!IsPlaying(state)) return true;
   return !lb->IsSavePending() && bp->mainBall->CanShoot();
 }
 
