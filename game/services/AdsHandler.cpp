@@ -25,7 +25,9 @@ void AdsHandler::Init() {
   Advertising* ads = Service();
   if (!ads) return;
   subscribedTo_ = ads;
-  tokens_[0] = ads->interstitialOpened.Subscribe([] { Log::Info("Interstitial ad opened"); });
+  auto alive = std::make_shared<int>(0);
+  subscribedAlive_ = alive;
+  tokens_[0] = ads->interstitialOpened.Subscribe([alive] { Log::Info("Interstitial ad opened"); });
   tokens_[1] = ads->interstitialClosed.Subscribe([] {
     Log::Info("Interstitial ad closed");
     if (Advertising* a = Service()) a->LoadInterstitial();
@@ -42,7 +44,7 @@ void AdsHandler::Init() {
 }
 
 void AdsHandler::Shutdown() {
-  if (subscribedTo_ && Service() == subscribedTo_) {
+  if (subscribedTo_ && !subscribedAlive_.expired()) {
     Advertising& a = *subscribedTo_;
     a.interstitialOpened.Unsubscribe(tokens_[0]);
     a.interstitialClosed.Unsubscribe(tokens_[1]);

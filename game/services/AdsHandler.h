@@ -1,6 +1,7 @@
 #pragma once
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -50,6 +51,8 @@ class AdsHandler {
   static inline Callback skippedCallbackAction_;
   static inline bool bannerAdView_ = false;
   static inline Advertising* subscribedTo_ = nullptr;
+  // Expires when the service drops its receivers (it was destroyed): its tokens are void then.
+  static inline std::weak_ptr<int> subscribedAlive_;
   static inline SubscriptionToken tokens_[7] = {};
   static inline Clock clock_;
 };

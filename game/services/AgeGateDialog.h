@@ -5,8 +5,8 @@
 
 #include "game/services/AgeGate.h"
 #include "game/services/Consent.h"
-#include "game/services/ServerTimeClient.h"
 #include "game/save/StoredKeys.h"
+#include "game/services/CalendarTime.h"
 
 namespace zuno {
 

@@ -32,7 +32,6 @@ bool HouseAdvertising::IsRewardedLoaded() const { return network_.rewarded().IsL
 void HouseAdvertising::ShowRewarded(std::string_view placement) { network_.rewarded().Show(placement); }
 void HouseAdvertising::RequestBanner(std::string_view placement) { network_.CreateBanner(placement); }
 void HouseAdvertising::DestroyBanner() { network_.DestroyBanner(); }
-void HouseAdvertising::Advance(double seconds) { network_.Advance(seconds); }
 
 AdUnit* HouseAdvertising::Showing() {
   for (AdUnit* u : {&network_.interstitial(), &network_.rewarded()})

@@ -3,13 +3,14 @@
 
 #include "engine/ads/HouseAdNetwork.h"
 #include "game/services/Advertising.h"
+#include "game/services/ServicePump.h"
 
 namespace zuno {
 
 // The advertising service on the game's own advert network. The adverts promote the game itself
 // and are drawn by the game's advert view, which reads what is showing here and reports what the
 // player did (watched to the end, closed). Time passes through Advance, once a frame.
-class HouseAdvertising final : public Advertising {
+class HouseAdvertising final : public Advertising, public PolledService {
  public:
   HouseAdvertising(const AdSupply& supply, uint64_t seed);
 
@@ -22,7 +23,7 @@ class HouseAdvertising final : public Advertising {
   void RequestBanner(std::string_view placement) override;
   void DestroyBanner() override;
 
-  void Advance(double seconds);
+  void Poll(double seconds) override { network_.Advance(seconds); }
 
   // For the advert view: the slot on screen now (null when none), and the player's actions.
   AdUnit* Showing();

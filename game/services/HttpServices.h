@@ -10,6 +10,7 @@
 #include "game/services/Analytics.h"
 #include "game/services/Connectivity.h"
 #include "game/services/ServerClock.h"
+#include "game/services/ServicePump.h"
 
 namespace zuno {
 
@@ -28,12 +29,12 @@ class RequestPump {
 
 // The time endpoint "/server-tools/ServerTime.php" of the host in the settings. Without a host
 // every request fails at once, so the caller falls back to the local date.
-class HttpServerClock final : public ServerClock {
+class HttpServerClock final : public ServerClock, public PolledService {
  public:
   static constexpr const char* kPath = "/server-tools/ServerTime.php";
   HttpServerClock(std::string host, WebRequestOptions options);
   void Request(std::function<void(const Reply&)> done) override;
-  void Poll() { pump_.Poll(); }
+  void Poll(double) override { pump_.Poll(); }
   size_t pending() const { return pump_.pending(); }
 
  private:
@@ -44,14 +45,14 @@ class HttpServerClock final : public ServerClock {
 
 // The interfaces' reachability and a GET of the probe address with "?format=0". Without an
 // address every probe fails at once and nothing is sent.
-class HttpConnectivity final : public Connectivity {
+class HttpConnectivity final : public Connectivity, public PolledService {
  public:
   using ReachabilityQuery = std::function<NetworkReachability()>;
   HttpConnectivity(std::string probeUrl, WebRequestOptions options,
                    ReachabilityQuery reachability = QueryNetworkReachability);
   bool IsNetworkReachable() const override;
   void Probe(std::function<void(bool ok)> done) override;
-  void Poll() { pump_.Poll(); }
+  void Poll(double) override { pump_.Poll(); }
   size_t pending() const { return pump_.pending(); }
   int probesSent() const { return sent_; }
 

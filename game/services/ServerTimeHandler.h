@@ -7,7 +7,7 @@
 #include "engine/Routine.h"
 #include "game/core/Instances.h"
 #include "game/services/ServerClock.h"
-#include "game/services/ServerTimeClient.h"
+#include "game/services/CalendarTime.h"
 
 namespace zuno {
 
@@ -23,9 +23,9 @@ class ServerTimeHandler : public Component, public GuardedInstance<ServerTimeHan
   // One request per call; `onSuccess` runs once on the main thread with the answer, or with
   // the local time when the request failed, and not at all when the body does not parse.
   void GetServerTime(Callback onSuccess);
-  static std::optional<CalendarTime> getDateTimeFromString(std::string_view dateTimeString) {
-    return zuno::getDateTimeFromString(dateTimeString);
-  }
+  // "MM-dd-yyyy HH:mm:ss" after every "/" became "-": exactly two digits per field but the
+  // four-digit year, a real calendar date, hours 00-23. Anything else is empty.
+  static std::optional<CalendarTime> getDateTimeFromString(std::string_view dateTimeString);
 
  private:
   Routine Wait(std::shared_ptr<ServerClock::Reply> reply, std::shared_ptr<bool> done, Callback onSuccess);

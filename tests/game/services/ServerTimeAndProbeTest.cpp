@@ -1,16 +1,24 @@
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "engine/Engine.h"
 #include "engine/Log.h"
-#include "game/services/ConnectivityProbe.h"
-#include "game/services/ServerTimeClient.h"
+#include "game/core/GameRuntime.h"
+#include "game/services/HttpServices.h"
+#include "game/services/InternetChecker.h"
+#include "game/services/ServerTimeHandler.h"
+#include "game/services/ServicePump.h"
 #include "tests/support/LoopbackServer.h"
+#include "tests/support/ServicesFixture.h"
 
 namespace zuno::test {
 namespace {
@@ -43,24 +51,14 @@ TEST(ServerTime, BodiesParseExactlyWithSlashesOrDashes) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.body);
-    EXPECT_EQ(getDateTimeFromString(c.body), c.expected);
+    EXPECT_EQ(ServerTimeHandler::getDateTimeFromString(c.body), c.expected);
   }
 }
 
-// Polls the client like frames do, at most `frames` times, 10 ms apart.
-int PollFrames(ServerTimeClient& client, int frames = 1000) {
-  int i = 0;
-  for (; i < frames && client.pending() > 0; ++i) {
-    client.Poll();
-    if (client.pending() > 0) std::this_thread::sleep_for(10ms);
-  }
-  return i;
-}
-
-TEST(ServerTime, AnswersFailuresAndSilenceAgainstALoopbackHost) {
+TEST_F(ServicesScene, ServerTimeAnswersFailuresAndSilenceFromALoopbackHost) {
   LoopbackServer server;
   std::string body;
-  server.http().Get(ServerTimeClient::kPath, [&](const httplib::Request&, httplib::Response& res) {
+  server.http().Get(HttpServerClock::kPath, [&](const httplib::Request&, httplib::Response& res) {
     if (body == "500") {
       res.status = 500;
     } else if (body == "never") {
@@ -70,7 +68,7 @@ TEST(ServerTime, AnswersFailuresAndSilenceAgainstALoopbackHost) {
     }
   });
   ASSERT_GT(server.Start(), 0);
-  const std::string host = "http://127.0.0.1:" + std::to_string(server.port());
+  const std::string host = "http://127.0.0.1:" + std::to_string(server.port()) + "/";
   const std::string refusedHost = "http://127.0.0.1:" + std::to_string(UnusedLoopbackPort());
   const CalendarTime local = LocalCalendarTime();
 
@@ -89,19 +87,25 @@ TEST(ServerTime, AnswersFailuresAndSilenceAgainstALoopbackHost) {
       {"HTTP 500", host, "500", 1, true, true},
       {"never answers", host, "never", 1, true, true},
       {"refused", refusedHost, "", 1, true, true},
+      {"no host set", "", "", 1, true, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     body = c.body;
-    ServerTimeClient client(c.host + "/", 0.4);
+    WebRequestOptions options;
+    options.timeoutSeconds = 0.4;
+    auto clock = std::make_unique<HttpServerClock>(c.host, options);
+    HttpServerClock* provider = clock.get();
+    services().Use(std::move(clock));
     LogCapture log;
     std::vector<CalendarTime> got;
-    client.GetServerTime([&](const CalendarTime& t) { got.push_back(t); });
-    const int frames = PollFrames(client);
-    ASSERT_LT(frames, 1000) << "the request never ended";
+    ServerTimeHandler::Instance->GetServerTime([&](const CalendarTime& t) { got.push_back(t); });
+    const int frames = FramesUntil([&] { return provider->pending() == 0; });
+    ASSERT_LT(frames, 600) << "the request never ended";
     if (c.body == "never") {
       EXPECT_GT(frames, 5) << "frames went on while the host was silent";
     }
+    Frames(2);  // the handler looks at the end of a frame
     ASSERT_EQ(static_cast<int>(got.size()), c.calls);
     if (c.calls == 1 && c.localTime) {
       EXPECT_EQ(got[0].year, local.year);
@@ -114,38 +118,25 @@ TEST(ServerTime, AnswersFailuresAndSilenceAgainstALoopbackHost) {
   }
 }
 
-TEST(ServerTime, OverlappingCallsAndNoHost) {
+TEST_F(ServicesScene, ServerTimeCallsOverlapEachWithItsOwnAnswer) {
   LoopbackServer server;
-  server.http().Get(ServerTimeClient::kPath, [](const httplib::Request&, httplib::Response& res) {
+  server.http().Get(HttpServerClock::kPath, [](const httplib::Request&, httplib::Response& res) {
     res.set_content("01/06/2025 08:00:00", "text/plain");
   });
   ASSERT_GT(server.Start(), 0);
-  ServerTimeClient client("http://127.0.0.1:" + std::to_string(server.port()), 2.0);
+  auto clock = std::make_unique<HttpServerClock>("http://127.0.0.1:" + std::to_string(server.port()), WebRequestOptions{});
+  HttpServerClock* provider = clock.get();
+  services().Use(std::move(clock));
   int a = 0, b = 0;
-  client.GetServerTime([&](const CalendarTime& t) { a += t.day; });
-  client.GetServerTime([&](const CalendarTime& t) { b += t.month; });
-  ASSERT_LT(PollFrames(client), 1000);
+  ServerTimeHandler::Instance->GetServerTime([&](const CalendarTime& t) { a += t.day; });
+  ServerTimeHandler::Instance->GetServerTime([&](const CalendarTime& t) { b += t.month; });
+  ASSERT_LT(FramesUntil([&] { return provider->pending() == 0; }), 600);
+  Frames(2);
   EXPECT_EQ(a, 6);
   EXPECT_EQ(b, 1);
-
-  ServerTimeClient none("", 2.0);
-  LogCapture log;
-  int called = 0;
-  none.GetServerTime([&](const CalendarTime&) { ++called; });
-  EXPECT_EQ(called, 1) << "without a host the local date answers at once";
-  EXPECT_TRUE(log.Contains(LogLevel::Warning, "No server time host is set"));
-  EXPECT_EQ(none.pending(), 0u);
 }
 
-// Advances the probe in 0.1 s steps of game time until it has no request open (bounded).
-void Settle(ConnectivityProbe& p) {
-  for (int i = 0; i < 500 && p.probing(); ++i) {
-    p.Advance(0.0);
-    std::this_thread::sleep_for(10ms);
-  }
-}
-
-TEST(ConnectivityProbe, ProbesEveryPeriodAndReadsFailuresAsNoConnection) {
+TEST_F(ServicesScene, TheConnectivityCheckProbesEveryFiveSecondsAndReadsFailuresAsNoConnection) {
   LoopbackServer server;
   std::atomic<int> hits{0};
   std::atomic<bool> fail{false};
@@ -153,53 +144,59 @@ TEST(ConnectivityProbe, ProbesEveryPeriodAndReadsFailuresAsNoConnection) {
   server.http().Get("/", [&](const httplib::Request& req, httplib::Response& res) {
     ++hits;
     query = req.get_param_value("format");
-    if (fail) res.status = 503;
-    else res.set_content("Sunny", "text/plain");
+    if (fail) {
+      res.status = 503;
+    } else {
+      res.set_content("Sunny", "text/plain");
+    }
   });
   ASSERT_GT(server.Start(), 0);
-  auto reach = NetworkReachability::ReachableViaLocalAreaNetwork;
-  ConnectivityProbe probe(server.Url("/"), 0.5, [&] { return reach; });
+  std::atomic<bool> reachable{true};
+  WebRequestOptions options;
+  options.timeoutSeconds = 0.5;
+  auto conn = std::make_unique<HttpConnectivity>(server.Url("/"), options, [&] {
+    return reachable ? NetworkReachability::ReachableViaLocalAreaNetwork : NetworkReachability::NotReachable;
+  });
+  HttpConnectivity* provider = conn.get();
+  services().Use(std::move(conn));
+  InternetChecker& checker = runtime_->engine().scenes().active()->CreateObject("InternetChecker").AddComponent<InternetChecker>();
 
-  EXPECT_FALSE(probe.hasInternetConnection()) << "no until a probe says otherwise";
-  probe.Advance(0.016);
-  Settle(probe);
-  EXPECT_TRUE(probe.hasInternetConnection());
+  EXPECT_FALSE(checker.hasInternetConnection()) << "no until a probe says otherwise";
+  ASSERT_LT(FramesUntil([&] { return checker.hasInternetConnection(); }), 600);
   EXPECT_EQ(hits, 1);
   EXPECT_EQ(query, "0");
 
-  probe.Advance(4.9);
-  EXPECT_EQ(probe.requestsSent(), 1) << "the next probe waits its period";
+  Frames(60 * 4);  // four seconds: still waiting out the period
+  EXPECT_EQ(provider->probesSent(), 1);
   fail = true;
-  probe.Advance(0.2);
-  Settle(probe);
-  EXPECT_FALSE(probe.hasInternetConnection()) << "an HTTP error reads as no connection";
+  ASSERT_LT(FramesUntil([&] { return !checker.hasInternetConnection(); }), 600) << "an HTTP error reads as no connection";
   EXPECT_EQ(hits, 2);
 
   fail = false;
-  probe.Advance(5.0);
-  Settle(probe);
-  EXPECT_TRUE(probe.hasInternetConnection());
+  ASSERT_LT(FramesUntil([&] { return checker.hasInternetConnection(); }, 900), 900);
 
   // Airplane mode: the answer turns false within one period, without a request.
-  reach = NetworkReachability::NotReachable;
-  const int sent = probe.requestsSent();
-  probe.Advance(5.0);
-  EXPECT_FALSE(probe.hasInternetConnection());
-  probe.Advance(5.0);
-  EXPECT_EQ(probe.requestsSent(), sent);
+  reachable = false;
+  const int sent = provider->probesSent();
+  Frames(60 * 5 + 2);
+  EXPECT_FALSE(checker.hasInternetConnection());
+  Frames(60 * 10);
+  EXPECT_EQ(provider->probesSent(), sent);
 
   // A network that is up but cannot reach the service.
   server.Stop();
-  reach = NetworkReachability::ReachableViaLocalAreaNetwork;
-  probe.Advance(5.0);
-  Settle(probe);
-  EXPECT_FALSE(probe.hasInternetConnection());
-  EXPECT_EQ(probe.requestsSent(), sent + 1);
+  reachable = true;
+  ASSERT_LT(FramesUntil([&] { return provider->probesSent() > sent && provider->pending() == 0; }, 900), 900);
+  Frames(1);
+  EXPECT_FALSE(checker.hasInternetConnection());
 
-  ConnectivityProbe unset("", 0.5, [] { return NetworkReachability::ReachableViaLocalAreaNetwork; });
-  unset.Advance(5.0);
-  EXPECT_FALSE(unset.hasInternetConnection());
-  EXPECT_EQ(unset.requestsSent(), 0) << "without an address nothing is sent";
+  // Without an address nothing is sent and the answer stays no.
+  auto unset = std::make_unique<HttpConnectivity>("", options, [] { return NetworkReachability::ReachableViaLocalAreaNetwork; });
+  HttpConnectivity* none = unset.get();
+  services().Use(std::move(unset));
+  Frames(60 * 11);
+  EXPECT_FALSE(checker.hasInternetConnection());
+  EXPECT_EQ(none->probesSent(), 0);
 }
 
 }  // namespace
