@@ -24,38 +24,24 @@ void AdsHandler::Init() {
   Shutdown();
   Advertising* ads = Service();
   if (!ads) return;
-  subscribedTo_ = ads;
-  auto alive = std::make_shared<int>(0);
-  subscribedAlive_ = alive;
-  tokens_[0] = ads->interstitialOpened.Subscribe([alive] { Log::Info("Interstitial ad opened"); });
-  tokens_[1] = ads->interstitialClosed.Subscribe([] {
+  subscriptions_.push_back(ads->interstitialOpened.Listen([] { Log::Info("Interstitial ad opened"); }));
+  subscriptions_.push_back(ads->interstitialClosed.Listen([] {
     Log::Info("Interstitial ad closed");
     if (Advertising* a = Service()) a->LoadInterstitial();
-  });
-  tokens_[2] = ads->interstitialLoadFailed.Subscribe(
-      [](const std::string& error) { Log::Info("Interstitial ad failed to load: " + error); });
+  }));
+  subscriptions_.push_back(ads->interstitialLoadFailed.Listen(
+      [](const std::string& error) { Log::Info("Interstitial ad failed to load: " + error); }));
   ads->LoadInterstitial();
 
-  tokens_[3] = ads->rewardedOpened.Subscribe([] { Log::Info("Rewarded ad opened"); });
-  tokens_[4] = ads->rewardedClosed.Subscribe([] { OnRewardedClosed(); });
-  tokens_[5] = ads->rewardEarned.Subscribe([] { OnRewardEarned(); });
-  tokens_[6] = ads->rewardedLoadFailed.Subscribe(
-      [](const std::string& error) { Log::Info("Rewarded ad error: " + error); });
+  subscriptions_.push_back(ads->rewardedOpened.Listen([] { Log::Info("Rewarded ad opened"); }));
+  subscriptions_.push_back(ads->rewardedClosed.Listen([] { OnRewardedClosed(); }));
+  subscriptions_.push_back(ads->rewardEarned.Listen([] { OnRewardEarned(); }));
+  subscriptions_.push_back(
+      ads->rewardedLoadFailed.Listen([](const std::string& error) { Log::Info("Rewarded ad error: " + error); }));
 }
 
 void AdsHandler::Shutdown() {
-  if (subscribedTo_ && !subscribedAlive_.expired()) {
-    Advertising& a = *subscribedTo_;
-    a.interstitialOpened.Unsubscribe(tokens_[0]);
-    a.interstitialClosed.Unsubscribe(tokens_[1]);
-    a.interstitialLoadFailed.Unsubscribe(tokens_[2]);
-    a.rewardedOpened.Unsubscribe(tokens_[3]);
-    a.rewardedClosed.Unsubscribe(tokens_[4]);
-    a.rewardEarned.Unsubscribe(tokens_[5]);
-    a.rewardedLoadFailed.Unsubscribe(tokens_[6]);
-  }
-  for (auto& t : tokens_) t = 0;
-  subscribedTo_ = nullptr;
+  subscriptions_.clear();  // each ends itself, or nothing if its service is gone
   successCallbackAction_ = nullptr;
   skippedCallbackAction_ = nullptr;
   bannerAdView_ = false;

@@ -2,6 +2,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <vector>
 #include <string>
 #include <string_view>
 
@@ -50,10 +51,7 @@ class AdsHandler {
   static inline Callback successCallbackAction_;
   static inline Callback skippedCallbackAction_;
   static inline bool bannerAdView_ = false;
-  static inline Advertising* subscribedTo_ = nullptr;
-  // Expires when the service drops its receivers (it was destroyed): its tokens are void then.
-  static inline std::weak_ptr<int> subscribedAlive_;
-  static inline SubscriptionToken tokens_[7] = {};
+  static inline std::vector<Subscription> subscriptions_;
   static inline Clock clock_;
 };
 

@@ -2,11 +2,18 @@
 
 #include <cstdint>
 
+#include "game/save/PlayerPrefsManager.h"
 #include "game/services/Services.h"
 
 namespace zuno {
 
 void AnalyticsHandler::Awake() { RegisterGuarded(this, gameObject(), true); }
+
+void AnalyticsHandler::OnEnable() {
+  if (Instance != this) return;
+  WhileEnabled(PlayerPrefsManager::onStarsEarned.Listen([this](int stars) { SendStarsEarnedEvent(stars); }));
+  WhileEnabled(PlayerPrefsManager::onStarsSpent.Listen([this](int stars) { SendStarsSpentEvent(stars); }));
+}
 
 void AnalyticsHandler::OnDestroy() { UnregisterInstance(this); }
 

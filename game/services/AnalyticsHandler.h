@@ -29,7 +29,9 @@ class AnalyticsHandler : public Component, public GuardedInstance<AnalyticsHandl
   static constexpr const char* interstitialAdShownEvent = "interstitialAdShown";
   static constexpr const char* bannerAdShownEvent = "bannerAdShown";
 
+  // The progress store announces every change of the star stock; each becomes an event.
   void Awake() override;
+  void OnEnable() override;
   void OnDestroy() override;
 
   void SendLevelStartEvent(int level);
