@@ -1,0 +1,31 @@
+#include "app/EventLog.h"
+
+#include <ostream>
+
+#include "app/ServiceSetup.h"
+#include "engine/analytics/AnalyticsSink.h"
+
+namespace zuno::app {
+
+int PrintRecordedEvents(const std::filesystem::path& saveFolder, std::ostream& out) {
+  const auto file = AnalyticsDatabase(saveFolder);
+  std::error_code ec;
+  if (!std::filesystem::exists(file, ec)) {
+    out << "no analytics events are recorded in " << saveFolder.string() << "\n";
+    return 0;
+  }
+  const auto events = AnalyticsSink::ReadAll(file);
+  for (const auto& e : events)
+    out << e.id << '\t' << e.time << '\t' << e.name << '\t' << e.parameters << '\t'
+        << (e.forwarded ? "sent" : "kept") << "\n";
+  out << events.size() << " events in " << file.string() << "\n";
+  return 0;
+}
+
+nlohmann::json RecordedEventCounts(const std::filesystem::path& saveFolder) {
+  nlohmann::json counts = nlohmann::json::object();
+  for (const auto& [name, n] : AnalyticsSink::CountByName(AnalyticsDatabase(saveFolder))) counts[name] = n;
+  return counts;
+}
+
+}  // namespace zuno::app
