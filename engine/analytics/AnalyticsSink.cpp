@@ -120,6 +120,11 @@ bool AnalyticsSink::WaitIdle(std::chrono::milliseconds limit) const {
   });
 }
 
+bool AnalyticsSink::Flush(std::chrono::milliseconds limit) const {
+  std::unique_lock lock(mutex_);
+  return idle_.wait_for(lock, limit, [this] { return !worker_.joinable() || (queue_.empty() && !busy_); });
+}
+
 std::size_t AnalyticsSink::Unsent() {
   Statement q(db_, "SELECT COUNT(*) FROM events WHERE forwarded = 0");
   if (!q || sqlite3_step(q.s) != SQLITE_ROW) return 0;

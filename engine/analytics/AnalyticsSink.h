@@ -72,6 +72,8 @@ class AnalyticsSink {
   Stats stats() const;
   // Until the queue is written and, with a collector, nothing is unsent; false when time ran out.
   bool WaitIdle(std::chrono::milliseconds limit) const;
+  // Until what was recorded so far is in the database (sending aside); false when time ran out.
+  bool Flush(std::chrono::milliseconds limit) const;
 
   // Reading a database, for reports and people; empty when it cannot be read.
   static std::vector<RecordedEvent> ReadAll(const std::filesystem::path& database);

@@ -96,6 +96,8 @@ TEST(AnalyticsSink, RecordsLocallyWithTimeNameAndParameters) {
   EXPECT_TRUE(sink.Record("level_start", {{"level", 3}}));
   EXPECT_TRUE(sink.Record("skin_shared", {{"skin", "it's \"quoted\"; DROP TABLE events"}}));
   EXPECT_TRUE(sink.Record("bannerAdShown"));
+  ASSERT_TRUE(sink.Flush(std::chrono::seconds(10)));
+  EXPECT_EQ(AnalyticsSink::ReadAll(db).size(), 3u) << "flushed: readable while the sink is open";
   sink.Close();
   EXPECT_FALSE(sink.Record("after_close"));
 
