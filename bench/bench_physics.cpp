@@ -1,13 +1,18 @@
-// Balls bouncing among the bricks: one fixed step through the engine's objects against the same
-// world in bare Box2D, with the heap allocations each step makes once it is running.
-#include <benchmark/benchmark.h>
+// Balls bouncing among the bricks: one fixed step through the engine's objects (balls as the
+// game makes them: keep-speed projectiles) against the same world in bare Box2D, with the heap
+// allocations each step makes once it is running. The two alternate in blocks inside one run,
+// so the shared machine's drift falls on both; each block's ratio is printed, then the median.
+// The engine's projectiles are flown by the swept path, then once more by Box2D for reference.
+//
+//   bench_physics [--blocks=N]
 #include <box2d/box2d.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <memory>
 #include <new>
 #include <random>
@@ -145,9 +150,10 @@ std::vector<BallStart> BallStarts(int n) {
 // Through the engine: objects, components, fixed step.
 class EngineField {
  public:
-  explicit EngineField(int n) {
+  EngineField(int n, zuno::ProjectilePath path) {
     runtime_ = std::make_unique<zuno::Runtime>(zuno::RuntimeOptions{});
     engine_ = &runtime_->StartEngine();
+    zuno::Physics2D::SetProjectilePath(path);
     engine_->scenes().Register(1, "Bench", [](zuno::Scene&) {});
     engine_->scenes().LoadScene(1);
     zuno::Scene& scene = *engine_->scenes().active();
@@ -168,6 +174,8 @@ class EngineField {
       rb.SetGravityScale(0.f);
       rb.SetBullet(true);
       rb.SetFixedRotation(true);
+      rb.SetKeepSpeed(true);
+      rb.SetProjectile(true);
       auto& c = o.AddComponent<zuno::CircleCollider2D>();
       c.SetRadius(kBallRadius);
       c.SetRestitution(1.f);
@@ -246,65 +254,77 @@ class BareField {
   std::vector<b2Body*> bodies_;
 };
 
-template <typename Field>
-void RunSteps(benchmark::State& state) {
-  Field field(static_cast<int>(state.range(0)));
-  for (int i = 0; i < kWarmUpSteps; ++i) field.Step();
-  const long newBefore = NewCalls(), mallocBefore = MallocCalls();
-  long steps = 0;
-  for (auto _ : state) {
-    field.Step();
-    ++steps;
-  }
-  const double n = static_cast<double>(steps);
-  // operator new is C++ code (the engine); malloc is Box2D's block allocator growing to the
-  // peak number of contacts, which bare Box2D does just the same.
-  state.counters["new_per_step"] = static_cast<double>(NewCalls() - newBefore) / n;
-  if (ZUNO_COUNT_MALLOC)
-    state.counters["malloc_per_step"] = static_cast<double>(MallocCalls() - mallocBefore) / n;
-  state.counters["mean_speed"] = field.MeanSpeed();
+double Now() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-void BM_EngineStep(benchmark::State& state) { RunSteps<EngineField>(state); }
-void BM_Box2DStep(benchmark::State& state) { RunSteps<BareField>(state); }
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
 
-BENCHMARK(BM_EngineStep)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Box2DStep)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
-
-// Prints the engine's cost over bare Box2D for each ball count after the table.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  RatioReporter() : ConsoleReporter(isatty(fileno(stdout)) ? OO_Defaults : OO_Tabular) {}
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& r : runs) {
-      if (r.error_occurred || r.run_type != Run::RT_Iteration || r.iterations == 0) continue;
-      perStep_[r.benchmark_name()] = r.real_accumulated_time / static_cast<double>(r.iterations);
-    }
+// Blocks of steps, the engine's and bare Box2D's in turn, the order swapped every block.
+void CompareInBlocks(int n, zuno::ProjectilePath path, int blocks) {
+  const char* name = path == zuno::ProjectilePath::Swept ? "swept" : "box2d";
+  EngineField engine(n, path);
+  BareField bare(n);
+  for (int i = 0; i < kWarmUpSteps; ++i) {
+    engine.Step();
+    bare.Step();
   }
-  void Finalize() override {
-    ConsoleReporter::Finalize();
-    for (const char* n : {"100", "1000"}) {
-      const auto e = perStep_.find(std::string("BM_EngineStep/") + n);
-      const auto b = perStep_.find(std::string("BM_Box2DStep/") + n);
-      if (e == perStep_.end() || b == perStep_.end()) continue;
-      std::printf("N=%-5s engine %.4f ms/step  box2d %.4f ms/step  ratio %.3f\n", n, e->second * 1e3,
-                  b->second * 1e3, e->second / b->second);
+  // About 40 ms of Box2D per block.
+  const int steps = std::max(20, 40000 / (2 * n));
+  std::vector<double> ratios, engineMs, bareMs;
+  long newCalls = 0, mallocCalls = 0, engineSteps = 0;
+  for (int b = 0; b < blocks; ++b) {
+    double e = 0.0, x = 0.0;
+    for (int half = 0; half < 2; ++half) {
+      const bool engineTurn = (half == 0) == (b % 2 == 0);
+      const long newBefore = NewCalls(), mallocBefore = MallocCalls();
+      const double t0 = Now();
+      for (int i = 0; i < steps; ++i) engineTurn ? engine.Step() : bare.Step();
+      const double ms = (Now() - t0) * 1e3 / steps;
+      if (engineTurn) {
+        e = ms;
+        newCalls += NewCalls() - newBefore;
+        mallocCalls += MallocCalls() - mallocBefore;
+        engineSteps += steps;
+      } else {
+        x = ms;
+      }
     }
+    ratios.push_back(e / x);
+    engineMs.push_back(e);
+    bareMs.push_back(x);
+    std::printf("N=%-5d %s block %2d  engine %.4f ms/step  box2d %.4f ms/step  ratio %.3f\n", n, name, b + 1, e, x,
+                e / x);
   }
-
- private:
-  std::map<std::string, double> perStep_;
-};
+  std::printf("N=%-5d %s median  engine %.4f ms/step  box2d %.4f ms/step  ratio %.3f  mean speed %.4f / %.4f"
+              "  new/step %.2f",
+              n, name, Median(engineMs), Median(bareMs), Median(ratios), engine.MeanSpeed(), bare.MeanSpeed(),
+              static_cast<double>(newCalls) / static_cast<double>(engineSteps));
+  // malloc is also Box2D's block allocator growing to the peak number of contacts.
+  if (ZUNO_COUNT_MALLOC)
+    std::printf("  malloc/step %.2f", static_cast<double>(mallocCalls) / static_cast<double>(engineSteps));
+  std::printf("\n");
+  std::fflush(stdout);
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
   zuno::Log::SetConsoleEnabled(false);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
+  int blocks = 11;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a.rfind("--blocks=", 0) == 0) {
+      blocks = std::max(1, std::atoi(a.c_str() + 9));
+    } else {
+      std::fprintf(stderr, "usage: bench_physics [--blocks=N]\n");
+      return 2;
+    }
+  }
+  for (zuno::ProjectilePath path : {zuno::ProjectilePath::Swept, zuno::ProjectilePath::Box2D})
+    for (int n : {100, 1000}) CompareInBlocks(n, path, blocks);
   return 0;
 }
