@@ -105,6 +105,7 @@ nlohmann::ordered_json BuildReport(Engine& engine, const RunInfo& run) {
   r["lasers"] = st.lasers;
   r["deaths"] = st.deaths;
   r["bricks_destroyed"] = st.bricksDestroyed;
+  r["stuck_pushes"] = st.stuckPushes;
   r["game_overs"] = st.gameOvers;
   r["continues"] = st.continues;
   r["continues_declined"] = st.declines;

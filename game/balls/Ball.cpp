@@ -10,6 +10,7 @@
 #include "game/balls/BallPool.h"
 #include "game/balls/BubblePool.h"
 #include "game/core/GameConstants.h"
+#include "game/core/PlayStats.h"
 #include "game/save/PlayerPrefsManager.h"
 
 namespace zuno {
@@ -104,6 +105,7 @@ Routine Ball::CheckIfStuck() {
         if (ballStuckTimer >= 2.5f) {
           Push({0.f, -movementSpeed});
           ballStuckTimer = 0.f;
+          ++PlayStats::Get().stuckPushes;
         }
       }
     }

@@ -20,6 +20,7 @@ struct PlayStats {
   int declines = 0;   // continue offers declined
   int bonusLevelsPaid = 0;
   int bricksDestroyed = 0;
+  int stuckPushes = 0;  // balls pushed down out of a level path by the stuck detector
   int checkpoints = 0;
 
   static PlayStats& Get() {

@@ -143,6 +143,7 @@ TEST_F(Balls, AStuckHorizontalBallIsPushedDownAfterTwoAndAHalfGameSeconds) {
     EXPECT_LE(Time::unscaledTime() - realStart, 2.5 / scale + 3.0 / 60.0 + 1e-4);
     EXPECT_NEAR(ball.Velocity().y, -kLaunchSpeed, 1e-3) << "one push of 450 straight down";
     EXPECT_NEAR(std::abs(ball.Velocity().x), kLaunchSpeed, 1e-3);
+    EXPECT_EQ(PlayStats::Get().stuckPushes, 1) << "counted for the report";
   }
 }
 
