@@ -64,7 +64,7 @@ bool BoardSettled() {
   if (!lb || !bp || !bp->mainBall) return true;
   if (lb->IsBoardMoving()) return false;
   // On a screen outside play (menu, continue offer, results) no turn is waiting to be shot.
-  const State state = GameHandler::Instance ? GameHandler::Instance->GetCurrentState() : State::INIT;
+  const State state = GameHandler::CurrentState();
   if (!IsPlaying(state)) return true;
   return !lb->IsSavePending() && bp->mainBall->CanShoot();
 }

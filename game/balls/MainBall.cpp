@@ -39,8 +39,7 @@ void MainBall::OnNewRowReady() {
 }
 
 void MainBall::Update() {
-  if (!GameHandler::Instance) return;
-  if (!IsPlaying(GameHandler::Instance->GetCurrentState())) return;
+  if (!IsPlaying(GameHandler::CurrentState())) return;
   if (isHowToPlayEnabled)
     TutorialAim();
   else if (!canShoot)

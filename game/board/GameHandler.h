@@ -39,6 +39,11 @@ class GameHandler : public Component, public PlainInstance<GameHandler> {
   void OnApplicationQuit() override;
 
   State GetCurrentState() const { return currentState; }
+  // The state of the scene's state machine, through the checked door (INIT without one).
+  static State CurrentState() {
+    const GameHandler* game = Required();
+    return game ? game->currentState : State::INIT;
+  }
   void SetCurrentState(State newState);
   void SetChallengeStateAndProperties(int challengeId, int tries, int ammoCount);
   void OnContinue();

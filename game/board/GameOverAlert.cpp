@@ -24,7 +24,7 @@ void GameOverAlert::Start() {
 }
 
 void GameOverAlert::OnNewRowReady() {
-  if (GameHandler::Instance && !BoardAdvances(GameHandler::Instance->GetCurrentState())) return;
+  if (!BoardAdvances(GameHandler::CurrentState())) return;
   bool danger = false;
   if (LevelBuilder::Instance)
     for (const LevelSquare* sq : LevelBuilder::Instance->CachedSquares())

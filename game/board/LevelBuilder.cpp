@@ -73,8 +73,9 @@ LevelSquare* LevelBuilder::GetNewSquare() {
 }
 
 void LevelBuilder::SaveCurrentLevel() {
-  if (!GameHandler::Instance || !IsEndlessPlay(GameHandler::Instance->GetCurrentState())) return;
-  const int ammo = BallPool::Instance ? BallPool::Instance->GetAvailableAmmo() : PlayerPrefsManager::GetSavedBallCount();
+  if (!IsEndlessPlay(GameHandler::CurrentState())) return;
+  const BallPool* pool = BallPool::Required();
+  const int ammo = pool ? pool->GetAvailableAmmo() : PlayerPrefsManager::GetSavedBallCount();
   PlayerPrefsManager::SaveBoard(GetActiveSquaresData(), currentRow - 1, ammo);
 }
 
@@ -86,7 +87,7 @@ std::vector<RequiredLink> LevelBuilder::RequiredLinks() const {
 }
 
 void LevelBuilder::BuildRow(int checkpoint) {
-  const State s = GameHandler::Instance ? GameHandler::Instance->GetCurrentState() : State::INIT;
+  const State s = GameHandler::CurrentState();
   if (!RulesFor(s).AddsRowAfterTurn()) {
     // A challenge turn ends here: the board stays put and the launch ball re-arms at once.
     OnRetractFinished();
@@ -136,7 +137,7 @@ void LevelBuilder::ActivateLaser(bool isVertical, float position) {
 }
 
 void LevelBuilder::OnSquareInNewPosition() {
-  if (GameHandler::Instance && IsEndlessOver(GameHandler::Instance->GetCurrentState())) {
+  if (IsEndlessOver(GameHandler::CurrentState())) {
     // The board keeps the save from before this move.
     StopCoroutine(saveRoutine);
     return;
@@ -167,7 +168,7 @@ void LevelBuilder::OnBrickDestroyed() {
 
 void LevelBuilder::CheckCheckpointOrWin() {
   if (remainingBricks > 0) return;
-  const State s = GameHandler::Instance ? GameHandler::Instance->GetCurrentState() : State::INIT;
+  const State s = GameHandler::CurrentState();
   switch (RulesFor(s).OnBoardCleared(s)) {
     case ClearedBoard::LeftToChallenge: return;
     case ClearedBoard::Checkpoint:

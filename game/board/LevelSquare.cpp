@@ -15,7 +15,7 @@
 namespace zuno {
 namespace {
 bool BoardFrozen() {
-  return GameHandler::Instance && !BoardAdvances(GameHandler::Instance->GetCurrentState());
+  return !BoardAdvances(GameHandler::CurrentState());
 }
 }  // namespace
 

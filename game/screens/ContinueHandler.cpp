@@ -21,7 +21,7 @@ void Raise(std::string_view eventName) {
   if (UIFlow* flow = UIFlow::Current()) flow->RaiseEvent(eventName);
 }
 
-bool InGameOver() { return GameHandler::Instance && IsEndlessOver(GameHandler::Instance->GetCurrentState()); }
+bool InGameOver() { return IsEndlessOver(GameHandler::CurrentState()); }
 
 }  // namespace
 
@@ -48,7 +48,7 @@ void ContinueHandler::GUI_ContinueWithStars() {
 void ContinueHandler::GUI_ContinueWithAds() { ShowRewardedAd(); }
 
 void ContinueHandler::ShowRewardedAd() {
-  const State s = GameHandler::Instance ? GameHandler::Instance->GetCurrentState() : State::INIT;
+  const State s = GameHandler::CurrentState();
   Log::Info("Current State " + std::string(StateName(s)));
   if (!Adverts::IsRewardedAdReady()) return;
   // A rewarded advert would be requested here with the placement "Continue".

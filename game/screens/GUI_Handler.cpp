@@ -163,7 +163,7 @@ void GUI_Handler::GUI_OnFastforwardPressed() { Time::SetTimeScale(Time::timeScal
 void GUI_Handler::GUI_OnPause() {
   if (BallPool* pool = BallPool::Required()) pool->OnPaused();
   if (SplitBallsHandler* splits = SplitBallsHandler::Required()) splits->OnPaused();
-  if (GameHandler* gh = GameHandler::Instance) {
+  if (GameHandler* gh = GameHandler::Required()) {
     const State s = gh->GetCurrentState();
     if (PausedAs(s) != s) gh->SetCurrentState(PausedAs(s));
   }
@@ -171,7 +171,7 @@ void GUI_Handler::GUI_OnPause() {
 }
 
 void GUI_Handler::GUI_OnResume() {
-  if (GameHandler* gh = GameHandler::Instance) {
+  if (GameHandler* gh = GameHandler::Required()) {
     const State s = gh->GetCurrentState();
     if (ResumedAs(s) != s) gh->SetCurrentState(ResumedAs(s));
   }

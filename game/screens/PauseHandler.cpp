@@ -25,7 +25,7 @@ void PauseHandler::Start() {
 }
 
 void PauseHandler::OnPaused() {
-  const State state = GameHandler::Instance ? GameHandler::Instance->GetCurrentState() : State::INIT;
+  const State state = GameHandler::CurrentState();
   if (IsChallengePause(state)) {
     if (lbl_checkpoint) lbl_checkpoint->SetText("");
     if (lbl_continue) lbl_continue->SetText("");
@@ -42,7 +42,7 @@ void PauseHandler::OnPaused() {
 }
 
 void PauseHandler::GUI_OnPauseQuit() {
-  GameHandler* gh = GameHandler::Instance;
+  GameHandler* gh = GameHandler::Required();
   if (!gh) return;
   // A paused challenge has nothing to lose yet: challenge play is not part of the game.
   if (!IsEndlessPause(gh->GetCurrentState())) return;
