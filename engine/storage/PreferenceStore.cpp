@@ -1,7 +1,10 @@
 #include "engine/storage/PreferenceStore.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
+#include <cctype>
 #include <limits>
 #include <memory>
 #include <system_error>
@@ -12,241 +15,390 @@
 namespace zuno {
 namespace {
 
-// Resets a statement when the caller is done with its row.
-struct ResetOnExit {
-  sqlite3_stmt* stmt;
-  ~ResetOnExit() {
-    if (stmt) {
-      sqlite3_reset(stmt);
-      sqlite3_clear_bindings(stmt);
-    }
-  }
+namespace fs = std::filesystem;
+
+struct Statement {
+  sqlite3_stmt* stmt = nullptr;
+  Statement(sqlite3* db, const char* sql) { sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr); }
+  ~Statement() { sqlite3_finalize(stmt); }
+  explicit operator bool() const { return stmt != nullptr; }
 };
 
 bool BindText(sqlite3_stmt* stmt, int index, std::string_view text) {
   return sqlite3_bind_text64(stmt, index, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8) == SQLITE_OK;
 }
 
-std::string Quote(std::string_view key) {
-  std::string quoted;
-  quoted.reserve(key.size() + 2);
-  quoted += '"';
-  quoted += key;
-  quoted += '"';
-  return quoted;
+std::string ColumnText(sqlite3_stmt* stmt, int column) {
+  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
+  return std::string(text ? text : "", static_cast<size_t>(sqlite3_column_bytes(stmt, column)));
+}
+
+// A URI that opens the file for reading only, as it is, without the journal's side files: the
+// way to read a store whose folder we may not write.
+std::string ImmutableUri(const fs::path& file) {
+  static const char* hex = "0123456789ABCDEF";
+  std::string uri = "file:";
+  for (unsigned char c : fs::absolute(file).string()) {
+    if (std::isalnum(c) || c == '/' || c == '.' || c == '-' || c == '_') {
+      uri += static_cast<char>(c);
+    } else {
+      uri += '%';
+      uri += hex[c >> 4];
+      uri += hex[c & 15];
+    }
+  }
+  return uri + "?immutable=1";
+}
+
+void SyncFolder(const fs::path& folder) {
+  const int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) return;
+  ::fsync(dir);
+  ::close(dir);
+}
+
+fs::path WithSuffix(const fs::path& file, const char* suffix) {
+  fs::path p = file;
+  p += suffix;
+  return p;
+}
+
+constexpr const char* kCreateTable =
+    "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY NOT NULL, value) WITHOUT ROWID;";
+
+// A new store appears under its name only once it is a whole database, so a crash while it is
+// made never leaves an empty file that would read as damaged.
+bool CreateFresh(const fs::path& file, std::string& why) {
+  const fs::path fresh = WithSuffix(file, ".new");
+  std::error_code ec;
+  for (const char* side : {"", "-wal", "-shm", "-journal"}) fs::remove(WithSuffix(fresh, side), ec);
+  sqlite3* db = nullptr;
+  bool ok = sqlite3_open_v2(fresh.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) == SQLITE_OK &&
+            sqlite3_exec(db, "PRAGMA journal_mode=WAL;", nullptr, nullptr, nullptr) == SQLITE_OK &&
+            sqlite3_exec(db, kCreateTable, nullptr, nullptr, nullptr) == SQLITE_OK;
+  if (!ok) why = db ? sqlite3_errmsg(db) : "out of memory";
+  sqlite3_close(db);
+  if (ok) {
+    fs::rename(fresh, file, ec);
+    if (ec) {
+      ok = false;
+      why = "cannot put the new store in place: " + ec.message();
+    }
+  }
+  if (!ok) {
+    for (const char* side : {"", "-wal", "-shm", "-journal"}) fs::remove(WithSuffix(fresh, side), ec);
+    return false;
+  }
+  SyncFolder(file.parent_path());
+  return true;
 }
 
 }  // namespace
 
 PreferenceStore::~PreferenceStore() { Close(); }
 
-void PreferenceStore::Close() {
-  for (sqlite3_stmt** s : {&select_, &upsert_, &delete_, &deleteAll_}) {
-    sqlite3_finalize(*s);
-    *s = nullptr;
-  }
+void PreferenceStore::Disconnect() {
   if (db_) sqlite3_close(db_);
   db_ = nullptr;
-  cache_.clear();
+  writable_ = false;
 }
 
-void PreferenceStore::Fail(const char* what) {
-  const std::string reason = db_ ? sqlite3_errmsg(db_) : "out of memory";
-  Log::Error("Preference store " + path_.string() + ": " + what + ": " + reason);
-  Close();
+void PreferenceStore::Close() {
+  if (db_ && hasUnsavedChanges() && loaded_) Flush();
+  Disconnect();
+  values_.clear();
+  dirty_.clear();
+  clearAll_ = false;
+  loaded_ = false;
+  failing_ = false;
+  batchDepth_ = 0;
 }
 
-bool PreferenceStore::Open(const std::filesystem::path& file) {
-  Close();
-  path_ = file;
+bool PreferenceStore::Connect(bool create) {
+  Disconnect();
   std::error_code ec;
-  if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
-  if (ec) {
-    Log::Error("Preference store " + path_.string() + ": cannot create its folder: " + ec.message());
-    return false;
+  if (!fs::exists(path_, ec)) {
+    std::string why;
+    if (!create || !CreateFresh(path_, why)) return false;
   }
-  if (sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
-    Fail("cannot open");
+  if (sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+    Disconnect();
     return false;
   }
   sqlite3_busy_timeout(db_, 2000);
-  // Reading the schema first makes a damaged file fail here, before anything is written to it.
-  if (sqlite3_exec(db_, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) != SQLITE_OK) {
-    Fail("cannot read the database (left untouched)");
-    return false;
-  }
-  if (sqlite3_exec(db_,
-                   "PRAGMA synchronous=FULL;"
-                   "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY NOT NULL, value) WITHOUT ROWID;",
-                   nullptr, nullptr, nullptr) != SQLITE_OK) {
-    Fail("cannot prepare its table");
-    return false;
-  }
-  return Prepare();
-}
-
-bool PreferenceStore::Prepare() {
-  struct {
-    sqlite3_stmt** stmt;
-    const char* sql;
-  } const statements[] = {
-      {&select_, "SELECT value FROM prefs WHERE key = ?1"},
-      {&upsert_, "INSERT OR REPLACE INTO prefs(key, value) VALUES(?1, ?2)"},
-      {&delete_, "DELETE FROM prefs WHERE key = ?1"},
-      {&deleteAll_, "DELETE FROM prefs"},
-  };
-  for (const auto& s : statements) {
-    if (sqlite3_prepare_v3(db_, s.sql, -1, SQLITE_PREPARE_PERSISTENT, s.stmt, nullptr) != SQLITE_OK) {
-      Fail("cannot prepare a statement");
-      return false;
-    }
-  }
+  sqlite3_extended_result_codes(db_, 0);
+  writable_ = sqlite3_db_readonly(db_, "main") == 0;
   return true;
 }
 
-sqlite3_stmt* PreferenceStore::Lookup(std::string_view key) {
-  if (!db_) return nullptr;
-  if (!BindText(select_, 1, key)) {
-    Log::Error("Preference store " + path_.string() + ": cannot look up " + Quote(key));
-    sqlite3_reset(select_);
-    return nullptr;
-  }
-  const int rc = sqlite3_step(select_);
-  if (rc == SQLITE_ROW) return select_;
-  if (rc != SQLITE_DONE)
-    Log::Error("Preference store " + path_.string() + ": cannot read " + Quote(key) + ": " + sqlite3_errmsg(db_));
-  sqlite3_reset(select_);
-  sqlite3_clear_bindings(select_);
-  return nullptr;
-}
-
-const PreferenceStore::Cached& PreferenceStore::Read(std::string_view key) {
-  if (auto it = cache_.find(key); it != cache_.end()) return it->second;
-  Cached value;
+bool PreferenceStore::LoadAll(std::string& why, bool& damaged) {
+  damaged = false;
+  auto failed = [&](bool isDamage, std::string reason) {
+    damaged = isDamage;
+    why = std::move(reason);
+    return false;
+  };
+  auto isDamage = [this](int rc) {
+    const int code = rc & 0xff;
+    return code == SQLITE_NOTADB || code == SQLITE_CORRUPT || code == SQLITE_FORMAT ||
+           (sqlite3_errcode(db_) & 0xff) == SQLITE_NOTADB || (sqlite3_errcode(db_) & 0xff) == SQLITE_CORRUPT;
+  };
   {
-    sqlite3_stmt* row = Lookup(key);
-    ResetOnExit reset{row};
-    if (row) {
-      if (sqlite3_column_type(row, 0) == SQLITE_INTEGER) {
-        const sqlite3_int64 v = sqlite3_column_int64(row, 0);
-        if (v >= std::numeric_limits<int32_t>::min() && v <= std::numeric_limits<int32_t>::max())
-          value = static_cast<int32_t>(v);
-        else
-          value = OtherKind{};
-      } else if (sqlite3_column_type(row, 0) == SQLITE_TEXT) {
-        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(row, 0));
-        value = std::string(text ? text : "", static_cast<size_t>(sqlite3_column_bytes(row, 0)));
-      } else {
-        value = OtherKind{};
-      }
+    Statement check(db_, "PRAGMA quick_check");
+    if (!check) return failed(isDamage(sqlite3_errcode(db_)), sqlite3_errmsg(db_));
+    const int rc = sqlite3_step(check.stmt);
+    if (rc == SQLITE_ROW) {
+      const std::string verdict = ColumnText(check.stmt, 0);
+      if (verdict != "ok") return failed(true, verdict);
+    } else {
+      return failed(isDamage(rc), sqlite3_errmsg(db_));
     }
   }
-  // A store that could not be read keeps nothing, so a later read tries the disk again.
-  if (!db_) {
-    static const Cached absent;
-    return absent;
+  int tables = 0, prefs = 0;
+  {
+    Statement list(db_, "SELECT name FROM sqlite_master WHERE type = 'table'");
+    if (!list) return failed(isDamage(sqlite3_errcode(db_)), sqlite3_errmsg(db_));
+    int rc;
+    while ((rc = sqlite3_step(list.stmt)) == SQLITE_ROW) {
+      ++tables;
+      if (ColumnText(list.stmt, 0) == "prefs") ++prefs;
+    }
+    if (rc != SQLITE_DONE) return failed(isDamage(rc), sqlite3_errmsg(db_));
   }
-  return cache_.emplace(std::string(key), std::move(value)).first->second;
+  if (prefs == 0) {
+    if (tables > 0) return failed(true, "it holds other tables than the preferences");
+    if (writable_ && sqlite3_exec(db_, kCreateTable, nullptr, nullptr, nullptr) != SQLITE_OK)
+      return failed(isDamage(sqlite3_errcode(db_)), sqlite3_errmsg(db_));
+    return true;
+  }
+  {
+    Statement key(db_, "SELECT pk FROM pragma_table_info('prefs') WHERE name = 'key'");
+    if (!key || sqlite3_step(key.stmt) != SQLITE_ROW || sqlite3_column_int(key.stmt, 0) != 1)
+      return failed(true, "its table has another schema");
+  }
+  Statement rows(db_, "SELECT key, value FROM prefs");
+  if (!rows) return failed(true, "its table has another schema");
+  int rc;
+  while ((rc = sqlite3_step(rows.stmt)) == SQLITE_ROW) {
+    std::string key = ColumnText(rows.stmt, 0);
+    Value value = OtherKind{};
+    if (sqlite3_column_type(rows.stmt, 1) == SQLITE_INTEGER) {
+      const sqlite3_int64 v = sqlite3_column_int64(rows.stmt, 1);
+      if (v >= std::numeric_limits<int32_t>::min() && v <= std::numeric_limits<int32_t>::max())
+        value = static_cast<int32_t>(v);
+    } else if (sqlite3_column_type(rows.stmt, 1) == SQLITE_TEXT) {
+      value = ColumnText(rows.stmt, 1);
+    }
+    values_.insert_or_assign(std::move(key), std::move(value));
+  }
+  if (rc != SQLITE_DONE) return failed(isDamage(rc), sqlite3_errmsg(db_));
+  return true;
 }
 
-void PreferenceStore::Remember(std::string_view key, Cached value) {
-  if (auto it = cache_.find(key); it != cache_.end())
-    it->second = std::move(value);
-  else
-    cache_.emplace(std::string(key), std::move(value));
+void PreferenceStore::SetAside(const std::string& why) {
+  Disconnect();
+  fs::path kept;
+  std::error_code ec;
+  for (int i = 0; i < 100; ++i) {
+    kept = WithSuffix(path_, i == 0 ? ".bad" : (".bad." + std::to_string(i)).c_str());
+    if (!fs::exists(kept, ec) && !fs::is_symlink(kept, ec)) break;
+  }
+  fs::rename(path_, kept, ec);
+  if (ec) {
+    Log::Error("Preference store " + path_.string() + " is unreadable (" + why +
+               ") and cannot be moved aside: " + ec.message());
+    return;
+  }
+  // The journal belongs with the file it was written for.
+  for (const char* side : {"-wal", "-journal"}) {
+    std::error_code sideEc;
+    if (fs::exists(WithSuffix(path_, side), sideEc)) fs::rename(WithSuffix(path_, side), WithSuffix(kept, side), sideEc);
+  }
+  fs::remove(WithSuffix(path_, "-shm"), ec);
+  SyncFolder(path_.parent_path());
+  Log::Warning("Preference store " + path_.string() + " is unreadable (" + why +
+               "); a fresh store is started and the damaged file is kept at " + kept.string());
 }
 
-std::optional<int32_t> PreferenceStore::GetInt(std::string_view key) {
-  const Cached& v = Read(key);
-  if (const int32_t* i = std::get_if<int32_t>(&v)) return *i;
-  return std::nullopt;
-}
+bool PreferenceStore::Open(const fs::path& file) {
+  Close();
+  path_ = file;
+  std::error_code ec;
+  if (file.has_parent_path()) fs::create_directories(file.parent_path(), ec);
 
-std::optional<std::string> PreferenceStore::GetString(std::string_view key) {
-  const Cached& v = Read(key);
-  if (const std::string* s = std::get_if<std::string>(&v)) return *s;
-  return std::nullopt;
-}
+  const fs::file_status status = fs::symlink_status(file, ec);
+  if (fs::exists(status)) {
+    if (fs::is_directory(status))
+      SetAside("it is a folder");
+    else if (!fs::is_regular_file(fs::status(file, ec)))
+      SetAside("it is not a regular file");
+    else if (fs::file_size(file, ec) == 0 && !ec)
+      SetAside("it is empty");
+  }
 
-bool PreferenceStore::HasKey(std::string_view key) { return !std::holds_alternative<std::monostate>(Read(key)); }
-
-bool PreferenceStore::Write(sqlite3_stmt* stmt, const char* what) {
-  ResetOnExit reset{stmt};
-  const int rc = sqlite3_step(stmt);
-  if (rc == SQLITE_DONE) return true;
-  Log::Error("Preference store " + path_.string() + ": " + what + ": " + sqlite3_errmsg(db_));
+  std::string why;
+  bool damaged = false;
+  if (Connect(true)) {
+    if (!LoadAll(why, damaged) && damaged) {
+      Disconnect();
+      values_.clear();
+      SetAside(why);
+      why.clear();
+      if (Connect(true)) LoadAll(why, damaged);
+    }
+  } else {
+    why = db_ ? sqlite3_errmsg(db_) : "cannot open or create it";
+  }
+  if (db_ && why.empty()) {
+    loaded_ = true;
+    if (writable_) sqlite3_exec(db_, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", nullptr, nullptr, nullptr);
+  } else if (fs::exists(path_, ec)) {
+    // A file we cannot open for writing, or whose journal we cannot keep: read it as it is.
+    Disconnect();
+    values_.clear();
+    std::string readWhy;
+    bool readDamaged = false;
+    if (sqlite3_open_v2(ImmutableUri(path_).c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) ==
+            SQLITE_OK &&
+        LoadAll(readWhy, readDamaged)) {
+      loaded_ = true;
+    } else {
+      values_.clear();
+      if (why.empty()) why = readWhy;
+    }
+    Disconnect();
+  } else {
+    loaded_ = true;  // nothing was stored: memory starts empty and is the whole truth
+  }
+  if (isOpen()) return true;
+  CannotSave(why.empty() ? "it cannot be written" : why);
   return false;
 }
 
-bool PreferenceStore::SetInt(std::string_view key, int32_t value) {
-  if (!db_) {
-    Log::Error("Preference store " + path_.string() + " is not available; " + Quote(key) + " was not written");
+void PreferenceStore::CannotSave(const std::string& why) {
+  if (failing_) return;
+  failing_ = true;
+  Log::Error("Progress cannot be saved: preference store " + path_.string() + ": " + why +
+             "; play goes on and saving resumes when it can");
+}
+
+bool PreferenceStore::Commit(std::string& why) {
+  auto fail = [&] {
+    why = sqlite3_errmsg(db_);
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     return false;
+  };
+  if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return fail();
+  if (clearAll_ && sqlite3_exec(db_, "DELETE FROM prefs", nullptr, nullptr, nullptr) != SQLITE_OK) return fail();
+  Statement upsert(db_, "INSERT OR REPLACE INTO prefs(key, value) VALUES(?1, ?2)");
+  Statement remove(db_, "DELETE FROM prefs WHERE key = ?1");
+  if (!upsert || !remove) return fail();
+  for (const std::string& key : dirty_) {
+    const auto it = values_.find(key);
+    sqlite3_stmt* stmt = it == values_.end() ? remove.stmt : upsert.stmt;
+    bool bound = BindText(stmt, 1, key);
+    if (it != values_.end()) {
+      if (const int32_t* i = std::get_if<int32_t>(&it->second))
+        bound = bound && sqlite3_bind_int64(stmt, 2, *i) == SQLITE_OK;
+      else if (const std::string* s = std::get_if<std::string>(&it->second))
+        bound = bound && BindText(stmt, 2, *s);
+      else
+        continue;  // a value of another kind read from the file stays as it is
+    }
+    const int rc = bound ? sqlite3_step(stmt) : SQLITE_MISUSE;
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    if (rc != SQLITE_DONE) return fail();
   }
-  if (!BindText(upsert_, 1, key) || sqlite3_bind_int64(upsert_, 2, value) != SQLITE_OK) {
-    sqlite3_reset(upsert_);
-    sqlite3_clear_bindings(upsert_);
-    Log::Error("Preference store " + path_.string() + ": cannot bind " + Quote(key));
-    return false;
-  }
-  if (!Write(upsert_, ("cannot write " + Quote(key)).c_str())) return false;
-  Remember(key, value);
+  if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) return fail();
   return true;
 }
 
+bool PreferenceStore::Flush() {
+  if (batchDepth_ > 0 || !hasUnsavedChanges()) return true;
+  if (!loaded_) {
+    CannotSave("it could not be read, so it is not overwritten");
+    return false;
+  }
+  if (!isOpen()) {
+    // Memory holds the whole store: once the file can be written again, all of it is written.
+    if (!Connect(true) || !writable_ || sqlite3_exec(db_, kCreateTable, nullptr, nullptr, nullptr) != SQLITE_OK) {
+      const std::string why = db_ ? (writable_ ? sqlite3_errmsg(db_) : "it is read-only") : "cannot open or create it";
+      Disconnect();
+      CannotSave(why);
+      return false;
+    }
+    sqlite3_exec(db_, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", nullptr, nullptr, nullptr);
+    clearAll_ = true;
+    for (const auto& [key, value] : values_) dirty_.insert(key);
+  }
+  std::string why;
+  if (!Commit(why)) {
+    CannotSave(why);
+    return false;
+  }
+  dirty_.clear();
+  clearAll_ = false;
+  if (failing_) {
+    failing_ = false;
+    Log::Info("Preference store " + path_.string() + ": progress is saved again");
+  }
+  return true;
+}
+
+bool PreferenceStore::Change(std::string_view key, std::optional<Value> value) {
+  const auto it = values_.find(key);
+  const bool same = value ? (it != values_.end() && it->second == *value) : it == values_.end();
+  if (same && !dirty_.contains(key) && !clearAll_) return true;
+  if (value)
+    values_.insert_or_assign(std::string(key), std::move(*value));
+  else if (it != values_.end())
+    values_.erase(it);
+  dirty_.emplace(key);
+  return Flush();
+}
+
+std::optional<int32_t> PreferenceStore::GetInt(std::string_view key) const {
+  const auto it = values_.find(key);
+  if (it == values_.end()) return std::nullopt;
+  if (const int32_t* i = std::get_if<int32_t>(&it->second)) return *i;
+  return std::nullopt;
+}
+
+std::optional<std::string> PreferenceStore::GetString(std::string_view key) const {
+  const auto it = values_.find(key);
+  if (it == values_.end()) return std::nullopt;
+  if (const std::string* s = std::get_if<std::string>(&it->second)) return *s;
+  return std::nullopt;
+}
+
+bool PreferenceStore::HasKey(std::string_view key) const { return values_.contains(key); }
+bool PreferenceStore::SetInt(std::string_view key, int32_t value) { return Change(key, Value(value)); }
 bool PreferenceStore::SetString(std::string_view key, std::string_view value) {
-  if (!db_) {
-    Log::Error("Preference store " + path_.string() + " is not available; " + Quote(key) + " was not written");
-    return false;
-  }
-  if (!BindText(upsert_, 1, key) || !BindText(upsert_, 2, value)) {
-    sqlite3_reset(upsert_);
-    sqlite3_clear_bindings(upsert_);
-    Log::Error("Preference store " + path_.string() + ": cannot bind " + Quote(key));
-    return false;
-  }
-  if (!Write(upsert_, ("cannot write " + Quote(key)).c_str())) return false;
-  Remember(key, std::string(value));
-  return true;
+  return Change(key, Value(std::string(value)));
 }
-
-bool PreferenceStore::DeleteKey(std::string_view key) {
-  if (!db_) {
-    Log::Error("Preference store " + path_.string() + " is not available; " + Quote(key) + " was not deleted");
-    return false;
-  }
-  if (!BindText(delete_, 1, key)) {
-    sqlite3_reset(delete_);
-    sqlite3_clear_bindings(delete_);
-    Log::Error("Preference store " + path_.string() + ": cannot bind " + Quote(key));
-    return false;
-  }
-  if (!Write(delete_, ("cannot delete " + Quote(key)).c_str())) return false;
-  Remember(key, std::monostate{});
-  return true;
-}
+bool PreferenceStore::DeleteKey(std::string_view key) { return Change(key, std::nullopt); }
 
 bool PreferenceStore::DeleteAll() {
-  if (!db_) {
-    Log::Error("Preference store " + path_.string() + " is not available; nothing was deleted");
-    return false;
-  }
-  if (!Write(deleteAll_, "cannot delete all keys")) return false;
-  cache_.clear();
-  return true;
+  values_.clear();
+  dirty_.clear();
+  clearAll_ = true;
+  return Flush();
 }
 
 // ---------------------------------------------------------------------------------------------
 
 namespace {
 std::unique_ptr<PreferenceStore> g_store;
-}
+std::set<std::string, std::less<>> g_warned;  // "key=value" already reported as out of range
+}  // namespace
 
 std::filesystem::path PlayerPrefs::DefaultPath() { return Application::persistentDataPath() / kFileName; }
 
 PreferenceStore& PlayerPrefs::Store() {
   if (!g_store) {
     g_store = std::make_unique<PreferenceStore>();
+    g_warned.clear();
     g_store->Open(DefaultPath());
   }
   return *g_store;
@@ -254,6 +406,7 @@ PreferenceStore& PlayerPrefs::Store() {
 
 bool PlayerPrefs::Open(const std::filesystem::path& file) {
   g_store = std::make_unique<PreferenceStore>();
+  g_warned.clear();
   return g_store->Open(file);
 }
 
@@ -261,6 +414,19 @@ void PlayerPrefs::Close() { g_store.reset(); }
 
 int32_t PlayerPrefs::GetInt(std::string_view key, int32_t defaultValue) {
   return Store().GetInt(key).value_or(defaultValue);
+}
+
+int32_t PlayerPrefs::GetInt(std::string_view key, int32_t defaultValue, int32_t min, int32_t max) {
+  PreferenceStore& store = Store();
+  const std::optional<int32_t> v = store.GetInt(key);
+  if (v && *v >= min && *v <= max) return *v;
+  if (!v && !store.HasKey(key)) return defaultValue;
+  const std::string held = v ? std::to_string(*v) : "\"" + store.GetString(key).value_or("?") + "\"";
+  if (g_warned.emplace(std::string(key) + "=" + held).second)
+    Log::Warning("Preference " + std::string(key) + " holds " + held + ", not a whole number from " +
+                 std::to_string(min) + " to " + std::to_string(max) + "; " + std::to_string(defaultValue) +
+                 " is used");
+  return defaultValue;
 }
 
 std::string PlayerPrefs::GetString(std::string_view key, std::string_view defaultValue) {

@@ -3,21 +3,27 @@
 #include <filesystem>
 #include <map>
 #include <optional>
-#include <variant>
+#include <set>
 #include <string>
 #include <string_view>
+#include <variant>
 
 struct sqlite3;
 struct sqlite3_stmt;
 
 namespace zuno {
 
-// Named 32-bit integers and strings in one SQLite file, one row per key. Every write is its
-// own committed transaction, so nothing waits for a later flush. Keys and values only ever
-// travel as bound parameters.
+// Named 32-bit integers and strings in one SQLite file (write-ahead journal), one row per key.
+// The whole store is read into memory when it opens; every change is committed at once, and a
+// `Batch` makes several changes one transaction. A write of the value already stored is not
+// sent to the disk. Keys and values only ever travel as bound parameters.
 //
-// A file that cannot be opened or is not a readable database is left exactly as it is: the
-// store reports the fault in the log, answers every read with "absent" and refuses writes.
+// Faults never stop the game:
+// - A damaged file (not a database, a damaged page, a folder, another schema, an empty file) is
+//   moved aside to "<name>.bad" with one warning, and a fresh store starts.
+// - A store that cannot be written (read-only file, another user's file, a full disk) keeps
+//   every change in memory, so the session sees its own writes, says once that progress cannot
+//   be saved, and writes all pending changes at the next write that gets through.
 class PreferenceStore {
  public:
   PreferenceStore() = default;
@@ -25,43 +31,65 @@ class PreferenceStore {
   PreferenceStore(const PreferenceStore&) = delete;
   PreferenceStore& operator=(const PreferenceStore&) = delete;
 
-  // Opens (or creates) the database, creating missing parent folders. False when the store
-  // is unusable; the reason is in the log.
+  // Opens (or creates) the database, creating missing parent folders. False when changes
+  // cannot reach the disk for now; the reason is in the log and the store works in memory.
   bool Open(const std::filesystem::path& file);
   void Close();
-  bool isOpen() const { return db_ != nullptr; }
+  bool isOpen() const { return db_ != nullptr && writable_; }
   const std::filesystem::path& path() const { return path_; }
+  // True while some change has not reached the disk.
+  bool hasUnsavedChanges() const { return clearAll_ || !dirty_.empty(); }
 
-  // Absent when the key is missing, holds the other kind of value, or cannot be read.
-  std::optional<int32_t> GetInt(std::string_view key);
-  std::optional<std::string> GetString(std::string_view key);
-  bool HasKey(std::string_view key);
+  // Absent when the key is missing or holds the other kind of value.
+  std::optional<int32_t> GetInt(std::string_view key) const;
+  std::optional<std::string> GetString(std::string_view key) const;
+  bool HasKey(std::string_view key) const;
 
-  // False (with an error in the log) when the write did not reach the disk.
+  // False (logged once per episode of failures) when the change did not reach the disk; it
+  // is kept in memory and written with the next one that does. Inside a batch: true.
   bool SetInt(std::string_view key, int32_t value);
   bool SetString(std::string_view key, std::string_view value);
   bool DeleteKey(std::string_view key);
   bool DeleteAll();
 
- private:
-  bool Prepare();
-  sqlite3_stmt* Lookup(std::string_view key);  // stepped to its row, or null
-  bool Write(sqlite3_stmt* stmt, const char* what);
-  void Fail(const char* what);
+  // Changes made while a batch is open are committed together when the outermost one ends.
+  class Batch {
+   public:
+    explicit Batch(PreferenceStore& store) : store_(store) { ++store_.batchDepth_; }
+    ~Batch() {
+      if (--store_.batchDepth_ == 0) store_.Flush();
+    }
+    Batch(const Batch&) = delete;
+    Batch& operator=(const Batch&) = delete;
 
-  // Reads are answered from memory after the first one: the game asks for some values (the sound
-  // switch) on every ball contact. Writes go to the database first, then to the cache.
-  struct OtherKind {};  // present, but neither an int nor a string
-  using Cached = std::variant<std::monostate, int32_t, std::string, OtherKind>;  // monostate: absent
-  const Cached& Read(std::string_view key);
-  void Remember(std::string_view key, Cached value);
-  std::map<std::string, Cached, std::less<>> cache_;
+   private:
+    PreferenceStore& store_;
+  };
+
+ private:
+  struct OtherKind {  // present, but neither an int nor a string
+    bool operator==(const OtherKind&) const = default;
+  };
+  using Value = std::variant<int32_t, std::string, OtherKind>;
+
+  bool Connect(bool create);
+  bool LoadAll(std::string& why, bool& damaged);
+  void Disconnect();
+  void SetAside(const std::string& why);
+  bool Change(std::string_view key, std::optional<Value> value);
+  bool Flush();
+  bool Commit(std::string& why);
+  void CannotSave(const std::string& why);
+
+  std::map<std::string, Value, std::less<>> values_;
+  std::set<std::string, std::less<>> dirty_;  // keys whose value in memory is not on disk yet
+  bool clearAll_ = false;                     // every row goes before the dirty keys are written
+  bool loaded_ = false;                       // memory holds what the file held
+  bool failing_ = false;                      // the player has been told that nothing is saved
+  int batchDepth_ = 0;
 
   sqlite3* db_ = nullptr;
-  sqlite3_stmt* select_ = nullptr;
-  sqlite3_stmt* upsert_ = nullptr;
-  sqlite3_stmt* delete_ = nullptr;
-  sqlite3_stmt* deleteAll_ = nullptr;
+  bool writable_ = false;
   std::filesystem::path path_;
 };
 
@@ -73,6 +101,9 @@ class PlayerPrefs {
   static constexpr const char* kFileName = "PlayerPrefs.sqlite";
 
   static int32_t GetInt(std::string_view key, int32_t defaultValue = 0);
+  // The stored integer when it lies in [min, max]; otherwise (another kind of value, or out of
+  // range) a warning, once per key and value, and the default.
+  static int32_t GetInt(std::string_view key, int32_t defaultValue, int32_t min, int32_t max);
   static std::string GetString(std::string_view key, std::string_view defaultValue = {});
   static bool HasKey(std::string_view key);
   static bool SetInt(std::string_view key, int32_t value);
@@ -81,6 +112,15 @@ class PlayerPrefs {
   static void DeleteAll();
   // Writes are already durable when Set returns; kept so callers can state the intent.
   static void Save();
+
+  // Writes made while one lives are one transaction (a board and its level, a game over).
+  class Batch {
+   public:
+    Batch() : batch_(Store()) {}
+
+   private:
+    PreferenceStore::Batch batch_;
+  };
 
   static bool Open(const std::filesystem::path& file);
   static void Close();

@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <stdlib.h>
+#include <sys/resource.h>
+
+#include <csignal>
+#include <cstdio>
+#include <algorithm>
 
 #include <cstdint>
 #include <filesystem>
@@ -97,36 +103,199 @@ TEST(PreferenceStore, KeysAndValuesThatLookLikeSqlAreStoredLiterally) {
   for (const std::string& k : keys) EXPECT_EQ(store.HasKey(k), k != "%") << k;
 }
 
-TEST(PreferenceStore, AnUnreadableFileIsReportedAndNeverOverwritten) {
+// A store of a few pages, closed, so that its bytes on disk are the whole database.
+std::string WholeStoreBytes(const fs::path& folder) {
+  const fs::path file = folder / "whole.sqlite";
+  {
+    PreferenceStore store;
+    EXPECT_TRUE(store.Open(file));
+    PreferenceStore::Batch batch(store);
+    for (int i = 0; i < 200; ++i) store.SetString("key" + std::to_string(i), std::string(100, 'a' + i % 26));
+  }
+  std::string bytes = Bytes(file);
+  fs::remove(file);
+  return bytes;
+}
+
+TEST(PreferenceStore, ADamagedFileIsKeptAsideAndAFreshStoreStarts) {
   std::mt19937 rng(7);
   std::string noise(4096, '\0');
   for (char& c : noise) c = static_cast<char>(rng());
-  const std::vector<std::string> contents = {noise, "just some text, not a database\n", std::string(100, '\xff')};
-  for (const std::string& content : contents) {
+  TempDir source;
+  const std::string whole = WholeStoreBytes(source.path);
+  ASSERT_GT(whole.size(), 3 * 4096u);
+  std::string flipped = whole;
+  flipped[3] ^= 0x20;  // "SQLite format 3": the magic
+  std::string zeroedPage = whole;
+  std::fill(zeroedPage.begin() + 4096, zeroedPage.begin() + 8192, '\0');
+  std::string schema;
+  {
+    const fs::path other = source.path / "other.sqlite";
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(other.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE prefs(name TEXT, number INTEGER)", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    schema = Bytes(other);
+  }
+  struct Case {
+    const char* name;
+    std::string bytes;
+    bool folder = false;
+  };
+  const std::vector<Case> cases = {
+      {"random bytes", noise},
+      {"text", "just some text, not a database\n"},
+      {"truncated", whole.substr(0, whole.size() / 2)},
+      {"flipped header byte", flipped},
+      {"zeroed page", zeroedPage},
+      {"another schema", schema},
+      {"empty file", ""},
+      {"a folder", "", true},
+  };
+  for (const Case& c : cases) {
     TempDir dir;
     const fs::path file = dir.path / "prefs.sqlite";
-    ASSERT_TRUE(WriteFileAtomically(file, content));
+    if (c.folder)
+      fs::create_directories(file / "inside");
+    else
+      ASSERT_TRUE(WriteFileAtomically(file, c.bytes));
 
     LogCapture log;
-    PreferenceStore store;
-    EXPECT_FALSE(store.Open(file));
-    EXPECT_EQ(log.Count(LogLevel::Error), 1u);
-    EXPECT_EQ(store.GetInt("k"), std::nullopt);
-    EXPECT_FALSE(store.SetInt("k", 1));
-    EXPECT_FALSE(store.SetString("k", "v"));
-    EXPECT_FALSE(store.DeleteAll());
-    EXPECT_EQ(log.Count(LogLevel::Error), 4u) << "every refused write is reported";
-
-    // The facade answers defaults over the same file.
-    EXPECT_FALSE(PlayerPrefs::Open(file));
-    EXPECT_EQ(PlayerPrefs::GetInt("k", 42), 42);
-    EXPECT_EQ(PlayerPrefs::GetString("k", "dflt"), "dflt");
-    EXPECT_FALSE(PlayerPrefs::SetInt("k", 1));
-    PlayerPrefs::Close();
-
-    EXPECT_EQ(Bytes(file), content);
-    EXPECT_EQ(fs::directory_iterator(dir.path)->path(), file) << "no journal or replacement beside it";
+    {
+      PreferenceStore store;
+      EXPECT_TRUE(store.Open(file)) << c.name;
+      EXPECT_EQ(log.Count(LogLevel::Warning), 1u) << c.name;
+      EXPECT_TRUE(log.Contains(LogLevel::Warning, "prefs.sqlite.bad")) << c.name;
+      EXPECT_FALSE(store.HasKey("key1")) << c.name;
+      EXPECT_TRUE(store.SetInt("k", 5)) << c.name;
+    }
+    if (c.folder)
+      EXPECT_TRUE(fs::is_directory(dir.path / "prefs.sqlite.bad" / "inside")) << c.name;
+    else
+      EXPECT_EQ(Bytes(dir.path / "prefs.sqlite.bad"), c.bytes) << c.name << ": the damaged bytes are kept";
+    PreferenceStore again;
+    EXPECT_TRUE(again.Open(file)) << c.name;
+    EXPECT_EQ(again.GetInt("k"), 5) << c.name << ": the fresh store saves";
+    EXPECT_EQ(log.Count(LogLevel::Warning), 1u) << c.name << ": said once";
+    EXPECT_EQ(log.Count(LogLevel::Error), 0u) << c.name;
   }
+}
+
+// Counts commits made by others, as another connection sees them.
+struct Watcher {
+  sqlite3* db = nullptr;
+  explicit Watcher(const fs::path& file) { sqlite3_open(file.c_str(), &db); }
+  ~Watcher() { sqlite3_close(db); }
+  int64_t Version() const {
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(db, "PRAGMA data_version", -1, &s, nullptr);
+    sqlite3_step(s);
+    const int64_t v = sqlite3_column_int64(s, 0);
+    sqlite3_finalize(s);
+    return v;
+  }
+  std::optional<int64_t> Int(const char* key) const {
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(db, "SELECT value FROM prefs WHERE key = ?1", -1, &s, nullptr);
+    sqlite3_bind_text(s, 1, key, -1, SQLITE_STATIC);
+    std::optional<int64_t> v;
+    if (sqlite3_step(s) == SQLITE_ROW) v = sqlite3_column_int64(s, 0);
+    sqlite3_finalize(s);
+    return v;
+  }
+};
+
+TEST(PreferenceStore, ABatchIsOneCommitAndAnUnchangedValueIsNotWritten) {
+  TempDir dir;
+  const fs::path file = dir.path / "prefs.sqlite";
+  PreferenceStore store;
+  ASSERT_TRUE(store.Open(file));
+  ASSERT_TRUE(store.SetInt("level", 1));
+  Watcher other(file);
+  int64_t version = other.Version();
+  {
+    PreferenceStore::Batch batch(store);
+    store.SetString("board", "b2");
+    store.SetInt("level", 2);
+    store.SetInt("balls", 3);
+    EXPECT_EQ(store.GetInt("level"), 2) << "the session reads its own writes";
+    EXPECT_EQ(other.Int("level"), 1) << "nothing is visible before the batch ends";
+    EXPECT_EQ(other.Version(), version);
+  }
+  EXPECT_EQ(other.Int("level"), 2);
+  EXPECT_EQ(other.Int("balls"), 3);
+  EXPECT_EQ(other.Version(), version + 1) << "one commit for the three keys";
+  version = other.Version();
+  EXPECT_TRUE(store.SetInt("level", 2));
+  EXPECT_TRUE(store.SetString("board", "b2"));
+  EXPECT_TRUE(store.DeleteKey("never there"));
+  EXPECT_EQ(other.Version(), version) << "unchanged values are not written";
+  EXPECT_TRUE(store.SetInt("level", 3));
+  EXPECT_EQ(other.Version(), version + 1) << "a change is written at once";
+  char mode[16] = {};
+  sqlite3_stmt* s = nullptr;
+  sqlite3_prepare_v2(other.db, "PRAGMA journal_mode", -1, &s, nullptr);
+  sqlite3_step(s);
+  std::snprintf(mode, sizeof mode, "%s", reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
+  sqlite3_finalize(s);
+  EXPECT_STREQ(mode, "wal");
+}
+
+// A disk that refuses to grow the files (a file size limit; it binds root too): writes stay in
+// memory, the failure is said once, the stored values stay whole, and saving resumes.
+TEST(PreferenceStore, AStoreThatCannotBeWrittenKeepsPlayingAndResumes) {
+  TempDir dir;
+  const fs::path file = dir.path / "prefs.sqlite";
+  PreferenceStore store;
+  ASSERT_TRUE(store.Open(file));
+  ASSERT_TRUE(store.SetInt("level", 4));
+  struct rlimit old {};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+  const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+  LogCapture log;
+  {
+    struct rlimit tiny = old;
+    tiny.rlim_cur = 0;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &tiny), 0);
+    EXPECT_FALSE(store.SetString("board", std::string(20000, 'x')));
+    EXPECT_FALSE(store.SetInt("level", 5));
+    EXPECT_EQ(store.GetInt("level"), 5) << "the session sees its own writes";
+    EXPECT_TRUE(store.hasUnsavedChanges());
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &old), 0);
+  }
+  std::signal(SIGXFSZ, previous);
+  EXPECT_EQ(log.Count(LogLevel::Error), 1u) << "told once";
+  EXPECT_TRUE(log.Contains(LogLevel::Error, "Progress cannot be saved"));
+  {
+    Watcher other(file);
+    EXPECT_EQ(other.Int("level"), 4) << "the last good value is whole";
+  }
+  EXPECT_TRUE(store.SetInt("balls", 9));
+  EXPECT_FALSE(store.hasUnsavedChanges());
+  EXPECT_TRUE(log.Contains(LogLevel::Info, "saved again"));
+  store.Close();
+  ASSERT_TRUE(store.Open(file));
+  EXPECT_EQ(store.GetInt("level"), 5) << "the pending changes went with the next write";
+  EXPECT_EQ(store.GetString("board"), std::string(20000, 'x'));
+  EXPECT_EQ(store.GetInt("balls"), 9);
+}
+
+TEST(PlayerPrefsFacade, AnOutOfRangeOrWrongKindValueIsTheDefaultWithOneWarning) {
+  TempDir dir;
+  ASSERT_TRUE(PlayerPrefs::Open(dir.path / "prefs.sqlite"));
+  PlayerPrefs::SetInt("level", -50);
+  PlayerPrefs::SetString("balls", "five");
+  PlayerPrefs::SetInt("fine", 7);
+  LogCapture log;
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(PlayerPrefs::GetInt("level", 1, 1, 100000), 1);
+    EXPECT_EQ(PlayerPrefs::GetInt("balls", 1, 1, 100000), 1);
+    EXPECT_EQ(PlayerPrefs::GetInt("fine", 1, 1, 100000), 7);
+    EXPECT_EQ(PlayerPrefs::GetInt("absent", 1, 1, 100000), 1);
+  }
+  EXPECT_EQ(log.Count(LogLevel::Warning), 2u) << "once per key and value";
+  EXPECT_TRUE(log.Contains(LogLevel::Warning, "level holds -50"));
+  PlayerPrefs::Close();
 }
 
 TEST(PlayerPrefsFacade, OpensLazilyInThePersistentDataFolder) {
