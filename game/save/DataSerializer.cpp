@@ -28,6 +28,7 @@ struct StoredItem {
 std::unordered_map<std::string, StoredItem> g_data;
 int g_profile = 0;
 std::string g_loadedFile;  // the file memory was last loaded from; empty before the first load
+bool g_writeFailing = false;  // said once until a write gets through again
 
 uint64_t Checksum(std::string_view bytes) {  // FNV-1a, 64 bits
   uint64_t h = 14695981039346656037ull;
@@ -197,7 +198,16 @@ void DataSerializer::SaveFile() {
   EnsureLoaded();
   const std::string file = GetFilePath(g_profile);
   std::string error;
-  if (!WriteFileAtomically(file, Encode(), &error)) Log::Error("Cannot write save file " + file + ": " + error);
+  if (!WriteFileAtomically(file, Encode(), &error)) {
+    // Memory keeps every value and the next save writes them all; the old file stays whole.
+    if (!g_writeFailing)
+      Log::Error("Progress cannot be saved: cannot write save file " + file + ": " + error +
+                 "; play goes on and saving resumes when it can");
+    g_writeFailing = true;
+  } else if (g_writeFailing) {
+    g_writeFailing = false;
+    Log::Info("Save file " + file + ": progress is saved again");
+  }
 }
 
 void DataSerializer::OnApplicationQuit() { SaveFile(); }

@@ -1,6 +1,7 @@
 #include "game/save/PlayerPrefsManager.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -13,9 +14,41 @@
 #include "engine/storage/PreferenceStore.h"
 #include "game/core/GameConstants.h"
 #include "game/core/Languages.h"
+#include "game/core/Playfield.h"
 
 namespace zuno {
 namespace {
+
+// What a stored number may hold; anything else was not written by the game (a damaged or
+// edited store) and reads as the key's fallback, with a warning. The level bounds keep the
+// arithmetic on levels and ball counts far from overflow.
+struct Range {
+  int32_t min, max;
+};
+constexpr int32_t kMaxLevel = 1'000'000;
+constexpr Range kLevels{1, kMaxLevel};
+constexpr Range kCheckpoints{0, kMaxLevel};
+constexpr Range kSavedLevels{0, kMaxLevel};  // level - 1 of the debug option may be 0
+constexpr Range kBalls{1, kMaxLevel + 1};
+// Spending has no lower bound (callers check the price), so any number is a stock.
+constexpr Range kStars{std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()};
+constexpr Range kFlag{0, 1};
+constexpr Range kSkins{0, GameConstants::SkinCount - 1};
+constexpr Range kGameOvers{0, PlayerPrefsManager::MAX_GAMEOVER_COUNT};
+constexpr Range kLanguages{0, 3};
+
+// The board's cells, as a saved position falls into them: the seven columns, and the rows from
+// the one a new row is built in down to below the bottom line.
+constexpr int kFirstRow = -1;
+constexpr int kLastRow = 10;
+constexpr size_t kReportedRecords = 10;  // skipped records named one by one; the rest are counted
+std::optional<std::pair<int, int>> CellOf(const glm::vec3& p) {
+  if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) return std::nullopt;
+  const float column = std::round((p.x - Playfield::kOrigin.x) / Playfield::kCell);
+  const float row = std::round((Playfield::kRowRestY - p.y) / Playfield::kCell);
+  if (column < 0 || column >= Playfield::kColumns || row < kFirstRow || row > kLastRow) return std::nullopt;
+  return std::pair<int, int>(static_cast<int>(column), static_cast<int>(row));
+}
 
 // Numbers parse straight to float, so a position written in its shortest round-trip form
 // reads back bit for bit (a detour through double could round twice).
@@ -104,6 +137,15 @@ std::optional<SaveSquare> ParseRecord(std::string_view text, std::string& why) {
     why = "abilityType " + std::to_string(s.abilityType) + " is not an ability";
     return std::nullopt;
   }
+  if (type == static_cast<int32_t>(SQUARE_TYPE::ABILITY) && s.abilityType < 0) {
+    why = "an ability without its kind";
+    return std::nullopt;
+  }
+  // A brick of no points could never be destroyed and would end the run.
+  if (type == static_cast<int32_t>(SQUARE_TYPE::BRICK) && (s.hp < 1 || s.hp > 2 * kMaxLevel)) {
+    why = "a brick of " + std::to_string(s.hp) + " points";
+    return std::nullopt;
+  }
   s.type = static_cast<SQUARE_TYPE>(type);
   s.brickType = static_cast<BRICK_TYPE>(brickType);
   if (auto pos = record.find("position"); pos != record.end()) {
@@ -140,13 +182,13 @@ std::optional<std::vector<int>> ParseSkinArray(std::string_view text) {
 
 // --- Level and stars ---------------------------------------------------------------------------
 
-int PlayerPrefsManager::GetLevelRecord() { return PlayerPrefs::GetInt(LEVEL_RECORD_KEY, keys::LevelRecord.fallback); }
+int PlayerPrefsManager::GetLevelRecord() { return PlayerPrefs::GetInt(LEVEL_RECORD_KEY, keys::LevelRecord.fallback, kLevels.min, kLevels.max); }
 
 void PlayerPrefsManager::CheckNewLevelRecord(int newLevel) {
   if (GetLevelRecord() < newLevel) SetInt(LEVEL_RECORD_KEY, newLevel);
 }
 
-int PlayerPrefsManager::GetPlayerStarStock() { return PlayerPrefs::GetInt(STARS_STOCK_KEY, keys::StarsStock.fallback); }
+int PlayerPrefsManager::GetPlayerStarStock() { return PlayerPrefs::GetInt(STARS_STOCK_KEY, keys::StarsStock.fallback, kStars.min, kStars.max); }
 void PlayerPrefsManager::SetPlayerStarStock(int value) { SetInt(STARS_STOCK_KEY, value); }
 
 void PlayerPrefsManager::IncreasePlayerStarStock(int increment) {
@@ -183,6 +225,7 @@ std::string PlayerPrefsManager::BuildBoardSaveString(const std::vector<SaveSquar
 
 std::vector<SaveSquare> PlayerPrefsManager::ParseBoardSaveString(std::string_view text) {
   std::vector<SaveSquare> squares;
+  size_t refused = 0;
   // Every record ends with the separator; what follows the last one is not a record.
   size_t start = 0;
   for (size_t record = 0;; ++record) {
@@ -191,32 +234,59 @@ std::vector<SaveSquare> PlayerPrefsManager::ParseBoardSaveString(std::string_vie
     std::string why;
     if (auto square = ParseRecord(text.substr(start, end - start), why))
       squares.push_back(*square);
-    else
+    else if (++refused <= kReportedRecords)
       Log::Warning("Board save: record " + std::to_string(record) + " skipped (" + why + ")");
     start = end + 1;
   }
+  if (refused > kReportedRecords) Log::Warning("Board save: " + std::to_string(refused) + " records skipped in all");
   return squares;
 }
 
 bool PlayerPrefsManager::IsSavePresent() { return !PlayerPrefs::GetString(LEVEL_SAVE_KEY, keys::LevelSave.fallback).empty(); }
 
 void PlayerPrefsManager::SaveBoard(const std::vector<SaveSquare>& squares, int currentLevel, int ammo) {
+  // The board, its level and its balls come back together or not at all.
+  PlayerPrefs::Batch oneSave;
   PlayerPrefs::SetString(LEVEL_SAVE_KEY, BuildBoardSaveString(squares));
   PlayerPrefs::SetInt(CURRENT_LEVEL_KEY, currentLevel);
   PlayerPrefs::Save();
   SetBallCount(ammo);
 }
 
-std::vector<SaveSquare> PlayerPrefsManager::GetSavedSquares() {
-  return ParseBoardSaveString(PlayerPrefs::GetString(LEVEL_SAVE_KEY, keys::LevelSave.fallback));
+std::vector<SaveSquare> PlayerPrefsManager::FitToBoard(std::vector<SaveSquare> squares) {
+  // A board holds one square per cell: a record outside the cells or on a taken one is refused,
+  // so a forged save can never ask for more squares than the board has.
+  std::array<std::array<bool, Playfield::kColumns>, kLastRow - kFirstRow + 1> taken{};
+  size_t refused = 0;
+  std::erase_if(squares, [&](const SaveSquare& square) {
+    const auto cell = CellOf(square.position);
+    const char* why = nullptr;
+    if (!cell) {
+      why = "its position is outside the board";
+    } else if (bool& t = taken[static_cast<size_t>(cell->second - kFirstRow)][static_cast<size_t>(cell->first)]; t) {
+      why = "its cell holds another square";
+    } else {
+      t = true;
+      return false;
+    }
+    if (++refused <= kReportedRecords) Log::Warning(std::string("Board save: a square skipped (") + why + ")");
+    return true;
+  });
+  if (refused > kReportedRecords) Log::Warning("Board save: " + std::to_string(refused) + " squares skipped in all");
+  return squares;
 }
 
-int PlayerPrefsManager::GetSavedLevel() { return PlayerPrefs::GetInt(CURRENT_LEVEL_KEY, keys::CurrentLevel.fallback); }
+std::vector<SaveSquare> PlayerPrefsManager::GetSavedSquares() {
+  return FitToBoard(ParseBoardSaveString(PlayerPrefs::GetString(LEVEL_SAVE_KEY, keys::LevelSave.fallback)));
+}
+
+int PlayerPrefsManager::GetSavedLevel() { return PlayerPrefs::GetInt(CURRENT_LEVEL_KEY, keys::CurrentLevel.fallback, kSavedLevels.min, kSavedLevels.max); }
 void PlayerPrefsManager::SaveLevel(int level) { SetInt(CURRENT_LEVEL_KEY, ClampToInt(int64_t(level) - 1)); }
 void PlayerPrefsManager::SetBallCount(int count) { SetInt(BALL_COUNT_KEY, count); }
-int PlayerPrefsManager::GetSavedBallCount() { return PlayerPrefs::GetInt(BALL_COUNT_KEY, keys::BallCount.fallback); }
+int PlayerPrefsManager::GetSavedBallCount() { return PlayerPrefs::GetInt(BALL_COUNT_KEY, keys::BallCount.fallback, kBalls.min, kBalls.max); }
 
 void PlayerPrefsManager::OnGameOver() {
+  PlayerPrefs::Batch oneSave;
   PlayerPrefs::SetString(LEVEL_SAVE_KEY, "");
   PlayerPrefs::SetInt(CURRENT_LEVEL_KEY, 1);
   PlayerPrefs::Save();
@@ -229,8 +299,8 @@ void PlayerPrefsManager::OnGameOver() {
 void PlayerPrefsManager::StoreCheckpoint(int level) { SetInt(CHECKPOINT_LEVEL_KEY, level); }
 
 void PlayerPrefsManager::OnCheckpointUsed() { SetInt(CHECKPOINT_LEVEL_KEY, 0); }
-int PlayerPrefsManager::GetCheckpointLevel() { return PlayerPrefs::GetInt(CHECKPOINT_LEVEL_KEY, keys::CheckpointLevel.fallback); }
-bool PlayerPrefsManager::IsContinueAvailable() { return PlayerPrefs::GetInt(CONTINUE_STOCK_KEY, keys::ContinueStock.fallback) > 0; }
+int PlayerPrefsManager::GetCheckpointLevel() { return PlayerPrefs::GetInt(CHECKPOINT_LEVEL_KEY, keys::CheckpointLevel.fallback, kCheckpoints.min, kCheckpoints.max); }
+bool PlayerPrefsManager::IsContinueAvailable() { return PlayerPrefs::GetInt(CONTINUE_STOCK_KEY, keys::ContinueStock.fallback, kFlag.min, kFlag.max) > 0; }
 void PlayerPrefsManager::OnContinueUsed() { SetInt(CONTINUE_STOCK_KEY, 0); }
 void PlayerPrefsManager::RestoreContinue() { SetInt(CONTINUE_STOCK_KEY, 1); }
 
@@ -270,19 +340,19 @@ void PlayerPrefsManager::SetSkinEntry(int index, int value) {
 
 void PlayerPrefsManager::UnlockSkinByIndex(int index) { SetSkinEntry(index, 1); }
 void PlayerPrefsManager::LockSkinByIndex(int index) { SetSkinEntry(index, 0); }
-int PlayerPrefsManager::GetSelectedSkinIndex() { return PlayerPrefs::GetInt(SELECTED_SKIN_KEY, keys::SelectedSkin.fallback); }
+int PlayerPrefsManager::GetSelectedSkinIndex() { return PlayerPrefs::GetInt(SELECTED_SKIN_KEY, keys::SelectedSkin.fallback, kSkins.min, kSkins.max); }
 void PlayerPrefsManager::SetSelectedSkin(int index) { SetInt(SELECTED_SKIN_KEY, index); }
 
 // --- Other settings ----------------------------------------------------------------------------
 
-int PlayerPrefsManager::GetGameOverCount() { return PlayerPrefs::GetInt(GAMEOVER_COUNT_KEY, keys::GameOverCount.fallback); }
+int PlayerPrefsManager::GetGameOverCount() { return PlayerPrefs::GetInt(GAMEOVER_COUNT_KEY, keys::GameOverCount.fallback, kGameOvers.min, kGameOvers.max); }
 
 void PlayerPrefsManager::IncrementGameOverCount() {
   const int64_t next = int64_t(GetGameOverCount()) + 1;
   SetInt(GAMEOVER_COUNT_KEY, next > MAX_GAMEOVER_COUNT ? 1 : static_cast<int>(next));
 }
 
-int PlayerPrefsManager::GetLang() { return PlayerPrefs::GetInt(LANGUAGE_KEY, keys::Language.fallback); }
+int PlayerPrefsManager::GetLang() { return PlayerPrefs::GetInt(LANGUAGE_KEY, keys::Language.fallback, kLanguages.min, kLanguages.max); }
 
 void PlayerPrefsManager::SetLang(int lang) {
   if (!IsConfiguredLanguage(lang)) {
@@ -292,13 +362,13 @@ void PlayerPrefsManager::SetLang(int lang) {
   SetInt(LANGUAGE_KEY, lang);
 }
 
-bool PlayerPrefsManager::HasSelectedLanguage() { return PlayerPrefs::GetInt(SELECTED_LANGUAGE_KEY, keys::SelectedLanguage.fallback) == 1; }
+bool PlayerPrefsManager::HasSelectedLanguage() { return PlayerPrefs::GetInt(SELECTED_LANGUAGE_KEY, keys::SelectedLanguage.fallback, kFlag.min, kFlag.max) == 1; }
 void PlayerPrefsManager::SetSelectedLanguage() { SetInt(SELECTED_LANGUAGE_KEY, 1); }
-bool PlayerPrefsManager::HasSignedCoppa() { return PlayerPrefs::GetInt(SHOWED_COPPA_KEY, keys::ShowedCoppa.fallback) == 1; }
+bool PlayerPrefsManager::HasSignedCoppa() { return PlayerPrefs::GetInt(SHOWED_COPPA_KEY, keys::ShowedCoppa.fallback, kFlag.min, kFlag.max) == 1; }
 void PlayerPrefsManager::SetSignedCoppa() { SetInt(SHOWED_COPPA_KEY, 1); }
-bool PlayerPrefsManager::HasSignedGDPR() { return PlayerPrefs::GetInt(SHOWED_GDPR_KEY, keys::ShowedGdpr.fallback) == 1; }
+bool PlayerPrefsManager::HasSignedGDPR() { return PlayerPrefs::GetInt(SHOWED_GDPR_KEY, keys::ShowedGdpr.fallback, kFlag.min, kFlag.max) == 1; }
 void PlayerPrefsManager::SetSignedGDPR() { SetInt(SHOWED_GDPR_KEY, 1); }
-bool PlayerPrefsManager::IsAudioEnabled() { return PlayerPrefs::GetInt(AUDIO_ENABLED_KEY, keys::AudioEnabled.fallback) == 1; }
+bool PlayerPrefsManager::IsAudioEnabled() { return PlayerPrefs::GetInt(AUDIO_ENABLED_KEY, keys::AudioEnabled.fallback, kFlag.min, kFlag.max) == 1; }
 
 int PlayerPrefsManager::ToggleAudio() {
   const int next = IsAudioEnabled() ? 0 : 1;

@@ -63,6 +63,8 @@ class PlayerPrefsManager {
   static std::string BuildBoardSaveString(const std::vector<SaveSquare>& squares);
   // Records that are not valid are skipped with a warning; the rest are returned in order.
   static std::vector<SaveSquare> ParseBoardSaveString(std::string_view text);
+  // The squares that fit the board, one per cell; the rest are refused with a warning.
+  static std::vector<SaveSquare> FitToBoard(std::vector<SaveSquare> squares);
 
   // Checkpoint and continue. StoreCheckpoint takes the level of the newest row.
   static void StoreCheckpoint(int level);

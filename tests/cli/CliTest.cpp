@@ -16,6 +16,8 @@
 #include <set>
 #include <algorithm>
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/resource.h>
 #include <vector>
 
 namespace {
@@ -43,6 +45,53 @@ RunResult Zuno(const std::vector<std::string>& args, const fs::path& dir) {
   se << e.rdbuf();
   r.out = so.str();
   r.err = se.str();
+  return r;
+}
+
+
+// Runs zuno where no file may grow (its output leaves through pipes, which the limit spares).
+RunResult ZunoWithoutDiskSpace(const std::vector<std::string>& args) {
+  int out[2], err[2];
+  if (::pipe(out) != 0 || ::pipe(err) != 0) return {};
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::dup2(out[1], 1);
+    ::dup2(err[1], 2);
+    ::close(out[0]);
+    ::close(err[0]);
+    ::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit none {};
+    ::setrlimit(RLIMIT_FSIZE, &none);
+    std::vector<char*> argv{const_cast<char*>(ZUNO_BIN)};
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    ::execv(ZUNO_BIN, argv.data());
+    ::_exit(127);
+  }
+  ::close(out[1]);
+  ::close(err[1]);
+  RunResult r;
+  struct pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
+  std::string* sinks[2] = {&r.out, &r.err};
+  for (int open = 2; open > 0;) {
+    if (::poll(fds, 2, 120000) <= 0) break;
+    for (int i = 0; i < 2; ++i) {
+      if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP))) continue;
+      char buffer[65536];
+      const ssize_t n = ::read(fds[i].fd, buffer, sizeof buffer);
+      if (n > 0) {
+        sinks[i]->append(buffer, static_cast<size_t>(n));
+      } else {
+        ::close(fds[i].fd);
+        fds[i].fd = -1;
+        --open;
+      }
+    }
+  }
+  ::kill(pid, SIGKILL);  // only if a wait above ran out
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return r;
 }
 
@@ -153,7 +202,7 @@ TEST_F(Cli, AnInterruptedRunResumesWhereItStopped) {
 }
 
 // Damaged files in the save folder: every start logs what it could not read, plays from sensible
-// state and leaves the unreadable file for a human to look at.
+// state and keeps the unreadable file beside a fresh one for a human to look at.
 TEST_F(Cli, DamagedSavesStartTheGameWithALoggedMessage) {
   struct Case {
     const char* name;
@@ -168,7 +217,7 @@ TEST_F(Cli, DamagedSavesStartTheGameWithALoggedMessage) {
       {"empty save file", "Save_0.data", "", "[warning]"},
       {"truncated save file", "Save_0.data", "ZUNO", "[warning]"},
       {"random save file", "Save_0.data", random, "[warning]"},
-      {"random preference store", "PlayerPrefs.sqlite", random, "[error]"},
+      {"random preference store", "PlayerPrefs.sqlite", random, "kept at"},
   };
   for (const Case& c : cases) {
     const std::string save = SaveDir(std::string("case-") + c.file + std::to_string(c.bytes.size()));
@@ -185,12 +234,46 @@ TEST_F(Cli, DamagedSavesStartTheGameWithALoggedMessage) {
     EXPECT_EQ(report["state"], "GAMEPLAY") << c.name;
     EXPECT_EQ(report["level"], 1) << c.name;
     if (std::string(c.file) == "PlayerPrefs.sqlite") {
-      std::ifstream f(fs::path(save) / c.file, std::ios::binary);
+      std::ifstream f(fs::path(save) / "PlayerPrefs.sqlite.bad", std::ios::binary);
       std::stringstream kept;
       kept << f.rdbuf();
-      EXPECT_EQ(kept.str(), c.bytes) << "an unreadable store is never overwritten";
+      EXPECT_EQ(kept.str(), c.bytes) << "an unreadable store is kept aside";
+      // The fresh store saves: a second start finds no damage and the board of the first.
+      const RunResult again = Zuno({"--headless", "--frames", "40", "--save-dir", save, "--report", "-"}, dir / "again");
+      EXPECT_EQ(again.err.find("[warning]"), std::string::npos) << again.err;
+      EXPECT_NE(again.err.find("[info]"), std::string::npos);
     }
   }
+}
+
+// A disk that takes no more bytes (a file size limit of 0, which binds root as well): the game
+// plays on through its game overs, says once per file that progress cannot be saved, and the
+// files of the last good save stay whole.
+TEST_F(Cli, AFullDiskNeverStopsPlay) {
+  const std::string save = SaveDir();
+  const auto first = Report({"--autoplay", "--turns", "5", "--seed", "3", "--save-dir", save});
+  ASSERT_TRUE(first.is_object());
+  const fs::path prefs = fs::path(save) / "PlayerPrefs.sqlite";
+  const auto sizeBefore = fs::file_size(prefs);
+  const RunResult full = ZunoWithoutDiskSpace(
+      {"--headless", "--autoplay", "--turns", "300", "--seed", "3", "--save-dir", save, "--report", "-"});
+  const std::string& log = full.err;
+  EXPECT_EQ(full.exitCode, 0) << log.substr(0, 2000);
+  const auto report = nlohmann::json::parse(full.out, nullptr, false);
+  ASSERT_TRUE(report.is_object()) << log.substr(0, 2000);
+  EXPECT_EQ(report["turns"], 300);
+  EXPECT_GE(report["game_overs"].get<int>(), 1) << "the run went through a game over";
+  size_t told = 0;
+  for (size_t at = log.find("Progress cannot be saved"); at != std::string::npos;
+       at = log.find("Progress cannot be saved", at + 1))
+    ++told;
+  EXPECT_GE(told, 1u);
+  EXPECT_LE(told, 2u) << "once per file";
+  EXPECT_EQ(fs::file_size(prefs), sizeBefore) << "the last good store is not truncated";
+  // With room again, the next start loads the last good save without a word.
+  const RunResult next = Zuno({"--headless", "--frames", "5", "--save-dir", save, "--report", "-"}, dir / "next");
+  EXPECT_EQ(next.err.find("[warning]"), std::string::npos) << next.err;
+  EXPECT_EQ(next.err.find("[error]"), std::string::npos) << next.err;
 }
 
 TEST_F(Cli, AMalformedBoardRecordIsSkippedAndTheRestRestored) {

@@ -16,6 +16,9 @@
 #include "engine/Application.h"
 #include "engine/Log.h"
 #include "engine/storage/PreferenceStore.h"
+#include "game/core/Playfield.h"
+
+#include <sqlite3.h>
 
 namespace zuno::test {
 namespace {
@@ -278,6 +281,98 @@ TEST_F(PlayerPrefsManagerTest, CountersAndSwitches) {
   PPM::OnContinueUsed();
   PPM::RestoreContinue();
   EXPECT_TRUE(PPM::IsContinueAvailable());
+}
+
+}  // namespace
+}  // namespace zuno::test
+
+namespace zuno::test {
+namespace {
+
+// A saved board holds one square per cell of the board: records piled on one spot or placed off
+// the board are refused (a pile of them once brought the physics down at every start).
+TEST_F(PlayerPrefsManagerTest, ASavedBoardHoldsAtMostOneSquarePerCell) {
+  const glm::vec3 cell{Playfield::kOrigin.x + 2 * Playfield::kCell, Playfield::kRowRestY, 0.f};
+  std::vector<SaveSquare> pile(30000, SaveSquare{5, SQUARE_TYPE::BRICK, BRICK_TYPE::SQUARE, -1, cell});
+  pile.push_back({1, SQUARE_TYPE::STAR, BRICK_TYPE::SQUARE, -1, cell + glm::vec3(Playfield::kCell, 0.f, 0.f)});
+  pile.push_back({1, SQUARE_TYPE::BRICK, BRICK_TYPE::SQUARE, -1, {40.f, 0.f, 0.f}});
+  pile.push_back({1, SQUARE_TYPE::BRICK, BRICK_TYPE::SQUARE, -1, {0.f, -100.f, 0.f}});
+  PPM::SaveBoard(pile, 7, 7);
+  LogCapture log;
+  const std::vector<SaveSquare> back = PPM::GetSavedSquares();
+  ASSERT_EQ(back.size(), 2u);
+  EXPECT_EQ(back[0], pile[0]);
+  EXPECT_EQ(back[1].type, SQUARE_TYPE::STAR);
+  EXPECT_LE(log.Count(LogLevel::Warning), 12u) << "a pile is summed up, not listed";
+  EXPECT_TRUE(log.Contains(LogLevel::Warning, "30001 squares skipped in all"));
+}
+
+// Stored values the game never writes read as the key's fallback with a warning; a brick of no
+// points is refused.
+TEST_F(PlayerPrefsManagerTest, OutOfRangeStoredValuesReadAsTheirFallback) {
+  struct Case {
+    const char* key;
+    int32_t stored;
+    std::function<int()> read;
+    int expected;
+  };
+  const int32_t kMax = std::numeric_limits<int32_t>::max();
+  const std::vector<Case> cases = {
+      {"CURRENT_LEVEL_KEY", -50, PPM::GetSavedLevel, 1},
+      {"CURRENT_LEVEL_KEY", kMax, PPM::GetSavedLevel, 1},
+      {"BALL_COUNT_KEY", -5, PPM::GetSavedBallCount, 1},
+      {"BALL_COUNT_KEY", kMax, PPM::GetSavedBallCount, 1},
+      {"CHECKPOINT_LEVEL_KEY", kMax, PPM::GetCheckpointLevel, 0},
+      {"LEVEL_RECORD_KEY", -3, PPM::GetLevelRecord, 1},
+      {"SELECTED_SKIN_KEY", 20, PPM::GetSelectedSkinIndex, 0},
+      {"LANGUAGE_KEY", 9, PPM::GetLang, 0},
+      {"AUDIO_ENABLED_KEY", 7, [] { return int(PPM::IsAudioEnabled()); }, 1},
+      {"CURRENT_LEVEL_KEY", 12, PPM::GetSavedLevel, 12},
+  };
+  for (const Case& c : cases) {
+    PlayerPrefs::SetInt(c.key, c.stored);
+    LogCapture log;
+    EXPECT_EQ(c.read(), c.expected) << c.key << " = " << c.stored;
+    EXPECT_EQ(log.Count(LogLevel::Warning), c.expected == c.stored ? 0u : 1u) << c.key << " = " << c.stored;
+  }
+  PlayerPrefs::SetString("BALL_COUNT_KEY", "12");
+  LogCapture log;
+  EXPECT_EQ(PPM::GetSavedBallCount(), 1);
+  EXPECT_TRUE(log.Contains(LogLevel::Warning, "BALL_COUNT_KEY")) << "a value of the wrong kind is said";
+
+  const std::string bricks = R"({"hp":0,"type":1,"brickType":0,"abilityType":-1}@)"
+                             R"({"hp":-4,"type":1,"brickType":0,"abilityType":-1}@)"
+                             R"({"hp":0,"type":4,"brickType":0,"abilityType":-1}@)"
+                             R"({"hp":0,"type":3,"brickType":0,"abilityType":-1}@)";
+  const std::vector<SaveSquare> read = PPM::ParseBoardSaveString(bricks);
+  ASSERT_EQ(read.size(), 1u) << "pickups carry no points; bricks and abilities need theirs";
+  EXPECT_EQ(read[0].type, SQUARE_TYPE::STAR);
+}
+
+// The board, its level and its ball count are one transaction, and so is the game over's clear:
+// another reader of the file never sees one without the others.
+TEST_F(PlayerPrefsManagerTest, ABoardSaveAndItsClearAreOneCommitEach) {
+  PPM::SaveBoard({{3, SQUARE_TYPE::BRICK, BRICK_TYPE::SQUARE, -1, {0.f, Playfield::kRowRestY, 0.f}}}, 3, 4);
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open((dir / PlayerPrefs::kFileName).c_str(), &other), SQLITE_OK);
+  auto version = [other] {
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(other, "PRAGMA data_version", -1, &s, nullptr);
+    sqlite3_step(s);
+    const int64_t v = sqlite3_column_int64(s, 0);
+    sqlite3_finalize(s);
+    return v;
+  };
+  const int64_t before = version();
+  PPM::SaveBoard({{4, SQUARE_TYPE::BRICK, BRICK_TYPE::SQUARE, -1, {0.f, Playfield::kRowRestY, 0.f}}}, 4, 5);
+  EXPECT_EQ(version(), before + 1);
+  PPM::OnGameOver();
+  EXPECT_EQ(version(), before + 2) << "board, level, balls and the continue together";
+  sqlite3_close(other);
+  Reopen();
+  EXPECT_FALSE(PPM::IsSavePresent());
+  EXPECT_EQ(PPM::GetSavedLevel(), 1);
+  EXPECT_EQ(PPM::GetSavedBallCount(), 1);
 }
 
 }  // namespace
