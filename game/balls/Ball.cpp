@@ -86,7 +86,12 @@ void Ball::StartFloorCheckDelay() {
 }
 
 Routine Ball::DelayFloorCheck() {
-  while (transform().position().y < kInPlayLine) co_await Yielders::EndOfFrame();
+  // The launch touches the floor, so that contact must not land the ball; but a ball under a
+  // full lowest row can never lift its centre to the in-play line. It counts once it has risen
+  // above that line or has left the floor it started from, whichever comes first.
+  const float launchY = transform().position().y;
+  while (transform().position().y < kInPlayLine && transform().position().y < launchY + kLeftFloor)
+    co_await Yielders::EndOfFrame();
   shouldCheckFloorColision = true;
   _isActive = true;
   StopCoroutine(stuckCheck_);

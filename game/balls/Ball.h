@@ -21,6 +21,8 @@ class BubblePool;
 class Ball : public Component {
  public:
   static constexpr float kInPlayLine = Playfield::kInPlayY;
+  // How far above its launch height a ball has left the floor for good.
+  static constexpr float kLeftFloor = 0.5f * Playfield::kBallRadius;
 
   float movementSpeed = 0.f;
   // Set by the object template.

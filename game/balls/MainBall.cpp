@@ -1,5 +1,6 @@
 #include "game/balls/MainBall.h"
 
+#include <algorithm>
 #include <cmath>
 #include <glm/gtc/constants.hpp>
 #include <string>
@@ -67,9 +68,18 @@ void MainBall::Aim() {
     return;
   }
   const glm::vec3 ball = transform().position();
-  if (Input::GetMouseButton(0) && canShoot && !inputLock)
-    SetAimAngle(glm::degrees(std::atan2(point.y - ball.y, point.x - ball.x)));
-  if (!inputLock && Input::GetMouseButtonUp(0) && canShoot) Shoot();
+  // The release aims too: a press and a release inside one frame would otherwise shoot along
+  // whatever the ball faced last (flat along the floor at the start of a run).
+  const bool released = Input::GetMouseButtonUp(0);
+  if ((Input::GetMouseButton(0) || released) && canShoot && !inputLock)
+    SetAimAngle(ClampElevation(glm::degrees(std::atan2(point.y - ball.y, point.x - ball.x))));
+  if (!inputLock && released && canShoot) Shoot();
+}
+
+float MainBall::ClampElevation(float degrees) {
+  // Below the horizon on the left wraps to the left end, so the clamp picks the nearer side.
+  if (degrees < -90.f) degrees += 360.f;
+  return std::clamp(degrees, kMinElevation, 180.f - kMinElevation);
 }
 
 void MainBall::Shoot() {

@@ -16,6 +16,11 @@ class MainBall : public Ball {
   static constexpr float SpeedUpCooldown = 5.0f;
   static constexpr std::string_view ammoTemplate = "<size=75%>x</size>{0}";
   static constexpr float kBandTop = 3.85f;
+  // Flat and nearly flat shots creep along the floor for tens of seconds: every shot leaves at
+  // least this many degrees above the horizontal, and the aim guide shows the clamped direction.
+  static constexpr float kMinElevation = 5.f;
+  // The launch angle in degrees for an aim of `degrees` (from atan2), kept inside the elevation.
+  static float ClampElevation(float degrees);
 
   // Scene references.
   Camera* mainCamera = nullptr;

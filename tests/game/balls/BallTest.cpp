@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <string>
@@ -100,7 +101,8 @@ TEST_F(Balls, OnlyAPointerInsideTheAimingBandShoots) {
       continue;
     }
     const glm::vec3 point = Camera::main()->ScreenToWorldPoint(*screen);
-    const glm::vec2 aim = glm::normalize(glm::vec2(point.x - ball.x, point.y - ball.y));
+    const float degrees = MainBall::ClampElevation(glm::degrees(std::atan2(point.y - ball.y, point.x - ball.x)));
+    const glm::vec2 aim{std::cos(glm::radians(degrees)), std::sin(glm::radians(degrees))};
     EXPECT_NEAR(glm::length(v), kLaunchSpeed, 1e-4);
     EXPECT_NEAR(glm::dot(glm::normalize(v), aim), 1.f, 1e-5) << "towards the pointer";
   }
@@ -122,6 +124,103 @@ TEST_F(Balls, LeavingTheBandWhileHeldCancelsAndComingBackShoots) {
   EXPECT_FALSE(Main().CanShoot());
   EXPECT_NEAR(Main().Velocity().x, 0.f, 1e-5);
   EXPECT_NEAR(Main().Velocity().y, kLaunchSpeed, 1e-4);
+}
+
+TEST_F(Balls, TheReleaseAimsAtWhereItLetsGo) {
+  const struct {
+    const char* what;
+    std::optional<glm::vec3> pressAt;  // held a frame before, or a tap inside one frame
+    glm::vec3 releaseAt;
+    bool locked;
+    bool shoots;
+  } cases[] = {
+      {"tap to the right", std::nullopt, {1.2f, 0.f, 0.f}, false, true},
+      {"tap to the upper left", std::nullopt, {-2.f, 1.f, 0.f}, false, true},
+      {"held on the left, let go on the right", glm::vec3{-2.f, 0.f, 0.f}, {2.f, -1.f, 0.f}, false, true},
+      {"tap above the band", std::nullopt, {1.f, 3.9f, 0.f}, false, false},
+      {"held inside, let go above the band", glm::vec3{1.f, 0.f, 0.f}, {1.f, 3.9f, 0.f}, false, false},
+      {"tap while the input is locked", std::nullopt, {1.2f, 0.f, 0.f}, true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_NO_FATAL_FAILURE(FreshRun());
+    const glm::vec3 ball = Main().GetPosition();
+    Main().SetInputLock(c.locked);
+    if (c.pressAt) Press(*c.pressAt);
+    if (!c.pressAt) Input::PointerDown(ScreenAt(c.releaseAt));
+    Input::PointerUp(ScreenAt(c.releaseAt));
+    Frames(4);  // the push acts at the next physics step
+    EXPECT_EQ(Main().CanShoot(), !c.shoots);
+    const glm::vec2 v = Main().Velocity();
+    if (!c.shoots) {
+      EXPECT_EQ(v, glm::vec2(0.f));
+      continue;
+    }
+    const glm::vec3 point = Camera::main()->ScreenToWorldPoint(ScreenAt(c.releaseAt));
+    EXPECT_NEAR(glm::dot(glm::normalize(v), glm::normalize(glm::vec2(point - ball))), 1.f, 1e-5);
+  }
+}
+
+TEST_F(Balls, EveryShotLeavesAtLeastFiveDegreesAboveTheFloorAndTheGuideShowsIt) {
+  const struct {
+    const char* what;
+    float x, degreesAbove;  // the pointer's bearing from the ball, above its height
+    float launched;         // degrees from the right
+  } cases[] = {
+      {"flat to the right", 2.f, 0.f, 5.f},
+      {"flat to the left", -2.f, 0.f, 175.f},
+      {"two degrees to the right", 2.f, 2.f, 5.f},
+      {"two degrees to the left", -2.f, 2.f, 175.f},
+      {"thirty degrees", 2.f, 30.f, 30.f},
+      {"straight up", 0.f, 90.f, 90.f},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_NO_FATAL_FAILURE(FreshRun());
+    const glm::vec3 ball = Main().GetPosition();
+    const float y = ball.y + (c.x == 0.f ? 1.f : std::abs(c.x) * std::tan(glm::radians(c.degreesAbove)));
+    // Flat needs the launch height exactly; the others any pixel near the bearing.
+    const std::optional<glm::vec2> screen =
+        c.degreesAbove == 0.f ? ScreenPointAtHeight(c.x, y, 0) : std::optional<glm::vec2>(ScreenAt({c.x, y, 0.f}));
+    ASSERT_TRUE(screen.has_value());
+    Input::PointerDown(*screen);
+    Frames(1);
+    ASSERT_TRUE(Main().aimLine->activeSelf());
+    const glm::vec3 guide = Main().aimLine->transform().right();  // the guide turns with the ball
+    EXPECT_NEAR(glm::degrees(std::atan2(guide.y, guide.x)), c.launched, 0.05f);
+    Input::PointerUp(*screen);
+    Frames(4);
+    const glm::vec2 v = Main().Velocity();
+    ASSERT_NE(v, glm::vec2(0.f));
+    EXPECT_NEAR(glm::degrees(std::atan2(v.y, v.x)), c.launched, 0.05f);
+  }
+}
+
+TEST_F(Balls, ABallUnderAFullLowestRowLandsWhenItTouchesTheFloor) {
+  for (float degrees : {25.f, 90.f, 150.f}) {
+    SCOPED_TRACE(std::to_string(degrees) + " degrees");
+    ASSERT_NO_FATAL_FAILURE(FreshRun());
+    ClearBoard();
+    // The lowest row that does not end the run: the gap under it is too low for a ball's centre
+    // to reach the in-play line.
+    constexpr int kPoints = 1000;
+    std::vector<LevelSquare*> row;
+    for (int col = 0; col < Playfield::kColumns; ++col) row.push_back(&PlaceAt(SQUARE_TYPE::BRICK, col, 8, kPoints));
+    ShootAtAngle(degrees);
+    float highest = -10.f;
+    ASSERT_TRUE(RunUntil(
+        [&] {
+          highest = std::max(highest, Main().GetPosition().y);
+          return !Pool().IsTurnInProgress();
+        },
+        2.f))
+        << "the turn ends without a recall";
+    EXPECT_LT(highest, Playfield::kInPlayY) << "the ball never reached the in-play line";
+    EXPECT_EQ(Pool().TurnsEnded(), 1);
+    int hits = 0;
+    for (const LevelSquare* s : row) hits += kPoints - s->GetHP();
+    EXPECT_LE(hits, 2) << "it landed at its first floor contact after the launch";
+  }
 }
 
 TEST_F(Balls, AStuckHorizontalBallIsPushedDownAfterTwoAndAHalfGameSeconds) {
