@@ -285,6 +285,10 @@ TEST_F(Physics, ContactEventsArriveAfterTheStepWithTheOtherObject) {
   EXPECT_EQ(hit.collider, brick.collider);
   EXPECT_EQ(hit.otherCollider, ball.collider);
   EXPECT_EQ(hit.rigidbody, nullptr) << "the brick has no rigidbody of its own";
+  EXPECT_NEAR(hit.normal.x, -1.f, 1e-4f) << "the brick's face, pointing at the ball";
+  EXPECT_NEAR(hit.normal.y, 0.f, 1e-4f);
+  EXPECT_NEAR(hit.point.x, 0.1f, 0.02f) << "on the brick's left face (Box2D adds its skin)";
+  EXPECT_NEAR(hit.point.y, 0.f, 1e-4f);
   EXPECT_FALSE(lockedInHandler);
   EXPECT_EQ(transformAtHit, bodyAtHit) << "transforms are written back before events";
 
@@ -302,6 +306,7 @@ TEST_F(Physics, BothSidesHearAContactWithEachOther) {
   ASSERT_EQ(brick.log->collisions.size(), 1u);
   EXPECT_EQ(brick.log->collisions[0].gameObject, ball.go);
   EXPECT_EQ(brick.log->collisions[0].rigidbody, ball.rb);
+  EXPECT_NEAR(brick.log->collisions[0].normal.x, 1.f, 1e-4f) << "the ball's side, pointing at the brick";
   EXPECT_EQ(brick.log->collisions[0].otherCollider, brick.collider);
   EXPECT_EQ(ball.log->CollisionsWith("Brick"), 1);
 }
