@@ -376,7 +376,24 @@ void ProjectileField::StepOne(Rigidbody2D& body, float dt) {
 
   // Everything this step can reach: the whole path fits in a box of its length around the start.
   const float reach = glm::length(v) * dt + r + 2.f * kSlop;
-  if (touches) Gather(c - glm::vec2(reach), c + glm::vec2(reach));
+  if (touches) {
+    const glm::vec2 lo = c - glm::vec2(reach), hi = c + glm::vec2(reach);
+    if (p.nearStamp == fieldStamp_ && p.nearCount >= 0 && lo.x >= p.nearLo.x && lo.y >= p.nearLo.y &&
+        hi.x <= p.nearHi.x && hi.y <= p.nearHi.y) {
+      candidates_.assign(p.nearShapes, p.nearShapes + p.nearCount);
+    } else {
+      // A few steps' worth of room around it.
+      const glm::vec2 room(std::max(reach, 4.f * r));
+      Gather(lo - room, hi + room);
+      p.nearStamp = fieldStamp_;
+      p.nearLo = lo - room;
+      p.nearHi = hi + room;
+      p.nearCount = candidates_.size() <= ProjectileState::kMaxNear && shapes_.size() <= 0xFFFF
+                        ? static_cast<int>(candidates_.size())
+                        : -1;
+      for (int k = 0; k < p.nearCount; ++k) p.nearShapes[k] = static_cast<uint16_t>(candidates_[static_cast<size_t>(k)]);
+    }
+  }
   hitCount_ = 0;
   auto announce = [&](const Shape& s, glm::vec2 point, glm::vec2 normal) {
     for (int k = 0; k < hitCount_; ++k)

@@ -40,6 +40,13 @@ struct ProjectileState {
   // Triggers overlapped after the last step, by attach serial: no second entry while inside.
   uint32_t inside[kMaxInside] = {};
   int insideCount = 0;
+  // The colliders near it, gathered from the grid for a box a little larger than one step needs:
+  // good for the next few steps while the layout stays the same.
+  static constexpr int kMaxNear = 12;
+  uint16_t nearShapes[kMaxNear] = {};
+  int nearCount = -1;  // none gathered
+  glm::vec2 nearLo{0.f}, nearHi{0.f};
+  uint32_t nearStamp = 0;
   // Solids it was pushed out of in the last step: a body pressing on it is one entry.
   uint32_t pressed[4] = {};
   int pressedCount = 0;
