@@ -865,6 +865,12 @@ TEST_F(Physics, ProjectilesKeepTheRulesOfForcesLayersActivationAndTheSwitch) {
   Steps(1);
   EXPECT_NEAR(b.rb->velocity().x, 9.f, 1e-4f);
   EXPECT_NEAR(b.rb->velocity().y, -9.f, 1e-4f);
+  // Moved by position over one step, its own velocity untouched.
+  b.rb->MovePosition({-1.f, -1.f});
+  Steps(1);
+  EXPECT_NEAR(b.pos().x, -1.f, 1e-5f);
+  EXPECT_NEAR(b.pos().y, -1.f, 1e-5f);
+  EXPECT_NEAR(b.rb->velocity().x, 9.f, 1e-4f);
   GameObject::Destroy(b.go);
 
   // A layer that ignores the brick's flies through it.
