@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "engine/physics/Rigidbody2D.h"
 #include "game/balls/Ball.h"
+#include "game/balls/SplitBall.h"
 #include "game/board/Ability.h"
 #include "tests/support/GameFixture.h"
 
@@ -71,6 +73,50 @@ TEST_F(Flight, ASpringSendsADescendingBallUpwardsAtItsSpeed) {
     EXPECT_NEAR(glm::length(v), 9.f, 1e-3f);
     EXPECT_EQ(PlayStats::Get().springs, before + 1) << "one entry per pass";
   }
+}
+
+// Whole turns of real play, shot at random angles into the boards the game builds: every ball in
+// play stays in the field, out of every brick, and at the speed of its push (until a stuck push
+// gives it another).
+TEST_F(Flight, RandomShotsInPlayStayInTheFieldOutOfTheBricksAndAtTheirSpeed) {
+  std::mt19937 rng(5);
+  Pool().SetBallCount(25);
+  Builder().BuildRow(0);
+  ASSERT_TRUE(Settle());
+  const float hw = Layout::kHalfWidth, r = Layout::kBallRadius, half = 0.5f * Layout::kBrickSize;
+  for (int turn = 0; turn < 12 && CurrentState() == State::GAMEPLAY; ++turn) {
+    SCOPED_TRACE("turn " + std::to_string(turn));
+    ShootAtAngle(std::uniform_real_distribution<float>(15.f, 165.f)(rng));
+    const bool ended = RunUntil(
+        [&] {
+          std::vector<Ball*> balls{&Main()};
+          for (Ball* b : Pool().CachedBubbles()) balls.push_back(b);
+          for (Ball* b : Splits().CachedBubbles()) balls.push_back(b);
+          for (const Ball* b : balls) {
+            if (!b->IsActive() || !b->gameObject().activeInHierarchy()) continue;
+            const glm::vec3 p = b->transform().position();
+            EXPECT_GE(p.x, -hw + r - 1e-3f);
+            EXPECT_LE(p.x, hw - r + 1e-3f);
+            EXPECT_GE(p.y, Layout::kFloorTop - 0.01f + r - 1e-3f);  // the floor sits Box2D's skin lower
+            EXPECT_LE(p.y, Layout::kTopWall - r + 1e-3f);
+            for (const LevelSquare* s : Live(SQUARE_TYPE::BRICK)) {
+              const glm::vec3 q = s->GetPosition();
+              const glm::vec2 d = glm::max(glm::abs(glm::vec2(p - q)) - glm::vec2(half), glm::vec2(0.f));
+              EXPECT_GE(glm::length(d), r - 1e-3f) << "inside the brick at " << q.x << ", " << q.y;
+            }
+            const float speed = glm::length(b->Velocity());
+            if (PlayStats::Get().stuckPushes == 0 && PlayStats::Get().springs == 0 && speed > 0.f) {
+              EXPECT_NEAR(speed, 9.f, 1e-3f);
+            }
+          }
+          return !Pool().IsTurnInProgress();
+        },
+        60.f);
+    ASSERT_TRUE(ended);
+    ASSERT_TRUE(Settle());
+    if (::testing::Test::HasFailure()) break;
+  }
+  EXPECT_GT(PlayStats::Get().bricksDestroyed, 10);
 }
 
 }  // namespace
