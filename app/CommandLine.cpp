@@ -2,22 +2,29 @@
 
 #include <charconv>
 #include <functional>
+#include <limits>
+#include <set>
 #include <map>
 
 namespace zuno::app {
 namespace {
 
 template <typename T>
-bool ParseNumber(const std::string& text, T& out, T min) {
+bool ParseNumber(const std::string& text, T& out, T min, T max = std::numeric_limits<T>::max()) {
   const char* end = text.data() + text.size();
   auto [ptr, ec] = std::from_chars(text.data(), end, out);
-  return ec == std::errc() && ptr == end && out >= min;
+  return ec == std::errc() && ptr == end && out >= min && out <= max;
 }
+
+// Larger pictures would only exhaust memory in the offscreen renderer.
+constexpr int kMinSide = 64, kMaxSide = 8192;
+constexpr long kMaxCount = 1'000'000'000;  // frames or turns: about six months of play
 
 bool ParseSize(const std::string& text, int& w, int& h) {
   const size_t x = text.find('x');
   if (x == std::string::npos) return false;
-  return ParseNumber(text.substr(0, x), w, 64) && ParseNumber(text.substr(x + 1), h, 64);
+  return ParseNumber(text.substr(0, x), w, kMinSide, kMaxSide) &&
+         ParseNumber(text.substr(x + 1), h, kMinSide, kMaxSide);
 }
 
 }  // namespace
@@ -44,13 +51,17 @@ std::string UsageText() {
 
 ParseResult ParseCommandLine(const std::vector<std::string>& args) {
   Options o;
+  std::set<std::string> seen;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
+    // The next word is a value unless it is an option itself ("--save-dir --headless").
     auto value = [&](std::string& out) -> bool {
-      if (i + 1 >= args.size()) return false;
+      if (i + 1 >= args.size() || args[i + 1].starts_with("--")) return false;
       out = args[++i];
       return true;
     };
+    if (a.starts_with("-") && !seen.insert(a == "-h" ? "--help" : a).second)
+      return {std::nullopt, "zuno: option " + a + " is given twice"};
     std::string v;
     if (a == "--headless") {
       o.headless = true;
@@ -64,8 +75,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
                a == "--report" || a == "--screenshot" || a == "--shots" || a == "--size") {
       if (!value(v)) return {std::nullopt, "zuno: option " + a + " needs a value"};
       bool ok = true;
-      if (a == "--frames") ok = ParseNumber(v, o.frames, 0L);
-      else if (a == "--turns") ok = ParseNumber(v, o.turns, 0L);
+      if (a == "--frames") ok = ParseNumber(v, o.frames, 1L, kMaxCount);
+      else if (a == "--turns") ok = ParseNumber(v, o.turns, 1L, kMaxCount);
       else if (a == "--seed") ok = ParseNumber(v, o.seed, uint64_t{0}), o.seedGiven = true;
       else if (a == "--size") ok = ParseSize(v, o.width, o.height);
       else if (v.empty()) ok = false;
@@ -79,6 +90,9 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
       return {std::nullopt, "zuno: unknown option '" + a + "' (see --help)"};
     }
   }
+  if (o.frames >= 0 && o.turns >= 0) return {std::nullopt, "zuno: --frames and --turns cannot be combined"};
+  // Without the built-in player no turn is ever played in a headless run.
+  if (o.headless && o.turns >= 0 && !o.autoplay) return {std::nullopt, "zuno: --turns in a headless run needs --autoplay"};
   return {o, {}};
 }
 

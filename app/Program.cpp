@@ -25,6 +25,7 @@
 #include "engine/audio/AudioDevice.h"
 #include "engine/platform/Window.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/storage/AtomicFile.h"
 #include "engine/ui/UIFlow.h"
 #include "game/balls/BallPool.h"
 #include "game/balls/MainBall.h"
@@ -138,6 +139,18 @@ int RunProgram(const Options& o) {
   if (o.version) {
     std::cout << "zuno " << ZUNO_VERSION << "\n";
     return 0;
+  }
+
+  if (!o.saveDir.empty()) {
+    // A folder given on purpose that cannot hold a file would leave the whole run unsaved.
+    const std::filesystem::path probe = std::filesystem::path(o.saveDir) / ".zuno-write-check";
+    std::string why;
+    if (!WriteFileAtomically(probe, "", &why)) {
+      std::cerr << "zuno: cannot write to --save-dir " << o.saveDir << ": " << why << "\n";
+      return 2;
+    }
+    std::error_code ec;
+    std::filesystem::remove(probe, ec);
   }
 
   const bool headless = o.headless;

@@ -1,11 +1,14 @@
 #include "engine/render/RenderDevice.h"
 
+#include <cstdio>
+
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
 
 #include <algorithm>
 
 #include "engine/Log.h"
+#include "engine/storage/AtomicFile.h"
 #include "engine/render/RenderContext.h"
 #include "engine/render/Text.h"
 
@@ -137,8 +140,16 @@ SurfacePtr RenderDevice::ReadPixels() {
 bool RenderDevice::SavePNG(const std::string& path) {
   SurfacePtr s = ReadPixels();
   if (!s) return false;
-  if (IMG_SavePNG(s.get(), path.c_str()) != 0) {
-    Log::Error("Render: cannot write " + path + ": " + IMG_GetError());
+  // Written beside the target and renamed, so a failed write never leaves a broken picture.
+  // The writer does not report every failed write, so the file must end with the picture's
+  // closing chunk before it takes the name.
+  const std::string temp = path + ".tmp";
+  static constexpr std::string_view kEnd("IEND\xAE\x42\x60\x82", 8);
+  const bool saved = IMG_SavePNG(s.get(), temp.c_str()) == 0;
+  const std::optional<std::string> bytes = saved ? ReadWholeFile(temp) : std::nullopt;
+  if (!bytes || !bytes->ends_with(kEnd) || std::rename(temp.c_str(), path.c_str()) != 0) {
+    Log::Error("Render: cannot write " + path + (saved ? std::string(": the file is not whole") : ": " + std::string(IMG_GetError())));
+    std::remove(temp.c_str());
     return false;
   }
   return true;

@@ -65,7 +65,12 @@ void LocalizationManager::SetLang(LANGUAGES lang) {
   localizedText.clear();
   // A value that is not a language keeps the previous file.
   if (const char* file = FileNameFor(lang)) localizationDataFileName = file;
-  LoadTable(Application::streamingAssetsPath() / localizationDataFileName);
+  if (LoadTable(Application::streamingAssetsPath() / localizationDataFileName)) return;
+  // Every label would read "Key Not Found"; English is the packaged language of last resort.
+  const char* english = FileNameFor(LANGUAGES::EN);
+  if (localizationDataFileName == english) return;
+  Log::Warning("Language file " + localizationDataFileName + " cannot be used; the texts are shown in English");
+  LoadTable(Application::streamingAssetsPath() / english);
 }
 
 int LocalizationManager::NextLanguage() {
@@ -76,22 +81,22 @@ int LocalizationManager::NextLanguage() {
   return next;
 }
 
-void LocalizationManager::LoadTable(const std::filesystem::path& file) {
+bool LocalizationManager::LoadTable(const std::filesystem::path& file) {
   std::string error;
-  const std::optional<std::string> text = ReadWholeFile(file, &error);
+  const std::optional<std::string> text = ReadWholeFile(file, &error, kMaxLanguageFileBytes);
   if (!text) {
     Log::Error("Language file " + file.string() + " cannot be read: " + error);
-    return;
+    return false;
   }
   const nlohmann::json root = nlohmann::json::parse(*text, nullptr, /*allow_exceptions=*/false);
   if (root.is_discarded()) {
     Log::Error("Language file " + file.string() + " is not valid JSON");
-    return;
+    return false;
   }
   const auto items = root.is_object() ? root.find("items") : root.end();
   if (!root.is_object() || items == root.end() || !items->is_array()) {
     Log::Error("Language file " + file.string() + " has no \"items\" array");
-    return;
+    return false;
   }
   std::unordered_map<std::string, std::string> table;
   table.reserve(items->size());
@@ -107,7 +112,12 @@ void LocalizationManager::LoadTable(const std::filesystem::path& file) {
       Log::Warning("Language file " + file.string() + ": key " + key->get<std::string>() +
                    " appears twice; the first text is kept");
   }
+  if (table.empty()) {
+    Log::Error("Language file " + file.string() + " holds no texts");
+    return false;
+  }
   localizedText = std::move(table);
+  return true;
 }
 
 }  // namespace zuno

@@ -129,7 +129,9 @@ class LocalizationManager : public Component, public GuardedInstance<Localizatio
   Notification<> onLanguageChanged;
 
  private:
-  void LoadTable(const std::filesystem::path& file);
+  // False (error in the log) when the file gives no table.
+  bool LoadTable(const std::filesystem::path& file);
+  static constexpr size_t kMaxLanguageFileBytes = size_t{4} << 20;
 };
 
 }  // namespace zuno

@@ -19,6 +19,8 @@ constexpr std::array<char, 4> kMagic{'Z', 'S', 'A', 'V'};
 constexpr uint32_t kLayoutVersion = 1;
 constexpr size_t kHeaderSize = 4 + 4 + 8;
 constexpr size_t kTrailerSize = 8;
+// A few dozen keys take a few kilobytes; anything near this is not a save of ours.
+constexpr size_t kMaxFileBytes = size_t{4} << 20;
 
 struct StoredItem {
   uint32_t tag = 0;
@@ -72,6 +74,46 @@ std::string Encode() {
   return file;
 }
 
+// Walks archived bytes checking every length against what is left, before the decoder trusts a
+// length to size an allocation. Only the little-endian archives we write are accepted.
+class Cursor {
+ public:
+  explicit Cursor(std::string_view bytes) : bytes_(bytes) {}
+  bool Archive() { return Byte(1); }  // the archive's endianness flag
+  bool Byte(uint8_t expected) { return Fixed(1) && static_cast<uint8_t>(bytes_[at_ - 1]) == expected; }
+  bool Bool() { return Fixed(1) && static_cast<uint8_t>(bytes_[at_ - 1]) <= 1; }
+  bool Fixed(size_t n) {
+    if (bytes_.size() - at_ < n) return false;
+    at_ += n;
+    return true;
+  }
+  std::optional<uint64_t> Size() {
+    if (!Fixed(8)) return std::nullopt;
+    return GetLE(bytes_, at_ - 8, 8);
+  }
+  // A length prefix followed by that many items of `itemBytes` each.
+  bool Sized(size_t itemBytes) {
+    const auto n = Size();
+    return n && *n <= (bytes_.size() - at_) / itemBytes && Fixed(static_cast<size_t>(*n) * itemBytes);
+  }
+  bool AtEnd() const { return at_ == bytes_.size(); }
+
+ private:
+  std::string_view bytes_;
+  size_t at_ = 0;
+};
+
+// The payload: a count, then per entry a key, a type tag and the item's own archive.
+bool PayloadFits(std::string_view payload) {
+  Cursor c(payload);
+  if (!c.Archive()) return false;
+  const auto count = c.Size();
+  if (!count) return false;
+  for (uint64_t i = 0; i < *count; ++i)
+    if (!c.Sized(1) || !c.Fixed(4) || !c.Sized(1)) return false;
+  return c.AtEnd();
+}
+
 // Fills `out` from the file's bytes; false with the reason when they are not a whole save.
 bool Decode(std::string_view file, std::unordered_map<std::string, StoredItem>& out, std::string& why) {
   auto fail = [&why](const char* reason) {
@@ -85,6 +127,8 @@ bool Decode(std::string_view file, std::unordered_map<std::string, StoredItem>& 
   if (length != file.size() - kHeaderSize - kTrailerSize) return fail("truncated or padded");
   const std::string_view payload = file.substr(kHeaderSize, length);
   if (Checksum(payload) != GetLE(file, kHeaderSize + length, 8)) return fail("checksum mismatch");
+  // A forged file can carry a valid checksum: its lengths are checked before anything is sized.
+  if (!PayloadFits(payload)) return fail("a length does not fit the bytes left");
   try {
     std::istringstream in{std::string(payload)};
     cereal::PortableBinaryInputArchive ar(in);
@@ -119,6 +163,31 @@ const char* TagName(uint32_t tag) {
     case SaveValueType<int64_t>::tag: return SaveValueType<int64_t>::name;
     default: return "unknown type";
   }
+}
+
+// The stored bytes of one value hold exactly one value of its type, and booleans are 0 or 1.
+bool ItemFits(uint32_t tag, std::string_view bytes) {
+  Cursor c(bytes);
+  if (!c.Archive()) return false;
+  bool ok = false;
+  switch (tag) {
+    case SaveValueType<int32_t>::tag: ok = c.Fixed(4); break;
+    case SaveValueType<bool>::tag: ok = c.Bool(); break;
+    case SaveValueType<float>::tag: ok = c.Fixed(4); break;
+    case SaveValueType<double>::tag: ok = c.Fixed(8); break;
+    case SaveValueType<std::string>::tag: ok = c.Sized(1); break;
+    case SaveValueType<DateTime>::tag: ok = c.Fixed(8); break;
+    case SaveValueType<std::vector<int32_t>>::tag: ok = c.Sized(4); break;
+    case SaveValueType<int64_t>::tag: ok = c.Fixed(8); break;
+    case SaveValueType<std::vector<ChallengeEntry>>::tag: {
+      const auto n = c.Size();
+      ok = n.has_value();
+      for (uint64_t i = 0; ok && i < *n; ++i) ok = c.Fixed(4) && c.Bool() && c.Bool() && c.Bool();
+      break;
+    }
+    default: break;
+  }
+  return ok && c.AtEnd();
 }
 
 void ResetStore() {
@@ -174,7 +243,7 @@ void DataSerializer::LoadFile() {
     return;
   }
   std::string error;
-  const std::optional<std::string> bytes = ReadWholeFile(file, &error);
+  const std::optional<std::string> bytes = ReadWholeFile(file, &error, kMaxFileBytes);
   if (!bytes) {
     Log::Error("Save file " + file.string() + ": " + error + "; starting with an empty store");
     return;
@@ -237,6 +306,10 @@ const std::string* DataSerializer::GetBytes(const std::string& key, uint32_t tag
   if (it->second.tag != tag) {
     Log::Error("DataSerializer: " + Quote(key) + " holds a value of type " + TagName(it->second.tag) + ", not " +
                typeName);
+    return nullptr;
+  }
+  if (!ItemFits(tag, it->second.bytes)) {
+    Log::Error("DataSerializer: the value under " + Quote(key) + " is not a whole " + typeName);
     return nullptr;
   }
   return &it->second.bytes;

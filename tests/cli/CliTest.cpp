@@ -30,10 +30,10 @@ struct RunResult {
 };
 
 // Runs zuno with the arguments; stdout and stderr are captured through files.
-RunResult Zuno(const std::vector<std::string>& args, const fs::path& dir) {
+RunResult Zuno(const std::vector<std::string>& args, const fs::path& dir, const std::string& prefix = "") {
   fs::create_directories(dir);
   const fs::path out = dir / "stdout.txt", err = dir / "stderr.txt";
-  std::string cmd = std::string("'") + ZUNO_BIN + "'";
+  std::string cmd = prefix + "'" + ZUNO_BIN + "'";
   for (const auto& a : args) cmd += " '" + a + "'";
   cmd += " > '" + out.string() + "' 2> '" + err.string() + "'";
   const int status = std::system(cmd.c_str());
@@ -151,6 +151,56 @@ TEST_F(Cli, BadOptionsExitWithCodeTwoAndOneLine) {
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
     EXPECT_NE(r.err.find("zuno:"), std::string::npos);
   }
+}
+
+// Every way of getting the command line wrong is one line on stderr and exit code 2, at once.
+TEST_F(Cli, EveryBadCommandLineIsOneLineAndExitCodeTwo) {
+  const std::string file = (dir / "a-file").string();
+  { std::ofstream(file) << "x"; }
+  const std::vector<std::vector<std::string>> cases = {
+      // missing values
+      {"--frames"}, {"--turns"}, {"--seed"}, {"--save-dir"}, {"--data-dir"}, {"--report"}, {"--screenshot"},
+      {"--shots"}, {"--size"},
+      // a value-taking option never swallows the next option
+      {"--save-dir", "--headless", "--frames", "1"}, {"--report", "--frames", "1"},
+      // empty values
+      {"--frames", ""}, {"--seed", ""}, {"--save-dir", ""}, {"--size", ""}, {"--report", ""},
+      // huge values
+      {"--frames", "99999999999999999999"}, {"--turns", "1000000000000"}, {"--seed", "184467440737095516160"},
+      {"--size", "100000x100000"}, {"--size", "540x9000"},
+      // negative, zero and non-numeric values
+      {"--frames", "-1"}, {"--turns", "-5"}, {"--seed", "-1"}, {"--size", "-540x1170"}, {"--frames", "0"},
+      {"--turns", "0"}, {"--frames", "ten"}, {"--turns", "1e3"}, {"--size", "big"}, {"--size", "540x"},
+      {"--size", "540*1170"}, {"--frames", " 5"},
+      // repeated options, and options that cannot go together
+      {"--headless", "--headless", "--frames", "1"}, {"--frames", "1", "--frames", "2", "--headless"},
+      {"--headless", "--autoplay", "--frames", "5", "--turns", "5"}, {"--headless", "--turns", "1"},
+      // unknown options
+      {"--bogus"}, {"-x"}, {"frames"}, {"--frames=5"}, {"--"},
+      // a save folder that cannot be one
+      {"--headless", "--frames", "1", "--save-dir", file}, {"--headless", "--frames", "1", "--save-dir", file + "/sub"},
+  };
+  for (const auto& args : cases) {
+    std::string shown;
+    for (const auto& a : args) shown += "[" + a + "] ";
+    const RunResult r = Zuno(args, dir / "bad", "timeout -s KILL 60 ");
+    EXPECT_EQ(r.exitCode, 2) << shown << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << shown << r.err;
+    EXPECT_EQ(r.err.rfind("zuno:", 0), 0u) << shown << r.err;
+    EXPECT_TRUE(r.out.empty()) << shown;
+  }
+  EXPECT_FALSE(fs::exists("--headless")) << "no folder named after an option";
+}
+
+// A picture that cannot be written whole (the disk takes no more bytes) leaves no file behind.
+TEST_F(Cli, AFailedScreenshotLeavesNoFile) {
+  const fs::path png = dir / "out.png";
+  ASSERT_TRUE(Report({"--frames", "1", "--save-dir", SaveDir()}).is_object());
+  const RunResult r =
+      ZunoWithoutDiskSpace({"--headless", "--screenshot", png.string(), "--frames", "2", "--save-dir", SaveDir()});
+  EXPECT_EQ(r.exitCode, 1) << r.err;
+  EXPECT_FALSE(fs::exists(png));
+  EXPECT_FALSE(fs::exists(png.string() + ".tmp"));
 }
 
 TEST_F(Cli, ScreenshotWithoutADisplay) {

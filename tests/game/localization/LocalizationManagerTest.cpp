@@ -1,6 +1,9 @@
 #include "game/localization/LocalizationManager.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <functional>
 #include <stdlib.h>
 
 #include <filesystem>
@@ -149,6 +152,34 @@ TEST_F(LocalizationTest, AFileThatCannotBeReadOrParsedLeavesTheTableEmpty) {
   EXPECT_EQ(manager.GetText("A"), "a");
   EXPECT_EQ(manager.GetText("C"), "c");
   EXPECT_EQ(log.Count(LogLevel::Warning), 3u);
+}
+
+// A selected language whose file is missing, broken, a device or far too large falls back to
+// English, with one warning, instead of showing "Key Not Found" on every label.
+TEST_F(LocalizationTest, ABrokenSelectedLanguageFallsBackToEnglish) {
+  LM& manager = CreateManager();
+  const fs::path assets = folder.path() / "assets";
+  fs::create_directories(assets);
+  fs::copy_file(fs::path(ZUNO_SOURCE_DIR) / "data" / "Localization_EN.json", assets / "Localization_EN.json");
+  Application::SetStreamingAssetsPath(assets);
+  const std::vector<std::function<void(const fs::path&)>> breakers = {
+      [](const fs::path&) {},  // missing
+      [](const fs::path& f) { ASSERT_TRUE(WriteFileAtomically(f, "{\"items\": [")); },
+      [](const fs::path& f) { ASSERT_TRUE(WriteFileAtomically(f, "{\"items\": []}")); },
+      [](const fs::path& f) { fs::create_symlink("/dev/zero", f); },
+      [](const fs::path& f) { ASSERT_EQ(::mkfifo(f.c_str(), 0600), 0); },
+  };
+  for (size_t i = 0; i < breakers.size(); ++i) {
+    const fs::path de = assets / "Localization_DE.json";
+    fs::remove(de);
+    breakers[i](de);
+    LogCapture log;
+    manager.SetLang(LANGUAGES::DE);
+    EXPECT_EQ(manager.GetText(LM::PAUSE_TITLE), "Paused") << "case " << i;
+    EXPECT_EQ(log.Count(LogLevel::Warning), 1u) << "case " << i;
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "English")) << "case " << i;
+  }
+  fs::remove(assets / "Localization_DE.json");
 }
 
 TEST_F(LocalizationTest, ASecondManagerDestroysItselfAndTheFirstSurvivesSceneLoads) {

@@ -7,7 +7,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
 #include <cmath>
+#include <fstream>
+#include <functional>
 #include <filesystem>
 #include <limits>
 #include <random>
@@ -289,6 +293,91 @@ TEST_F(DataSerializerTest, AWriterKilledAtAnyInstantLeavesAWholeFile) {
     ASSERT_EQ(entries->size(), size_t(kEntries));
     for (const ChallengeEntry& e : *entries) ASSERT_EQ(e.index, entries->front().index) << "round " << round;
     EXPECT_GE(entries->front().index, 1);
+  }
+}
+
+}  // namespace
+}  // namespace zuno::test
+
+namespace zuno::test {
+namespace {
+
+// Files put together by hand, with a valid checksum: the reader trusts no length and no
+// enumerated byte inside them. Each entry holds a key, a type tag and the value's own archive.
+std::string LE(uint64_t v, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xff));
+  return out;
+}
+std::string Sealed(const std::string& payload) {
+  uint64_t h = 14695981039346656037ull;
+  for (unsigned char c : payload) h = (h ^ c) * 1099511628211ull;
+  return "ZSAV" + LE(1, 4) + LE(payload.size(), 8) + payload + LE(h, 8);
+}
+std::string Entry(const std::string& key, uint32_t tag, const std::string& item) {
+  return LE(key.size(), 8) + key + LE(tag, 4) + LE(item.size(), 8) + item;
+}
+
+TEST_F(DataSerializerTest, AForgedFileWithAValidChecksumIsRefusedWithoutAllocatingItsLengths) {
+  const std::string one = "\x01";
+  struct Case {
+    const char* name;
+    std::string file;
+    bool loads;  // the file as a whole is taken, the bad value is refused on reading
+  };
+  const std::vector<Case> cases = {
+      {"huge entry count", Sealed(one + LE(uint64_t(1) << 40, 8)), false},
+      {"huge key length", Sealed(one + LE(1, 8) + LE(uint64_t(12) << 30, 8) + "k"), false},
+      {"huge item length", Sealed(one + LE(1, 8) + LE(1, 8) + "k" + LE(1, 4) + LE(uint64_t(1) << 50, 8)), false},
+      {"big-endian archive", Sealed(std::string("\x00", 1) + LE(0, 8)), false},
+      {"huge string inside a value", Sealed(one + LE(1, 8) + Entry("k", 5, one + LE(uint64_t(12) << 30, 8))), true},
+      {"huge list inside a value", Sealed(one + LE(1, 8) + Entry("k", 8, one + LE(uint64_t(1) << 61, 8))), true},
+      {"a bool of 9", Sealed(one + LE(1, 8) + Entry("k", 2, one + "\x09")), true},
+      {"a challenge entry with a bool of 2",
+       Sealed(one + LE(1, 8) + Entry("k", 7, one + LE(1, 8) + LE(3, 4) + "\x01\x02\x00")), true},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(WriteFileAtomically(file(), c.file));
+    LogCapture log;
+    Restart();
+    EXPECT_EQ(DataSerializer::HasKey("k"), c.loads) << c.name;
+    EXPECT_EQ(log.Count(LogLevel::Warning), c.loads ? 0u : 1u) << c.name;
+    if (!c.loads) continue;
+    EXPECT_EQ(DataSerializer::Load<bool>("k"), std::nullopt) << c.name;
+    EXPECT_EQ(DataSerializer::Load<std::string>("k"), std::nullopt) << c.name;
+    EXPECT_EQ(DataSerializer::Load<std::vector<int32_t>>("k"), std::nullopt) << c.name;
+    EXPECT_EQ(DataSerializer::Load<std::vector<ChallengeEntry>>("k"), std::nullopt) << c.name;
+    EXPECT_GE(log.Count(LogLevel::Error), 1u) << c.name;
+  }
+  // The walk accepts what the writer writes.
+  DataSerializer::Save("s", std::string(300, 'x'));
+  DataSerializer::Save("list", SampleEntries(5));
+  DataSerializer::Save("b", true);
+  Restart();
+  EXPECT_EQ(DataSerializer::Load<std::string>("s"), std::string(300, 'x'));
+  EXPECT_EQ(DataSerializer::Load<std::vector<ChallengeEntry>>("list"), SampleEntries(5));
+  EXPECT_EQ(DataSerializer::Load<bool>("b"), true);
+}
+
+// A save file that is not a regular file, or far too large, is never read to its end.
+TEST_F(DataSerializerTest, ADeviceAFifoOrAHugeFileIsNotReadWhole) {
+  const std::vector<std::function<void()>> makers = {
+      [&] { fs::create_symlink("/dev/zero", file()); },
+      [&] { ASSERT_EQ(::mkfifo(file().c_str(), 0600), 0); },
+      [&] {
+        std::ofstream f(file(), std::ios::binary);
+        f.seekp((std::streamoff(64) << 20) - 1);
+        f.put('\0');
+      },
+  };
+  for (const auto& make : makers) {
+    fs::remove(file());
+    make();
+    LogCapture log;
+    Restart();  // returns at once; a blocked or endless read would hang or exhaust memory here
+    EXPECT_EQ(DataSerializer::Count(), 0u);
+    EXPECT_GE(log.Count(LogLevel::Error) + log.Count(LogLevel::Warning), 1u);
+    fs::remove(file());
   }
 }
 
