@@ -62,6 +62,16 @@ constexpr int kBallLayer = 8;
 
 class Physics : public EngineTest {
  protected:
+  // Projectiles take the engine's swept path here whatever the environment asks for.
+  void SetUp() override {
+    previousPath_ = PhysicsWorld::DefaultProjectilePath();
+    PhysicsWorld::SetDefaultProjectilePath(ProjectilePath::Swept);
+    EngineTest::SetUp();
+  }
+  void TearDown() override {
+    EngineTest::TearDown();
+    PhysicsWorld::SetDefaultProjectilePath(previousPath_);
+  }
   PhysicsWorld& world() { return engine->physics(); }
   void FreshEngine() {
     EngineTest::TearDown();
@@ -141,6 +151,9 @@ class Physics : public EngineTest {
     MakeBox("top", "Wall", {0.f, hh + t / 2}, {2 * hw + 2 * t, t});
     MakeBox("bottom", "Wall", {0.f, -hh - t / 2}, {2 * hw + 2 * t, t});
   }
+
+ private:
+  ProjectilePath previousPath_ = ProjectilePath::Swept;
 };
 
 glm::vec2 Direction(float degrees) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody2D.h"
 #include "game/balls/Ball.h"
 #include "game/balls/SplitBall.h"
@@ -14,14 +15,24 @@
 namespace zuno::test {
 namespace {
 
-// Balls in flight on a real board, where abilities change the board and the balls between steps.
+// Balls in flight on a real board, where abilities change the board and the balls between steps,
+// on the engine's swept path whatever the environment asks for.
 class Flight : public GameTest {
  protected:
   void SetUp() override {
+    previousPath_ = PhysicsWorld::DefaultProjectilePath();
+    PhysicsWorld::SetDefaultProjectilePath(ProjectilePath::Swept);
     GameTest::SetUp();
     ASSERT_NO_FATAL_FAILURE(FreshRun());
     ClearBoard();
   }
+  void TearDown() override {
+    GameTest::TearDown();
+    PhysicsWorld::SetDefaultProjectilePath(previousPath_);
+  }
+
+ private:
+  ProjectilePath previousPath_ = ProjectilePath::Swept;
 };
 
 TEST_F(Flight, AVerticalLaserClearsTheColumnAndTheBallFliesOnThroughIt) {
