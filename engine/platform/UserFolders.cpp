@@ -1,0 +1,36 @@
+#include "engine/platform/UserFolders.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+namespace zuno {
+namespace {
+
+std::filesystem::path EnvPath(const char* name) {
+  const char* v = std::getenv(name);
+  return v && *v ? std::filesystem::path(v) : std::filesystem::path();
+}
+
+}  // namespace
+
+std::filesystem::path PicturesFolder() {
+  const std::filesystem::path home = EnvPath("HOME");
+  if (home.empty()) return {};
+  std::filesystem::path config = EnvPath("XDG_CONFIG_HOME");
+  if (config.empty()) config = home / ".config";
+  std::ifstream in(config / "user-dirs.dirs");
+  std::string line;
+  constexpr std::string_view kKey = "XDG_PICTURES_DIR=";
+  while (std::getline(in, line)) {
+    if (line.rfind(kKey, 0) != 0) continue;
+    std::string value = line.substr(kKey.size());
+    if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
+    // Only the "$HOME/..." and absolute forms are meaningful in that file.
+    if (value.rfind("$HOME", 0) == 0) return home / std::filesystem::path(value.substr(5)).relative_path();
+    if (!value.empty() && value.front() == '/') return value;
+  }
+  return home / "Pictures";
+}
+
+}  // namespace zuno

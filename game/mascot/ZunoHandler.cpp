@@ -1,0 +1,87 @@
+#include "game/mascot/ZunoHandler.h"
+
+#include "engine/Log.h"
+#include "engine/tween/Tween.h"
+#include "game/mascot/SpineHandler.h"
+#include "game/mascot/ZunoSkins.h"
+#include "game/save/PlayerPrefsManager.h"
+
+namespace zuno {
+
+namespace {
+constexpr int kTrack = 0;
+constexpr float kMultiShotSpeed = 5.f;
+constexpr float kMoveDuration = 0.5f;
+}  // namespace
+
+void ZunoHandler::Awake() { RegisterInstance(this); }
+
+void ZunoHandler::OnDestroy() { UnregisterInstance(this); }
+
+std::vector<RequiredLink> ZunoHandler::RequiredLinks() const {
+  return {{"ZunoHandler.spineHandler", spineHandler != nullptr},
+          {"ZunoHandler.skinArray", skinArray.size() > static_cast<size_t>(kAccessoryEntry)}};
+}
+
+SpineHandler* ZunoHandler::Spine() const { return Wiring::Need(spineHandler, "ZunoHandler.spineHandler"); }
+
+void ZunoHandler::Start() {
+  m_transform = &transform();
+  initialPosition = m_transform->position();
+  ChangeSkin(PlayerPrefsManager::GetSelectedSkinIndex());
+}
+
+void ZunoHandler::OnStartGameplay() {
+  if (SpineHandler* spine = Spine()) spine->SetAnimation(kTrack, idleAnimationName, true, 1.f);
+}
+
+void ZunoHandler::OnStartShooting(bool isMultipleShot) {
+  isShooting = true;
+  SpineHandler* spine = Spine();
+  if (!spine) return;
+  spine->SetAnimation(kTrack, shootAnimationName, isMultipleShot, isMultipleShot ? kMultiShotSpeed : 1.f);
+  if (!isMultipleShot) spine->AddAnimation(kTrack, idleAnimationName, true, 0.f);
+}
+
+void ZunoHandler::OnFinishedShooting() {
+  if (SpineHandler* spine = Spine()) spine->SetAnimation(kTrack, idleAnimationName, true, 1.f);
+  isShooting = false;
+}
+
+void ZunoHandler::OnNewLandingPosition(float newXPosition) {
+  targetPosition = newXPosition;
+  StartCoroutine(MoveToNewPosition());
+}
+
+Routine ZunoHandler::MoveToNewPosition() {
+  while (isShooting) co_await Yielders::EndOfFrame();
+  if (!m_transform) m_transform = &transform();
+  Tweens::MoveX(*m_transform, targetPosition, kMoveDuration);
+}
+
+void ZunoHandler::OnGameOver() {
+  if (!m_transform) m_transform = &transform();
+  // A walk still waiting or under way would carry the mascot off its starting place again.
+  StopAllCoroutines();
+  Tweens::Kill(gameObject());
+  m_transform->SetPosition(initialPosition);
+  if (SpineHandler* spine = Spine()) spine->SetAnimation(kTrack, gameOverAnimationName, true, 1.f);
+}
+
+void ZunoHandler::ChangeSkin(int newSkinIndex) {
+  if (newSkinIndex < 0 || newSkinIndex >= kAccessoryEntry ||
+      static_cast<size_t>(kAccessoryEntry) >= skinArray.size()) {
+    Log::Error("Skin index " + std::to_string(newSkinIndex) + " is out of range");
+    return;
+  }
+  SpineHandler* spine = Spine();
+  if (!spine) return;
+  if (newSkinIndex >= kFirstAccessorySkin) {
+    const std::vector<std::string> accessories{skinArray[kAccessoryEntry]};
+    spine->EnableSkin(skinArray[static_cast<size_t>(newSkinIndex)], &accessories);
+  } else {
+    spine->EnableSkin(skinArray[static_cast<size_t>(newSkinIndex)], nullptr);
+  }
+}
+
+}  // namespace zuno

@@ -1,0 +1,47 @@
+#pragma once
+#include <glm/vec3.hpp>
+#include <string>
+#include <vector>
+
+#include "engine/GameObject.h"
+#include "game/core/Instances.h"
+#include "game/core/Wiring.h"
+
+namespace zuno {
+
+class SpineHandler;
+
+// The mascot on the playfield: turns game events into animations, walks to each new launch
+// point and wears the selected skin.
+class ZunoHandler : public Component, public PlainInstance<ZunoHandler> {
+ public:
+  // Scene values.
+  SpineHandler* spineHandler = nullptr;
+  std::string idleAnimationName;
+  std::string shootAnimationName;
+  std::string gameOverAnimationName;
+  std::vector<std::string> skinArray;  // 20 skins, then the accessory
+
+  glm::vec3 initialPosition{0.f};
+  Transform* m_transform = nullptr;
+  float targetPosition = 0.f;
+  bool isShooting = false;
+
+  void Awake() override;
+  void Start() override;
+  void OnDestroy() override;
+  std::vector<RequiredLink> RequiredLinks() const;
+
+  void OnStartGameplay();
+  void OnStartShooting(bool isMultipleShot);
+  void OnFinishedShooting();
+  void OnNewLandingPosition(float newXPosition);
+  void OnGameOver();
+  void ChangeSkin(int newSkinIndex);
+
+ private:
+  SpineHandler* Spine() const;
+  Routine MoveToNewPosition();
+};
+
+}  // namespace zuno
