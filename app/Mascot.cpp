@@ -1,0 +1,51 @@
+#include "app/Mascot.h"
+
+#include <map>
+#include <string>
+
+#include "engine/Application.h"
+#include "engine/skeleton/SkeletonRenderers.h"
+#include "game/core/Playfield.h"
+#include "game/mascot/SpineHandler.h"
+#include "game/mascot/ZunoHandler.h"
+#include "game/mascot/ZunoSkins.h"
+
+namespace zuno::app {
+
+SkeletonDataPtr ZunoSkeleton() {
+  // Kept while any view holds it; read again after the last one goes (a new run, a new folder).
+  static std::map<std::string, std::weak_ptr<const SkeletonData>> cache;
+  const std::string path = (Application::streamingAssetsPath() / std::string(kZunoSkeletonFile)).string();
+  if (SkeletonDataPtr data = cache[path].lock()) return data;
+  SkeletonDataPtr data = SkeletonData::LoadFile(path);
+  cache[path] = data;
+  return data;
+}
+
+ZunoHandler& MakeMascot(Scene& scene) {
+  GameObject& o = scene.CreateObject("Zuno");
+  o.transform().SetPosition({Playfield::kLaunchPoint.x, MascotPlace::kFeetY, 0.f});
+  o.transform().SetLocalScale({MascotPlace::kScale, MascotPlace::kScale, 1.f});
+  auto& skeleton = o.AddComponent<SkeletonAnimation>(ZunoSkeleton());
+  skeleton.sortingOrder = DrawOrder::kLines + 1;
+  if (AnimationState* state = skeleton.state()) state->SetAnimation(0, kZunoIdle, true);
+  auto& spine = o.AddComponent<SpineHandler>();
+  spine.skeletonType = SkeletonType::ANIMATION;
+  auto& zuno = o.AddComponent<ZunoHandler>();
+  zuno.spineHandler = &spine;
+  zuno.idleAnimationName = kZunoIdle;
+  zuno.shootAnimationName = kZunoShoot;
+  zuno.gameOverAnimationName = kZunoGameOver;
+  zuno.skinArray.assign(kZunoSkinNames.begin(), kZunoSkinNames.end());
+  return zuno;
+}
+
+SpineHandler& AddMascotGraphic(GameObject& widget) {
+  auto& graphic = widget.AddComponent<SkeletonGraphic>(ZunoSkeleton());
+  if (AnimationState* state = graphic.state()) state->SetAnimation(0, kZunoIdle, true);
+  auto& spine = widget.AddComponent<SpineHandler>();
+  spine.skeletonType = SkeletonType::GRAPHIC;
+  return spine;
+}
+
+}  // namespace zuno::app
