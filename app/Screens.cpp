@@ -14,6 +14,7 @@
 #include "engine/ui/UIImage.h"
 #include "engine/ui/UIView.h"
 #include "game/localization/LocalizationManager.h"
+#include "game/mascot/GachaponHandler.h"
 #include "game/screens/ContinueHandler.h"
 #include "game/screens/CreditsHandler.h"
 #include "game/screens/GUI_Handler.h"
@@ -60,6 +61,12 @@ constexpr Transition kTransitions[] = {
     {ui::kPause, uiflow::geOnResume, ui::kGameplay},
     {ui::kResults, uiflow::geOnPlay, ui::kGameplay},
     {ui::kResults, uiflow::geOnHome, ui::kMenu},
+    {ui::kMenu, uiflow::geOnSkins, ui::kSkins},
+    {ui::kResults, uiflow::geOnSkins, ui::kSkins},
+    {ui::kSkins, uiflow::geOnBackToMenu, ui::kMenu},
+    {ui::kSkins, uiflow::geOnBackToResults, ui::kResults},
+    {ui::kSkins, uiflow::geOnGachapon, ui::kGachapon},
+    {ui::kGachapon, uiflow::geOnBack, ui::kSkins},
 };
 
 }  // namespace
@@ -114,7 +121,14 @@ ScreenSet BuildScreens(Scene& scene) {
   hider.GetComponent<RectTransform>()->sortOrder = -10;
   gui.img_aimHider = &hider;
 
-  views::ViewContext c{scene, flow, root, art, game, set, std::make_shared<std::string>(uiflow::geOnBackToMenu)};
+  views::ViewContext c{scene,
+                       flow,
+                       root,
+                       art,
+                       game,
+                       set,
+                       std::make_shared<std::string>(uiflow::geOnBackToMenu),
+                       std::make_shared<std::string>(uiflow::geOnBackToMenu)};
   // In this order: later views draw over earlier ones.
   views::BuildMainMenu(c);
   views::BuildSettings(c);
@@ -123,6 +137,10 @@ ScreenSet BuildScreens(Scene& scene) {
   views::BuildPause(c);
   views::BuildContinueOffer(c);
   views::BuildResults(c);
+  views::BuildSkins(c);
+  views::BuildGachapon(c);
+  set.gachapon->skinStoreHandler = set.skins;
+  views::RegisterNewSkinPopup(c);
   views::BuildLevelBonus(c, starTarget);
 
   for (const Transition& t : kTransitions) flow.AddTransition(t.from, t.event, t.to);

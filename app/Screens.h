@@ -5,11 +5,13 @@ namespace zuno {
 class BonusStarsPool;
 class ContinueHandler;
 class CreditsHandler;
+class GachaponHandler;
 class GameOverHandler;
 class GUI_Handler;
 class LabelsHandler;
 class LevelBonusChecker;
 class PauseHandler;
+class SkinStoreHandler;
 class UICanvas;
 class UIFlow;
 }  // namespace zuno
@@ -46,6 +48,18 @@ inline constexpr const char* kSettingsLanguage = "settings_language";
 inline constexpr const char* kSettingsCredits = "settings_credits";
 inline constexpr const char* kSettingsBack = "settings_back";
 inline constexpr const char* kCreditsBack = "credits_back";
+inline constexpr const char* kSkins = "skins";
+inline constexpr const char* kGachapon = "gachapon";
+inline constexpr const char* kMenuSkins = "menu_skins";
+inline constexpr const char* kResultsSkins = "results_skins";
+inline constexpr const char* kSkinsBack = "skins_back";
+inline constexpr const char* kSkinsGachapon = "skins_gachapon";
+// Followed by the skin index: "skin_select_5".
+inline constexpr const char* kSkinSelectPrefix = "skin_select_";
+inline constexpr const char* kGachaponDraw = "gachapon_draw";
+inline constexpr const char* kGachaponBack = "gachapon_back";
+inline constexpr const char* kNewSkinShare = "new_skin_share";
+inline constexpr const char* kNewSkinClose = "new_skin_close";
 }  // namespace ui
 
 // What BuildScreens made.
@@ -60,6 +74,8 @@ struct ScreenSet {
   CreditsHandler* credits = nullptr;
   LevelBonusChecker* levelBonus = nullptr;
   BonusStarsPool* bonusStars = nullptr;
+  SkinStoreHandler* skins = nullptr;
+  GachaponHandler* gachapon = nullptr;
 };
 
 // The UI of the game scene on the 540 x 1170 reference canvas: main menu, gameplay HUD, pause,

@@ -1,6 +1,7 @@
 #include <string>
 #include <vector>
 
+#include "app/Mascot.h"
 #include "app/Screens.h"
 #include "app/views/Views.h"
 #include "app/views/Widgets.h"
@@ -8,6 +9,8 @@
 #include "engine/ui/UIImage.h"
 #include "engine/ui/UILabel.h"
 #include "engine/ui/UIView.h"
+#include "game/mascot/SpineHandler.h"
+#include "game/mascot/ZunoSkins.h"
 #include "game/screens/CreditsHandler.h"
 #include "game/screens/GUI_Handler.h"
 #include "game/screens/LabelsHandler.h"
@@ -62,14 +65,20 @@ void BuildMainMenu(ViewContext& c) {
   gui.lbl_mm_checkpoint =
       &Text(v, "Checkpoint Offer", kCentre, {0.f, 116.f}, {480.f, 44.f}, 28.f, Color{1.f, 0.9f, 0.62f, 1.f});
 
-  Button settings = MakeButton(v, ui::kMenuSettings, kCentre, {-112.f, 250.f}, {104.f, 104.f}, pal::Slate,
+  Button settings = MakeButton(v, ui::kMenuSettings, kCentre, {-150.f, 250.f}, {104.f, 104.f}, pal::Slate,
                                pal::SlateLip, 0.f, pal::Text, art.gear);
   settings.button->eventName = uiflow::geOnSettings;
-  labels.lbl_Menu_Settings = &Text(v, "Settings Caption", kCentre, {-112.f, 332.f}, {216.f, 36.f}, 24.f, pal::Muted);
-  Button about = MakeButton(v, ui::kMenuCredits, kCentre, {112.f, 250.f}, {104.f, 104.f}, pal::Slate, pal::SlateLip,
+  labels.lbl_Menu_Settings = &Text(v, "Settings Caption", kCentre, {-150.f, 332.f}, {216.f, 36.f}, 24.f, pal::Muted);
+  Button skins = MakeButton(v, ui::kMenuSkins, kCentre, {0.f, 250.f}, {104.f, 104.f}, pal::Purple, pal::PurpleLip);
+  AddMascotGraphic(Node(skins.face->gameObject(), "Zuno", kCentre, {0.f, 2.f}, {84.f, 84.f}))
+      .EnableSkin(kZunoSkinNames[0]);
+  skins.button->onClick.Subscribe([ret = c.skinsReturn] { *ret = uiflow::geOnBackToMenu; });
+  skins.button->eventName = uiflow::geOnSkins;
+  labels.lbl_Menu_Skins = &Text(v, "Skins Caption", kCentre, {0.f, 332.f}, {150.f, 36.f}, 24.f, pal::Muted);
+  Button about = MakeButton(v, ui::kMenuCredits, kCentre, {150.f, 250.f}, {104.f, 104.f}, pal::Slate, pal::SlateLip,
                             0.f, pal::Text, art.info);
   about.button->eventName = uiflow::geOnCredits;
-  labels.lbl_Menu_About = &Text(v, "About Caption", kCentre, {112.f, 332.f}, {216.f, 36.f}, 24.f, pal::Muted);
+  labels.lbl_Menu_About = &Text(v, "About Caption", kCentre, {150.f, 332.f}, {216.f, 36.f}, 24.f, pal::Muted);
   gui.lbl_appVersion = &Text(v, "Version", kBottom, {0.f, -34.f}, {300.f, 30.f}, 20.f, pal::Muted.WithAlpha(0.7f));
 
   view.onShowStarted.Subscribe([&gui] { gui.VIEW_OnShowMainMenu(); });

@@ -31,6 +31,8 @@ struct ViewContext {
   ScreenSet& set;
   // The event the credits' Back raises: they return to where they were opened from.
   std::shared_ptr<std::string> creditsReturn;
+  // The event the skin store's Back raises: it returns to the menu or the results.
+  std::shared_ptr<std::string> skinsReturn;
 };
 
 // The view blocks the board beneath it from the moment it starts to show.
@@ -44,6 +46,10 @@ GameObject& BuildHud(ViewContext& c);
 void BuildPause(ViewContext& c);
 void BuildContinueOffer(ViewContext& c);
 void BuildResults(ViewContext& c);
+// The skin store, the capsule machine behind it, and the popup of a skin just won.
+void BuildSkins(ViewContext& c);
+void BuildGachapon(ViewContext& c);
+void RegisterNewSkinPopup(ViewContext& c);
 // Not a view: the layer over every view where the level-bonus stars fly to `starTarget`.
 void BuildLevelBonus(ViewContext& c, GameObject& starTarget);
 

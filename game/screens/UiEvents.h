@@ -38,8 +38,10 @@ inline constexpr std::string_view geOnCredits = "OnCredits";                // m
 inline constexpr std::string_view geOnBack = "OnBack";                      // settings: to the main menu
 inline constexpr std::string_view geOnBackToMenu = "OnBackToMenu";          // credits opened from the menu
 inline constexpr std::string_view geOnBackToSettings = "OnBackToSettings";  // credits opened from the settings
-// The views to come: the challenge catalogue, the skin store and the gachapon view. The
-// tutorials add no event: their stages point at the buttons that raise these.
+inline constexpr std::string_view geOnBackToResults = "OnBackToResults";    // skins opened from the results
+// The skin store (menu, results), the capsule machine (skin store; its Back is geOnBack), and
+// the challenge catalogue to come. The tutorials add no event: their stages point at the
+// buttons that raise these.
 inline constexpr std::string_view geOnChallenges = "OnChallenges";
 inline constexpr std::string_view geOnSkins = "OnSkins";
 inline constexpr std::string_view geOnGachapon = "OnGachapon";
