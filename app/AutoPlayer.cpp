@@ -3,6 +3,8 @@
 #include <SDL2/SDL_keycode.h>
 
 #include <algorithm>
+#include <array>
+#include <string>
 #include <cmath>
 #include <glm/gtc/constants.hpp>
 #include <vector>
@@ -11,6 +13,7 @@
 #include "engine/Time.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/UIFlow.h"
+#include "engine/ui/UIPopup.h"
 #include "engine/ui/UIView.h"
 #include "app/Screens.h"
 #include "game/core/GameConstants.h"
@@ -20,6 +23,10 @@
 #include "game/board/GameHandler.h"
 #include "game/board/LevelBuilder.h"
 #include "game/board/LevelSquare.h"
+#include "game/mascot/GachaponHandler.h"
+#include "game/mascot/SkinStoreHandler.h"
+#include "game/screens/TutorialFlags.h"
+#include "game/screens/UiEvents.h"
 
 namespace zuno::app {
 namespace {
@@ -37,6 +44,16 @@ int MenuTour::Arrivals(std::string_view view) const {
 namespace {
 
 using Step = MenuTour::Step;
+
+// The select buttons' ids, made once: a row hands out a pointer to one.
+const char* SkinSelectId(int index) {
+  static const auto ids = [] {
+    std::array<std::string, GameConstants::SkinCount> out;
+    for (int i = 0; i < GameConstants::SkinCount; ++i) out[static_cast<size_t>(i)] = ui::kSkinSelectPrefix + std::to_string(i);
+    return out;
+  }();
+  return index >= 0 && index < GameConstants::SkinCount ? ids[static_cast<size_t>(index)].c_str() : ui::kSkinsBack;
+}
 
 // A new view adds its row here.
 constexpr ScreenRow kScreenRows[] = {
@@ -61,6 +78,10 @@ constexpr ScreenRow kScreenRows[] = {
          t.step = Step::ToSettings;
          return {ui::kResultsHome};
        }
+       if (t.Arrivals(ui::kResults) % 5 == 2) {
+         t.step = Step::ToSkins;
+         return {ui::kResultsSkins};
+       }
        return {ui::kResultsPlay};
      }},
     {ui::kPause, [](MenuTour&) -> ScreenPress { return {ui::kPauseResume}; }},
@@ -76,6 +97,38 @@ constexpr ScreenRow kScreenRows[] = {
        }
      }},
     {ui::kCredits, [](MenuTour&) -> ScreenPress { return {ui::kCreditsBack}; }},
+    {ui::kSkins,
+     [](MenuTour& t) -> ScreenPress {
+       if (t.step == Step::ToSkins) {
+         t.step = Step::DrawCapsule;
+         return {ui::kSkinsGachapon};
+       }
+       if (t.step == Step::SelectNewSkin && t.wonSkin >= 0 && SkinStoreHandler::Instance &&
+           SkinStoreHandler::Instance->selectedSkin != t.wonSkin) {
+         const char* id = SkinSelectId(t.wonSkin);
+         t.wonSkin = -1;
+         return {id, true};
+       }
+       t.step = Step::None;
+       return {ui::kSkinsBack};
+     }},
+    {ui::kGachapon,
+     [](MenuTour& t) -> ScreenPress {
+       const GachaponHandler* g = GachaponHandler::Instance;
+       const bool free = !TutorialFlags::HasSeenTutorial(TutorialFlags::FirstSkinKey);
+       if (t.step == Step::DrawCapsule && g && !g->Exhausted() &&
+           (free || PlayerPrefsManager::GetPlayerStarStock() >= GameConstants::GachaponPrice)) {
+         t.step = Step::SelectNewSkin;
+         return {ui::kGachaponDraw, true};
+       }
+       t.step = Step::SelectNewSkin;
+       return {ui::kGachaponBack};
+     }},
+    {uiflow::kNewSkinPopup,
+     [](MenuTour& t) -> ScreenPress {
+       if (GachaponHandler::Instance) t.wonSkin = GachaponHandler::Instance->GetLastUnlockedSkin();
+       return {ui::kNewSkinClose};
+     }},
 };
 
 }  // namespace
@@ -90,7 +143,8 @@ const ScreenRow* FindScreenRow(std::string_view view) {
 
 bool AutoPlayer::PlayScreens() {
   UIFlow* flow = UIFlow::Current();
-  UIView* view = flow ? flow->CurrentView() : nullptr;
+  // A popup over the views is what the player sees and presses.
+  UIView* view = flow ? (flow->TopPopup() ? static_cast<UIView*>(flow->TopPopup()) : flow->CurrentView()) : nullptr;
   if (!view || view->id == ui::kGameplay) {
     screen_.clear();
     return false;

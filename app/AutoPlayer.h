@@ -10,10 +10,13 @@ namespace zuno::app {
 
 // The player's walk round the menus. Now and then it looks round them the way a curious player
 // would: from the results to the main menu, the settings (one language further each time), the
-// credits and back into play; and it pauses each run once. So one long run shows every view.
+// credits and back into play; from the results to the skins, where it draws a capsule when it
+// can pay and puts on what it won; and it pauses each run once. So one long run shows every view.
 struct MenuTour {
-  enum class Step { None, ToSettings, ChangeLanguage, ToCredits, BackToMenu };
+  enum class Step { None, ToSettings, ChangeLanguage, ToCredits, BackToMenu, ToSkins, DrawCapsule, SelectNewSkin };
   Step step = Step::None;
+  // The skin the last capsule gave, until the player has put it on.
+  int wonSkin = -1;
   bool pausedThisRun = false;
   // How often each view has come up.
   std::map<std::string, int, std::less<>> arrivals;

@@ -7,6 +7,7 @@
 #include "app/Art.h"
 #include "app/Layout.h"
 #include "app/Prefabs.h"
+#include "app/Mascot.h"
 #include "app/Screens.h"
 #include "engine/Engine.h"
 #include "engine/physics/Collider2D.h"
@@ -21,6 +22,9 @@
 #include "game/balls/SplitBallsHandler.h"
 #include "game/board/GameHandler.h"
 #include "game/board/PlayStatsRecorder.h"
+#include "game/mascot/GachaponHandler.h"
+#include "game/mascot/SkinStoreHandler.h"
+#include "game/mascot/ZunoHandler.h"
 #include "engine/audio/AudioMixer.h"
 #include "engine/audio/AudioSource.h"
 #include "game/presentation/CameraFitter.h"
@@ -80,11 +84,15 @@ std::vector<RequiredLink> GameSceneLinks() {
       Single<GameHandler>(),     Single<LevelBuilder>(),    Single<BallPool>(),
       Single<SplitBallsHandler>(), Single<SFX_Handler>(),   Single<PopParticlePool>(),
       Single<GUI_Handler>(),     Single<GameOverHandler>(), Single<ContinueHandler>(),
-      Single<PauseHandler>(),    Single<LocalizationManager>(),
+      Single<PauseHandler>(),    Single<LocalizationManager>(), Single<ZunoHandler>(),
+      Single<SkinStoreHandler>(), Single<GachaponHandler>(),
   };
   AddLinksOf<GameHandler>(links);
   AddLinksOf<LevelBuilder>(links);
   AddLinksOf<BallPool>(links);
+  AddLinksOf<ZunoHandler>(links);
+  AddLinksOf<SkinStoreHandler>(links);
+  AddLinksOf<GachaponHandler>(links);
   if (GameHandler::Instance && GameHandler::Instance->gameOverAlert)
     std::ranges::copy(GameHandler::Instance->gameOverAlert->RequiredLinks(), std::back_inserter(links));
   return links;
@@ -173,6 +181,8 @@ void BuildGameScene(Scene& scene) {
 
   handler.ballPool = &ballPool;
   handler.splitballHandler = &splitHandler;
+
+  MakeMascot(scene);
 
   // The danger indicator: a red glow over the lower board.
   GameObject& alert = scene.CreateObject("GameOverAlert");

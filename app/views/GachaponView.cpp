@@ -51,7 +51,7 @@ void BuildGachapon(ViewContext& c) {
   Box(v, "Stars Pill", kTopRight, {-96.f, 70.f}, {160.f, 64.f}, Color{0.f, 0.f, 0.f, 0.3f}, 32.f);
   gui.lbl_starsGachapon = &Text(v, "Stars", kTopRight, {-96.f, 70.f}, {150.f, 64.f}, 32.f, pal::Text, true);
 
-  GameObject& machine = c.scene.CreateObject("GachaponHandler", &v);
+  GameObject& machine = c.scene.CreateObject("GachaponHandler");
   auto& gacha = machine.AddComponent<GachaponHandler>();
   UIImage& shadow = Box(v, "Shadow", kCentre, {0.f, 150.f}, {220.f, 36.f}, Color{0.f, 0.f, 0.f, 0.35f}, 18.f);
   GameObject& bubble = Node(v, "Bubble", kCentre, {0.f, -30.f}, {250.f, 250.f});

@@ -92,7 +92,8 @@ void BuildSkins(ViewContext& c) {
   Box(v, "Stars Pill", kTopRight, {-96.f, 70.f}, {160.f, 64.f}, Color{0.f, 0.f, 0.f, 0.3f}, 32.f);
   gui.lbl_starsSkins = &Text(v, "Stars", kTopRight, {-96.f, 70.f}, {150.f, 64.f}, 32.f, pal::Text, true);
 
-  GameObject& store = c.scene.CreateObject("SkinStoreHandler", &v);
+  // Outside the view: it wakes with the scene, whether the store has been opened or not.
+  GameObject& store = c.scene.CreateObject("SkinStoreHandler");
   auto& handler = store.AddComponent<SkinStoreHandler>();
   handler.lbl_unlockedSkins = &Text(v, "Owned", kTop, {0.f, 134.f}, {300.f, 40.f}, 30.f, pal::Gold, true);
 

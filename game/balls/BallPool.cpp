@@ -9,6 +9,7 @@
 #include "game/balls/SplitBallsHandler.h"
 #include "game/board/GameHandler.h"
 #include "game/board/LevelBuilder.h"
+#include "game/mascot/ZunoHandler.h"
 #include "game/presentation/SFX_Handler.h"
 #include "game/screens/GUI_Handler.h"
 #include "game/save/PlayerPrefsManager.h"
@@ -51,7 +52,10 @@ void BallPool::OnMainBallShoot(const glm::quat& mainBallRotation) {
   turnInProgress_ = true;
   onShot.Raise();
   if (SFX_Handler* sfx = SFX_Handler::Required()) sfx->PlayShootBubbleSFX();
-  if (ammoAvailable < 2) return;
+  if (ammoAvailable < 2) {
+    if (ZunoHandler* zuno = ZunoHandler::Required()) zuno->OnFinishedShooting();
+    return;
+  }
   if (volleyRoutine_) StopCoroutine(volleyRoutine_);
   volleyRoutine_ = StartCoroutine(ShootAdditionalBalls(mainBall->GetPosition(), mainBallRotation));
 }
@@ -74,6 +78,7 @@ Routine BallPool::ShootAdditionalBalls(glm::vec3 mainBallPosition, glm::quat mai
     co_await Yielders::Seconds(shootDelay);
     ++counter;
   }
+  if (ZunoHandler* zuno = ZunoHandler::Required()) zuno->OnFinishedShooting();
   volleyRoutine_ = {};
 }
 
@@ -125,6 +130,7 @@ void BallPool::GUI_RetractRemainingBalls() {
   // Once per turn, and only while one runs: a second recall would end the turn twice.
   if (isRetracting || !turnInProgress_) return;
   isRetracting = true;
+  if (ZunoHandler* zuno = ZunoHandler::Required()) zuno->OnFinishedShooting();
   if (volleyRoutine_) StopCoroutine(volleyRoutine_);
   if (LevelBuilder* builder = LevelBuilder::Required()) builder->OnRetract();
   if (MainBall* ball = Main(); ball && IsZero(firstLandingPosition)) firstLandingPosition = ball->GetInitialPosition();

@@ -6,6 +6,7 @@
 #include "game/balls/SplitBallsHandler.h"
 #include "game/board/GameOverAlert.h"
 #include "game/board/LevelBuilder.h"
+#include "game/mascot/ZunoHandler.h"
 #include "game/presentation/SFX_Handler.h"
 #include "game/save/DataSerializer.h"
 #include "game/save/PlayerPrefsManager.h"
@@ -92,6 +93,7 @@ void GameHandler::EnterGameOver(State previous) {
     if (BallPool* pool = Pool()) pool->DisableMainBall();
     if (UIFlow* flow = UIFlow::Current()) flow->RaiseEvent(geOnContinue);
   } else {
+    if (ZunoHandler* zuno = ZunoHandler::Required()) zuno->OnGameOver();
     if (GameOverHandler* results = GameOverHandler::Required()) results->OnGameOver();
     if (LevelBuilder* builder = LevelBuilder::Required()) builder->OnGameOver();
     if (BallPool* pool = Pool()) pool->OnGameOver();

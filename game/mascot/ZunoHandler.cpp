@@ -2,6 +2,8 @@
 
 #include "engine/Log.h"
 #include "engine/tween/Tween.h"
+#include "game/balls/BallPool.h"
+#include "game/board/GameHandler.h"
 #include "game/mascot/SpineHandler.h"
 #include "game/mascot/ZunoSkins.h"
 #include "game/save/PlayerPrefsManager.h"
@@ -29,6 +31,18 @@ void ZunoHandler::Start() {
   m_transform = &transform();
   initialPosition = m_transform->position();
   ChangeSkin(PlayerPrefsManager::GetSelectedSkinIndex());
+  if (GameHandler* game = GameHandler::Required()) {
+    // A new or restored endless run (not a resume, not a continue), and every challenge start.
+    WhileEnabled(game->onRunStarted.Listen([this] { OnStartGameplay(); }));
+    WhileEnabled(game->onStateChanged.Listen([this](State, State now) {
+      if (now == State::CHALLENGE) OnStartGameplay();
+    }));
+  }
+  if (BallPool* pool = BallPool::Required()) {
+    WhileEnabled(pool->onShot.Listen([this, pool] { OnStartShooting(pool->GetAvailableAmmo() > 1); }));
+    // Raised for the first ball of a turn that lands; a ball taken by the death ability is no landing.
+    WhileEnabled(pool->onFirstLanding.Listen([this](const glm::vec3& at) { OnNewLandingPosition(at.x); }));
+  }
 }
 
 void ZunoHandler::OnStartGameplay() {

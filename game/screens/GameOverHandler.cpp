@@ -14,7 +14,6 @@
 #include "game/screens/Adverts.h"
 #include "game/screens/LevelBonusStar.h"
 #include "game/screens/ScreenText.h"
-#include "game/screens/TutorialFlags.h"
 
 namespace zuno {
 
@@ -44,9 +43,6 @@ void GameOverHandler::OnGameOver() {
   if (UIFlow* flow = UIFlow::Current()) flow->RaiseEvent(geOnGameOver);
   PlayerPrefsManager::IncrementGameOverCount();
   ++PlayStats::Get().gameOvers;
-  // The gachapon tutorial would start here. There is no gachapon yet, so this first results
-  // screen counts as having shown it; from the next run on the pause button works.
-  if (!TutorialFlags::HasSeenTutorial(TutorialFlags::FirstSkinKey)) TutorialFlags::SetSeen(TutorialFlags::FirstSkinKey);
 }
 
 void GameOverHandler::ShowInterstitial() {

@@ -15,7 +15,9 @@ using app::ui::kResults;
 
 class Pause : public ScreensTest {};
 
-TEST_F(Pause, TheFirstRunCannotPauseAndTheFirstResultsScreenUnlocksIt) {
+// Pausing waits for the first-gachapon flag, which the free first draw sets: the results
+// screen alone no longer does.
+TEST_F(Pause, TheFirstRunCannotPauseUntilTheFirstCapsuleIsDrawn) {
   ASSERT_NO_FATAL_FAILURE(StartRun());  // a first launch
   ASSERT_TRUE(ReachView(kGameplay));
   EXPECT_FALSE(TutorialFlags::HasSeenTutorial(TutorialFlags::FirstSkinKey));
@@ -27,7 +29,21 @@ TEST_F(Pause, TheFirstRunCannotPauseAndTheFirstResultsScreenUnlocksIt) {
   ASSERT_TRUE(ReachView(app::ui::kContinue));
   ASSERT_TRUE(Tap(app::ui::kContinueClose));
   ASSERT_TRUE(ReachView(kResults));
+  EXPECT_FALSE(TutorialFlags::HasSeenTutorial(TutorialFlags::FirstSkinKey));
+
+  ASSERT_TRUE(Tap(app::ui::kResultsSkins));
+  ASSERT_TRUE(ReachView(app::ui::kSkins));
+  ASSERT_TRUE(Tap(app::ui::kSkinsGachapon));
+  ASSERT_TRUE(ReachView(app::ui::kGachapon));
+  ASSERT_TRUE(Tap(app::ui::kGachaponDraw));
   EXPECT_TRUE(TutorialFlags::HasSeenTutorial(TutorialFlags::FirstSkinKey));
+  Seconds(1.f);
+  ASSERT_TRUE(Tap(app::ui::kNewSkinClose));
+  Seconds(0.5f);
+  ASSERT_TRUE(Tap(app::ui::kGachaponBack));
+  ASSERT_TRUE(ReachView(app::ui::kSkins));
+  ASSERT_TRUE(Tap(app::ui::kSkinsBack));
+  ASSERT_TRUE(ReachView(kResults));
 
   ASSERT_TRUE(Tap(app::ui::kResultsPlay));
   ASSERT_TRUE(ReachView(kGameplay));

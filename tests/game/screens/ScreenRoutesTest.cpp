@@ -55,7 +55,11 @@ TEST_F(ScreenRoutes, EveryEventIsRoutedFromWhereItIsRaised) {
       {uiflow::geOnSettings, {ui::kMenu}, ui::kSettings},
       {uiflow::geOnCredits, {ui::kMenu, ui::kSettings}, ui::kCredits},
       {uiflow::geOnBack, {ui::kSettings}, ui::kMenu},
-      {uiflow::geOnBackToMenu, {ui::kCredits}, ui::kMenu},
+      {uiflow::geOnBackToMenu, {ui::kCredits, ui::kSkins}, ui::kMenu},
+      {uiflow::geOnSkins, {ui::kMenu, ui::kResults}, ui::kSkins},
+      {uiflow::geOnBackToResults, {ui::kSkins}, ui::kResults},
+      {uiflow::geOnGachapon, {ui::kSkins}, ui::kGachapon},
+      {uiflow::geOnBack, {ui::kGachapon}, ui::kSkins},
       {uiflow::geOnBackToSettings, {ui::kCredits}, ui::kSettings},
   };
   ASSERT_EQ(Flow().CurrentView(), nullptr) << "the start events are checked first, before the first frame";
@@ -102,7 +106,8 @@ TEST_F(ScreenRoutes, TheHeadlessPlayerKnowsWhatToPressOnEveryView) {
     }
   }
   for (const app::ScreenRow& row : app::ScreenRows())
-    EXPECT_NE(Flow().FindView(row.view), nullptr) << "a row for a view the flow does not have: " << row.view;
+    EXPECT_TRUE(Flow().FindView(row.view) != nullptr || Flow().HasPopup(row.view))
+        << "a row for a view or popup the flow does not have: " << row.view;
 }
 
 }  // namespace
