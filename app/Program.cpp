@@ -3,6 +3,7 @@
 #include <SDL2/SDL.h>
 
 #include <chrono>
+#include <cctype>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -90,7 +91,10 @@ class ViewShots {
     for (const std::string& id : pending_) {
       char name[32];
       std::snprintf(name, sizeof(name), "%03d_", count_++);
-      const std::filesystem::path file = std::filesystem::path(dir_) / (name + id + ".png");
+      // Popups are named in words ("New Skin Popup"): files get "new_skin_popup".
+      std::string stem = id;
+      for (char& ch : stem) ch = ch == ' ' ? '_' : static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+      const std::filesystem::path file = std::filesystem::path(dir_) / (name + stem + ".png");
       ok = RenderSceneToPNG(scenes, width_, height_, file.string()) && ok;
     }
     pending_.clear();

@@ -67,6 +67,8 @@ void BuildGachapon(ViewContext& c) {
   gacha.btn_gachapon = draw.button;
   gacha.lbl_price = draw.label;
   gacha.img_button = draw.face;
+  gacha.affordableColor = pal::Gold;
+  gacha.unaffordableColor = Color{0.45f, 0.45f, 0.52f, 1.f};
 
   view.onShowStarted.Subscribe([&gui] { gui.UpdateStarStockLabels(); });
   HideAimWhileShowing(c, view);

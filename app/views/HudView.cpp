@@ -35,11 +35,11 @@ GameObject& BuildHud(ViewContext& c) {
   gui.lbl_starsGameplay = &Text(v, "Stars", kTopRight, {-96.f, 54.f}, {150.f, 58.f}, 30.f, pal::Text, true);
   GameObject& starTarget = Node(v, "Star Target", kTopRight, {-44.f, 54.f}, {10.f, 10.f});
 
-  Button fast = MakeButton(v, ui::kHudFastForward, kBottom, {-84.f, -112.f}, {136.f, 88.f}, pal::Blue, pal::BlueLip,
+  Button fast = MakeButton(v, ui::kHudFastForward, kBottom, {-170.f, -66.f}, {136.f, 88.f}, pal::Blue, pal::BlueLip,
                            0.f, pal::Text, art.fastForward, 30.f);
   fast.button->onClick.Subscribe([&gui] { gui.GUI_OnFastforwardPressed(); });
   gui.speedUpButton = fast.button;
-  Button recall = MakeButton(v, ui::kHudRecall, kBottom, {84.f, -112.f}, {136.f, 88.f}, pal::Purple, pal::PurpleLip,
+  Button recall = MakeButton(v, ui::kHudRecall, kBottom, {170.f, -66.f}, {136.f, 88.f}, pal::Purple, pal::PurpleLip,
                              0.f, pal::Text, art.recall, 30.f);
   recall.button->onClick.Subscribe([] {
     // A second press while the balls come back would end the turn twice.

@@ -72,6 +72,8 @@ SkinProduct& MakeItem(GameObject& content, int index) {
   product.lbl_selected =
       &Text(b.face->gameObject(), "Selected", kCentre, {0.f, 0.f}, {96.f, 36.f}, 20.f, pal::Dark, true);
   b.button->onClick.Subscribe([&product] { product.GUI_ActivateSkin(); });
+  // The selected item's button takes no press but keeps its gold face.
+  KeepLookWhenDisabled(b);
   return product;
 }
 
@@ -88,7 +90,7 @@ void BuildSkins(ViewContext& c) {
   Button back = MakeButton(v, ui::kSkinsBack, kTopLeft, {62.f, 70.f}, {84.f, 84.f}, pal::Slate, pal::SlateLip, 0.f,
                            pal::Text, art.back);
   back.button->onClick.Subscribe([&flow = c.flow, ret = c.skinsReturn] { flow.RaiseEvent(*ret); });
-  labels.lbl_Skins_Title = &Text(v, "Title", kTop, {0.f, 70.f}, {300.f, 64.f}, 50.f, pal::Text, true);
+  labels.lbl_Skins_Title = &Text(v, "Title", kTop, {-34.f, 70.f}, {210.f, 64.f}, 46.f, pal::Text, true);
   Box(v, "Stars Pill", kTopRight, {-96.f, 70.f}, {160.f, 64.f}, Color{0.f, 0.f, 0.f, 0.3f}, 32.f);
   gui.lbl_starsSkins = &Text(v, "Stars", kTopRight, {-96.f, 70.f}, {150.f, 64.f}, 32.f, pal::Text, true);
 

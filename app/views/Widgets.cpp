@@ -106,6 +106,12 @@ GameObject& Panel(GameObject& parent, const std::string& name, glm::vec2 offset,
   return Box(parent, name, kCentre, offset, size, color, radius).gameObject();
 }
 
+void KeepLookWhenDisabled(Button& button) {
+  if (!button.root) return;
+  if (button.button) button.button->disabledColor = button.button->normalColor;
+  if (auto* dim = button.root->GetComponent<DimWhenDisabled>()) dim->SetEnabled(false);
+}
+
 Button MakeButton(GameObject& parent, const char* id, glm::vec2 anchor, glm::vec2 offset, glm::vec2 size, Color face,
                   Color lip, float fontSize, Color textColor, const SpritePtr& icon, float radius) {
   Button b;

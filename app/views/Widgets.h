@@ -60,6 +60,10 @@ Button MakeButton(GameObject& parent, const char* id, glm::vec2 anchor, glm::vec
                   Color lip, float fontSize = 0.f, Color textColor = uipalette::Text, const SpritePtr& icon = nullptr,
                   float radius = -1.f);
 
+// A button that keeps its full look while it cannot be pressed (a "selected" state, not an
+// unavailable one).
+void KeepLookWhenDisabled(Button& button);
+
 // A view of the flow: an object over the whole canvas.
 UIView& AddView(UIFlow& flow, GameObject& canvas, const char* id);
 // The dark veil that takes every press over the world beneath an overlay view.

@@ -17,6 +17,8 @@ std::string Text(const char* key) {
 }  // namespace
 
 void SkinProduct::OnEnable() {
+  // The language may have changed while the store was closed.
+  OnLanguageChanged();
   if (LocalizationManager::Instance)
     languageToken_ = LocalizationManager::Instance->onLanguageChanged.Subscribe([this] { OnLanguageChanged(); });
 }

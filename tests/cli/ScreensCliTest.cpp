@@ -83,7 +83,7 @@ TEST(ScreensCli, AHeadlessRunPlaysOnThroughTheScreens) {
   for (const auto& e : fs::directory_iterator(shots)) names.push_back(e.path().filename().string());
   std::sort(names.begin(), names.end());
   ASSERT_FALSE(names.empty());
-  const std::regex pattern("([0-9]{3})_([a-z]+)\\.png");
+  const std::regex pattern("([0-9]{3})_([a-z_]+)\\.png");
   std::vector<std::string> views;
   for (size_t i = 0; i < names.size(); ++i) {
     std::smatch m;
@@ -93,13 +93,17 @@ TEST(ScreensCli, AHeadlessRunPlaysOnThroughTheScreens) {
     EXPECT_EQ(PngSize(shots / names[i]), std::make_pair(540, 1170)) << names[i];
   }
   EXPECT_EQ(views.front(), "gameplay") << "a first launch goes straight into play";
-  EXPECT_EQ(static_cast<int>(std::count(views.begin(), views.end(), "results")), gameOvers);
+  // Each game over opens the results once; coming back from the skins opens them again.
+  int resultsOfRuns = 0;
+  for (size_t i = 0; i < views.size(); ++i) resultsOfRuns += views[i] == "results" && (i == 0 || views[i - 1] != "skins");
+  EXPECT_EQ(resultsOfRuns, gameOvers);
   EXPECT_EQ(static_cast<int>(std::count(views.begin(), views.end(), "continue")), continues + declines);
-  // After the results the player plays again, or now and then goes home to look round the menus.
+  // After the results the player plays again, or now and then goes home to look round the menus
+  // or looks at the skins.
   int playAgain = 0;
   for (size_t i = 0; i + 1 < views.size(); ++i)
     if (views[i] == "results") {
-      EXPECT_TRUE(views[i + 1] == "gameplay" || views[i + 1] == "menu") << names[i];
+      EXPECT_TRUE(views[i + 1] == "gameplay" || views[i + 1] == "menu" || views[i + 1] == "skins") << names[i];
       playAgain += views[i + 1] == "gameplay" ? 1 : 0;
     }
   EXPECT_GE(playAgain, 1);
