@@ -11,6 +11,7 @@
 #include "game/board/LevelBuilder.h"
 #include "game/board/LevelSquare.h"
 #include "game/core/PlayStats.h"
+#include "game/mascot/GachaponHandler.h"
 #include "game/save/PlayerPrefsManager.h"
 #include "engine/ui/UIFlow.h"
 
@@ -110,6 +111,14 @@ nlohmann::ordered_json BuildReport(Engine& engine, const RunInfo& run) {
   r["continues"] = st.continues;
   r["continues_declined"] = st.declines;
   r["bonus_levels_paid"] = st.bonusLevelsPaid;
+  // Skins as stored, and the capsules drawn in this run of the program.
+  r["selected_skin"] = PlayerPrefsManager::GetSelectedSkinIndex();
+  nlohmann::ordered_json owned = nlohmann::ordered_json::array();
+  const std::vector<int> unlocked = PlayerPrefsManager::GetUnlockedSkins();
+  for (size_t i = 0; i < unlocked.size(); ++i)
+    if (unlocked[i] == 1) owned.push_back(static_cast<int>(i));
+  r["owned_skins"] = std::move(owned);
+  r["gachapon_draws"] = GachaponHandler::Instance ? GachaponHandler::Instance->Draws() : 0;
   return r;
 }
 

@@ -57,7 +57,8 @@ GameObject& MakeNewSkinPopup(Scene& scene) {
   auto& popup = root.AddComponent<UIPopup>(std::string(uiflow::kNewSkinPopup));
   Veil(root);
   GameObject& panel = Panel(root, "Panel", {0.f, -10.f}, {470.f, 660.f}, pal::Panel);
-  auto& handler = panel.AddComponent<NewSkinPopupHandler>();
+  // On the popup's root: a duplicate that removes itself takes the whole popup along.
+  auto& handler = root.AddComponent<NewSkinPopupHandler>();
   handler.availableSkins.assign(kZunoSkinNames.begin(), kZunoSkinNames.end());
   handler.lblSkinName = &Text(panel, "Skin Name", kCentre, {0.f, -250.f}, {430.f, 60.f}, 40.f, pal::Gold, true);
   Box(panel, "Halo", kCentre, {0.f, -40.f}, {300.f, 300.f}, Color{1.f, 1.f, 1.f, 0.07f}, 150.f);
@@ -65,7 +66,7 @@ GameObject& MakeNewSkinPopup(Scene& scene) {
   handler.spineHandler = &AddMascotGraphic(figure);
   handler.particles = {&Confetti(panel, {-150.f, 60.f}, -2.1f), &Confetti(panel, {150.f, 60.f}, -1.05f)};
 
-  auto& shot = panel.AddComponent<ScreenshotHandler>();
+  auto& shot = root.AddComponent<ScreenshotHandler>();
   UILabel& toast = Text(panel, "Toast", kCentre, {0.f, 380.f}, {500.f, 60.f}, 22.f, pal::Text, false,
                         TextAlignment::Center, true);
   shot.lbl_toast = &toast;
@@ -86,6 +87,11 @@ GameObject& MakeNewSkinPopup(Scene& scene) {
       label->SetText(LocalizationManager::Instance->GetText(LocalizationManager::UNIVERSAL_CLOSE));
     handler.SetSkin();
     handler.ShowHideButtons(false);
+  });
+  // A popup on its way out leaves the single-instance places to the next one at once.
+  popup.onHideStarted.Subscribe([&handler, &shot] {
+    handler.Leave();
+    shot.Leave();
   });
   popup.onShown.Subscribe([&handler] {
     handler.ANIM_OnNewSkinUnlocked();

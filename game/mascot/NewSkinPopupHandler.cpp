@@ -14,6 +14,8 @@ namespace zuno {
 
 void NewSkinPopupHandler::Awake() { RegisterGuarded(this, gameObject(), false); }
 
+void NewSkinPopupHandler::OnDisable() { Leave(); }
+
 void NewSkinPopupHandler::OnDestroy() { UnregisterInstance(this); }
 
 std::string NewSkinPopupHandler::ShownName(const std::string& skinName) {

@@ -21,6 +21,9 @@ class NewSkinPopupHandler : public Component, public GuardedInstance<NewSkinPopu
   std::vector<GameObject*> buttons;
 
   void Awake() override;
+  void OnDisable() override;
+  // The popup has begun to close: the next one may register while this one fades out.
+  void Leave() { UnregisterInstance(this); }
   void OnDestroy() override;
 
   void SetSkin();

@@ -16,6 +16,8 @@ void ScreenshotHandler::Awake() {
   if (lbl_toast) lbl_toast->gameObject().SetActive(false);
 }
 
+void ScreenshotHandler::OnDisable() { Leave(); }
+
 void ScreenshotHandler::OnDestroy() { UnregisterInstance(this); }
 
 void ScreenshotHandler::ShareScreenshot() { StartCoroutine(SaveScreenshotRoutine()); }

@@ -19,6 +19,9 @@ class ScreenshotHandler : public Component, public GuardedInstance<ScreenshotHan
   float toastSeconds = 2.5f;
 
   void Awake() override;
+  void OnDisable() override;
+  // Its popup has begun to close: the next popup's handler may register.
+  void Leave() { UnregisterInstance(this); }
   void OnDestroy() override;
 
   void ShareScreenshot();

@@ -107,6 +107,13 @@ TEST(ScreensCli, AHeadlessRunPlaysOnThroughTheScreens) {
       playAgain += views[i + 1] == "gameplay" ? 1 : 0;
     }
   EXPECT_GE(playAgain, 1);
+  // The player drew a capsule in the store, and wears what it won.
+  const int popups = static_cast<int>(std::count(views.begin(), views.end(), "new_skin_popup"));
+  EXPECT_GE(popups, 1);
+  EXPECT_EQ(r["gachapon_draws"].get<int>(), popups);
+  EXPECT_EQ(r["owned_skins"].size(), static_cast<size_t>(1 + popups)) << "each draw wins a skin not owned before";
+  EXPECT_NE(r["selected_skin"].get<int>(), 0);
+  EXPECT_EQ(StoredInt(db, "SELECTED_SKIN_KEY"), r["selected_skin"]);
   // Every event raised on the way went somewhere.
   std::ifstream ef(dir / "stderr.txt");
   const std::string err((std::istreambuf_iterator<char>(ef)), std::istreambuf_iterator<char>());
