@@ -10,6 +10,10 @@ struct Layout : Playfield {
   static constexpr float kCameraSize = 6.3f;  // half the visible height (6:13 screens)
   static constexpr float kBrickSize = 0.8f;
   static constexpr int kBallLayer = 8;
+  // The mascot stands at the launch point's x between the floor line (its hats stay below it,
+  // so the resting balls and the aim are clear) and the HUD's volley buttons.
+  static constexpr float kMascotFeetY = -4.85f;
+  static constexpr float kMascotScale = 0.8f;
 };
 
 }  // namespace zuno::app

@@ -5,7 +5,7 @@
 
 #include "engine/Application.h"
 #include "engine/skeleton/SkeletonRenderers.h"
-#include "game/core/Playfield.h"
+#include "app/Layout.h"
 #include "game/mascot/SpineHandler.h"
 #include "game/mascot/ZunoHandler.h"
 #include "game/mascot/ZunoSkins.h"
@@ -24,10 +24,10 @@ SkeletonDataPtr ZunoSkeleton() {
 
 ZunoHandler& MakeMascot(Scene& scene) {
   GameObject& o = scene.CreateObject("Zuno");
-  o.transform().SetPosition({Playfield::kLaunchPoint.x, MascotPlace::kFeetY, 0.f});
-  o.transform().SetLocalScale({MascotPlace::kScale, MascotPlace::kScale, 1.f});
+  o.transform().SetPosition({Layout::kLaunchPoint.x, Layout::kMascotFeetY, 0.f});
+  o.transform().SetLocalScale({Layout::kMascotScale, Layout::kMascotScale, 1.f});
   auto& skeleton = o.AddComponent<SkeletonAnimation>(ZunoSkeleton());
-  skeleton.sortingOrder = DrawOrder::kLines + 1;
+  skeleton.sortingOrder = DrawOrder::kMascot;
   if (AnimationState* state = skeleton.state()) state->SetAnimation(0, kZunoIdle, true);
   auto& spine = o.AddComponent<SpineHandler>();
   spine.skeletonType = SkeletonType::ANIMATION;

@@ -13,14 +13,6 @@ namespace zuno::app {
 // (null, with the reason in the log, when the file cannot be read: nothing is drawn then).
 SkeletonDataPtr ZunoSkeleton();
 
-// Where the mascot stands: the launch point's x, in the band under the floor, between the floor
-// line (its hats stay below it, so the resting balls and the aim are clear) and the HUD's
-// fast-forward and recall buttons.
-struct MascotPlace {
-  static constexpr float kFeetY = -4.85f;
-  static constexpr float kScale = 0.8f;
-};
-
 // The mascot on the playfield (world kind), idling, in the selected skin once it starts.
 ZunoHandler& MakeMascot(Scene& scene);
 // A skeleton view inside a UI widget (interface kind), idling.

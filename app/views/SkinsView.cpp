@@ -11,7 +11,7 @@
 #include "engine/ui/UILabel.h"
 #include "engine/ui/UIScrollView.h"
 #include "engine/ui/UIView.h"
-#include "game/board/GameConstants.h"
+#include "game/core/GameConstants.h"
 #include "game/mascot/SkinProduct.h"
 #include "game/mascot/SkinStoreHandler.h"
 #include "game/mascot/SpineHandler.h"

@@ -32,6 +32,7 @@ struct DrawOrder {
   static constexpr int kBackground = -100;
   static constexpr int kDangerGlow = kBackground + 1;
   static constexpr int kLines = -50;
+  static constexpr int kMascot = kLines + 1;  // in the band under the floor
   static constexpr int kBrick = 10;
   static constexpr int kLabel = 11;
   static constexpr int kPickup = 12;

@@ -1,3 +1,4 @@
+#include "game/mascot/SkinStoreHandler.h"
 #include "game/devtools/DebugConsole.h"
 
 #include <imgui.h>
@@ -110,14 +111,17 @@ void DebugConsole::SetCommandList() {
     RefreshStarLabels();
   });
   LOCK_SKIN = std::make_shared<DebugCommand<int>>("lock_skin", "Locks skin by index", "lock_skin <index>",
-                                                  [](int index) { PlayerPrefsManager::LockSkinByIndex(index); });
+                                                  [](int index) { LockSkinFromTools(index); });
   UNLOCK_SKIN = std::make_shared<DebugCommand<int>>("unlock_skin", "Unlocks skin by index", "unlock_skin <index>",
-                                                    [](int index) { PlayerPrefsManager::UnlockSkinByIndex(index); });
+                                                    [](int index) { UnlockSkinFromTools(index); });
   LOCK_ALL_SKINS = std::make_shared<DebugCommand<>>("lock_all_skins", "Locks all skins", "lock_all_skins", [] {
-    for (int i = 1; i < GameConstants::SkinCount; ++i) PlayerPrefsManager::LockSkinByIndex(i);
+    if (SkinStoreHandler* store = SkinStoreHandler::Instance)
+      store->LockAllSkins();
+    else
+      for (int i = 1; i < GameConstants::SkinCount; ++i) LockSkinFromTools(i);
   });
   UNLOCK_ALL_SKINS = std::make_shared<DebugCommand<>>("unlock_all_skins", "Unlocks all skins", "unlock_all_skins", [] {
-    for (int i = 1; i < GameConstants::SkinCount; ++i) PlayerPrefsManager::UnlockSkinByIndex(i);
+    for (int i = 1; i < GameConstants::SkinCount; ++i) UnlockSkinFromTools(i);
   });
   commandList = {SET_STARS, HELP, CLEAN_SAVE, ROBIN_HOOD, LOCK_SKIN, UNLOCK_SKIN, LOCK_ALL_SKINS, UNLOCK_ALL_SKINS};
 }

@@ -1,3 +1,4 @@
+#include "game/mascot/SkinStoreHandler.h"
 #include "game/devtools/DebugOptions.h"
 
 #include "engine/Log.h"
@@ -72,11 +73,11 @@ void DebugOptions::RemoveStars() {
 }
 
 void DebugOptions::UnlockAllSkins() {
-  for (int i = 1; i < GameConstants::SkinCount; ++i) PlayerPrefsManager::UnlockSkinByIndex(i);
+  for (int i = 1; i < GameConstants::SkinCount; ++i) UnlockSkinFromTools(i);
 }
 
 void DebugOptions::LockAllSkins() {
-  for (int i = 1; i < GameConstants::SkinCount; ++i) PlayerPrefsManager::LockSkinByIndex(i);
+  for (int i = 1; i < GameConstants::SkinCount; ++i) LockSkinFromTools(i);
 }
 
 void DebugOptions::Set200Ammo() {

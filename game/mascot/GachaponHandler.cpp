@@ -6,7 +6,7 @@
 #include "engine/ui/UIImage.h"
 #include "engine/ui/UILabel.h"
 #include "engine/ui/UIPopup.h"
-#include "game/board/GameConstants.h"
+#include "game/core/GameConstants.h"
 #include "game/localization/LocalizationManager.h"
 #include "game/mascot/SkinStoreHandler.h"
 #include "game/save/PlayerPrefsManager.h"

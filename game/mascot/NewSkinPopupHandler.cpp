@@ -8,7 +8,7 @@
 #include "game/mascot/SpineHandler.h"
 #include "game/mascot/ZunoSkins.h"
 #include "game/screens/ScreenText.h"
-#include "game/services/Services.h"
+#include "game/services/AnalyticsHandler.h"
 
 namespace zuno {
 
@@ -55,9 +55,10 @@ void NewSkinPopupHandler::GUI_ClosePopup() {
 void NewSkinPopupHandler::GUI_TakeScreenshot() {
   GachaponHandler* gachapon = GachaponHandler::Instance;
   const int index = gachapon ? gachapon->GetLastUnlockedSkin() : -1;
-  if (Services* services = Services::Current();
-      services && index >= 0 && static_cast<size_t>(index) < availableSkins.size())
-    services->analytics().Send("skin_shared", {{"skin", availableSkins[static_cast<size_t>(index)]}});
+  // The analytics handler comes with the loading scene; a game scene started alone has none.
+  if (AnalyticsHandler* analytics = AnalyticsHandler::Instance;
+      analytics && index >= 0 && static_cast<size_t>(index) < availableSkins.size())
+    analytics->SendSkinSharedEvent(availableSkins[static_cast<size_t>(index)]);
   if (ScreenshotHandler* shot = ScreenshotHandler::Required()) shot->ShareScreenshot();
 }
 

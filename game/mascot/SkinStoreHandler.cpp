@@ -4,7 +4,7 @@
 
 #include "engine/Log.h"
 #include "engine/ui/UILabel.h"
-#include "game/board/GameConstants.h"
+#include "game/core/GameConstants.h"
 #include "game/mascot/SkinProduct.h"
 #include "game/mascot/ZunoHandler.h"
 #include "game/save/PlayerPrefsManager.h"
@@ -80,6 +80,20 @@ void SkinStoreHandler::OnNewSkinSelected(int newSkinIndex) {
   selectedSkin = newSkinIndex;
   PlayerPrefsManager::SetSelectedSkin(newSkinIndex);
   if (ZunoHandler* zuno = ZunoHandler::Required()) zuno->ChangeSkin(newSkinIndex);
+}
+
+void UnlockSkinFromTools(int index) {
+  if (SkinStoreHandler* store = SkinStoreHandler::Instance)
+    store->UnlockSkinByIndex(index);
+  else
+    PlayerPrefsManager::UnlockSkinByIndex(index);
+}
+
+void LockSkinFromTools(int index) {
+  if (SkinStoreHandler* store = SkinStoreHandler::Instance)
+    store->LockSkinByIndex(index);
+  else if (index > 0)
+    PlayerPrefsManager::LockSkinByIndex(index);
 }
 
 }  // namespace zuno

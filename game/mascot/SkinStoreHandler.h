@@ -37,4 +37,9 @@ class SkinStoreHandler : public Component, public PlainInstance<SkinStoreHandler
   void RefreshCount();
 };
 
+// For the developer tools, which outlive the game scene: through the store when the scene has
+// one (its items and count follow), else straight to the stored skins.
+void UnlockSkinFromTools(int index);
+void LockSkinFromTools(int index);
+
 }  // namespace zuno

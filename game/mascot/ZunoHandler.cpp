@@ -35,7 +35,7 @@ void ZunoHandler::Start() {
     // A new or restored endless run (not a resume, not a continue), and every challenge start.
     WhileEnabled(game->onRunStarted.Listen([this] { OnStartGameplay(); }));
     WhileEnabled(game->onStateChanged.Listen([this](State, State now) {
-      if (now == State::CHALLENGE) OnStartGameplay();
+      if (IsChallenge(now) && IsPlaying(now)) OnStartGameplay();
     }));
   }
   if (BallPool* pool = BallPool::Required()) {

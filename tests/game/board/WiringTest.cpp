@@ -8,6 +8,9 @@
 #include "engine/render/ParticleBurst.h"
 #include "engine/render/TextRenderer.h"
 #include "game/core/Wiring.h"
+#include "game/mascot/GachaponHandler.h"
+#include "game/mascot/SkinStoreHandler.h"
+#include "game/mascot/ZunoHandler.h"
 #include "tests/support/GameFixture.h"
 
 namespace zuno::test {
@@ -29,6 +32,9 @@ TEST_F(WiringTest, EveryRequiredLinkThatIsCutIsNamed) {
   LevelBuilder& b = Builder();
   BallPool& p = Pool();
   GameOverAlert& alert = *h.gameOverAlert;
+  ZunoHandler& z = *ZunoHandler::Instance;
+  SkinStoreHandler& store = *SkinStoreHandler::Instance;
+  GachaponHandler& g = *GachaponHandler::Instance;
   const Cut cuts[] = {
       {"GameHandler.ballPool", [&] { h.ballPool = nullptr; }},
       {"GameHandler.splitballHandler", [&] { h.splitballHandler = nullptr; }},
@@ -38,15 +44,27 @@ TEST_F(WiringTest, EveryRequiredLinkThatIsCutIsNamed) {
       {"LevelBuilder.checkpointMsgTransform", [&] { b.checkpointMsgTransform = nullptr; }},
       {"LevelBuilder.confetti", [&] { b.confetti = nullptr; }},
       {"BallPool.mainBall", [&] { p.mainBall = nullptr; }},
+      {"ZunoHandler.spineHandler", [&] { z.spineHandler = nullptr; }},
+      {"ZunoHandler.skinArray", [&] { z.skinArray.pop_back(); }},
+      {"SkinStoreHandler.lbl_unlockedSkins", [&] { store.lbl_unlockedSkins = nullptr; }},
+      {"SkinStoreHandler.skinProducts", [&] { store.skinProducts[7] = nullptr; }},
+      {"GachaponHandler.skinStoreHandler", [&] { g.skinStoreHandler = nullptr; }},
+      {"GachaponHandler.btn_gachapon", [&] { g.btn_gachapon = nullptr; }},
+      {"GachaponHandler.bubbleTransform", [&] { g.bubbleTransform = nullptr; }},
+      {"GachaponHandler.shadowTransform", [&] { g.shadowTransform = nullptr; }},
   };
   for (const Cut& c : cuts) {
     SCOPED_TRACE(c.name);
     const auto saved = std::make_tuple(h.ballPool, h.splitballHandler, h.gameOverAlert, alert.spriteRenderer,
                                        b.checkpointMsgLabel, b.checkpointMsgTransform, b.confetti, p.mainBall);
+    const auto savedSkins = std::make_tuple(z.spineHandler, z.skinArray, store.lbl_unlockedSkins, store.skinProducts,
+                                            g.skinStoreHandler, g.btn_gachapon, g.bubbleTransform, g.shadowTransform);
     c.cut();
     EXPECT_EQ(Wiring::Missing(app::GameSceneLinks()), std::vector<std::string>{c.name});
     std::tie(h.ballPool, h.splitballHandler, h.gameOverAlert, alert.spriteRenderer, b.checkpointMsgLabel,
              b.checkpointMsgTransform, b.confetti, p.mainBall) = saved;
+    std::tie(z.spineHandler, z.skinArray, store.lbl_unlockedSkins, store.skinProducts, g.skinStoreHandler,
+             g.btn_gachapon, g.bubbleTransform, g.shadowTransform) = savedSkins;
   }
   EXPECT_EQ(Wiring::Missing(app::GameSceneLinks()), std::vector<std::string>{});
 }

@@ -1,3 +1,4 @@
+#include "game/mascot/SkinStoreHandler.h"
 #include "game/devtools/DebugConsole.h"
 
 #include <SDL2/SDL.h>
@@ -97,6 +98,7 @@ TEST_F(DebugConsoleTest, StarCommandsNeedExactlyOneWholeNumber) {
 TEST_F(DebugConsoleTest, SkinCommandsMatchInsideEachOtherAndRunInListOrder) {
   console->Execute("unlock_skin 3");
   EXPECT_EQ(Owned(), (std::vector<int>{0, 3})) << "lock_skin 3 ran first, then unlock_skin 3";
+  EXPECT_EQ(SkinStoreHandler::Instance->unlockedSkins, 2) << "through the skin store, whose count follows";
   console->Execute("lock_skin 3");
   EXPECT_EQ(Owned(), std::vector<int>{0});
   console->Execute("unlock_all_skins");

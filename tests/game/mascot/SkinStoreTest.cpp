@@ -10,7 +10,7 @@
 #include "engine/ui/UIImage.h"
 #include "engine/ui/UILabel.h"
 #include "engine/ui/UIPopup.h"
-#include "game/board/GameConstants.h"
+#include "game/core/GameConstants.h"
 #include "game/mascot/GachaponHandler.h"
 #include "game/mascot/NewSkinPopupHandler.h"
 #include "game/mascot/ScreenshotHandler.h"
@@ -20,6 +20,7 @@
 #include "game/mascot/ZunoHandler.h"
 #include "game/mascot/ZunoSkins.h"
 #include "game/services/Analytics.h"
+#include "game/services/AnalyticsHandler.h"
 #include "game/services/Services.h"
 #include "tests/support/ScreensFixture.h"
 
@@ -264,6 +265,9 @@ TEST_F(SkinStore, SharingSendsTheEventAndSavesAPictureWithAToast) {
   ASSERT_NO_FATAL_FAILURE(OpenMachine([] {}, false));
   ASSERT_TRUE(Tap(ui::kGachaponDraw));
   ASSERT_TRUE(RunUntil([&] { return Flow().TopPopup() && Flow().TopPopup()->state() == UIView::State::Shown; }, 2.f));
+  // As the loading scene leaves it behind.
+  engine().scenes().active()->CreateObject("AnalyticsHandler").AddComponent<AnalyticsHandler>();
+  Frames(1);
   ScreenshotHandler& shot = *ScreenshotHandler::Instance;
   shot.folder = DataDir() / "Pictures";
   auto* analytics = dynamic_cast<FakeAnalytics*>(&Services::Current()->analytics());
