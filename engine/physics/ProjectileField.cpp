@@ -351,6 +351,10 @@ void ProjectileField::StepOne(Rigidbody2D& body, float dt) {
   ProjectileState& p = body.proj_;
   Transform& t = *p.transform;
   bool fresh = p.fieldStamp != fieldStamp_;
+  if (p.circle && p.circle->gameObject().layer() != p.objectLayer) {
+    p.circle->RefreshLayer();  // moved to another layer in play
+    fresh = true;
+  }
   if (t.hierarchyVersion() != p.version || t.parent() != p.parent) {
     SyncFromTransform(body);  // game code put it somewhere
     fresh = true;

@@ -30,6 +30,7 @@ struct ProjectileState {
   float radius = 0.f;
   bool trigger = false;
   int layer = 0;
+  int objectLayer = 0;  // the circle's object's layer as last seen, to notice a change
   // What the transform held when the step last wrote it: anything else was a teleport.
   uint64_t version = 0;
   const Transform* parent = nullptr;

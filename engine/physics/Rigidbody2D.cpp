@@ -181,6 +181,7 @@ void Rigidbody2D::RefreshProjectileShape() {
     proj_.offset = glm::vec2(centre) - glm::vec2(p);
     proj_.trigger = circle->isTrigger();
     proj_.layer = circle->layer_;
+    proj_.objectLayer = circle->gameObject().layer();
     break;
   }
   if (proj_.circle != before) proj_.insideCount = 0;  // another circle: what it overlaps is new

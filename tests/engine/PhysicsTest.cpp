@@ -886,9 +886,11 @@ TEST_F(Physics, ProjectilesKeepTheRulesOfForcesLayersActivationAndTheSwitch) {
   EXPECT_NEAR(b.rb->velocity().x, 9.f, 1e-4f);
   GameObject::Destroy(b.go);
 
-  // A layer that ignores the brick's flies through it.
-  Ball ghost = MakeProjectile({0.f, 1.f}, {0.f, 9.f}, "ghost", 3);
+  // Put in play on a layer that ignores the brick's, it flies through it.
+  Ball ghost = MakeProjectile({0.f, 1.f}, {0.f, 9.f}, "ghost", 0);
   Physics2D::IgnoreLayerCollision(3, 0, true);
+  Steps(1);
+  ghost.go->SetLayer(3);
   Steps(20);
   EXPECT_TRUE(ghost.log->collisions.empty());
   EXPECT_GT(ghost.pos().y, 3.f);
