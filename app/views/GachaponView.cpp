@@ -70,7 +70,10 @@ void BuildGachapon(ViewContext& c) {
   gacha.affordableColor = pal::Gold;
   gacha.unaffordableColor = Color{0.45f, 0.45f, 0.52f, 1.f};
 
-  view.onShowStarted.Subscribe([&gui] { gui.UpdateStarStockLabels(); });
+  view.onShowStarted.Subscribe([&gui, &gacha] {
+    gui.UpdateStarStockLabels();
+    gacha.RefreshPrice();
+  });
   HideAimWhileShowing(c, view);
   c.set.gachapon = &gacha;
 }

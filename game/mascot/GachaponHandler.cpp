@@ -46,12 +46,11 @@ void GachaponHandler::Start() {
     PlayFloatSequence();
   }
   RefreshPrice();
+  WhileEnabled(PlayerPrefsManager::onStarsEarned.Listen([this](int) { RefreshPrice(); }));
+  WhileEnabled(PlayerPrefsManager::onStarsSpent.Listen([this](int) { RefreshPrice(); }));
 }
 
-void GachaponHandler::Update() { RefreshPrice(); }
-
-// The button tells what a press does: free, the price, or the price it cannot pay yet. The
-// rule itself stays in GUI_BuyGachapon.
+// The rule itself stays in GUI_BuyGachapon; this only shows it.
 void GachaponHandler::RefreshPrice() {
   const int stock = PlayerPrefsManager::GetPlayerStarStock();
   const bool free = !TutorialFlags::HasSeenTutorial(TutorialFlags::FirstSkinKey);

@@ -40,7 +40,6 @@ class GachaponHandler : public Component, public PlainInstance<GachaponHandler> 
 
   void Awake() override;
   void Start() override;
-  void Update() override;
   void OnDestroy() override;
   std::vector<RequiredLink> RequiredLinks() const;
 
@@ -49,6 +48,8 @@ class GachaponHandler : public Component, public PlainInstance<GachaponHandler> 
   void PlayFloatSequence();
   void PlayPopSequence();
   void UnlockSkin(const std::vector<int>& lockedSkins, int newSkin);
+  // The button tells what a press does now: free, the price, or the price out of reach.
+  void RefreshPrice();
 
   // Observation.
   int Draws() const { return draws_; }
@@ -56,7 +57,6 @@ class GachaponHandler : public Component, public PlainInstance<GachaponHandler> 
 
  private:
   Sequence BuildFloat();
-  void RefreshPrice();
   bool floatFresh_ = false;  // m_floatSequence is built and has not played yet
   bool exhausted_ = false;
   int draws_ = 0;

@@ -207,8 +207,7 @@ TEST_F(SkinStore, OneStarShortThePressDoesNothingAndThePriceLooksOutOfReach) {
   EXPECT_EQ(Gacha().GetLastUnlockedSkin(), -1);
   EXPECT_EQ(Flow().TopPopup(), nullptr);
 
-  PlayerPrefsManager::SetPlayerStarStock(200);
-  Frames(1);
+  PlayerPrefsManager::IncreasePlayerStarStock(1);  // a star earned: the button follows
   EXPECT_EQ(Gacha().img_button->color(), Gacha().affordableColor);
   ASSERT_TRUE(Tap(ui::kGachaponDraw));
   EXPECT_EQ(PlayerPrefsManager::GetPlayerStarStock(), 0);
