@@ -229,6 +229,7 @@ __attribute__((noinline)) void MeasuredBareSteps(BareWorld& bare, int n) {
 int RunOneSide(const std::string& side, int balls, int steps) {
   Game game(balls);
   const int inFlight = game.LaunchAndFly(balls);
+  game.Frames(300);  // where the timed blocks begin too
   if (side == "game") {
     MeasuredGameFrames(game, steps);
   } else if (side == "bare") {
