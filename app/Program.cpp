@@ -166,8 +166,10 @@ int RunProgram(const Options& o) {
   if (!o.dataDir.empty()) ro.streamingAssetsPath = o.dataDir;
   // Sound needs a device only in a window; headless runs keep the same bookkeeping, silently.
   ro.audio = headless ? AudioDevice::Backend::Silent : AudioDevice::Backend::Auto;
+  // Headless, nothing is heard and no sample is made; with a device, the sounds are made off the
+  // main thread while the window opens.
+  if (!headless) SoundBank::SynthesiseInBackground();
   GameRuntime runtime(ro);
-  SoundBank::SynthesiseAll();
 
   std::unique_ptr<Window> window;
   if (!headless) {

@@ -7,6 +7,7 @@
 #include <new>
 #include <string>
 
+#include "bench/support/CountingAllocator.h"
 #include "engine/Engine.h"
 #include "engine/Input.h"
 #include "engine/render/Camera.h"
@@ -15,21 +16,6 @@
 #include "engine/render/RenderSystem.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/TextRenderer.h"
-
-namespace {
-std::atomic<long> g_allocations{0};
-}
-
-// Counting replacements of the global allocator; GCC cannot see that they pair up.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t n) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace zuno {
 namespace {
@@ -67,9 +53,9 @@ void BM_RenderBoard(benchmark::State& state) {
   for (int i = 0; i < 3; ++i) board.system->Render(board.engine.scenes());  // warm the caches
   long allocations = 0;
   for (auto _ : state) {
-    const long before = g_allocations.load(std::memory_order_relaxed);
+    const long before = bench::AllAllocations();
     board.system->Render(board.engine.scenes());
-    allocations += g_allocations.load(std::memory_order_relaxed) - before;
+    allocations += bench::AllAllocations() - before;
   }
   state.counters["allocs/frame"] =
       benchmark::Counter(static_cast<double>(allocations) / static_cast<double>(state.iterations()));

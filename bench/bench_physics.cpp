@@ -21,6 +21,7 @@
 
 #include <unistd.h>
 
+#include "bench/support/CountingAllocator.h"
 #include "engine/Application.h"
 #include "engine/Engine.h"
 #include "engine/Input.h"
@@ -32,68 +33,10 @@
 #include "engine/physics/Physics2D.h"
 #include "engine/physics/Rigidbody2D.h"
 
-// --- allocation counters: C++ allocations (the engine's), C ones (Box2D allocates with malloc) ---
-
-namespace {
-std::atomic<long> g_newCalls{0};
-std::atomic<long> g_mallocCalls{0};
-}
-
-// Sanitizer builds keep their own allocator: only C++ allocations are counted there.
-#if defined(__SANITIZE_ADDRESS__)
-#define ZUNO_COUNT_MALLOC 0
-#else
-#define ZUNO_COUNT_MALLOC 1
-#endif
-
-#if ZUNO_COUNT_MALLOC
-extern "C" {
-void* __libc_malloc(size_t);
-void* __libc_calloc(size_t, size_t);
-void* __libc_realloc(void*, size_t);
-void __libc_free(void*);
-
-void* malloc(size_t n) noexcept {
-  g_mallocCalls.fetch_add(1, std::memory_order_relaxed);
-  return __libc_malloc(n);
-}
-void* calloc(size_t n, size_t size) noexcept {
-  g_mallocCalls.fetch_add(1, std::memory_order_relaxed);
-  return __libc_calloc(n, size);
-}
-void* realloc(void* p, size_t n) noexcept {
-  g_mallocCalls.fetch_add(1, std::memory_order_relaxed);
-  return __libc_realloc(p, n);
-}
-void free(void* p) noexcept { __libc_free(p); }
-}
-static void* RawAlloc(size_t n) { return __libc_malloc(n); }
-static void RawFree(void* p) { __libc_free(p); }
-#else
-static void* RawAlloc(size_t n) { return std::malloc(n); }
-static void RawFree(void* p) { std::free(p); }
-#endif
-
-void* operator new(size_t n) {
-  g_newCalls.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = RawAlloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](size_t n) { return operator new(n); }
-void* operator new(size_t n, const std::nothrow_t&) noexcept {
-  g_newCalls.fetch_add(1, std::memory_order_relaxed);
-  return RawAlloc(n ? n : 1);
-}
-void* operator new[](size_t n, const std::nothrow_t& t) noexcept { return operator new(n, t); }
-void operator delete(void* p) noexcept { RawFree(p); }
-void operator delete[](void* p) noexcept { RawFree(p); }
-void operator delete(void* p, size_t) noexcept { RawFree(p); }
-void operator delete[](void* p, size_t) noexcept { RawFree(p); }
-
 namespace {
 
-long NewCalls() { return g_newCalls.load(std::memory_order_relaxed); }
-long MallocCalls() { return g_mallocCalls.load(std::memory_order_relaxed); }
+using bench::MallocCalls;
+using bench::NewCalls;
 
 // --- the playfield ---
 
@@ -304,7 +247,7 @@ void CompareInBlocks(int n, zuno::ProjectilePath path, int blocks) {
               n, name, Median(engineMs), Median(bareMs), Median(ratios), engine.MeanSpeed(), bare.MeanSpeed(),
               static_cast<double>(newCalls) / static_cast<double>(engineSteps));
   // malloc is also Box2D's block allocator growing to the peak number of contacts.
-  if (ZUNO_COUNT_MALLOC)
+  if (bench::CountsMalloc())
     std::printf("  malloc/step %.2f", static_cast<double>(mallocCalls) / static_cast<double>(engineSteps));
   std::printf("\n");
   std::fflush(stdout);

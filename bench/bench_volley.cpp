@@ -23,6 +23,7 @@
 
 #include "app/GameScene.h"
 #include "app/Layout.h"
+#include "bench/support/CountingAllocator.h"
 #include "engine/Application.h"
 #include "engine/Engine.h"
 #include "engine/Input.h"
@@ -38,21 +39,6 @@
 #include "game/board/LevelSquare.h"
 #include "game/core/GameRuntime.h"
 #include "game/save/DataSerializer.h"
-
-namespace {
-std::atomic<long> g_allocs{0};
-}
-
-void* operator new(std::size_t n) {
-  g_allocs.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) { return operator new(n); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -186,10 +172,12 @@ void CompareInBlocks(int balls, int blocks) {
   Game game(balls);
   const int inFlight = game.LaunchAndFly(balls);
   BareWorld bare;
-  const long allocsBefore = g_allocs.load();
+  const long allocsBefore = bench::AllAllocations();
   constexpr int kCounted = 300;
+  bench::ArmTrace();
   game.Frames(kCounted);
-  const double allocsPerFrame = static_cast<double>(g_allocs.load() - allocsBefore) / kCounted;
+  bench::DisarmTrace();
+  const double allocsPerFrame = static_cast<double>(bench::AllAllocations() - allocsBefore) / kCounted;
   for (int i = 0; i < 50; ++i) bare.Step();
   // About 40 ms of Box2D per block.
   const int steps = std::max(5, static_cast<int>(40000.0 / (2.2 * static_cast<double>(std::max(1, inFlight)))));
@@ -255,7 +243,7 @@ void BM_GameSecondVolleyFromFullPools(benchmark::State& state) {
   long shots = 0, allocs = 0, frames = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    const long before = g_allocs.load();
+    const long before = bench::AllAllocations();
     state.ResumeTiming();
     game.Shoot(115.f);
     while (BallPool::Instance->IsTurnInProgress()) {
@@ -263,7 +251,7 @@ void BM_GameSecondVolleyFromFullPools(benchmark::State& state) {
       ++frames;
     }
     state.PauseTiming();
-    allocs += g_allocs.load() - before;
+    allocs += bench::AllAllocations() - before;
     ++shots;
     game.Frames(60);
     state.ResumeTiming();

@@ -3,6 +3,7 @@
 #include "engine/Application.h"
 #include "engine/Input.h"
 #include "engine/Time.h"
+#include "engine/audio/AudioDevice.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/tween/TweenManager.h"
 
@@ -33,6 +34,7 @@ Engine* Engine::Current() { return g_engine; }
 
 void Engine::Frame(float unscaledDelta) {
   Time::BeginFrame(unscaledDelta);
+  AudioDevice::Update();
   scenes_->Tick();
 
   accumulator_ += Time::deltaTime();

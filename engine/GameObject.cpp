@@ -46,7 +46,12 @@ void Component::StopAllCoroutines() {
   if (RoutineScheduler* s = RoutineScheduler::Current()) s->StopAll(this);
 }
 
-GameObject::GameObject(Scene& scene, std::string name) : scene_(&scene), name_(std::move(name)), transform_(*this) {}
+namespace {
+uint64_t g_nextSerial = 1;
+}
+
+GameObject::GameObject(Scene& scene, std::string name)
+    : scene_(&scene), serial_(g_nextSerial++), name_(std::move(name)), transform_(*this) {}
 
 GameObject::~GameObject() {
   // Tweens hold references to transforms and renderers: none may outlive the object.

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -84,6 +85,9 @@ class Component {
   bool started_ = false;
   bool startQueued_ = false;
   int routineCount_ = 0;
+  // Which of the per-frame hooks its class overrides (AddComponent finds out): the scene calls
+  // only those.
+  uint8_t hooks_ = 0;
   std::vector<Subscription> whileEnabled_;
   void Disabled() {
     enableCalled_ = false;
@@ -91,6 +95,20 @@ class Component {
     whileEnabled_.clear();
   }
 };
+
+// The per-frame hooks a component class overrides, as bits: a class that declares none of them
+// is never called for them.
+namespace hooks {
+constexpr uint8_t kFixedUpdate = 1, kUpdate = 2, kLateUpdate = 4;
+template <typename T>
+constexpr uint8_t Overridden() {
+  uint8_t m = 0;
+  if constexpr (!std::is_same_v<decltype(&T::FixedUpdate), void (Component::*)()>) m |= kFixedUpdate;
+  if constexpr (!std::is_same_v<decltype(&T::Update), void (Component::*)()>) m |= kUpdate;
+  if constexpr (!std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()>) m |= kLateUpdate;
+  return m;
+}
+}  // namespace hooks
 
 class GameObject {
  public:
@@ -123,6 +141,7 @@ class GameObject {
     static_assert(std::is_base_of_v<Component, T>);
     auto owned = std::make_unique<T>(std::forward<Args>(args)...);
     T& ref = *owned;
+    owned->hooks_ = hooks::Overridden<T>();
     Attach(std::move(owned));
     return ref;
   }
@@ -160,6 +179,9 @@ class GameObject {
   }
 
   const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+  // Unique for the process's lifetime (an address may be reused): what caches of an object's
+  // components check, with the component count, before trusting what they hold.
+  uint64_t serial() const { return serial_; }
 
   // Child lookup by name along a path "a/b/c".
   GameObject* FindChild(std::string_view path) const;
@@ -180,6 +202,7 @@ class GameObject {
   void DestroyNow();
 
   Scene* scene_;
+  uint64_t serial_;
   std::string name_;
   std::string tag_ = "Untagged";
   int layer_ = 0;

@@ -54,23 +54,35 @@ void Scene::RunStarts() {
   pendingStart_.clear();
 }
 
+void Scene::Register(Component* c) {
+  behaviours_.push_back(c);
+  if (c->hooks_ & hooks::kFixedUpdate) fixedUpdates_.push_back(c);
+  if (c->hooks_ & hooks::kUpdate) updates_.push_back(c);
+  if (c->hooks_ & hooks::kLateUpdate) lateUpdates_.push_back(c);
+}
+
+void Scene::Unregister(Component* c) {
+  for (auto* list : {&behaviours_, &fixedUpdates_, &updates_, &lateUpdates_}) std::erase(*list, c);
+}
+
+// Components added during the pass wait for the next one.
 template <typename Fn>
-void Scene::ForEachBehaviour(Fn fn) {
-  const size_t count = behaviours_.size();
+void Scene::ForEachRunning(const std::vector<Component*>& list, Fn fn) {
+  const size_t count = list.size();
   for (size_t i = 0; i < count; ++i) {
-    Component* c = behaviours_[i];
+    Component* c = list[i];
     if (c && c->started_ && c->enabled_ && c->gameObject_->activeInHierarchy()) fn(c);
   }
 }
 
 void Scene::FixedUpdate() {
-  ForEachBehaviour([](Component* c) { c->FixedUpdate(); });
+  ForEachRunning(fixedUpdates_, [](Component* c) { c->FixedUpdate(); });
 }
 void Scene::Update() {
-  ForEachBehaviour([](Component* c) { c->Update(); });
+  ForEachRunning(updates_, [](Component* c) { c->Update(); });
 }
 void Scene::LateUpdate() {
-  ForEachBehaviour([](Component* c) { c->LateUpdate(); });
+  ForEachRunning(lateUpdates_, [](Component* c) { c->LateUpdate(); });
 }
 
 void Scene::ApplicationQuit() {
@@ -91,7 +103,7 @@ void Scene::FlushDestroyed() {
     if (p && !p->gameObject().destroyed_) p->DetachChild(&o->transform_);
   }
   auto dying = [](Component* c) { return c && c->gameObject_->destroyed_; };
-  std::erase_if(behaviours_, dying);
+  for (auto* list : {&behaviours_, &fixedUpdates_, &updates_, &lateUpdates_}) std::erase_if(*list, dying);
   for (auto& c : pendingStart_)
     if (dying(c)) c = nullptr;
   std::erase_if(objects_, [](const std::unique_ptr<GameObject>& o) { return o->destroyed_; });
@@ -105,7 +117,7 @@ void Scene::Unload() {
   hasDestroyed_ = true;
   FlushDestroyed();
   objects_.clear();
-  behaviours_.clear();
+  for (auto* list : {&behaviours_, &fixedUpdates_, &updates_, &lateUpdates_}) list->clear();
   pendingStart_.clear();
   unloading_ = false;
 }
@@ -116,7 +128,7 @@ std::unique_ptr<GameObject> Scene::Release(GameObject* object) {
     std::unique_ptr<GameObject> owned = std::move(*it);
     objects_.erase(it);
     for (auto& c : owned->components_) {
-      std::erase(behaviours_, c.get());
+      Unregister(c.get());
       std::replace(pendingStart_.begin(), pendingStart_.end(), c.get(), static_cast<Component*>(nullptr));
     }
     return owned;
@@ -127,7 +139,7 @@ std::unique_ptr<GameObject> Scene::Release(GameObject* object) {
 void Scene::Adopt(std::unique_ptr<GameObject> object) {
   object->scene_ = this;
   for (auto& c : object->components_) {
-    behaviours_.push_back(c.get());
+    Register(c.get());
     c->startQueued_ = false;
     if (!c->started_ && c->isActiveAndEnabled()) QueueStart(c.get());
   }

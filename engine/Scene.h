@@ -49,16 +49,19 @@ class Scene {
   friend class Component;
   friend class SceneManager;
   void QueueStart(Component* c);
-  void Register(Component* c) { behaviours_.push_back(c); }
+  void Register(Component* c);
+  void Unregister(Component* c);
   std::unique_ptr<GameObject> Release(GameObject* object);
   void Adopt(std::unique_ptr<GameObject> object);
   template <typename Fn>
-  void ForEachBehaviour(Fn fn);
+  static void ForEachRunning(const std::vector<Component*>& list, Fn fn);
 
   int buildIndex_;
   std::string name_;
   std::vector<std::unique_ptr<GameObject>> objects_;
   std::vector<Component*> behaviours_;
+  // The components whose class overrides each hook, in the order they were added.
+  std::vector<Component*> fixedUpdates_, updates_, lateUpdates_;
   std::vector<Component*> pendingStart_;
   bool hasDestroyed_ = false;
   bool unloading_ = false;

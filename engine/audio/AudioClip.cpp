@@ -74,6 +74,31 @@ AudioClip::AudioClip(std::string name, std::vector<float> samples, int frequency
     : name_(std::move(name)), data_(std::move(samples)), frequency_(frequency), channels_(std::max(1, channels)) {
   // A partial trailing frame cannot be played.
   data_.resize(data_.size() - data_.size() % static_cast<size_t>(channels_));
+  frames_ = data_.size() / static_cast<size_t>(channels_);
+  ready_.store(true, std::memory_order_release);
+}
+
+AudioClip::AudioClip(std::string name, size_t frames, int frequency, int channels, Generator generate)
+    : name_(std::move(name)),
+      frequency_(frequency),
+      channels_(std::max(1, channels)),
+      frames_(frames),
+      generate_(std::move(generate)) {}
+
+const std::vector<float>& AudioClip::data() const {
+  if (ready()) return data_;
+  std::call_once(generated_, [this] {
+    data_ = generate_ ? generate_() : std::vector<float>();
+    generate_ = nullptr;
+    const size_t want = frames_ * static_cast<size_t>(channels_);
+    if (data_.size() != want) {
+      Log::Error("Audio clip '" + name_ + "' made " + std::to_string(data_.size()) + " samples instead of " +
+                 std::to_string(want));
+      data_.resize(want, 0.f);
+    }
+    ready_.store(true, std::memory_order_release);
+  });
+  return data_;
 }
 
 std::shared_ptr<AudioClip> AudioClip::LoadFile(const std::filesystem::path& path) {
@@ -103,6 +128,7 @@ std::shared_ptr<const std::vector<int16_t>> AudioClip::Render(int deviceFrequenc
   deviceFrequency = std::max(1, deviceFrequency);
   deviceChannels = std::max(1, deviceChannels);
   const bool plain = pitch == 1.f;
+  const std::vector<float>& data = this->data();
   if (plain && cache_ && cacheFrequency_ == deviceFrequency && cacheChannels_ == deviceChannels) return cache_;
 
   const size_t inFrames = samples();
@@ -112,14 +138,14 @@ std::shared_ptr<const std::vector<int16_t>> AudioClip::Render(int deviceFrequenc
 
   auto sampleAt = [&](size_t frame, int channel) -> float {
     const size_t base = frame * static_cast<size_t>(channels_);
-    if (channels_ == deviceChannels) return data_[base + static_cast<size_t>(channel)];
-    if (channels_ == 1) return data_[base];
+    if (channels_ == deviceChannels) return data[base + static_cast<size_t>(channel)];
+    if (channels_ == 1) return data[base];
     if (deviceChannels == 1) {
       float sum = 0.f;
-      for (int c = 0; c < channels_; ++c) sum += data_[base + static_cast<size_t>(c)];
+      for (int c = 0; c < channels_; ++c) sum += data[base + static_cast<size_t>(c)];
       return sum / static_cast<float>(channels_);
     }
-    return data_[base + static_cast<size_t>(channel % channels_)];
+    return data[base + static_cast<size_t>(channel % channels_)];
   };
 
   for (size_t f = 0; f < outFrames; ++f) {

@@ -31,6 +31,7 @@ struct Voice {
   float volume = 1.f;
   float rate = 1.f;
   bool loop = false;
+  bool waiting = false;  // its clip's samples are still being made: it starts once they are
 };
 
 class Output {
@@ -44,6 +45,8 @@ class Output {
   virtual bool Start(int /*slot*/, Voice& /*voice*/) { return true; }
   virtual void Halt(int /*slot*/) {}
   virtual void Apply(int /*slot*/, float /*linear*/) {}
+  // Starts a waiting voice whose clip has become ready; true once it plays.
+  virtual bool Resume(int /*slot*/, Voice& /*voice*/) { return true; }
 };
 
 // Bookkeeping only, on game time.
@@ -86,6 +89,12 @@ class MixerOutput final : public Output {
   }
   bool Sounding(int slot) const override { return Mix_Playing(slot) != 0; }
   bool Start(int slot, Voice& v) override {
+    // Samples still being synthesised elsewhere: no waiting on this thread, the voice starts later.
+    if (!v.clip->ready()) {
+      v.waiting = true;
+      return true;
+    }
+    v.waiting = false;
     v.pcm = v.clip->Render(kDeviceFrequency, kDeviceChannels, v.rate);
     if (v.pcm->empty()) return false;
     v.chunk.allocated = 0;
@@ -94,6 +103,11 @@ class MixerOutput final : public Output {
     v.chunk.volume = MIX_MAX_VOLUME;
     Mix_Volume(slot, 0);  // the caller applies the real level right after
     return Mix_PlayChannel(slot, &v.chunk, v.loop ? -1 : 0) == slot;
+  }
+  bool Resume(int slot, Voice& v) override {
+    if (!v.clip->ready()) return false;
+    v.start = Now();
+    return Start(slot, v);
   }
   // Halting takes the mixer's lock: afterwards the channel no longer reads the buffer.
   void Halt(int slot) override { Mix_HaltChannel(slot); }
@@ -133,6 +147,7 @@ bool Alive(int slot) {
   State& s = S();
   const Voice& v = s.voices[static_cast<size_t>(slot)];
   if (v.id == 0) return false;
+  if (v.waiting) return true;
   if (!s.output->Sounding(slot)) return false;
   if (!s.output->silent()) return true;
   return v.loop || Elapsed(v) < static_cast<double>(v.clip->length());
@@ -236,6 +251,19 @@ VoiceId AudioDevice::Play(std::shared_ptr<const AudioClip> clip, float volume, f
   return v.id;
 }
 
+void AudioDevice::Update() {
+  State& s = S();
+  for (int i = 0; i < kMaxVoices; ++i) {
+    Voice& v = s.voices[static_cast<size_t>(i)];
+    if (v.id == 0 || !v.waiting) continue;
+    if (!v.clip->ready()) continue;
+    if (s.output->Resume(i, v))
+      s.output->Apply(i, OutputLevel(v));
+    else
+      Release(i);
+  }
+}
+
 void AudioDevice::Stop(VoiceId id) {
   const int slot = Find(id);
   if (slot >= 0) Release(slot);
@@ -247,6 +275,7 @@ float AudioDevice::Position(VoiceId id) {
   const int slot = FindLive(id);
   if (slot < 0) return 0.f;
   const Voice& v = S().voices[static_cast<size_t>(slot)];
+  if (v.waiting) return 0.f;
   const double length = v.clip->length();
   double t = Elapsed(v);
   t = v.loop ? std::fmod(t, length) : std::min(t, length);

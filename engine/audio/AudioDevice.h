@@ -33,6 +33,8 @@ class AudioDevice {
   // the oldest non-looping voice is cut off; if all are looping, the new sound is dropped (0).
   // An empty clip plays nothing (0).
   static VoiceId Play(std::shared_ptr<const AudioClip> clip, float volume, float pitch, bool loop);
+  // Starts the voices that waited for their clips' samples (the engine calls it every frame).
+  static void Update();
   static void Stop(VoiceId id);
   static bool IsPlaying(VoiceId id);
   // Seconds into the clip (wrapping for a loop); 0 once the voice has ended.

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <glm/glm.hpp>
 #include <optional>
+#include <type_traits>
 
 #include "engine/Input.h"
 #include "engine/ui/RectTransform.h"
@@ -58,14 +59,13 @@ int SortOrderOf(const GameObject& o) {
 }
 
 // Fitted boxes take their size from their content before anything is placed in them.
-void ApplyFit(RectTransform& rt, glm::vec2 parentSize) {
-  const GameObject& o = rt.gameObject();
+void ApplyFit(RectTransform& rt, const UIWidgetParts& parts, glm::vec2 parentSize) {
   const glm::vec2 stretch = parentSize * (rt.anchorMax - rt.anchorMin);
-  if (const auto* label = o.GetComponent<UILabel>(); label && label->fitHeight) {
+  if (const UILabel* label = parts.label; label && label->fitHeight) {
     const float width = stretch.x + rt.sizeDelta.x;
     rt.sizeDelta.y = label->PreferredHeight(width) - stretch.y;
   }
-  if (auto* group = o.GetComponent<UILayoutGroup>(); group && group->enabled() && group->fitToContent) {
+  if (UILayoutGroup* group = parts.layout; group && group->enabled() && group->fitToContent) {
     const float length = group->ContentLength(rt);
     if (group->axis == UILayoutGroup::Axis::Vertical)
       rt.sizeDelta.y = length - stretch.y;
@@ -111,11 +111,56 @@ glm::vec2 UICanvas::ScreenToCanvas(glm::vec2 screen) const { return screen / sca
 glm::vec2 UICanvas::CanvasToScreen(glm::vec2 canvas) const { return canvas * scaleFactor(); }
 
 void UICanvas::UpdateLayout() {
+  // The last pass's nodes hold the components found for each place in the tree.
+  nodes_.swap(previousNodes_);
+  graphics_.swap(previousGraphics_);
   nodes_.clear();
+  graphics_.clear();
+  order_.clear();
   canvasSize_ = size();
   Parent root;
   root.size = canvasSize_;
   VisitChildren(gameObject(), root);
+}
+
+UIWidgetParts UICanvas::PartsOf(GameObject& object) {
+  const size_t index = nodes_.size();
+  const auto& components = object.components();
+  if (index < previousNodes_.size()) {
+    const UINode& before = previousNodes_[index];
+    if (before.object == &object && before.parts.serial == object.serial() &&
+        before.parts.componentCount == components.size()) {
+      UIWidgetParts parts = before.parts;
+      parts.graphicsBegin = static_cast<int>(graphics_.size());
+      graphics_.insert(graphics_.end(), previousGraphics_.begin() + before.parts.graphicsBegin,
+                       previousGraphics_.begin() + before.parts.graphicsEnd);
+      parts.graphicsEnd = static_cast<int>(graphics_.size());
+      return parts;
+    }
+  }
+  UIWidgetParts parts;
+  parts.serial = object.serial();
+  parts.componentCount = components.size();
+  parts.graphicsBegin = static_cast<int>(graphics_.size());
+  // First of each kind, as GetComponent finds it.
+  auto take = [](auto*& slot, Component* c) {
+    using T = std::remove_pointer_t<std::remove_reference_t<decltype(slot)>>;
+    if (!slot) slot = dynamic_cast<T*>(c);
+  };
+  for (const auto& owned : components) {
+    Component* c = owned.get();
+    take(parts.rect, c);
+    take(parts.view, c);
+    take(parts.group, c);
+    take(parts.button, c);
+    take(parts.scroll, c);
+    take(parts.layout, c);
+    take(parts.label, c);
+    if (auto* g = dynamic_cast<UIGraphic*>(c)) graphics_.push_back(g);
+  }
+  parts.popup = dynamic_cast<UIPopup*>(parts.view);
+  parts.graphicsEnd = static_cast<int>(graphics_.size());
+  return parts;
 }
 
 void UICanvas::VisitChildren(GameObject& object, const Parent& parent) {
@@ -131,20 +176,30 @@ void UICanvas::VisitChildren(GameObject& object, const Parent& parent) {
     for (size_t i = 0; i < children.size(); ++i) Visit(children[i]->gameObject(), parent);
     return;
   }
-  std::vector<GameObject*> order;
-  order.reserve(children.size());
-  for (Transform* c : children) order.push_back(&c->gameObject());
-  std::stable_sort(order.begin(), order.end(),
-                   [](const GameObject* a, const GameObject* b) { return SortOrderOf(*a) < SortOrderOf(*b); });
-  for (GameObject* o : order) Visit(*o, parent);
+  // This level's order sits on top of the shared stack while its children are visited. An
+  // insertion sort: stable, in place (std::stable_sort takes a buffer each time), and sibling
+  // lists are short.
+  const size_t base = order_.size();
+  for (Transform* c : children) {
+    GameObject* o = &c->gameObject();
+    const int key = SortOrderOf(*o);
+    size_t at = order_.size();
+    order_.push_back({key, o});
+    for (; at > base && order_[at - 1].first > key; --at) order_[at] = order_[at - 1];
+    order_[at] = {key, o};
+  }
+  const size_t end = order_.size();
+  for (size_t i = base; i < end; ++i) Visit(*order_[i].second, parent);
+  order_.resize(base);
 }
 
 void UICanvas::Visit(GameObject& object, const Parent& parent) {
   if (!object.activeSelf() || object.destroyed()) return;
-  RectTransform* rt = object.GetComponent<RectTransform>();
+  const UIWidgetParts parts = PartsOf(object);
+  RectTransform* rt = parts.rect;
   glm::vec2 boxSize = parent.size, boxPivot = parent.pivot;
   if (rt) {
-    ApplyFit(*rt, parent.size);
+    ApplyFit(*rt, parts, parent.size);
     boxSize = parent.size * (rt->anchorMax - rt->anchorMin) + rt->sizeDelta;
     boxPivot = rt->pivot;
     const glm::vec2 anchorAt = rt->anchorMin + (rt->anchorMax - rt->anchorMin) * rt->pivot;
@@ -153,6 +208,7 @@ void UICanvas::Visit(GameObject& object, const Parent& parent) {
 
   UINode node;
   node.object = &object;
+  node.parts = parts;
   node.parent = parent.index;
   node.alpha = parent.alpha;
   node.input = parent.input;
@@ -160,15 +216,14 @@ void UICanvas::Visit(GameObject& object, const Parent& parent) {
   node.clipped = parent.clipped;
   glm::vec2 slide{0.f, 0.f};
   float animScale = 1.f;
-  UIView* view = object.GetComponent<UIView>();
-  if (view) {
+  if (UIView* view = parts.view) {
     node.alpha *= view->animationAlpha();
     slide = view->animationSlide() * canvasSize_;
     animScale = view->animationScale();
     node.input = node.input && view->acceptsInput();
-    if (auto* popup = dynamic_cast<UIPopup*>(view); popup && popup->modal) node.modal = popup;
+    if (parts.popup && parts.popup->modal) node.modal = parts.popup;
   }
-  if (const auto* group = object.GetComponent<UIGroup>(); group && group->enabled()) {
+  if (const UIGroup* group = parts.group; group && group->enabled()) {
     node.alpha *= group->alpha;
     node.input = node.input && group->interactable;
   }
@@ -179,12 +234,11 @@ void UICanvas::Visit(GameObject& object, const Parent& parent) {
   node.box = {-boxPivot * boxSize, (glm::vec2(1.f) - boxPivot) * boxSize};
   if (rt) rt->SetCanvasMatrix(node.matrix);
 
-  node.button = object.GetComponent<UIButton>();
-  node.scroll = object.GetComponent<UIScrollView>();
-  if (node.scroll && !node.scroll->enabled()) node.scroll = nullptr;
+  node.button = parts.button;
+  node.scroll = parts.scroll && parts.scroll->enabled() ? parts.scroll : nullptr;
   bool raycast = false;
-  for (const auto& c : object.components())
-    if (const auto* g = dynamic_cast<const UIGraphic*>(c.get()); g && g->enabled() && g->raycastTarget) raycast = true;
+  for (int i = parts.graphicsBegin; i < parts.graphicsEnd; ++i)
+    if (const UIGraphic* g = graphics_[static_cast<size_t>(i)]; g->enabled() && g->raycastTarget) raycast = true;
   node.target = invertible && (node.button || node.scroll || raycast);
   if (node.button) node.button->ApplyLook();
 
@@ -192,7 +246,7 @@ void UICanvas::Visit(GameObject& object, const Parent& parent) {
   nodes_.push_back(node);
 
   if (rt)
-    if (auto* group = object.GetComponent<UILayoutGroup>(); group && group->enabled()) group->Arrange(*rt);
+    if (UILayoutGroup* group = parts.layout; group && group->enabled()) group->Arrange(*rt);
 
   Parent child;
   child.matrix = node.matrix;
@@ -222,9 +276,9 @@ void UICanvas::Draw(RenderContext& context) {
   std::optional<SDL_Rect> clip;
   for (const UINode& node : nodes_) {
     if (node.alpha <= 0.f) continue;
-    for (const auto& c : node.object->components()) {
-      auto* g = dynamic_cast<UIGraphic*>(c.get());
-      if (!g || !g->enabled()) continue;
+    for (int i = node.parts.graphicsBegin; i < node.parts.graphicsEnd; ++i) {
+      UIGraphic* g = graphics_[static_cast<size_t>(i)];
+      if (!g->enabled()) continue;
       std::optional<SDL_Rect> want;
       if (node.clipped) want = ToPixels(node.clip, scale);
       if (!SameClip(want, clip)) {

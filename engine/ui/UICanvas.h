@@ -1,6 +1,8 @@
 #pragma once
 #include <glm/mat3x3.hpp>
+#include <cstdint>
 #include <glm/vec2.hpp>
+#include <utility>
 #include <vector>
 
 #include "engine/render/RenderContext.h"
@@ -8,9 +10,31 @@
 
 namespace zuno {
 
+class RectTransform;
 class UIButton;
+class UIGraphic;
+class UIGroup;
+class UILabel;
+class UILayoutGroup;
 class UIPopup;
 class UIScrollView;
+class UIView;
+
+// The components of a widget that the layout reads, looked up once and kept from one pass to
+// the next while the object (its serial) and its component count stay the same.
+struct UIWidgetParts {
+  uint64_t serial = 0;
+  size_t componentCount = 0;
+  RectTransform* rect = nullptr;
+  UIView* view = nullptr;
+  UIPopup* popup = nullptr;
+  UIGroup* group = nullptr;
+  UIButton* button = nullptr;
+  UIScrollView* scroll = nullptr;
+  UILayoutGroup* layout = nullptr;
+  UILabel* label = nullptr;
+  int graphicsBegin = 0, graphicsEnd = 0;  // its UIGraphics in the canvas's list, in component order
+};
 
 // One widget as the last layout pass saw it.
 struct UINode {
@@ -28,6 +52,7 @@ struct UINode {
   UIPopup* modal = nullptr;  // a modal popup's root: takes every press that reaches it
   int parent = -1;
   int end = 0;  // one past its last descendant
+  UIWidgetParts parts;
   bool Contains(glm::vec2 canvasPoint) const;
 };
 
@@ -77,8 +102,12 @@ class UICanvas : public Renderer {
   };
   void Visit(GameObject& object, const Parent& parent);
   void VisitChildren(GameObject& object, const Parent& parent);
+  UIWidgetParts PartsOf(GameObject& object);
 
-  std::vector<UINode> nodes_;
+  // Both kept with their capacity, so a layout pass allocates nothing once the tree has been seen.
+  std::vector<UINode> nodes_, previousNodes_;
+  std::vector<UIGraphic*> graphics_, previousGraphics_;
+  std::vector<std::pair<int, GameObject*>> order_;  // sorted children with their sort orders, a stack shared by the nested visits
   glm::vec2 canvasSize_{0.f, 0.f};
 };
 

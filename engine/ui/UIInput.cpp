@@ -19,9 +19,10 @@ std::vector<UICanvas*>& Canvases() {
   return canvases;
 }
 
-// Topmost first: higher sorting order, then the later made.
-std::vector<UICanvas*> InputOrder() {
-  std::vector<UICanvas*> order;
+// Topmost first: higher sorting order, then the later made. One buffer, refilled on each call.
+const std::vector<UICanvas*>& InputOrder() {
+  static std::vector<UICanvas*> order;
+  order.clear();
   for (UICanvas* c : Canvases())
     if (c->isActiveAndEnabled()) order.push_back(c);
   std::sort(order.begin(), order.end(), [](const UICanvas* a, const UICanvas* b) {

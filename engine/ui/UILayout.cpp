@@ -87,7 +87,10 @@ void UILayoutGroup::Arrange(RectTransform& self) {
     RectTransform* rt;
     glm::vec2 size;
   };
-  std::vector<Item> items;
+  // Kept with its capacity: the layout runs every frame. Arrange does not nest (measuring a
+  // child's content never arranges it), so one buffer serves every group.
+  static std::vector<Item> items;
+  items.clear();
   for (Transform* t : self.transform().children()) {
     RectTransform* rt = nullptr;
     if (!InLayout(t->gameObject(), rt)) continue;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <iterator>
+#include <thread>
 #include <type_traits>
 #include <vector>
 
@@ -220,7 +221,7 @@ void Mix(std::vector<float>& into, const std::vector<float>& layer, float peak) 
   for (size_t i = 0, n = std::min(into.size(), layer.size()); i < n; ++i) d[i] += g * l[i];
 }
 
-AudioClipPtr Finish(const char* name, Buffer&& b, float peak) {
+std::vector<float> Finish(Buffer&& b, float peak) {
   Normalise(b.s, peak);
   if (!b.wrap) {
     // No clicks at either edge.
@@ -229,77 +230,77 @@ AudioClipPtr Finish(const char* name, Buffer&& b, float peak) {
     for (size_t i = 0; i < in; ++i) b.s[i] *= static_cast<float>(i) / static_cast<float>(in);
     for (size_t i = 0; i < out; ++i) b.s[b.s.size() - 1 - i] *= static_cast<float>(i) / static_cast<float>(out);
   }
-  return std::make_shared<AudioClip>(name, std::move(b.s), b.rate, 1);
+  return std::move(b.s);
 }
 
 constexpr int R = SoundBank::kSampleRate;
 
 // --- effects ------------------------------------------------------------------------------
 
-AudioClipPtr MakeHit() {
+std::vector<float> MakeHit() {
   Buffer b(R, 0.09);
   const Timbre pluck{{{1.f, 1.f}, {2.f, 0.3f, 40.f}, {3.f, 0.1f, 60.f}}, 0.0015f, 0.022f, 0.01f};
   Tone(b, 0, 0.09, 1.f, pluck, [](double t) { return 1046.5 * (1.0 + 0.03 * std::exp(-t / 0.01)); });
-  return Finish("hit", std::move(b), 0.3f);
+  return Finish(std::move(b), 0.3f);
 }
 
-AudioClipPtr MakeBallDeath() {
+std::vector<float> MakeBallDeath() {
   Buffer b(R, 0.3);
   const Timbre soft{{{1.f, 1.f}, {2.f, 0.3f, 8.f}}, 0.004f, 0.1f, 0.05f};
   Tone(b, 0, 0.3, 1.f, soft, [](double t) { return 150.0 + 450.0 * std::exp(-t / 0.08); });
-  return Finish("ballDeath", std::move(b), 0.4f);
+  return Finish(std::move(b), 0.4f);
 }
 
-AudioClipPtr MakeShootBubble() {
+std::vector<float> MakeShootBubble() {
   Buffer b(R, 0.12);
   const Timbre soft{{{1.f, 1.f}, {2.f, 0.2f, 20.f}}, 0.004f, 0.04f, 0.03f};
   Tone(b, 0, 0.12, 1.f, soft, [](double t) { return 500.0 + 700.0 * (1.0 - std::exp(-t / 0.03)); });
-  return Finish("shootBubble", std::move(b), 0.25f);
+  return Finish(std::move(b), 0.25f);
 }
 
-AudioClipPtr MakeCollision() {
+std::vector<float> MakeCollision() {
   Buffer b(R, 0.08);
   const Timbre pluck{{{1.f, 1.f}, {2.f, 0.25f, 40.f}}, 0.0015f, 0.02f, 0.01f};
   Note(b, 0, 0.08, 1.f, pluck, 784.f);
-  return Finish("collision", std::move(b), 0.25f);
+  return Finish(std::move(b), 0.25f);
 }
 
-AudioClipPtr MakeLaser() {
+std::vector<float> MakeLaser() {
   Buffer b(R, 0.24);
   Timbre zap{{{1.f, 1.f}, {2.f, 0.35f, 6.f}, {3.f, 0.18f, 10.f}}, 0.003f, 0.12f, 0.03f};
   zap.vibratoRate = 45.f;
   zap.vibratoDepth = 0.025f;
   Tone(b, 0, 0.24, 1.f, zap, [](double t) { return 1900.0 * std::pow(220.0 / 1900.0, std::min(t, 0.22) / 0.22); });
-  return Finish("laser", std::move(b), 0.38f);
+  return Finish(std::move(b), 0.38f);
 }
 
-AudioClipPtr MakeBounce() {
+std::vector<float> MakeBounce() {
   Buffer b(R, 0.5);
   const Timbre boing{{{1.f, 1.f}, {2.f, 0.25f, 8.f}}, 0.004f, 0.16f, 0.05f};
   Tone(b, 0, 0.5, 1.f, boing, [](double t) {
     return 200.0 + 160.0 * (1.0 - std::exp(-t / 0.03)) + 90.0 * std::sin(kTwoPi * 11.0 * t) * std::exp(-t / 0.15);
   });
-  return Finish("bounce", std::move(b), 0.45f);
+  return Finish(std::move(b), 0.45f);
 }
 
-AudioClipPtr MakeSplit() {
+std::vector<float> MakeSplit() {
   Buffer b(R, 0.2);
   const Timbre blip{{{1.f, 1.f}, {2.f, 0.2f, 30.f}, {3.f, 0.15f, 40.f}}, 0.002f, 0.035f, 0.015f};
   Note(b, 0.0, 0.08, 1.f, blip, 1046.5f);
   Note(b, 0.085, 0.1, 1.f, blip, 1568.f);
-  return Finish("split", std::move(b), 0.4f);
+  return Finish(std::move(b), 0.4f);
 }
 
-AudioClipPtr MakeSpring() {
+std::vector<float> MakeSpring() {
   Buffer b(R, 0.42);
   Timbre whoop{{{1.f, 1.f}, {2.f, 0.2f, 3.f}}, 0.04f, 0.5f, 0.08f};
   whoop.vibratoRate = 7.f;
   whoop.vibratoDepth = 0.015f;
   Tone(b, 0, 0.42, 1.f, whoop, [](double t) { return 260.0 * std::pow(1100.0 / 260.0, std::min(t, 0.36) / 0.36); });
-  return Finish("spring", std::move(b), 0.4f);
+  return Finish(std::move(b), 0.4f);
 }
 
-AudioClipPtr MakeMine() {
+std::vector<float> MakeMine() {
   Buffer thump(R, 0.45);
   const Timbre low{{{1.f, 1.f}, {2.f, 0.15f, 20.f}}, 0.002f, 0.12f, 0.05f};
   Tone(thump, 0, 0.45, 1.f, low, [](double t) { return 45.0 + 110.0 * std::exp(-t / 0.05); });
@@ -314,7 +315,7 @@ AudioClipPtr MakeMine() {
   }
   Normalise(thump.s, 1.f);
   Mix(thump.s, pop, 0.5f);
-  return Finish("mine", std::move(thump), 0.5f);
+  return Finish(std::move(thump), 0.5f);
 }
 
 const Timbre& Bell() {
@@ -334,23 +335,23 @@ void Sparkle(Buffer& b, uint32_t seed, int count, double within, float amp) {
   }
 }
 
-AudioClipPtr MakeStar() {
+std::vector<float> MakeStar() {
   Buffer b(R, 0.6);
   Note(b, 0.0, 0.5, 1.f, Bell(), Midi(88));  // E6
   Note(b, 0.1, 0.5, 1.f, Bell(), Midi(95));  // B6
   Sparkle(b, 0x57A2, 5, 0.35, 0.08f);
-  return Finish("star", std::move(b), 0.4f);
+  return Finish(std::move(b), 0.4f);
 }
 
-AudioClipPtr MakeStarBonus() {
+std::vector<float> MakeStarBonus() {
   Buffer b(R, 0.7);
   const double notes[] = {88, 91, 96};  // E6 G6 C7
   for (int i = 0; i < 3; ++i) Note(b, 0.07 * i, 0.55, 1.f, Bell(), Midi(notes[i]));
   Sparkle(b, 0xB0B5, 7, 0.45, 0.08f);
-  return Finish("starBonus", std::move(b), 0.42f);
+  return Finish(std::move(b), 0.42f);
 }
 
-AudioClipPtr MakeCheckpoint() {
+std::vector<float> MakeCheckpoint() {
   Buffer b(R, 0.9);
   Timbre marimba{{{1.f, 1.f}, {4.f, 0.12f, 25.f}, {2.f, 0.15f, 10.f}}, 0.003f, 0.25f, 0.05f};
   const double notes[] = {72, 76, 79, 84};  // C5 E5 G5 C6
@@ -358,10 +359,10 @@ AudioClipPtr MakeCheckpoint() {
     if (i == 3) marimba.decay = 0.4f;
     Note(b, 0.085 * i, i == 3 ? 0.64 : 0.6, 1.f, marimba, Midi(notes[i]));
   }
-  return Finish("checkpoint", std::move(b), 0.45f);
+  return Finish(std::move(b), 0.45f);
 }
 
-AudioClipPtr MakeCheer() {
+std::vector<float> MakeCheer() {
   constexpr double kLength = 1.9;
   Buffer b(R, kLength);
   // The crowd: bands of noise, each swelling and ebbing at its own slow random pace like voices.
@@ -402,7 +403,7 @@ AudioClipPtr MakeCheer() {
   for (double note : {84.0, 88.0, 91.0}) Note(chord, 0.05, 1.6, 1.f, shine, Midi(note));
   Mix(b.s, crowd, 0.65f);
   Mix(b.s, chord.s, 0.35f);
-  return Finish("cheer", std::move(b), 0.42f);
+  return Finish(std::move(b), 0.42f);
 }
 
 Timbre Brass() {
@@ -419,7 +420,7 @@ Timbre Brass() {
   return brass;
 }
 
-AudioClipPtr MakeWin() {
+std::vector<float> MakeWin() {
   Buffer b(R, 1.85);
   const Timbre brass = Brass();
   struct N {
@@ -430,10 +431,10 @@ AudioClipPtr MakeWin() {
                      {0.42, 0.30, 79, 0.9f},  {0.74, 0.12, 76, 0.7f}, {0.88, 0.95, 79, 1.f},
                      {0.88, 0.95, 76, 0.55f}, {0.88, 0.95, 72, 0.55f}, {0.88, 0.95, 60, 0.5f}};
   for (const N& n : notes) Note(b, n.at, n.length, n.amp, brass, Midi(n.note));
-  return Finish("win", std::move(b), 0.5f);
+  return Finish(std::move(b), 0.5f);
 }
 
-AudioClipPtr MakeFail() {
+std::vector<float> MakeFail() {
   Buffer b(R, 1.6);
   Timbre soft{{{1.f, 1.f}, {2.f, 0.3f, 3.f}, {3.f, 0.1f, 6.f}}, 0.02f, 0.8f, 0.08f};
   soft.vibratoRate = 5.f;
@@ -441,12 +442,12 @@ AudioClipPtr MakeFail() {
   soft.vibratoDelay = 0.2f;
   const double notes[] = {67, 63, 62, 60};  // G4 Eb4 D4 C4
   for (int i = 0; i < 4; ++i) Note(b, 0.28 * i, i == 3 ? 0.74 : 0.28, 1.f, soft, Midi(notes[i]));
-  return Finish("fail", std::move(b), 0.42f);
+  return Finish(std::move(b), 0.42f);
 }
 
 // --- music ----------------------------------------------------------------------------------
 
-AudioClipPtr MakeMusic() {
+std::vector<float> MakeMusic() {
   constexpr int kRate = SoundBank::kMusicSampleRate;
   constexpr double kBeat = 0.6;  // 100 beats a minute
   constexpr int kBars = 8;
@@ -516,51 +517,84 @@ AudioClipPtr MakeMusic() {
   Mix(b.s, keysLayer.s, 0.16f);
   Mix(b.s, leadLayer.s, 0.26f);
   Mix(b.s, tick, 0.04f);
-  return Finish("music", std::move(b), 0.3f);
+  return Finish(std::move(b), 0.3f);
 }
 
 struct Entry {
   const char* name;
-  AudioClipPtr (*make)();
+  int rate;
+  double seconds;  // as the maker's buffer holds it: the clip's length is known without making it
+  std::vector<float> (*make)();
+  size_t frames() const { return static_cast<size_t>(std::lround(seconds * rate)); }
 };
 
+constexpr int M = SoundBank::kMusicSampleRate;
+
 // In the order of SoundBank::Id.
-constexpr Entry kEntries[] = {{"hit", MakeHit},
-                              {"ballDeath", MakeBallDeath},
-                              {"shootBubble", MakeShootBubble},
-                              {"collision", MakeCollision},
-                              {"laser", MakeLaser},
-                              {"bounce", MakeBounce},
-                              {"split", MakeSplit},
-                              {"spring", MakeSpring},
-                              {"mine", MakeMine},
-                              {"star", MakeStar},
-                              {"starBonus", MakeStarBonus},
-                              {"checkpoint", MakeCheckpoint},
-                              {"cheer", MakeCheer},
-                              {"win", MakeWin},
-                              {"fail", MakeFail},
-                              {"music", MakeMusic}};
+constexpr Entry kEntries[] = {{"hit", R, 0.09, MakeHit},
+                              {"ballDeath", R, 0.3, MakeBallDeath},
+                              {"shootBubble", R, 0.12, MakeShootBubble},
+                              {"collision", R, 0.08, MakeCollision},
+                              {"laser", R, 0.24, MakeLaser},
+                              {"bounce", R, 0.5, MakeBounce},
+                              {"split", R, 0.2, MakeSplit},
+                              {"spring", R, 0.42, MakeSpring},
+                              {"mine", R, 0.45, MakeMine},
+                              {"star", R, 0.6, MakeStar},
+                              {"starBonus", R, 0.7, MakeStarBonus},
+                              {"checkpoint", R, 0.9, MakeCheckpoint},
+                              {"cheer", R, 1.9, MakeCheer},
+                              {"win", R, 1.85, MakeWin},
+                              {"fail", R, 1.6, MakeFail},
+                              {"music", M, 8 * 4 * 0.6, MakeMusic}};
 static_assert(std::size(kEntries) == SoundBank::kCount);
+
+std::array<AudioClipPtr, SoundBank::kCount>& Bank() {
+  static std::array<AudioClipPtr, SoundBank::kCount> clips;
+  return clips;
+}
+
+// The loader thread, joined before the clips go (it is made after them, so destroyed first).
+struct Loader {
+  std::thread thread;
+  ~Loader() {
+    if (thread.joinable()) thread.join();
+  }
+};
 
 }  // namespace
 
 const AudioClipPtr& SoundBank::Get(Id id) {
-  static std::array<AudioClipPtr, kCount> clips;
   static const AudioClipPtr none;
   const auto i = static_cast<size_t>(id);
   if (i >= kCount) return none;
-  if (!clips[i]) clips[i] = kEntries[i].make();
+  auto& clips = Bank();
+  if (!clips[i]) {
+    const Entry& e = kEntries[i];
+    clips[i] = std::make_shared<AudioClip>(e.name, e.frames(), e.rate, 1, e.make);
+  }
   return clips[i];
 }
 
 void SoundBank::SynthesiseAll() {
+  for (size_t i = 0; i < kCount; ++i) Get(static_cast<Id>(i))->Prepare();
+}
+
+void SoundBank::SynthesiseInBackground() {
+  // Every clip exists before the loader does; the music first, as the game scene starts it.
   for (size_t i = 0; i < kCount; ++i) Get(static_cast<Id>(i));
+  static Loader loader;
+  if (loader.thread.joinable()) return;
+  loader.thread = std::thread([] {
+    Get(Id::Music)->Prepare();
+    SynthesiseAll();
+  });
 }
 
 AudioClipPtr SoundBank::Synthesise(Id id) {
   const auto i = static_cast<size_t>(id);
-  return i < kCount ? kEntries[i].make() : nullptr;
+  if (i >= kCount) return nullptr;
+  return std::make_shared<AudioClip>(kEntries[i].name, kEntries[i].make(), kEntries[i].rate, 1);
 }
 
 const char* SoundBank::Name(Id id) {

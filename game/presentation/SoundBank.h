@@ -7,8 +7,10 @@ namespace zuno {
 
 // Every sound the game makes, synthesised by our own code (no recorded audio ships). Soft
 // attacks, short releases, moderate peaks, nothing clips. Each clip is made the first time it
-// is asked for and then kept; the program makes them all at start-up with SynthesiseAll, so no
-// frame pays for it, while a test that needs one sound makes only that one.
+// is asked for and then kept, with its length but without its samples: those are synthesised
+// when first needed (a sounding voice), so the silent backend never synthesises anything. A
+// program with a sound device starts SynthesiseInBackground at once, so that neither the first
+// frame nor the first sound waits for the synthesis.
 class SoundBank {
  public:
   static constexpr int kSampleRate = 44100;
@@ -36,7 +38,11 @@ class SoundBank {
   static constexpr size_t kCount = static_cast<size_t>(Id::Count);
 
   static const AudioClipPtr& Get(Id id);
+  // Synthesises every clip's samples now, on this thread.
   static void SynthesiseAll();
+  // The same on a thread of its own; returns at once. A voice that needs a clip not yet made
+  // starts once it is ready.
+  static void SynthesiseInBackground();
   // A fresh copy, made now and not kept.
   static AudioClipPtr Synthesise(Id id);
   static const char* Name(Id id);

@@ -3,7 +3,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/Log.h"
@@ -268,6 +271,51 @@ TEST_F(Audio, RenderingResamplesForTheDeviceAndThePitch) {
 
 // The real SDL_mixer path, on SDL's dummy driver: nothing is heard, but channels, resampled
 // buffers and halting run for real.
+// A clip made from a generator knows its length at once and makes its samples once, when first
+// needed; the silent backend never needs them.
+TEST_F(Audio, GeneratedClipsMakeTheirSamplesOnceAndOnlyWhenNeeded) {
+  auto made = std::make_shared<std::atomic<int>>(0);
+  auto generator = [made](size_t produce) {
+    return [made, produce] {
+      ++*made;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));  // widens the window for a second asker
+      return std::vector<float>(produce, 0.25f);
+    };
+  };
+  auto clip = std::make_shared<AudioClip>("made", 500, 1000, 1, generator(500));
+  EXPECT_EQ(clip->samples(), 500u);
+  EXPECT_FLOAT_EQ(clip->length(), 0.5f);
+  EXPECT_FALSE(clip->ready());
+
+  AudioSource& src = Source();
+  src.SetClip(clip);
+  src.Play();
+  src.PlayOneShot(clip);
+  Seconds(0.25f);
+  EXPECT_TRUE(src.isPlaying());
+  EXPECT_NEAR(src.time(), 0.25f, 0.02f);
+  Seconds(0.35f);
+  EXPECT_FALSE(src.isPlaying()) << "over after its length";
+  EXPECT_EQ(*made, 0) << "the silent backend read no sample";
+
+  std::thread other([&] { EXPECT_EQ(clip->data().size(), 500u); });
+  EXPECT_EQ(clip->data().size(), 500u);
+  other.join();
+  EXPECT_EQ(*made, 1) << "two askers at once, made once";
+  EXPECT_TRUE(clip->ready());
+  EXPECT_EQ(clip->Render(1000, 1, 1.f)->size(), 500u);
+  EXPECT_EQ(*made, 1);
+
+  // A generator that makes the wrong amount is held to the length the clip announced.
+  for (size_t produce : {300u, 800u}) {
+    SCOPED_TRACE(produce);
+    AudioClip odd("odd", 500, 1000, 1, generator(produce));
+    ASSERT_EQ(odd.data().size(), 500u);
+    EXPECT_EQ(odd.data()[0], 0.25f);
+    EXPECT_EQ(odd.data()[499], produce < 500 ? 0.f : 0.25f);
+  }
+}
+
 TEST_F(Audio, MixerBackendOnTheDummyDriverSurvivesBusyUse) {
   const char* previous = std::getenv("SDL_AUDIODRIVER");
   const std::string saved = previous ? previous : "";
@@ -297,6 +345,23 @@ TEST_F(Audio, MixerBackendOnTheDummyDriverSurvivesBusyUse) {
   fx.Stop();
   EXPECT_FALSE(fx.isPlaying());
   EXPECT_TRUE(music.isPlaying());
+
+  // A clip whose samples are still being made elsewhere: the voice waits, not the frame.
+  auto pending = std::make_shared<AudioClip>("pending", 1000, 1000, 1, [] { return std::vector<float>(1000, 0.1f); });
+  AudioSource& late = Source("late");
+  late.SetClip(pending);
+  late.loop = true;
+  late.Play();
+  EXPECT_FALSE(pending->ready()) << "starting it made no samples on this thread";
+  EXPECT_TRUE(late.isPlaying());
+  EXPECT_EQ(late.time(), 0.f);
+  Frames(2);
+  EXPECT_TRUE(late.isPlaying()) << "still waiting";
+  std::thread([pending] { pending->Prepare(); }).join();
+  Frames(1);
+  EXPECT_TRUE(late.isPlaying()) << "started once ready";
+  late.Stop();
+  EXPECT_FALSE(late.isPlaying());
   AudioDevice::Shutdown();
   EXPECT_TRUE(AudioDevice::isSilent());
   EXPECT_FALSE(music.isPlaying()) << "closing the device ends every voice";

@@ -68,6 +68,81 @@ TEST_F(Objects, LifecycleOfATemplateBuiltInactive) {
   EXPECT_EQ(scene().Find("parent"), nullptr);
 }
 
+// Per-frame hooks reach exactly the components whose class (or a base between it and
+// Component) overrides them, in the order they were added, and only while running.
+struct Counts {
+  std::vector<std::string>* order = nullptr;
+  int fixed = 0, updates = 0, lates = 0;
+};
+struct FixedOnly : Component {
+  Counts n;
+  void FixedUpdate() override { ++n.fixed; }
+};
+struct UpdatesInBase : Component {
+  Counts n;
+  std::string id;
+  void Update() override {
+    ++n.updates;
+    if (n.order) n.order->push_back(id);
+  }
+};
+struct LateInDerived : UpdatesInBase {
+  void LateUpdate() override { ++n.lates; }
+};
+struct NoHooks : Component {};
+
+TEST_F(Objects, EachPerFrameHookReachesTheComponentsThatOverrideIt) {
+  std::vector<std::string> order;
+  GameObject& o = scene().CreateObject("hooks");
+  auto& fixed = o.AddComponent<FixedOnly>();
+  auto& base = o.AddComponent<UpdatesInBase>();
+  o.AddComponent<NoHooks>();
+  auto& derived = o.AddComponent<LateInDerived>();
+  base.id = "base";
+  derived.id = "derived";
+  base.n.order = derived.n.order = &order;
+  const long steps0 = engine->fixedStepCount();
+  Frames(6);
+  const int steps = static_cast<int>(engine->fixedStepCount() - steps0);
+  ASSERT_GT(steps, 0);
+  struct Case {
+    const char* name;
+    const Counts& got;
+    int fixed, updates, lates;
+  };
+  const Case cases[] = {{"fixed step only", fixed.n, steps, 0, 0},
+                        {"update in its own class", base.n, 0, 6, 0},
+                        {"update inherited, late update its own", derived.n, 0, 6, 6}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.got.fixed, c.fixed);
+    EXPECT_EQ(c.got.updates, c.updates);
+    EXPECT_EQ(c.got.lates, c.lates);
+  }
+  ASSERT_GE(order.size(), 2u);
+  EXPECT_EQ(order[0], "base") << "in the order they were added";
+  EXPECT_EQ(order[1], "derived");
+
+  // Disabled, inactive or gone: no calls.
+  derived.SetEnabled(false);
+  Frames(2);
+  EXPECT_EQ(derived.n.updates, 6);
+  EXPECT_EQ(base.n.updates, 8);
+  derived.SetEnabled(true);
+  o.SetActive(false);
+  Frames(2);
+  EXPECT_EQ(base.n.updates, 8);
+  o.SetActive(true);
+  Frames(1);
+  EXPECT_EQ(derived.n.lates, 7);
+  GameObject::Destroy(&o);
+  Frames(3);  // a call into a destroyed component would be a use after free
+  GameObject& next = scene().CreateObject("next");
+  auto& again = next.AddComponent<LateInDerived>();
+  Frames(1);
+  EXPECT_EQ(again.n.lates, 1) << "lists still work after removals";
+}
+
 TEST_F(Objects, ObjectsSurviveASceneSwitchOnlyWhenMarked) {
   std::vector<std::string> j;
   engine->scenes().Register(0, "Loading", [&](Scene& s) { s.CreateObject("fresh"); });

@@ -459,6 +459,70 @@ TEST_F(UiTest, PointerClicksAButtonOnlyOnPressAndReleaseInsideIt) {
   }
 }
 
+// The layout keeps each widget's components from pass to pass: what changes under it must still
+// be seen, and nested sort orders must come out in order.
+TEST_F(UiTest, TheLayoutSeesComponentsAddedOrObjectsReplacedAfterItsLastPass) {
+  UIView& hud = View("Hud");
+  flow->SetStartView("Hud");
+  GameObject& plain = Widget(hud.gameObject(), "plain", {40.f, 40.f}, {100.f, 80.f}).gameObject();
+  plain.AddComponent<UIImage>(Color::White());
+  UIButton& old = Button(hud.gameObject(), "old", {300.f, 40.f});
+  Frames(2);
+  auto nodeOf = [&](const GameObject& o) -> const UINode* {
+    for (const UINode& n : canvas->nodes())
+      if (n.object == &o) return &n;
+    return nullptr;
+  };
+  ASSERT_TRUE(nodeOf(plain));
+  EXPECT_FALSE(nodeOf(plain)->target);
+
+  // A button added to a widget already laid out takes presses at once.
+  UIButton& late = plain.AddComponent<UIButton>("late");
+  const int lateClicks = Clicks(late);
+  Down({90.f, 80.f});
+  Up({90.f, 80.f});
+  EXPECT_EQ(Count(lateClicks), 1);
+  EXPECT_EQ(nodeOf(plain)->button, &late);
+
+  // A widget destroyed and made again in the same place in the tree, with the same components:
+  // the new one's components, never the old one's.
+  GameObject::Destroy(&old.gameObject());
+  Frames(1);
+  UIButton& fresh = Button(hud.gameObject(), "fresh", {300.f, 40.f});
+  const int freshClicks = Clicks(fresh);
+  Down({350.f, 70.f});
+  Up({350.f, 70.f});
+  EXPECT_EQ(Count(freshClicks), 1);
+  ASSERT_TRUE(nodeOf(fresh.gameObject()));
+  EXPECT_EQ(nodeOf(fresh.gameObject())->button, &fresh);
+
+  // Sort orders at two levels: siblings by order (ties keep child order), children under their
+  // parent, whatever the order of the parent's siblings.
+  GameObject& panel = Widget(canvas->gameObject(), "panel", {0.f, 600.f}, {540.f, 400.f}).gameObject();
+  auto child = [&](GameObject& parent, const char* name, int order) -> GameObject& {
+    RectTransform& r = Widget(parent, name, {0.f, 0.f}, {10.f, 10.f});
+    r.sortOrder = order;
+    return r.gameObject();
+  };
+  GameObject& a = child(panel, "a", 2);
+  child(panel, "b", -1);
+  GameObject& c = child(panel, "c", 2);
+  child(a, "a1", 5);
+  child(a, "a2", 0);
+  child(c, "c1", 0);
+  child(c, "c2", -3);
+  for (int pass = 0; pass < 2; ++pass) {
+    SCOPED_TRACE(pass == 0 ? "first pass" : "from kept components");
+    canvas->UpdateLayout();
+    std::vector<std::string> order;
+    const UINode* p = nodeOf(panel);
+    ASSERT_TRUE(p);
+    for (int i = static_cast<int>(p - canvas->nodes().data()) + 1; i < p->end; ++i)
+      order.push_back(canvas->nodes()[static_cast<size_t>(i)].object->name());
+    EXPECT_EQ(order, (std::vector<std::string>{"b", "a", "a2", "a1", "c", "c2", "c1"}));
+  }
+}
+
 TEST_F(UiTest, PressedLookFollowsThePointerWhileHeld) {
   UIView& hud = View("Hud");
   flow->SetStartView("Hud");

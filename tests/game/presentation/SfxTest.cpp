@@ -436,7 +436,12 @@ TEST(SoundBank, EverySoundIsCleanAndTheMusicLoopsWithoutASeam) {
     EXPECT_EQ(&SoundBank::Get(id), &clip) << "made once, then kept";
     ASSERT_GT(clip->samples(), 0u);
     EXPECT_EQ(clip->channels(), 1);
+    // Its length is known before its samples are made, and is what making them gives.
+    const AudioClipPtr made = SoundBank::Synthesise(id);
+    EXPECT_EQ(clip->samples(), made->samples());
+    EXPECT_EQ(clip->frequency(), made->frequency());
     const std::vector<float>& d = clip->data();
+    EXPECT_TRUE(clip->ready());
     float peak = 0.f;
     float step = 0.f;
     for (size_t k = 0; k < d.size(); ++k) {

@@ -1,0 +1,145 @@
+#include "bench/support/CountingAllocator.h"
+
+#include <execinfo.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+
+namespace {
+std::atomic<long> g_newCalls{0};
+std::atomic<long> g_mallocCalls{0};
+std::atomic<int> g_traceLeft{0};
+thread_local bool t_inTrace = false;
+
+void Trace() {
+  if (g_traceLeft.load(std::memory_order_relaxed) <= 0 || t_inTrace) return;
+  if (g_traceLeft.fetch_sub(1, std::memory_order_relaxed) <= 0) return;
+  t_inTrace = true;
+  void* frames[24];
+  const int n = backtrace(frames, 24);
+  static const char kHead[] = "--- allocation\n";
+  (void)!write(2, kHead, sizeof kHead - 1);
+  backtrace_symbols_fd(frames, n, 2);
+  t_inTrace = false;
+}
+}  // namespace
+
+// Sanitizer builds keep their own allocator: only C++ allocations are counted there.
+#if defined(__SANITIZE_ADDRESS__)
+#define ZUNO_COUNT_MALLOC 0
+#else
+#define ZUNO_COUNT_MALLOC 1
+#endif
+
+#if ZUNO_COUNT_MALLOC
+extern "C" {
+void* __libc_malloc(size_t);
+void* __libc_calloc(size_t, size_t);
+void* __libc_realloc(void*, size_t);
+void* __libc_memalign(size_t, size_t);
+void __libc_free(void*);
+
+void* malloc(size_t n) noexcept {
+  g_mallocCalls.fetch_add(1, std::memory_order_relaxed);
+  Trace();
+  return __libc_malloc(n);
+}
+void* calloc(size_t n, size_t size) noexcept {
+  g_mallocCalls.fetch_add(1, std::memory_order_relaxed);
+  Trace();
+  return __libc_calloc(n, size);
+}
+void* realloc(void* p, size_t n) noexcept {
+  g_mallocCalls.fetch_add(1, std::memory_order_relaxed);
+  Trace();
+  return __libc_realloc(p, n);
+}
+void* memalign(size_t alignment, size_t n) noexcept {
+  g_mallocCalls.fetch_add(1, std::memory_order_relaxed);
+  Trace();
+  return __libc_memalign(alignment, n);
+}
+void* aligned_alloc(size_t alignment, size_t n) noexcept { return memalign(alignment, n); }
+int posix_memalign(void** out, size_t alignment, size_t n) noexcept {
+  void* p = memalign(alignment, n);
+  if (!p) return ENOMEM;
+  *out = p;
+  return 0;
+}
+void free(void* p) noexcept { __libc_free(p); }
+}
+static void* RawAlloc(size_t n) { return __libc_malloc(n); }
+static void* RawAlignedAlloc(size_t alignment, size_t n) { return __libc_memalign(alignment, n); }
+static void RawFree(void* p) { __libc_free(p); }
+#else
+static void* RawAlloc(size_t n) { return std::malloc(n); }
+static void* RawAlignedAlloc(size_t alignment, size_t n) {
+  return std::aligned_alloc(alignment, (n + alignment - 1) / alignment * alignment);
+}
+static void RawFree(void* p) { std::free(p); }
+#endif
+
+// Counting replacements of the global allocator; GCC cannot see that they pair up.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+static void* CountedNew(size_t n) {
+  g_newCalls.fetch_add(1, std::memory_order_relaxed);
+  Trace();
+  return RawAlloc(n ? n : 1);
+}
+static void* CountedAlignedNew(size_t n, std::align_val_t a) {
+  g_newCalls.fetch_add(1, std::memory_order_relaxed);
+  Trace();
+  return RawAlignedAlloc(static_cast<size_t>(a), n ? n : 1);
+}
+
+void* operator new(size_t n) {
+  if (void* p = CountedNew(n)) return p;
+  throw std::bad_alloc();
+}
+void* operator new[](size_t n) { return operator new(n); }
+void* operator new(size_t n, const std::nothrow_t&) noexcept { return CountedNew(n); }
+void* operator new[](size_t n, const std::nothrow_t&) noexcept { return CountedNew(n); }
+void* operator new(size_t n, std::align_val_t a) {
+  if (void* p = CountedAlignedNew(n, a)) return p;
+  throw std::bad_alloc();
+}
+void* operator new[](size_t n, std::align_val_t a) { return operator new(n, a); }
+void* operator new(size_t n, std::align_val_t a, const std::nothrow_t&) noexcept { return CountedAlignedNew(n, a); }
+void* operator new[](size_t n, std::align_val_t a, const std::nothrow_t&) noexcept { return CountedAlignedNew(n, a); }
+void operator delete(void* p) noexcept { RawFree(p); }
+void operator delete[](void* p) noexcept { RawFree(p); }
+void operator delete(void* p, size_t) noexcept { RawFree(p); }
+void operator delete[](void* p, size_t) noexcept { RawFree(p); }
+void operator delete(void* p, std::align_val_t) noexcept { RawFree(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { RawFree(p); }
+void operator delete(void* p, size_t, std::align_val_t) noexcept { RawFree(p); }
+void operator delete[](void* p, size_t, std::align_val_t) noexcept { RawFree(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { RawFree(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { RawFree(p); }
+
+namespace bench {
+
+long NewCalls() { return g_newCalls.load(std::memory_order_relaxed); }
+long MallocCalls() { return g_mallocCalls.load(std::memory_order_relaxed); }
+long AllAllocations() { return NewCalls() + MallocCalls(); }
+bool CountsMalloc() { return ZUNO_COUNT_MALLOC != 0; }
+
+void ArmTrace() {
+  const char* limit = std::getenv("ZUNO_ALLOC_TRACE");
+  if (!limit) return;
+  // backtrace loads its unwinder on first use, which allocates: do that before counting.
+  void* frame[1];
+  t_inTrace = true;
+  backtrace(frame, 1);
+  t_inTrace = false;
+  g_traceLeft.store(std::atoi(limit), std::memory_order_relaxed);
+}
+
+void DisarmTrace() { g_traceLeft.store(0, std::memory_order_relaxed); }
+
+}  // namespace bench

@@ -1,0 +1,31 @@
+#pragma once
+// Counts every heap allocation of the process: operator new in all its forms (plain, array,
+// nothrow, aligned) and, outside sanitizer builds, the C allocator (malloc, calloc, realloc,
+// aligned_alloc, posix_memalign, memalign), which Box2D, SDL and the standard library use too.
+// Linked into every bench.
+//
+// ZUNO_ALLOC_TRACE=N in the environment prints the call stack of the first N allocations made
+// while counting is armed (ArmTrace), to find where a frame allocates.
+
+namespace bench {
+
+long NewCalls();     // C++ allocations
+long MallocCalls();  // C allocations (0 when the C allocator cannot be counted)
+long AllAllocations();
+bool CountsMalloc();  // false in sanitizer builds, which keep their own allocator
+
+// Prints stacks of the next allocations (up to ZUNO_ALLOC_TRACE) until DisarmTrace.
+void ArmTrace();
+void DisarmTrace();
+
+// Allocations made while it lives.
+class AllocationScope {
+ public:
+  AllocationScope() : start_(AllAllocations()) {}
+  long count() const { return AllAllocations() - start_; }
+
+ private:
+  long start_;
+};
+
+}  // namespace bench
