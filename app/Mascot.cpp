@@ -2,6 +2,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "engine/Application.h"
 #include "engine/skeleton/SkeletonRenderers.h"
@@ -46,6 +47,12 @@ SpineHandler& AddMascotGraphic(GameObject& widget) {
   auto& spine = widget.AddComponent<SpineHandler>();
   spine.skeletonType = SkeletonType::GRAPHIC;
   return spine;
+}
+
+void ShowSkin(SpineHandler& figure, int index) {
+  if (index < 0 || index >= kAccessoryEntry) return;
+  const std::vector<std::string> accessories{std::string(kZunoSkinNames[kAccessoryEntry])};
+  figure.EnableSkin(kZunoSkinNames[static_cast<size_t>(index)], index >= kFirstAccessorySkin ? &accessories : nullptr);
 }
 
 }  // namespace zuno::app

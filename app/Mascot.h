@@ -17,5 +17,7 @@ SkeletonDataPtr ZunoSkeleton();
 ZunoHandler& MakeMascot(Scene& scene);
 // A skeleton view inside a UI widget (interface kind), idling.
 SpineHandler& AddMascotGraphic(GameObject& widget);
+// Puts skin `index` on a figure, with the accessory where that skin wears it.
+void ShowSkin(SpineHandler& figure, int index);
 
 }  // namespace zuno::app

@@ -10,7 +10,7 @@
 #include "engine/ui/UILabel.h"
 #include "engine/ui/UIView.h"
 #include "game/mascot/SpineHandler.h"
-#include "game/mascot/ZunoSkins.h"
+#include "game/save/PlayerPrefsManager.h"
 #include "game/screens/CreditsHandler.h"
 #include "game/screens/GUI_Handler.h"
 #include "game/screens/LabelsHandler.h"
@@ -70,8 +70,9 @@ void BuildMainMenu(ViewContext& c) {
   settings.button->eventName = uiflow::geOnSettings;
   labels.lbl_Menu_Settings = &Text(v, "Settings Caption", kCentre, {-150.f, 332.f}, {216.f, 36.f}, 24.f, pal::Muted);
   Button skins = MakeButton(v, ui::kMenuSkins, kCentre, {0.f, 250.f}, {104.f, 104.f}, pal::Purple, pal::PurpleLip);
-  AddMascotGraphic(Node(skins.face->gameObject(), "Zuno", kCentre, {0.f, 2.f}, {84.f, 84.f}))
-      .EnableSkin(kZunoSkinNames[0]);
+  SpineHandler& figure = AddMascotGraphic(Node(skins.face->gameObject(), "Zuno", kCentre, {0.f, 2.f}, {84.f, 84.f}));
+  // The button wears the skin the player wears.
+  view.onShowStarted.Subscribe([&figure] { ShowSkin(figure, PlayerPrefsManager::GetSelectedSkinIndex()); });
   skins.button->onClick.Subscribe([ret = c.skinsReturn] { *ret = uiflow::geOnBackToMenu; });
   skins.button->eventName = uiflow::geOnSkins;
   labels.lbl_Menu_Skins = &Text(v, "Skins Caption", kCentre, {0.f, 332.f}, {150.f, 36.f}, 24.f, pal::Muted);

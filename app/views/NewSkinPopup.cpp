@@ -93,10 +93,9 @@ GameObject& MakeNewSkinPopup(Scene& scene) {
     handler.Leave();
     shot.Leave();
   });
-  popup.onShown.Subscribe([&handler] {
-    handler.ANIM_OnNewSkinUnlocked();
-    handler.ShowHideButtons(true);
-  });
+  // The confetti bursts as the popup grows into place; the buttons come once it stands.
+  popup.AddShowEvent(0.6f, [&handler] { handler.ANIM_OnNewSkinUnlocked(); });
+  popup.onShown.Subscribe([&handler] { handler.ShowHideButtons(true); });
   return root;
 }
 

@@ -133,6 +133,10 @@ TEST_F(SkinStore, SelectingFiveFromTwoSwapsTheButtonsStoresItAndDressesTheMascot
   EXPECT_FALSE(Item(5).selectButton->interactable);
   EXPECT_EQ(PlayerPrefs::GetInt(PlayerPrefsManager::SELECTED_SKIN_KEY, -1), 5);
   EXPECT_EQ(ZunoHandler::Instance->spineHandler->skeleton->skin()->name(), "spots_blue");
+  // Back on the main menu, its Skins button wears it too.
+  ASSERT_TRUE(Tap(ui::kSkinsBack));
+  ASSERT_TRUE(ReachView(ui::kMenu));
+  EXPECT_EQ(SkinOf(ButtonById(ui::kMenuSkins).gameObject().GetComponentInChildren<SpineHandler>()), "spots_blue");
 
   LogCapture log;
   Store().OnNewSkinSelected(5);
