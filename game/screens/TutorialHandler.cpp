@@ -1,0 +1,134 @@
+#include "game/screens/TutorialHandler.h"
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "engine/Application.h"
+#include "engine/Log.h"
+#include "engine/platform/SystemLanguage.h"
+#include "engine/render/Camera.h"
+#include "engine/tutorial/TutorialManager.h"
+#include "engine/ui/UICanvas.h"
+#include "game/balls/BallPool.h"
+#include "game/balls/MainBall.h"
+#include "game/localization/LocalizationManager.h"
+#include "game/save/DataSerializer.h"
+
+namespace zuno {
+namespace {
+
+MainBall* LaunchBall() { return BallPool::Instance ? BallPool::Instance->mainBall : nullptr; }
+
+}  // namespace
+
+bool TutorialHandler::HasSeenTutorial(std::string_view tutorialKey) {
+  const std::string key(tutorialKey);
+  return DataSerializer::HasKey(key) && DataSerializer::Load<bool>(key).value_or(false);
+}
+
+bool TutorialHandler::HasSeenFirstStartTutorial() const { return HasSeenTutorial(FirstTutorialKey); }
+bool TutorialHandler::HasSeenGachaponTutorial() const { return HasSeenTutorial(FirstSkinKey); }
+bool TutorialHandler::HasSeenChallengeTTutorial() const { return HasSeenTutorial(ChallengeTutorialKey); }
+
+void TutorialHandler::Awake() {
+  RegisterInstance(this);
+  if (!tmManager) tmManager = GetComponent<TutorialManager>();
+  if (!tmManager) {
+    Log::Error("TutorialHandler: no tutorial manager on its object");
+    return;
+  }
+  tmManager->textSource = [this](std::string_view key, int language) { return Text(key, language); };
+  tmManager->Bind("GUI_SetHowToPlaySeen", [this] { GUI_SetHowToPlaySeen(); });
+  tmManager->Bind("GUI_SetGachaponSeen", [this] { GUI_SetGachaponSeen(); });
+  tmManager->Bind("MainBall.GUI_SetHowToPlay(true)", [] {
+    if (MainBall* b = LaunchBall()) b->GUI_SetHowToPlay(true);
+  });
+  tmManager->Bind("MainBall.GUI_SetHowToPlay(false)", [] {
+    if (MainBall* b = LaunchBall()) b->GUI_SetHowToPlay(false);
+  });
+  tmManager->Bind("MainBall.SetInputLock(true)", [] {
+    if (MainBall* b = LaunchBall()) b->SetInputLock(true);
+  });
+  tmManager->Bind("MainBall.GUI_DelayedInputUnlock", [] {
+    if (MainBall* b = LaunchBall()) b->GUI_DelayedInputUnlock();
+  });
+}
+
+void TutorialHandler::OnDestroy() { UnregisterInstance(this); }
+
+int TutorialHandler::TutorialLanguage() {
+  if (LocalizationManager::Instance) return LocalizationManager::Instance->GetLang();
+  return SystemLanguageCode() == "es" ? 1 : 0;
+}
+
+void TutorialHandler::StartTutorial(int number) {
+  if (!tmManager) return;
+  tmManager->SetLanguage(TutorialLanguage());
+  tmManager->StartTutorial(number);
+}
+
+void TutorialHandler::PlayHowToPlayTutorial() {
+  if (!HasSeenTutorial(FirstLaunchKey)) StartTutorial(HowToPlayTutorial);
+}
+
+void TutorialHandler::PlayGachaponTutorial() { StartTutorial(GachaponTutorial); }
+
+void TutorialHandler::PlayChallengeTutorial() {
+  if (HasSeenTutorial(ChallengeTutorialKey)) return;
+  DataSerializer::Save(ChallengeTutorialKey, true);
+  StartTutorial(ChallengeTutorial);
+}
+
+void TutorialHandler::PlayFirstStarTutorial(Transform& star) {
+  if (HasSeenTutorial(FirstTutorialKey)) return;
+  DataSerializer::Save(FirstTutorialKey, true);
+  if (!tmManager || tmManager->tutorials.empty() || tmManager->tutorials[FirstTutorial].stages.empty()) return;
+  auto& pointers = tmManager->tutorials[FirstTutorial].stages[0].pointers;
+  Camera* camera = Camera::main();
+  UICanvas* canvas = tmManager->canvas();
+  if (pointers.size() >= 2 && camera && canvas) {
+    const glm::vec2 screen = camera->WorldToScreenPoint(star.position());
+    // Canvas y points down: "below" adds.
+    const glm::vec2 point = canvas->ScreenToCanvas(screen) + glm::vec2(0.f, kStarPointerDrop);
+    pointers[0].customPosition = point;
+    pointers[1].customPosition = point + glm::vec2(0.f, kSecondPointerDrop);
+  }
+  StartTutorial(FirstTutorial);
+}
+
+void TutorialHandler::AdvanceTutorial() {
+  if (tmManager && tmManager->IsPlaying()) tmManager->NextStage();
+}
+
+void TutorialHandler::StopTutorial() {
+  if (tmManager && tmManager->IsPlaying()) tmManager->StopTutorial();
+}
+
+void TutorialHandler::GUI_SetHowToPlaySeen() { DataSerializer::Save(FirstLaunchKey, true); }
+
+void TutorialHandler::GUI_SetGachaponSeen() { DataSerializer::Save(FirstSkinKey, true); }
+
+std::string TutorialHandler::Text(std::string_view key, int language) {
+  LocalizationManager* lm = LocalizationManager::Instance;
+  if (lm && lm->GetLang() == language) return lm->GetText(key);
+  // Without the manager (or in another language) the language file is read directly.
+  auto [it, made] = tables_.try_emplace(language);
+  if (made) {
+    const char* file = IsConfiguredLanguage(language) ? LocalizationManager::FileNameFor(static_cast<LANGUAGES>(language))
+                                                      : nullptr;
+    if (file) {
+      try {
+        std::ifstream in(Application::streamingAssetsPath() / file);
+        const nlohmann::json doc = nlohmann::json::parse(in);
+        for (const auto& item : doc.at("items"))
+          it->second[item.at("key").get<std::string>()] = item.at("value").get<std::string>();
+      } catch (const std::exception& e) {
+        Log::Error(std::string("TutorialHandler: cannot read ") + file + ": " + e.what());
+      }
+    }
+  }
+  const auto found = it->second.find(std::string(key));
+  return found != it->second.end() ? found->second : "Key Not Found [" + std::string(key) + "]";
+}
+
+}  // namespace zuno

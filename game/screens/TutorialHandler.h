@@ -1,0 +1,63 @@
+#pragma once
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "engine/GameObject.h"
+#include "game/core/Instances.h"
+
+namespace zuno {
+
+class TutorialManager;
+
+// Decides when each guided tutorial starts, in which language, where the first-star pointers
+// point, and remembers which tutorials have been seen (booleans in the key-value save file).
+// The tutorials' stages and texts are data, played by the tutorial manager on the same object.
+class TutorialHandler : public Component, public PlainInstance<TutorialHandler> {
+ public:
+  // Positions in the manager's list.
+  static constexpr int FirstTutorial = 0;
+  static constexpr int HowToPlayTutorial = 1;
+  static constexpr int GachaponTutorial = 2;
+  static constexpr int ChallengeTutorial = 3;
+
+  static constexpr const char* FirstLaunchKey = "First Launch";
+  static constexpr const char* FirstSkinKey = "First Gachapon";
+  static constexpr const char* FirstTutorialKey = "First Star Tutorial";
+  static constexpr const char* ChallengeTutorialKey = "Challenges Explanation";
+
+  // The star pointers: the arrow this far below the star's point on the canvas, the hand this
+  // much further down.
+  static constexpr float kStarPointerDrop = 90.f;
+  static constexpr float kSecondPointerDrop = 150.f;
+
+  TutorialManager* tmManager = nullptr;
+
+  // True only if the save file holds the key and its stored boolean is true.
+  static bool HasSeenTutorial(std::string_view tutorialKey);
+  bool HasSeenFirstStartTutorial() const;
+  bool HasSeenGachaponTutorial() const;
+  bool HasSeenChallengeTTutorial() const;
+
+  void PlayHowToPlayTutorial();
+  void PlayFirstStarTutorial(Transform& star);
+  void PlayGachaponTutorial();
+  void PlayChallengeTutorial();
+  void AdvanceTutorial();
+  void StopTutorial();
+  void GUI_SetHowToPlaySeen();
+  void GUI_SetGachaponSeen();
+
+  // The package's language index for a tutorial that starts now.
+  static int TutorialLanguage();
+
+  void Awake() override;
+  void OnDestroy() override;
+
+ private:
+  void StartTutorial(int number);
+  std::string Text(std::string_view key, int language);
+  std::unordered_map<int, std::unordered_map<std::string, std::string>> tables_;
+};
+
+}  // namespace zuno
