@@ -1,0 +1,21 @@
+#include "app/TutorialsView.h"
+
+#include "engine/Application.h"
+#include "engine/Scene.h"
+#include "engine/tutorial/TutorialManager.h"
+#include "engine/ui/UICanvas.h"
+#include "game/screens/TutorialHandler.h"
+
+namespace zuno::app {
+
+void BuildTutorials(Scene& scene) {
+  GameObject& o = scene.CreateInactiveObject("TutorialHandler");
+  o.AddComponent<UICanvas>();
+  auto& manager = o.AddComponent<TutorialManager>();
+  if (auto tutorials = LoadTutorials(Application::streamingAssetsPath() / "Tutorials.json"))
+    manager.tutorials = std::move(*tutorials);
+  o.AddComponent<TutorialHandler>().tmManager = &manager;
+  o.SetActive(true);
+}
+
+}  // namespace zuno::app
