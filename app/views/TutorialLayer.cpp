@@ -1,12 +1,11 @@
-#include "app/TutorialsView.h"
-
+#include "app/views/Views.h"
 #include "engine/Application.h"
 #include "engine/Scene.h"
 #include "engine/tutorial/TutorialManager.h"
 #include "engine/ui/UICanvas.h"
 #include "game/screens/TutorialHandler.h"
 
-namespace zuno::app {
+namespace zuno::app::views {
 
 void BuildTutorials(Scene& scene) {
   GameObject& o = scene.CreateInactiveObject("TutorialHandler");
@@ -18,4 +17,4 @@ void BuildTutorials(Scene& scene) {
   o.SetActive(true);
 }
 
-}  // namespace zuno::app
+}  // namespace zuno::app::views
