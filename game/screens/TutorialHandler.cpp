@@ -11,13 +11,18 @@
 #include "engine/ui/UICanvas.h"
 #include "game/balls/BallPool.h"
 #include "game/balls/MainBall.h"
+#include "game/board/LevelBuilder.h"
 #include "game/localization/LocalizationManager.h"
+#include "game/save/PlayerPrefsManager.h"
 #include "game/save/DataSerializer.h"
 
 namespace zuno {
 namespace {
 
-MainBall* LaunchBall() { return BallPool::Instance ? BallPool::Instance->mainBall : nullptr; }
+MainBall* LaunchBall() {
+  BallPool* pool = BallPool::Required();
+  return pool ? Wiring::Need(pool->mainBall, "BallPool.mainBall") : nullptr;
+}
 
 }  // namespace
 
@@ -33,10 +38,7 @@ bool TutorialHandler::HasSeenChallengeTTutorial() const { return HasSeenTutorial
 void TutorialHandler::Awake() {
   RegisterInstance(this);
   if (!tmManager) tmManager = GetComponent<TutorialManager>();
-  if (!tmManager) {
-    Log::Error("TutorialHandler: no tutorial manager on its object");
-    return;
-  }
+  if (!Wiring::Need(tmManager, "TutorialHandler.tmManager")) return;
   tmManager->textSource = [this](std::string_view key, int language) { return Text(key, language); };
   tmManager->Bind("GUI_SetHowToPlaySeen", [this] { GUI_SetHowToPlaySeen(); });
   tmManager->Bind("GUI_SetGachaponSeen", [this] { GUI_SetGachaponSeen(); });
@@ -52,6 +54,29 @@ void TutorialHandler::Awake() {
   tmManager->Bind("MainBall.GUI_DelayedInputUnlock", [] {
     if (MainBall* b = LaunchBall()) b->GUI_DelayedInputUnlock();
   });
+}
+
+void TutorialHandler::OnEnable() {
+  auto forward = [this](const char* name) {
+    return [this, name](auto&&...) {
+      if (tmManager) tmManager->RaiseEvent(name);
+    };
+  };
+  if (BallPool* pool = BallPool::Instance) {
+    WhileEnabled(pool->onShot.Listen(forward(kShotEvent)));
+    WhileEnabled(pool->onFirstLanding.Listen(forward(kFirstLandingEvent)));
+    WhileEnabled(pool->onTurnEnded.Listen(forward(kTurnEndedEvent)));
+  }
+  if (LevelBuilder* builder = LevelBuilder::Instance) {
+    WhileEnabled(builder->onBrickDestroyed.Listen(forward(kBrickDestroyedEvent)));
+    WhileEnabled(builder->onCheckpoint.Listen(forward(kCheckpointEvent)));
+  }
+  WhileEnabled(PlayerPrefsManager::onStarsEarned.Listen(forward(kStarsEarnedEvent)));
+  WhileEnabled(PlayerPrefsManager::onStarsSpent.Listen(forward(kStarsSpentEvent)));
+}
+
+std::vector<RequiredLink> TutorialHandler::RequiredLinks() const {
+  return {{"TutorialHandler.tmManager", tmManager != nullptr}};
 }
 
 void TutorialHandler::OnDestroy() { UnregisterInstance(this); }

@@ -2,9 +2,11 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/GameObject.h"
 #include "game/core/Instances.h"
+#include "game/core/Wiring.h"
 
 namespace zuno {
 
@@ -51,7 +53,19 @@ class TutorialHandler : public Component, public PlainInstance<TutorialHandler> 
   // The package's language index for a tutorial that starts now.
   static int TutorialLanguage();
 
+  // Game events the stages can wait for, raised into the sequencer as they happen.
+  static constexpr const char* kShotEvent = "Shot";
+  static constexpr const char* kFirstLandingEvent = "FirstLanding";
+  static constexpr const char* kTurnEndedEvent = "TurnEnded";
+  static constexpr const char* kBrickDestroyedEvent = "BrickDestroyed";
+  static constexpr const char* kCheckpointEvent = "Checkpoint";
+  static constexpr const char* kStarsEarnedEvent = "StarsEarned";
+  static constexpr const char* kStarsSpentEvent = "StarsSpent";
+
+  std::vector<RequiredLink> RequiredLinks() const;
+
   void Awake() override;
+  void OnEnable() override;
   void OnDestroy() override;
 
  private:
