@@ -72,7 +72,7 @@ class DevPanel {
   // Runs the action as its button would; false if there is none of that name.
   bool RunAction(const std::string& name);
   bool showOptions = true;        // the options window exists (collapsed at first)
-  glm::vec2 optionsPosition{8.f, 420.f};
+  glm::vec2 optionsPosition{8.f, 1130.f};  // bottom left, clear of the HUD and the boxes
 
   // The nearest loaded size; nullptr before any font was loaded.
   ImFont* Font(float px) const;
