@@ -9,6 +9,7 @@
 #include "app/Prefabs.h"
 #include "app/Mascot.h"
 #include "app/Screens.h"
+#include "app/views/Views.h"
 #include "engine/Engine.h"
 #include "engine/physics/Collider2D.h"
 #include "engine/physics/Physics2D.h"
@@ -43,6 +44,7 @@
 #include "game/screens/GameOverHandler.h"
 #include "game/screens/PauseHandler.h"
 #include "game/screens/SaveChecker.h"
+#include "game/screens/TutorialHandler.h"
 
 namespace zuno::app {
 namespace {
@@ -85,7 +87,7 @@ std::vector<RequiredLink> GameSceneLinks() {
       Single<SplitBallsHandler>(), Single<SFX_Handler>(),   Single<PopParticlePool>(),
       Single<GUI_Handler>(),     Single<GameOverHandler>(), Single<ContinueHandler>(),
       Single<PauseHandler>(),    Single<LocalizationManager>(), Single<ZunoHandler>(),
-      Single<SkinStoreHandler>(), Single<GachaponHandler>(),
+      Single<SkinStoreHandler>(), Single<GachaponHandler>(), Single<TutorialHandler>(),
   };
   AddLinksOf<GameHandler>(links);
   AddLinksOf<LevelBuilder>(links);
@@ -93,6 +95,7 @@ std::vector<RequiredLink> GameSceneLinks() {
   AddLinksOf<ZunoHandler>(links);
   AddLinksOf<SkinStoreHandler>(links);
   AddLinksOf<GachaponHandler>(links);
+  AddLinksOf<TutorialHandler>(links);
   if (GameHandler::Instance && GameHandler::Instance->gameOverAlert)
     std::ranges::copy(GameHandler::Instance->gameOverAlert->RequiredLinks(), std::back_inserter(links));
   return links;
@@ -223,6 +226,7 @@ void BuildGameScene(Scene& scene) {
   builder.confetti = &burst;
 
   BuildScreens(scene);
+  views::BuildTutorials(scene);
   Wiring::Check(GameSceneLinks());
   // Last, so that every manager has woken and started when it picks the first view.
   scene.CreateObject("SaveChecker").AddComponent<SaveChecker>();

@@ -192,6 +192,14 @@ GameObject& MakeMainBall(Scene& scene) {
   }
   ball->aimLine = &aim;
 
+  // What the how-to-play demonstration aims at: it sweeps across the upper board.
+  GameObject& aimer = scene.CreateInactiveObject("Tutorial Aimer");
+  aimer.transform().SetPosition({-2.f, 1.2f, 0.f});
+  auto& mark = aimer.AddComponent<SpriteRenderer>(art.aimDot, glm::vec2(0.32f, 0.32f));
+  mark.SetColor(Color{1.f, 0.84f, 0.25f, 0.85f});
+  mark.sortingOrder = DrawOrder::kBallLabel;
+  ball->tutorialAimer = &aimer.transform();
+
   GameObject& label = scene.CreateInactiveObject("AmmoLabel");
   auto& text = label.AddComponent<TextRenderer>("x1", 0.3f);
   text.bold = true;

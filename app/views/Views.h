@@ -52,5 +52,7 @@ void BuildGachapon(ViewContext& c);
 void RegisterNewSkinPopup(ViewContext& c);
 // Not a view: the layer over every view where the level-bonus stars fly to `starTarget`.
 void BuildLevelBonus(ViewContext& c, GameObject& starTarget);
+// Not a view: the tutorials' own canvas above every view and popup, with their sequencer.
+void BuildTutorials(Scene& scene);
 
 }  // namespace zuno::app::views

@@ -12,6 +12,7 @@
 #include "game/save/PlayerPrefsManager.h"
 #include "game/screens/GUI_Handler.h"
 #include "game/screens/GameOverHandler.h"
+#include "game/screens/TutorialHandler.h"
 #include "engine/storage/PreferenceStore.h"
 #include "engine/ui/UIFlow.h"
 
@@ -63,6 +64,9 @@ void GameHandler::SetCurrentState(State newState) {
 
 void GameHandler::EnterGameplay(State previous) {
   if (previous == State::PAUSE) return;  // resuming: the board stays as it is
+  TutorialHandler* tutorials = TutorialHandler::Required();
+  // A tutorial of the screens before (the results) does not follow into the new run.
+  if (tutorials) tutorials->StopTutorial();
   if (LevelBuilder* builder = LevelBuilder::Required()) {
     const int checkpoint = PlayerPrefsManager::GetCheckpointLevel();
     if (checkpoint >= 1 && !PlayerPrefsManager::IsSavePresent()) {
@@ -82,9 +86,12 @@ void GameHandler::EnterGameplay(State previous) {
   if (BallPool* pool = Pool()) pool->gameObject().SetActive(true);
   if (SplitBallsHandler* splits = Splits()) splits->gameObject().SetActive(true);
   if (BallPool* pool = Pool()) pool->EnableMainBall();
+  if (tutorials && !TutorialHandler::HasSeenTutorial(TutorialHandler::FirstLaunchKey))
+    tutorials->PlayHowToPlayTutorial();
 }
 
 void GameHandler::EnterGameOver(State previous) {
+  if (TutorialHandler* tutorials = TutorialHandler::Required()) tutorials->StopTutorial();
   const bool continueAvailable = PlayerPrefsManager::IsContinueAvailable();
   if (previous != State::GAMEOVER) {
     if (SFX_Handler* sfx = SFX_Handler::Required()) sfx->PlayChallengeFailedSFX();

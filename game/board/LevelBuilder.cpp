@@ -17,6 +17,7 @@
 #include "game/localization/LocalizationManager.h"
 #include "game/save/PlayerPrefsManager.h"
 #include "game/screens/GUI_Handler.h"
+#include "game/screens/TutorialHandler.h"
 
 namespace zuno {
 
@@ -94,6 +95,7 @@ void LevelBuilder::BuildRow(int checkpoint) {
     onSquareInPlace.Raise();
   } else {
     starInNewRow = false;
+    newRowStar_ = nullptr;
     SetRowDistribution();
     if (checkpoint >= 1) currentRow = checkpoint;
     // All seven are taken and placed first, then filled: an empty cell's square goes back to
@@ -125,6 +127,10 @@ void LevelBuilder::BuildRow(int checkpoint) {
     OnRetractFinished();
   }
   onNewRowReady.Raise();
+  if (starInNewRow && newRowStar_) {
+    TutorialHandler* tutorials = TutorialHandler::Required();
+    if (tutorials && !tutorials->HasSeenFirstStartTutorial()) tutorials->PlayFirstStarTutorial(*newRowStar_);
+  }
   starInNewRow = false;
 }
 

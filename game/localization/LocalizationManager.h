@@ -104,6 +104,13 @@ class LocalizationManager : public Component, public GuardedInstance<Localizatio
   static constexpr const char* SKIN_SPOTS_LILAC = "SKIN_SPOTS_LILAC";
   static constexpr const char* SKIN_SPOTS_PINK = "SKIN_SPOTS_PINK";
   static constexpr const char* SKIN_STRIPES = "SKIN_STRIPES";
+  static constexpr const char* TUTORIAL_AIM = "TUTORIAL_AIM";
+  static constexpr const char* TUTORIAL_SHOOT = "TUTORIAL_SHOOT";
+  static constexpr const char* TUTORIAL_BRICKS = "TUTORIAL_BRICKS";
+  static constexpr const char* TUTORIAL_STAR = "TUTORIAL_STAR";
+  static constexpr const char* TUTORIAL_GACHA = "TUTORIAL_GACHA";
+  static constexpr const char* TUTORIAL_CHALLENGES = "TUTORIAL_CHALLENGES";
+  static constexpr const char* TUTORIAL_OK = "TUTORIAL_OK";
 
   static constexpr const char* DUPLICATE_INSTANCE_LOG = "An instance of LocalizationManager already exists";
 

@@ -18,7 +18,7 @@
 #include "game/save/PlayerPrefsManager.h"
 #include "game/screens/PauseHandler.h"
 #include "game/screens/ScreenText.h"
-#include "game/screens/TutorialFlags.h"
+#include "game/screens/TutorialHandler.h"
 
 namespace zuno {
 namespace {
@@ -96,7 +96,7 @@ void GUI_Handler::UpdateLevelRecordLabel() {
 
 void GUI_Handler::InitGameplayUI(bool loadedFromSave) {
   // Until the gachapon tutorial has been seen (at the first results screen) runs cannot pause.
-  if (btnPause) btnPause->SetInteractable(TutorialFlags::HasSeenTutorial(TutorialFlags::FirstSkinKey));
+  if (btnPause) btnPause->SetInteractable(TutorialHandler::HasSeenTutorial(TutorialHandler::FirstSkinKey));
   UpdateLevelRecordLabel();
   if (lbl_currentLevel && LevelBuilder::Instance) {
     const int row = LevelBuilder::Instance->currentRow;

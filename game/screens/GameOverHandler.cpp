@@ -14,6 +14,7 @@
 #include "game/screens/Adverts.h"
 #include "game/screens/LevelBonusStar.h"
 #include "game/screens/ScreenText.h"
+#include "game/screens/TutorialHandler.h"
 
 namespace zuno {
 
@@ -43,6 +44,8 @@ void GameOverHandler::OnGameOver() {
   if (UIFlow* flow = UIFlow::Current()) flow->RaiseEvent(geOnGameOver);
   PlayerPrefsManager::IncrementGameOverCount();
   ++PlayStats::Get().gameOvers;
+  if (!TutorialHandler::HasSeenTutorial(TutorialHandler::FirstSkinKey))
+    if (TutorialHandler* tutorials = TutorialHandler::Required()) tutorials->PlayGachaponTutorial();
 }
 
 void GameOverHandler::ShowInterstitial() {

@@ -4,7 +4,7 @@
 #include "game/board/GameHandler.h"
 #include "game/board/LevelBuilder.h"
 #include "game/save/PlayerPrefsManager.h"
-#include "game/screens/TutorialFlags.h"
+#include "game/screens/TutorialHandler.h"
 
 namespace zuno {
 namespace {
@@ -26,9 +26,8 @@ Routine SaveChecker::DecideNextFrame() {
 
 void SaveChecker::Decide() {
   const int checkpoint = PlayerPrefsManager::GetCheckpointLevel();
-  if (!TutorialFlags::HasSeenTutorial(TutorialFlags::FirstLaunchKey)) {
-    EnterGameplay(geOnFirstLaunch);
-    MarkHowToPlaySeenAfterFirstTurn();
+  if (!TutorialHandler::HasSeenTutorial(TutorialHandler::FirstLaunchKey)) {
+    EnterGameplay(geOnFirstLaunch);  // entering play starts the how-to-play tutorial
   } else if (checkpoint >= 1 && !PlayerPrefsManager::IsSavePresent()) {
     EnterGameplay(geOnSaveExists);  // the run starts from the checkpoint
   } else if (PlayerPrefsManager::IsSavePresent()) {
@@ -38,27 +37,11 @@ void SaveChecker::Decide() {
   }
 }
 
-void SaveChecker::OnDisable() {
-  firstTurn_.Reset();
-}
-
 void SaveChecker::EnterGameplay(std::string_view eventName) {
   Raise(eventName);
   if (GameHandler* game = GameHandler::Required()) game->SetCurrentState(State::GAMEPLAY);
   // Only a Play gives the checkpoint message its text; this run began without one.
   if (LevelBuilder* builder = LevelBuilder::Required()) builder->OnGameplayStart();
-}
-
-// The how-to-play tutorial is not part of the game yet. Its flag would be set when the player
-// completes it, which ends with the first shot; the end of the first turn stands in for that,
-// so a player who leaves before shooting once starts straight into play again.
-void SaveChecker::MarkHowToPlaySeenAfterFirstTurn() {
-  LevelBuilder* builder = LevelBuilder::Required();
-  if (!builder) return;
-  firstTurn_ = builder->onNewRowReady.Listen([this] {
-    TutorialFlags::SetSeen(TutorialFlags::FirstLaunchKey);
-    firstTurn_.Reset();
-  });
 }
 
 }  // namespace zuno

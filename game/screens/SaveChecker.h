@@ -16,14 +16,11 @@ class SaveChecker : public Component {
   static constexpr std::string_view geOnFirstLaunch = uiflow::geOnFirstLaunch;
 
   void Start() override;
-  void OnDisable() override;
   void Decide();
 
  private:
   Routine DecideNextFrame();
   void EnterGameplay(std::string_view eventName);
-  void MarkHowToPlaySeenAfterFirstTurn();
-  Subscription firstTurn_;
 };
 
 }  // namespace zuno

@@ -100,13 +100,13 @@ void TutorialHandler::PlayGachaponTutorial() { StartTutorial(GachaponTutorial); 
 
 void TutorialHandler::PlayChallengeTutorial() {
   if (HasSeenTutorial(ChallengeTutorialKey)) return;
-  DataSerializer::Save(ChallengeTutorialKey, true);
+  DataSerializer::Save(std::string(ChallengeTutorialKey), true);
   StartTutorial(ChallengeTutorial);
 }
 
 void TutorialHandler::PlayFirstStarTutorial(Transform& star) {
   if (HasSeenTutorial(FirstTutorialKey)) return;
-  DataSerializer::Save(FirstTutorialKey, true);
+  DataSerializer::Save(std::string(FirstTutorialKey), true);
   if (!tmManager || tmManager->tutorials.empty() || tmManager->tutorials[FirstTutorial].stages.empty()) return;
   auto& pointers = tmManager->tutorials[FirstTutorial].stages[0].pointers;
   Camera* camera = Camera::main();
@@ -129,9 +129,9 @@ void TutorialHandler::StopTutorial() {
   if (tmManager && tmManager->IsPlaying()) tmManager->StopTutorial();
 }
 
-void TutorialHandler::GUI_SetHowToPlaySeen() { DataSerializer::Save(FirstLaunchKey, true); }
+void TutorialHandler::GUI_SetHowToPlaySeen() { DataSerializer::Save(std::string(FirstLaunchKey), true); }
 
-void TutorialHandler::GUI_SetGachaponSeen() { DataSerializer::Save(FirstSkinKey, true); }
+void TutorialHandler::GUI_SetGachaponSeen() { DataSerializer::Save(std::string(FirstSkinKey), true); }
 
 std::string TutorialHandler::Text(std::string_view key, int language) {
   LocalizationManager* lm = LocalizationManager::Instance;

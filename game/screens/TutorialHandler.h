@@ -7,6 +7,7 @@
 #include "engine/GameObject.h"
 #include "game/core/Instances.h"
 #include "game/core/Wiring.h"
+#include "game/save/StoredKeys.h"
 
 namespace zuno {
 
@@ -23,10 +24,10 @@ class TutorialHandler : public Component, public PlainInstance<TutorialHandler> 
   static constexpr int GachaponTutorial = 2;
   static constexpr int ChallengeTutorial = 3;
 
-  static constexpr const char* FirstLaunchKey = "First Launch";
-  static constexpr const char* FirstSkinKey = "First Gachapon";
-  static constexpr const char* FirstTutorialKey = "First Star Tutorial";
-  static constexpr const char* ChallengeTutorialKey = "Challenges Explanation";
+  static constexpr std::string_view FirstLaunchKey = keys::FirstLaunch.name;
+  static constexpr std::string_view FirstSkinKey = keys::FirstGachapon.name;
+  static constexpr std::string_view FirstTutorialKey = keys::FirstStarTutorial.name;
+  static constexpr std::string_view ChallengeTutorialKey = keys::ChallengesExplained.name;
 
   // The star pointers: the arrow this far below the star's point on the canvas, the hand this
   // much further down.

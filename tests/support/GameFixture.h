@@ -33,6 +33,8 @@
 #include "game/core/PlayStats.h"
 #include "game/save/DataSerializer.h"
 #include "game/save/PlayerPrefsManager.h"
+#include "game/screens/TutorialHandler.h"
+#include "engine/tutorial/TutorialManager.h"
 
 namespace zuno::test {
 
@@ -62,6 +64,8 @@ class GameTest : public ::testing::Test {
   void Boot(uint64_t seed = 1) {
     runtime_.reset();
     runtime_ = std::make_unique<GameRuntime>(Options(seed));
+    // The star tutorial would stop the first shot after a star row, whenever the seed brings one.
+    if (!playStarTutorial) DataSerializer::Save(std::string(TutorialHandler::FirstTutorialKey), true);
     engine().scenes().Register(1, "Game", app::BuildGameScene);
     engine().scenes().LoadScene(1);
   }
@@ -75,12 +79,22 @@ class GameTest : public ::testing::Test {
     return o;
   }
 
-  // Boots and runs until the first board of the run is in place and saved.
+  // Boots and runs until the first board of the run is in place and saved. A first launch starts
+  // the how-to-play tutorial, which these tests dismiss at once.
   void StartRun(uint64_t seed = 1) {
     Boot(seed);
     ASSERT_TRUE(RunUntil([] { return GameHandler::Instance->GetCurrentState() == State::GAMEPLAY; }, 0.5f));
+    DismissTutorial();
     ASSERT_TRUE(Settle());
   }
+  // Stops the tutorial that plays and waits out the short lock on the shot that it leaves.
+  void DismissTutorial() {
+    if (!TutorialHandler::Instance || !TutorialHandler::Instance->tmManager->IsPlaying()) return;
+    TutorialHandler::Instance->StopTutorial();
+    Seconds(0.3f);
+  }
+  // Tests of the tutorials set this before they boot.
+  bool playStarTutorial = false;
 
   // Forgets everything stored, as a new install would, and leaves a runtime without a scene on
   // the empty folder, where a test may store what the install holds; Boot or StartRun follows.

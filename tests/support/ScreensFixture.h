@@ -4,7 +4,10 @@
 
 #include "app/Screens.h"
 #include "engine/storage/PreferenceStore.h"
+#include "engine/tutorial/TutorialManager.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/UIButton.h"
+#include "engine/ui/UICanvas.h"
 #include "engine/ui/UIFlow.h"
 #include "engine/ui/UILabel.h"
 #include "engine/ui/UIView.h"
@@ -12,7 +15,7 @@
 #include "game/save/DataSerializer.h"
 #include "game/save/PlayerPrefsManager.h"
 #include "game/screens/GUI_Handler.h"
-#include "game/screens/TutorialFlags.h"
+#include "game/screens/TutorialHandler.h"
 #include "tests/support/GameFixture.h"
 
 namespace zuno::test {
@@ -41,6 +44,20 @@ class ScreensTest : public GameTest {
     return pressed;
   }
   UIButton& ButtonById(const std::string& id) { return *Flow().FindButton(id); }
+  // Presses the playing tutorial's own button where it is drawn, with the pointer; false when
+  // no stage shows one.
+  bool PressTutorialButton() {
+    TutorialManager& tm = *TutorialHandler::Instance->tmManager;
+    UIButton* b = tm.stageButton();
+    if (!b) return false;
+    const Rect2 r = b->GetComponent<RectTransform>()->canvasRect();
+    const glm::vec2 at = tm.canvas()->CanvasToScreen((r.min + r.max) * 0.5f);
+    Input::PointerDown(at);
+    Frames(1);
+    Input::PointerUp(at);
+    Frames(1);
+    return true;
+  }
   static std::string LabelText(const UILabel* label) { return label ? label->GetText() : std::string("<none>"); }
 
   // A new install with what `seed` stores, then a launch on it.
@@ -51,8 +68,8 @@ class ScreensTest : public GameTest {
   }
   // A player who has been here before: both gating tutorials seen.
   static void Returning() {
-    TutorialFlags::SetSeen(TutorialFlags::FirstLaunchKey);
-    TutorialFlags::SetSeen(TutorialFlags::FirstSkinKey);
+    DataSerializer::Save(std::string(TutorialHandler::FirstLaunchKey), true);
+    DataSerializer::Save(std::string(TutorialHandler::FirstSkinKey), true);
   }
   // Into an endless run from the main menu of a returning player.
   void PlayFromMenu(const std::function<void()>& seed = [] {}) {

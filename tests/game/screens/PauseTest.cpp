@@ -20,7 +20,7 @@ class Pause : public ScreensTest {};
 TEST_F(Pause, TheFirstRunCannotPauseUntilTheFirstCapsuleIsDrawn) {
   ASSERT_NO_FATAL_FAILURE(StartRun());  // a first launch
   ASSERT_TRUE(ReachView(kGameplay));
-  EXPECT_FALSE(TutorialFlags::HasSeenTutorial(TutorialFlags::FirstSkinKey));
+  EXPECT_FALSE(TutorialHandler::HasSeenTutorial(TutorialHandler::FirstSkinKey));
   EXPECT_FALSE(ButtonById(app::ui::kHudPause).IsInteractable());
   EXPECT_FALSE(Tap(app::ui::kHudPause));
   EXPECT_EQ(CurrentState(), State::GAMEPLAY);
@@ -29,14 +29,14 @@ TEST_F(Pause, TheFirstRunCannotPauseUntilTheFirstCapsuleIsDrawn) {
   ASSERT_TRUE(ReachView(app::ui::kContinue));
   ASSERT_TRUE(Tap(app::ui::kContinueClose));
   ASSERT_TRUE(ReachView(kResults));
-  EXPECT_FALSE(TutorialFlags::HasSeenTutorial(TutorialFlags::FirstSkinKey));
+  EXPECT_FALSE(TutorialHandler::HasSeenTutorial(TutorialHandler::FirstSkinKey));
 
   ASSERT_TRUE(Tap(app::ui::kResultsSkins));
   ASSERT_TRUE(ReachView(app::ui::kSkins));
   ASSERT_TRUE(Tap(app::ui::kSkinsGachapon));
   ASSERT_TRUE(ReachView(app::ui::kGachapon));
   ASSERT_TRUE(Tap(app::ui::kGachaponDraw));
-  EXPECT_TRUE(TutorialFlags::HasSeenTutorial(TutorialFlags::FirstSkinKey));
+  EXPECT_TRUE(TutorialHandler::HasSeenTutorial(TutorialHandler::FirstSkinKey));
   Seconds(1.f);
   ASSERT_TRUE(Tap(app::ui::kNewSkinClose));
   Seconds(0.5f);

@@ -74,7 +74,7 @@ TEST_F(FirstView, TheStoreDecidesBetweenPlayAndTheMainMenu) {
   }
 }
 
-TEST_F(FirstView, AFirstLaunchCountsAsSeenOnlyOnceATurnHasBeenPlayed) {
+TEST_F(FirstView, AFirstLaunchCountsAsSeenOnlyOnceTheHowToPlayTutorialIsDone) {
   ASSERT_NO_FATAL_FAILURE(Launch([] {}));
   ASSERT_EQ(events, std::vector<std::string>{"OnFirstLaunch"});
   ASSERT_NO_FATAL_FAILURE(Boot());  // left before shooting: straight into play again
@@ -84,9 +84,13 @@ TEST_F(FirstView, AFirstLaunchCountsAsSeenOnlyOnceATurnHasBeenPlayed) {
   EXPECT_EQ(events, std::vector<std::string>{"OnFirstLaunch"});
   ASSERT_TRUE(Settle());
 
+  ASSERT_TRUE(PressTutorialButton());  // past the demonstration
+  Seconds(0.3f);
   ShootAtAngle(60.f);
+  ASSERT_TRUE(Pool().IsTurnInProgress());
+  EXPECT_FALSE(TutorialHandler::HasSeenTutorial(TutorialHandler::FirstLaunchKey));
   ASSERT_TRUE(FinishTurn());
-  EXPECT_TRUE(TutorialFlags::HasSeenTutorial(TutorialFlags::FirstLaunchKey));
+  EXPECT_TRUE(TutorialHandler::HasSeenTutorial(TutorialHandler::FirstLaunchKey));
   LoseTheMove();
   ASSERT_TRUE(ReachView(app::ui::kContinue));
   ASSERT_TRUE(Tap(app::ui::kContinueClose));
