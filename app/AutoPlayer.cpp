@@ -12,6 +12,10 @@
 #include "engine/Input.h"
 #include "engine/Time.h"
 #include "engine/render/Camera.h"
+#include "engine/tutorial/TutorialManager.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/UIButton.h"
+#include "engine/ui/UICanvas.h"
 #include "engine/ui/UIFlow.h"
 #include "engine/ui/UIPopup.h"
 #include "engine/ui/UIView.h"
@@ -25,7 +29,7 @@
 #include "game/board/LevelSquare.h"
 #include "game/mascot/GachaponHandler.h"
 #include "game/mascot/SkinStoreHandler.h"
-#include "game/screens/TutorialFlags.h"
+#include "game/screens/TutorialHandler.h"
 #include "game/screens/UiEvents.h"
 
 namespace zuno::app {
@@ -205,12 +209,46 @@ bool AutoPlayer::PickAim(float& worldX, float& worldY) {
   return true;
 }
 
+bool AutoPlayer::FollowTutorial() {
+  if (tutorialTap_) {
+    Input::PointerUp(tapAt_);
+    tutorialTap_ = false;
+    return true;
+  }
+  TutorialHandler* handler = TutorialHandler::Instance;
+  TutorialManager* tm = handler ? handler->tmManager : nullptr;
+  const TutorialStage* stage = tm ? tm->CurrentStage() : nullptr;
+  if (!stage) {
+    tutorialStage_[0] = tutorialStage_[1] = -1;
+    return false;
+  }
+  if (tutorialStage_[0] != tm->activeTutorialIndex() || tutorialStage_[1] != tm->activeStageIndex()) {
+    tutorialStage_[0] = tm->activeTutorialIndex();
+    tutorialStage_[1] = tm->activeStageIndex();
+    stageSince_ = Time::unscaledTime();
+  }
+  UIButton* own = tm->stageButton();
+  const bool wantsPress = own || !stage->advanceButton.empty();
+  if (!wantsPress) return false;
+  if (Time::unscaledTime() - stageSince_ < kScreenLook) return true;
+  if (own) {
+    const Rect2 r = own->GetComponent<RectTransform>()->canvasRect();
+    tapAt_ = tm->canvas()->CanvasToScreen((r.min + r.max) * 0.5f);
+    Input::PointerDown(tapAt_);
+    tutorialTap_ = true;
+    return true;
+  }
+  if (UIFlow* flow = UIFlow::Current()) flow->PressButton(stage->advanceButton);
+  stageSince_ = Time::unscaledTime();  // pressed once: a moment before the next try
+  return true;
+}
+
 void AutoPlayer::BeforeFrame() {
   if (keyToRelease_) {
     Input::KeyUp(keyToRelease_);
     keyToRelease_ = 0;
   }
-  if (PlayScreens()) {
+  if (FollowTutorial() || PlayScreens()) {
     phase_ = Phase::Idle;
     return;
   }

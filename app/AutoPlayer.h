@@ -4,6 +4,8 @@
 #include <random>
 #include <span>
 #include <string>
+
+#include <glm/vec2.hpp>
 #include <string_view>
 
 namespace zuno::app {
@@ -55,6 +57,10 @@ class AutoPlayer {
   bool PickAim(float& worldX, float& worldY);
   // True while a screen other than the HUD is up (this frame belongs to it).
   bool PlayScreens();
+  // True while a tutorial stage wants a press (this frame belongs to it): the player reads it
+  // for a moment, then presses what it points at: its own button, or the game's button it waits
+  // for. A stage that waits for play leaves the frame to the game.
+  bool FollowTutorial();
 
   std::mt19937_64 rng_;
   Phase phase_ = Phase::Idle;
@@ -66,6 +72,10 @@ class AutoPlayer {
   std::string screen_;
   MenuTour tour_;
   double screenSince_ = 0.0;
+  int tutorialStage_[2] = {-1, -1};  // tutorial and stage last seen
+  double stageSince_ = 0.0;
+  bool tutorialTap_ = false;  // the pointer is down on a tutorial's button
+  glm::vec2 tapAt_{0.f, 0.f};
 };
 
 }  // namespace zuno::app

@@ -43,6 +43,9 @@ std::string UsageText() {
          "  --screenshot FILE       draw the last frame offscreen to a PNG\n"
          "  --shots DIR             write a PNG each time a view or popup opens\n"
          "  --size WxH              window or offscreen size in pixels (default 540x1170)\n"
+         "  --dev                   the developer console (back-quote key) and cheats panel\n"
+         "  --console \"COMMAND\"     with --dev: run a console line once the game has started\n"
+         "                          (repeatable, in order), e.g. --console \"set_stars 500\"\n"
          "  --version               print the version\n"
          "  --help                  print this text\n"
          "exit codes: 0 done, 1 failure, 2 bad command line, 3 a headless --autoplay run stopped\n"
@@ -60,13 +63,19 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
       out = args[++i];
       return true;
     };
-    if (a.starts_with("-") && !seen.insert(a == "-h" ? "--help" : a).second)
+    // --console is the one option meant to be given several times.
+    if (a.starts_with("-") && a != "--console" && !seen.insert(a == "-h" ? "--help" : a).second)
       return {std::nullopt, "zuno: option " + a + " is given twice"};
     std::string v;
     if (a == "--headless") {
       o.headless = true;
     } else if (a == "--autoplay") {
       o.autoplay = true;
+    } else if (a == "--dev") {
+      o.dev = true;
+    } else if (a == "--console") {
+      if (!value(v) || v.empty()) return {std::nullopt, "zuno: option --console needs a command"};
+      o.consoleCommands.push_back(v);
     } else if (a == "--version") {
       o.version = true;
     } else if (a == "--help" || a == "-h") {
@@ -93,6 +102,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
   if (o.frames >= 0 && o.turns >= 0) return {std::nullopt, "zuno: --frames and --turns cannot be combined"};
   // Without the built-in player no turn is ever played in a headless run.
   if (o.headless && o.turns >= 0 && !o.autoplay) return {std::nullopt, "zuno: --turns in a headless run needs --autoplay"};
+  if (!o.consoleCommands.empty() && !o.dev) return {std::nullopt, "zuno: --console needs --dev"};
   return {o, {}};
 }
 

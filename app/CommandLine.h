@@ -20,6 +20,8 @@ struct Options {
   std::string shotsDir;    // a PNG each time a view opens
   int width = 540;
   int height = 1170;
+  bool dev = false;                          // the developer console and cheats panel
+  std::vector<std::string> consoleCommands;  // console lines run once the game has started
   bool version = false;
   bool help = false;
 };

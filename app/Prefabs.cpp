@@ -194,7 +194,7 @@ GameObject& MakeMainBall(Scene& scene) {
 
   // What the how-to-play demonstration aims at: it sweeps across the upper board.
   GameObject& aimer = scene.CreateInactiveObject("Tutorial Aimer");
-  aimer.transform().SetPosition({-2.f, 1.2f, 0.f});
+  aimer.transform().SetPosition({-2.f, 0.f, 0.f});
   auto& mark = aimer.AddComponent<SpriteRenderer>(art.aimDot, glm::vec2(0.32f, 0.32f));
   mark.SetColor(Color{1.f, 0.84f, 0.25f, 0.85f});
   mark.sortingOrder = DrawOrder::kBallLabel;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/AutoPlayer.h"
+#include "app/DevTools.h"
 #include "app/GameScene.h"
 #include "app/KeyboardShortcuts.h"
 #include "app/Report.h"
@@ -35,6 +36,8 @@
 #include "game/core/GameRuntime.h"
 #include "game/presentation/SoundBank.h"
 #include "game/save/DataSerializer.h"
+#include "game/screens/TutorialHandler.h"
+#include "engine/tutorial/TutorialManager.h"
 
 namespace zuno::app {
 namespace {
@@ -74,16 +77,27 @@ bool BoardSettled() {
 // Writes a PNG of the screen each time a view or popup has opened: 000_menu.png, ...
 class ViewShots {
  public:
-  explicit ViewShots(std::string dir, int width, int height) : dir_(std::move(dir)), width_(width), height_(height) {
+  ViewShots(std::string dir, int width, int height, std::vector<RenderSystem::Overlay> overlays)
+      : dir_(std::move(dir)), width_(width), height_(height), overlays_(std::move(overlays)) {
     std::error_code ec;
     std::filesystem::create_directories(dir_, ec);
   }
   // Follows the current flow (a new game scene brings a new one).
   void Watch() {
     UIFlow* flow = UIFlow::Current();
-    if (flow == flow_) return;
-    flow_ = flow;
-    if (flow_) flow_->onOpened.Subscribe([this](const std::string& id) { pending_.push_back(id); });
+    if (flow != flow_) {
+      flow_ = flow;
+      if (flow_) flow_->onOpened.Subscribe([this](const std::string& id) { pending_.push_back(id); });
+    }
+    // And each stage of a tutorial as it begins: tutorial_HowToPlay_0, ...
+    TutorialManager* tm = TutorialHandler::Instance ? TutorialHandler::Instance->tmManager : nullptr;
+    if (tm == tutorials_) return;
+    tutorials_ = tm;
+    if (tm)
+      stages_ = tm->onStageStarted.Listen([this, tm](int tutorial, int stage) {
+        pending_.push_back("tutorial_" + tm->tutorials[static_cast<size_t>(tutorial)].name + "_" +
+                           std::to_string(stage));
+      });
   }
   // Draws the views opened during the frame, once the frame is complete.
   bool Flush(SceneManager& scenes) {
@@ -95,7 +109,7 @@ class ViewShots {
       std::string stem = id;
       for (char& ch : stem) ch = ch == ' ' ? '_' : static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
       const std::filesystem::path file = std::filesystem::path(dir_) / (name + stem + ".png");
-      ok = RenderSceneToPNG(scenes, width_, height_, file.string()) && ok;
+      ok = RenderSceneToPNG(scenes, width_, height_, file.string(), overlays_) && ok;
     }
     pending_.clear();
     return ok;
@@ -104,7 +118,10 @@ class ViewShots {
  private:
   std::string dir_;
   int width_, height_;
+  std::vector<RenderSystem::Overlay> overlays_;
   UIFlow* flow_ = nullptr;
+  TutorialManager* tutorials_ = nullptr;
+  Subscription stages_;
   std::vector<std::string> pending_;
   int count_ = 0;
 };
@@ -192,17 +209,27 @@ int RunProgram(const Options& o) {
   });
   engine.scenes().LoadScene(0);
 
+  // Nothing of the developer tools exists without --dev.
+  std::unique_ptr<DevTools> dev;
+  std::vector<RenderSystem::Overlay> overlays;
+  if (o.dev) {
+    dev = std::make_unique<DevTools>(engine, window.get(), o.consoleCommands);
+    overlays.push_back(dev->Overlay());
+  }
+
   std::unique_ptr<AutoPlayer> player;
   if (o.autoplay) player = std::make_unique<AutoPlayer>(o.seed);
   std::unique_ptr<ViewShots> shots;
-  if (!o.shotsDir.empty()) shots = std::make_unique<ViewShots>(o.shotsDir, o.width, o.height);
+  if (!o.shotsDir.empty()) shots = std::make_unique<ViewShots>(o.shotsDir, o.width, o.height, overlays);
   bool shotsOk = true;
 
   std::unique_ptr<FrameClock> clock;
   std::unique_ptr<FramePresenter> presenter;
   if (window) {
     clock = std::make_unique<WallClock>();
-    presenter = std::make_unique<WindowPresenter>(*window);
+    auto windowPresenter = std::make_unique<WindowPresenter>(*window);
+    for (const auto& overlay : overlays) windowPresenter->renderer().AddOverlay(overlay);
+    presenter = std::move(windowPresenter);
   } else {
     clock = std::make_unique<FixedClock>(kHeadlessFrame);
     presenter = std::make_unique<NoPresenter>();
@@ -219,6 +246,7 @@ int RunProgram(const Options& o) {
     if (shots) shots->Watch();
   };
   hooks.after = [&] {
+    if (dev) dev->AfterFrame(Time::unscaledDeltaTime());
     if (shots) shotsOk = shots->Flush(engine.scenes()) && shotsOk;
   };
   hooks.done = [&](long frames) {
@@ -235,7 +263,7 @@ int RunProgram(const Options& o) {
   DataSerializer::OnApplicationQuit();
 
   int code = shotsOk ? 0 : 1;
-  if (!o.screenshot.empty() && !RenderSceneToPNG(engine.scenes(), o.width, o.height, o.screenshot)) code = 1;
+  if (!o.screenshot.empty() && !RenderSceneToPNG(engine.scenes(), o.width, o.height, o.screenshot, overlays)) code = 1;
   if (!o.report.empty()) {
     RunInfo info;
     info.frames = frames;

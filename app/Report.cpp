@@ -13,6 +13,7 @@
 #include "game/core/PlayStats.h"
 #include "game/mascot/GachaponHandler.h"
 #include "game/save/PlayerPrefsManager.h"
+#include "game/screens/TutorialHandler.h"
 #include "engine/ui/UIFlow.h"
 
 namespace zuno::app {
@@ -119,6 +120,12 @@ nlohmann::ordered_json BuildReport(Engine& engine, const RunInfo& run) {
     if (unlocked[i] == 1) owned.push_back(static_cast<int>(i));
   r["owned_skins"] = std::move(owned);
   r["gachapon_draws"] = GachaponHandler::Instance ? GachaponHandler::Instance->Draws() : 0;
+  // The flags of the tutorials marked seen, in the order of the tutorials' numbers.
+  nlohmann::ordered_json seen = nlohmann::ordered_json::array();
+  for (std::string_view key : {TutorialHandler::FirstTutorialKey, TutorialHandler::FirstLaunchKey,
+                               TutorialHandler::FirstSkinKey, TutorialHandler::ChallengeTutorialKey})
+    if (TutorialHandler::HasSeenTutorial(key)) seen.push_back(std::string(key));
+  r["tutorials_seen"] = std::move(seen);
   return r;
 }
 

@@ -55,6 +55,8 @@ class WindowPresenter final : public FramePresenter {
   ~WindowPresenter() override;
   bool BeginFrame() override;
   void Present(Engine& engine) override;
+  // Where overlays over the picture are added (the developer panel).
+  RenderSystem& renderer() { return *renderer_; }
 
  private:
   Window& window_;

@@ -12,11 +12,10 @@
 #include "game/save/DataSerializer.h"
 #include "game/save/PlayerPrefsManager.h"
 #include "game/screens/GUI_Handler.h"
+#include "game/services/AdsHandler.h"
 
 namespace zuno {
 namespace {
-
-constexpr const char* kNoAdsCheatKey = "noAdsCheat";
 
 void RefreshStarLabels() {
   if (GUI_Handler::Instance) GUI_Handler::Instance->UpdateStarStockLabels();
@@ -106,10 +105,7 @@ void DebugOptions::ClearChallengeProgress() {
   DataSerializer::SaveFile();
 }
 
-void DebugOptions::ToggleInterstitials() {
-  const bool current = DataSerializer::HasKey(kNoAdsCheatKey) && DataSerializer::Load<bool>(kNoAdsCheatKey).value_or(false);
-  DataSerializer::Save(kNoAdsCheatKey, !current);
-}
+void DebugOptions::ToggleInterstitials() { AdsHandler::ToggleNoAdsCheat(); }
 
 void DebugOptions::Add10MatchStars() {
   if (GameHandler::Instance) GameHandler::Instance->AddSessionStars(10);

@@ -98,6 +98,12 @@ void AdsHandler::ShowInterstitialAd(std::string_view placement) {
   if (AnalyticsHandler* analytics = AnalyticsHandler::Instance) analytics->OnInterstitialAdShown();
 }
 
+bool AdsHandler::ToggleNoAdsCheat() {
+  const bool now = !(DataSerializer::HasKey(NoAdsCheatKey) && DataSerializer::Load<bool>(NoAdsCheatKey).value_or(false));
+  DataSerializer::Save(NoAdsCheatKey, now);
+  return now;
+}
+
 void AdsHandler::ShowBannerAd(std::string_view placement) {
   RequestBanner(placement);
   if (AnalyticsHandler* analytics = AnalyticsHandler::Instance) analytics->OnBannerAdShown();

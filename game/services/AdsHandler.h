@@ -28,6 +28,9 @@ class AdsHandler {
   // Subscribes to the service's notifications and asks for the first interstitial. Calling it
   // again (a new game scene) replaces the earlier subscriptions.
   static void Init();
+  // The developer's switch for interstitials: flips "noAdsCheat" (absent counts as false, so
+  // the first flip stores true) and returns the new value.
+  static bool ToggleNoAdsCheat();
   // Drops the subscriptions and the stored callbacks (the service is going away).
   static void Shutdown();
 

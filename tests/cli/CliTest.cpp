@@ -376,3 +376,49 @@ TEST_F(Cli, KilledAtAnyMomentTheNextStartLoadsAWholeBoard) {
 }
 
 }  // namespace
+
+TEST_F(Cli, ConsoleLinesRunAfterStartUpAndOnlyWithDev) {
+  struct Case {
+    std::vector<std::string> lines;
+    int stars;
+  };
+  const std::vector<Case> cases = {
+      {{"set_stars 500"}, 500},
+      {{"set_stars 500", "robin_hood"}, 600},  // in the order given
+      {{"set_stars five"}, 0},                 // not a number: nothing runs
+      {{"set_stars 5 6"}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lines.back());
+    std::vector<std::string> args = {"--frames", "30", "--dev", "--save-dir", SaveDir(c.lines.back())};
+    for (const std::string& line : c.lines) args.insert(args.end(), {"--console", line});
+    const auto r = Report(args);
+    ASSERT_TRUE(r.is_object());
+    EXPECT_EQ(r["stars"], c.stars);
+  }
+  for (const auto& args : std::vector<std::vector<std::string>>{{"--console", "set_stars 500"}, {"--dev", "--console"}}) {
+    const RunResult r = Zuno(args, dir / "bad");
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  }
+}
+
+TEST_F(Cli, AFirstLaunchPlaysEveryTutorialStageAsThePlayerPressesWhatTheyPointAt) {
+  const fs::path shots = dir / "shots";
+  const auto r = Report({"--autoplay", "--turns", "20", "--save-dir", SaveDir(), "--shots", shots.string()});
+  ASSERT_TRUE(r.is_object());
+  EXPECT_EQ(r["tutorials_seen"], nlohmann::json::parse(R"(["First Star Tutorial", "First Launch", "First Gachapon"])"));
+  std::vector<std::string> stages;
+  for (const auto& entry : fs::directory_iterator(shots)) {
+    const std::string name = entry.path().filename().string();
+    if (name.find("_tutorial_") != std::string::npos) stages.push_back(name.substr(4));
+  }
+  std::sort(stages.begin(), stages.end());
+  EXPECT_EQ(stages, (std::vector<std::string>{"tutorial_FirstStar_0.png", "tutorial_Gachapon_0.png",
+                                              "tutorial_HowToPlay_0.png", "tutorial_HowToPlay_1.png",
+                                              "tutorial_HowToPlay_2.png"}));
+  // A second launch on the same store shows none again.
+  const auto again = Report({"--autoplay", "--turns", "20", "--save-dir", SaveDir(), "--shots", (dir / "again").string()});
+  for (const auto& entry : fs::directory_iterator(dir / "again"))
+    EXPECT_EQ(entry.path().filename().string().find("_tutorial_"), std::string::npos) << entry.path();
+}

@@ -83,13 +83,14 @@ TEST(ScreensCli, AHeadlessRunPlaysOnThroughTheScreens) {
   for (const auto& e : fs::directory_iterator(shots)) names.push_back(e.path().filename().string());
   std::sort(names.begin(), names.end());
   ASSERT_FALSE(names.empty());
-  const std::regex pattern("([0-9]{3})_([a-z_]+)\\.png");
+  // Views are named by their id, tutorial stages "tutorial_<name>_<stage>".
+  const std::regex pattern("([0-9]{3})_(tutorial_[A-Za-z]+_[0-9]+|[a-z_]+)\\.png");
   std::vector<std::string> views;
   for (size_t i = 0; i < names.size(); ++i) {
     std::smatch m;
     ASSERT_TRUE(std::regex_match(names[i], m, pattern)) << names[i];
     EXPECT_EQ(std::stoi(m[1]), static_cast<int>(i)) << "numbered in the order opened";
-    views.push_back(m[2]);
+    if (m[2].str().rfind("tutorial_", 0) != 0) views.push_back(m[2]);
     EXPECT_EQ(PngSize(shots / names[i]), std::make_pair(540, 1170)) << names[i];
   }
   EXPECT_EQ(views.front(), "gameplay") << "a first launch goes straight into play";

@@ -35,6 +35,7 @@ TEST_F(WiringTest, EveryRequiredLinkThatIsCutIsNamed) {
   ZunoHandler& z = *ZunoHandler::Instance;
   SkinStoreHandler& store = *SkinStoreHandler::Instance;
   GachaponHandler& g = *GachaponHandler::Instance;
+  TutorialHandler& t = *TutorialHandler::Instance;
   const Cut cuts[] = {
       {"GameHandler.ballPool", [&] { h.ballPool = nullptr; }},
       {"GameHandler.splitballHandler", [&] { h.splitballHandler = nullptr; }},
@@ -52,17 +53,18 @@ TEST_F(WiringTest, EveryRequiredLinkThatIsCutIsNamed) {
       {"GachaponHandler.btn_gachapon", [&] { g.btn_gachapon = nullptr; }},
       {"GachaponHandler.bubbleTransform", [&] { g.bubbleTransform = nullptr; }},
       {"GachaponHandler.shadowTransform", [&] { g.shadowTransform = nullptr; }},
+      {"TutorialHandler.tmManager", [&] { t.tmManager = nullptr; }},
   };
   for (const Cut& c : cuts) {
     SCOPED_TRACE(c.name);
     const auto saved = std::make_tuple(h.ballPool, h.splitballHandler, h.gameOverAlert, alert.spriteRenderer,
-                                       b.checkpointMsgLabel, b.checkpointMsgTransform, b.confetti, p.mainBall);
+                                       b.checkpointMsgLabel, b.checkpointMsgTransform, b.confetti, p.mainBall, t.tmManager);
     const auto savedSkins = std::make_tuple(z.spineHandler, z.skinArray, store.lbl_unlockedSkins, store.skinProducts,
                                             g.skinStoreHandler, g.btn_gachapon, g.bubbleTransform, g.shadowTransform);
     c.cut();
     EXPECT_EQ(Wiring::Missing(app::GameSceneLinks()), std::vector<std::string>{c.name});
     std::tie(h.ballPool, h.splitballHandler, h.gameOverAlert, alert.spriteRenderer, b.checkpointMsgLabel,
-             b.checkpointMsgTransform, b.confetti, p.mainBall) = saved;
+             b.checkpointMsgTransform, b.confetti, p.mainBall, t.tmManager) = saved;
     std::tie(z.spineHandler, z.skinArray, store.lbl_unlockedSkins, store.skinProducts, g.skinStoreHandler,
              g.btn_gachapon, g.bubbleTransform, g.shadowTransform) = savedSkins;
   }

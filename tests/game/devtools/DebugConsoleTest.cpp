@@ -142,6 +142,20 @@ TEST_F(DebugConsoleTest, ReturnRunsOnlyWhileTheConsoleShows) {
   EXPECT_FALSE(console->setFocus);
 }
 
+// Without --dev the program adds no tools: the game scene itself holds none, and the key does nothing.
+class NoDevTools : public GameTest {};
+
+TEST_F(NoDevTools, TheGameSceneBuildsNoConsoleAndNoPanel) {
+  Frames(2);
+  Input::KeyDown(SDLK_BACKQUOTE);
+  Frames(1);
+  Input::KeyUp(SDLK_BACKQUOTE);
+  Frames(1);
+  EXPECT_EQ(DebugConsole::Instance, nullptr);
+  EXPECT_EQ(DevPanel::Current(), nullptr);
+  EXPECT_EQ(engine().scenes().FindObjectOfType<DebugConsole>(true), nullptr);
+}
+
 // The whole path a developer's keys take: SDL events into the window, the panel's platform
 // backend, the ImGui text field, Return.
 class DebugConsoleKeys : public DebugConsoleTest {
