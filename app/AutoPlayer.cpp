@@ -119,7 +119,7 @@ constexpr ScreenRow kScreenRows[] = {
     {ui::kGachapon,
      [](MenuTour& t) -> ScreenPress {
        const GachaponHandler* g = GachaponHandler::Instance;
-       const bool free = !TutorialFlags::HasSeenTutorial(TutorialFlags::FirstSkinKey);
+       const bool free = !TutorialHandler::HasSeenTutorial(TutorialHandler::FirstSkinKey);
        if (t.step == Step::DrawCapsule && g && !g->Exhausted() &&
            (free || PlayerPrefsManager::GetPlayerStarStock() >= GameConstants::GachaponPrice)) {
          t.step = Step::SelectNewSkin;

@@ -89,7 +89,7 @@ class ViewShots {
       flow_ = flow;
       if (flow_) flow_->onOpened.Subscribe([this](const std::string& id) { pending_.push_back(id); });
     }
-    // And each stage of a tutorial as it begins: tutorial_HowToPlay_0, ...
+    // And each stage of a tutorial as it begins: tutorial_howtoplay_0, ...
     TutorialManager* tm = TutorialHandler::Instance ? TutorialHandler::Instance->tmManager : nullptr;
     if (tm == tutorials_) return;
     tutorials_ = tm;

@@ -55,10 +55,11 @@ TutorialStage ParseStage(const json& j) {
   s.advanceButton = j.value("advanceButton", "");
   s.timeout = j.value("timeout", 0.f);
   s.advanceEvent = j.value("event", "");
+  s.byGame = j.value("byGame", false);
   s.onStart = Names(j, "onStart");
   s.onButton = Names(j, "onButton");
   s.onEnd = Names(j, "onEnd");
-  if (s.buttonText.empty() && s.advanceButton.empty() && s.timeout <= 0.f && s.advanceEvent.empty())
+  if (s.buttonText.empty() && s.advanceButton.empty() && s.timeout <= 0.f && s.advanceEvent.empty() && !s.byGame)
     throw std::runtime_error("a stage needs a way to advance");
   return s;
 }

@@ -46,6 +46,8 @@ struct TutorialStage {
   std::string advanceButton;
   float timeout = 0.f;
   std::string advanceEvent;
+  // Only the game moves it on (TutorialManager::NextStage), at a moment of its own.
+  bool byGame = false;
 
   // Named bindings (TutorialManager::Bind) run when the stage begins, when its own button is
   // pressed (before it advances), and when it ends (advanced or stopped).

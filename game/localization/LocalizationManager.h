@@ -108,7 +108,10 @@ class LocalizationManager : public Component, public GuardedInstance<Localizatio
   static constexpr const char* TUTORIAL_SHOOT = "TUTORIAL_SHOOT";
   static constexpr const char* TUTORIAL_BRICKS = "TUTORIAL_BRICKS";
   static constexpr const char* TUTORIAL_STAR = "TUTORIAL_STAR";
-  static constexpr const char* TUTORIAL_GACHA = "TUTORIAL_GACHA";
+  static constexpr const char* TUTORIAL_GACHA_SKINS = "TUTORIAL_GACHA_SKINS";
+  static constexpr const char* TUTORIAL_GACHA_MACHINE = "TUTORIAL_GACHA_MACHINE";
+  static constexpr const char* TUTORIAL_GACHA_FREE = "TUTORIAL_GACHA_FREE";
+  static constexpr const char* TUTORIAL_GACHA_DONE = "TUTORIAL_GACHA_DONE";
   static constexpr const char* TUTORIAL_CHALLENGES = "TUTORIAL_CHALLENGES";
   static constexpr const char* TUTORIAL_OK = "TUTORIAL_OK";
 

@@ -12,7 +12,7 @@
 #include "game/save/PlayerPrefsManager.h"
 #include "game/screens/GUI_Handler.h"
 #include "game/screens/ScreenText.h"
-#include "game/screens/TutorialFlags.h"
+#include "game/screens/TutorialHandler.h"
 
 namespace zuno {
 
@@ -53,7 +53,7 @@ void GachaponHandler::Start() {
 // The rule itself stays in GUI_BuyGachapon; this only shows it.
 void GachaponHandler::RefreshPrice() {
   const int stock = PlayerPrefsManager::GetPlayerStarStock();
-  const bool free = !TutorialFlags::HasSeenTutorial(TutorialFlags::FirstSkinKey);
+  const bool free = !TutorialHandler::HasSeenTutorial(TutorialHandler::FirstSkinKey);
   const int state = exhausted_ ? 0 : free ? 1 : stock >= GameConstants::GachaponPrice ? 2 : 3;
   if (stock == shownStock_ && state == shownState_) return;
   shownStock_ = stock;
@@ -69,9 +69,9 @@ void GachaponHandler::RefreshPrice() {
 
 void GachaponHandler::GUI_BuyGachapon() {
   const std::vector<int> lockedSkins = PlayerPrefsManager::GetLockedSkins();
-  if (!TutorialFlags::HasSeenTutorial(TutorialFlags::FirstSkinKey)) {
+  if (!TutorialHandler::HasSeenTutorial(TutorialHandler::FirstSkinKey)) {
     UnlockSkin(lockedSkins, FirstDrawSkin);
-    TutorialFlags::SetSeen(TutorialFlags::FirstSkinKey);
+    if (TutorialHandler* tutorials = TutorialHandler::Required()) tutorials->GUI_SetGachaponSeen();
   } else if (PlayerPrefsManager::GetPlayerStarStock() >= GameConstants::GachaponPrice) {
     if (lockedSkins.empty()) return;  // nothing left to win: no stars are taken
     PlayerPrefsManager::SpendPlayerStarStock(GameConstants::GachaponPrice);

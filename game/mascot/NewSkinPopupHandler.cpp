@@ -8,6 +8,7 @@
 #include "game/mascot/SpineHandler.h"
 #include "game/mascot/ZunoSkins.h"
 #include "game/screens/ScreenText.h"
+#include "game/screens/TutorialHandler.h"
 #include "game/services/AnalyticsHandler.h"
 
 namespace zuno {
@@ -49,7 +50,7 @@ void NewSkinPopupHandler::ShowHideButtons(bool show) {
 }
 
 void NewSkinPopupHandler::GUI_ClosePopup() {
-  // Advancing the guided tutorial belongs here once tutorials exist.
+  if (TutorialHandler* tutorials = TutorialHandler::Required()) tutorials->AdvanceTutorial();
 }
 
 void NewSkinPopupHandler::GUI_TakeScreenshot() {

@@ -414,9 +414,11 @@ TEST_F(Cli, AFirstLaunchPlaysEveryTutorialStageAsThePlayerPressesWhatTheyPointAt
     if (name.find("_tutorial_") != std::string::npos) stages.push_back(name.substr(4));
   }
   std::sort(stages.begin(), stages.end());
-  EXPECT_EQ(stages, (std::vector<std::string>{"tutorial_FirstStar_0.png", "tutorial_Gachapon_0.png",
-                                              "tutorial_HowToPlay_0.png", "tutorial_HowToPlay_1.png",
-                                              "tutorial_HowToPlay_2.png"}));
+  EXPECT_EQ(stages, (std::vector<std::string>{"tutorial_firststar_0.png", "tutorial_gachapon_0.png",
+                                              "tutorial_gachapon_1.png", "tutorial_gachapon_2.png",
+                                              "tutorial_gachapon_3.png", "tutorial_gachapon_4.png",
+                                              "tutorial_howtoplay_0.png", "tutorial_howtoplay_1.png",
+                                              "tutorial_howtoplay_2.png"}));
   // A second launch on the same store shows none again.
   const auto again = Report({"--autoplay", "--turns", "20", "--save-dir", SaveDir(), "--shots", (dir / "again").string()});
   for (const auto& entry : fs::directory_iterator(dir / "again"))

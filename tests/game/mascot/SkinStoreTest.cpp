@@ -46,7 +46,7 @@ class SkinStore : public ScreensTest {
   void OpenStore(const std::function<void()>& seed = [] {}, bool returning = true) {
     ASSERT_NO_FATAL_FAILURE(BootWith([&] {
       if (returning) Returning();
-      TutorialFlags::SetSeen(TutorialFlags::FirstLaunchKey);
+      DataSerializer::Save(std::string(TutorialHandler::FirstLaunchKey), true);
       seed();
     }));
     ASSERT_TRUE(ReachView(ui::kMenu));
@@ -179,7 +179,7 @@ TEST_F(SkinStore, TheFirstDrawIsFreeAlwaysGivesSkinTwoAndOpensThePopup) {
   EXPECT_EQ(LabelText(Gacha().lbl_price), "Free");
   ASSERT_TRUE(Tap(ui::kGachaponDraw));
   EXPECT_EQ(Gacha().GetLastUnlockedSkin(), 2);
-  EXPECT_TRUE(TutorialFlags::HasSeenTutorial(TutorialFlags::FirstSkinKey));
+  EXPECT_TRUE(TutorialHandler::HasSeenTutorial(TutorialHandler::FirstSkinKey));
   EXPECT_EQ(PlayerPrefsManager::GetPlayerStarStock(), 50);
   EXPECT_EQ(Owned(), 2);
   EXPECT_EQ(Store().unlockedSkins, 2);

@@ -29,6 +29,19 @@ class Tutorials : public ScreensTest {
     ASSERT_TRUE(RunUntil([this] { return CurrentState() == State::GAMEPLAY; }, 0.5f));
     ASSERT_TRUE(Settle());
   }
+  void TapAt(glm::vec2 canvasPoint) {
+    const glm::vec2 at = Tm().canvas()->CanvasToScreen(canvasPoint);
+    Input::PointerDown(at);
+    Frames(1);
+    Input::PointerUp(at);
+    Frames(1);
+  }
+  // Presses the middle of the shade's hole, where the stage points.
+  void TapHole() {
+    const auto hole = Tm().CurrentHole();
+    ASSERT_TRUE(hole.has_value());
+    TapAt((hole->min + hole->max) * 0.5f);
+  }
   void LoseToResults() {
     LoseTheMove();
     if (ReachView(app::ui::kContinue, 1.f)) {
@@ -63,7 +76,6 @@ TEST_F(Tutorials, HowToPlayLocksTheShotUntilItsButtonAndIsSeenAfterTheFirstTurn)
   ASSERT_TRUE(ReachView(app::ui::kGameplay));
   EXPECT_FALSE(Tm().IsPlaying());
   ASSERT_NO_FATAL_FAILURE(LoseToResults());
-  ASSERT_TRUE(PressTutorialButton());  // the gachapon one
   ASSERT_TRUE(Tap(app::ui::kResultsPlay));
   ASSERT_TRUE(ReachView(app::ui::kGameplay));
   EXPECT_FALSE(Tm().IsPlaying());
@@ -81,7 +93,6 @@ TEST_F(Tutorials, ALostRunStopsTheTutorialAndTheNextRunShowsItAgain) {
     }
   ASSERT_TRUE(ReachView(app::ui::kResults));
   ASSERT_TRUE(Playing(TH::GachaponTutorial));
-  ASSERT_TRUE(PressTutorialButton());
   ASSERT_TRUE(Tap(app::ui::kResultsPlay));
   ASSERT_TRUE(ReachView(app::ui::kGameplay));
   EXPECT_TRUE(Playing(TH::HowToPlayTutorial)) << "not seen yet: it comes back at every new run";
@@ -103,9 +114,34 @@ TEST_F(Tutorials, TheGachaponTutorialGatesThePauseButtonUntilItIsCompleted) {
   EXPECT_FALSE(ButtonById(app::ui::kHudPause).IsInteractable());
   ASSERT_NO_FATAL_FAILURE(LoseToResults());
   ASSERT_TRUE(Playing(TH::GachaponTutorial));
+
+  // The shade takes a press beside the hole; the hole lets one through to the button under it.
+  const Rect2 play = ButtonById(app::ui::kResultsPlay).GetComponent<RectTransform>()->canvasRect();
+  TapAt((play.min + play.max) * 0.5f);
+  Seconds(0.3f);
+  EXPECT_EQ(ViewId(), app::ui::kResults);
+  EXPECT_EQ(Tm().activeStageIndex(), 0);
+  TapHole();
+  ASSERT_TRUE(ReachView(app::ui::kSkins));
+  EXPECT_EQ(Tm().activeStageIndex(), 1);
+  TapHole();
+  ASSERT_TRUE(ReachView(app::ui::kGachapon));
+  EXPECT_EQ(Tm().activeStageIndex(), 2);
+  const int stars = PlayerPrefsManager::GetPlayerStarStock();
+  TapHole();
+  EXPECT_TRUE(TH::HasSeenTutorial(TH::FirstSkinKey)) << "the free first draw sets it";
+  EXPECT_EQ(PlayerPrefsManager::GetPlayerStarStock(), stars);
+  EXPECT_EQ(Tm().activeStageIndex(), 3) << "waits for the new skin's popup to close";
+  Seconds(1.f);
+  ASSERT_TRUE(Tap(app::ui::kNewSkinClose));
+  EXPECT_EQ(Tm().activeStageIndex(), 4);
   ASSERT_TRUE(PressTutorialButton());
-  EXPECT_TRUE(TH::HasSeenTutorial(TH::FirstSkinKey));
   EXPECT_FALSE(Tm().IsPlaying());
+  Seconds(0.5f);
+  ASSERT_TRUE(Tap(app::ui::kGachaponBack));
+  ASSERT_TRUE(ReachView(app::ui::kSkins));
+  ASSERT_TRUE(Tap(app::ui::kSkinsBack));
+  ASSERT_TRUE(ReachView(app::ui::kResults));
 
   ASSERT_TRUE(Tap(app::ui::kResultsPlay));
   ASSERT_TRUE(ReachView(app::ui::kGameplay));
