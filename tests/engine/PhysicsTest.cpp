@@ -694,6 +694,15 @@ TEST_F(Physics, ProjectilesReflectExactlyOffFacesCornersSlantsAndCircles) {
          c.SetSize({2.f, 30.f});
          return c;
        }, {0.f, 0.5f}, {9.f, 0.f}, {-9.f, 0.f}, {-1.f, 0.f}, {2.f, 0.5f}},
+      {"floor as wide as a world, with a brick far off", [](GameObject& o) -> Collider2D& {
+         o.transform().SetPosition({0.f, -3.f, 0.f});
+         auto& c = o.AddComponent<BoxCollider2D>();
+         c.SetSize({4000.f, 2.f});
+         GameObject& far = o.scene().CreateObject("far", &o);
+         far.transform().SetPosition({1500.f, 0.f, 0.f});
+         far.AddComponent<BoxCollider2D>();
+         return c;
+       }, {0.5f, 0.f}, {0.f, -9.f}, {0.f, 9.f}, {0.f, 1.f}, {0.5f, -2.f}},
       {"circle", [](GameObject& o) -> Collider2D& {
          auto& c = o.AddComponent<CircleCollider2D>();
          c.SetRadius(0.3f);
@@ -706,7 +715,9 @@ TEST_F(Physics, ProjectilesReflectExactlyOffFacesCornersSlantsAndCircles) {
     target.SetTag("Brick");
     Collider2D& targetCollider = bc.build(target);
     auto& targetLog = target.AddComponent<Contacts>();
+    const int boxBodies = world().simulatedBodyCount();
     Ball b = MakeProjectile(bc.from, bc.velocity);
+    EXPECT_EQ(world().simulatedBodyCount(), boxBodies) << "the ball has no Box2D body";
     Steps(25);
 
     ASSERT_EQ(b.log->collisions.size(), 1u);
@@ -727,7 +738,6 @@ TEST_F(Physics, ProjectilesReflectExactlyOffFacesCornersSlantsAndCircles) {
     EXPECT_NEAR(targetLog.collisions[0].normal.x, -bc.normal.x, 1e-4f) << "the ball's side, pointing at the target";
     EXPECT_NEAR(targetLog.collisions[0].normal.y, -bc.normal.y, 1e-4f);
     EXPECT_TRUE(b.log->triggers.empty());
-    EXPECT_EQ(world().simulatedBodyCount(), 1) << "only the target's own body is Box2D's";
     GameObject::Destroy(&target);
     GameObject::Destroy(b.go);
     Steps(1);
