@@ -6,6 +6,7 @@
 #include <backends/imgui_impl_sdl.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <filesystem>
 
@@ -79,6 +80,7 @@ void DevPanel::SetMainRenderer(SDL_Renderer* renderer) {
 }
 
 bool DevPanel::HandleEvent(const SDL_Event& e) {
+  if (e.type == SDL_KEYDOWN && !e.key.repeat) keysDown_.push_back(e.key.keysym.sym);
   if (IsKeyEvent(e) && std::find(passKeys.begin(), passKeys.end(), e.key.keysym.sym) != passKeys.end()) {
     if (platform_) ImGui_ImplSDL2_ProcessEvent(&e);
     return false;
@@ -154,13 +156,23 @@ void DevPanel::Frame(float unscaledDelta) {
   if (showOptions && !actions_.empty()) DrawOptions();
   ImGui::Render();
   frameOpen_ = false;
+  keysDown_.clear();
   ++framesBuilt_;
 }
 
 void DevPanel::DrawOptions() {
-  ImGui::SetNextWindowPos(ImVec2(optionsPosition.x, optionsPosition.y), ImGuiCond_FirstUseEver);
-  ImGui::SetNextWindowCollapsed(true, ImGuiCond_FirstUseEver);
-  if (!ImGui::Begin("Debug panel", nullptr, ImGuiWindowFlags_AlwaysAutoResize)) {
+  constexpr ImGuiWindowFlags kFixed = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize |
+                                      ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoFocusOnAppearing;
+  ImGui::SetNextWindowPos(ImVec2(optionsPosition.x, optionsPosition.y));
+  ImGui::Begin("##debugPanelToggle", nullptr, kFixed);
+  if (ImGui::Button(optionsOpen_ ? "Close the debug panel" : "Debug panel")) optionsOpen_ = !optionsOpen_;
+  ImGui::End();
+  if (!optionsOpen_) return;
+  // Above its button, growing upwards.
+  ImGui::SetNextWindowPos(ImVec2(optionsPosition.x, optionsPosition.y - 6.f), ImGuiCond_Always, ImVec2(0.f, 1.f));
+  ImGui::SetNextWindowSizeConstraints(ImVec2(0.f, 0.f), ImVec2(FLT_MAX, optionsPosition.y - 20.f));
+  if (!ImGui::Begin("Debug panel", &optionsOpen_,
+                    ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoMove)) {
     ImGui::End();
     return;
   }
@@ -254,6 +266,10 @@ ImFont* DevPanel::Font(float px) const {
     }
   }
   return best;
+}
+
+bool DevPanel::KeyWentDown(int key) const {
+  return std::find(keysDown_.begin(), keysDown_.end(), key) != keysDown_.end();
 }
 
 bool DevPanel::WantsPointer() const { return ImGui::GetIO().WantCaptureMouse; }

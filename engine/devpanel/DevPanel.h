@@ -71,8 +71,11 @@ class DevPanel {
   const std::vector<DebugAction>& actions() const { return actions_; }
   // Runs the action as its button would; false if there is none of that name.
   bool RunAction(const std::string& name);
-  bool showOptions = true;        // the options window exists (collapsed at first)
+  // The options window opens and closes with a button of its own; the button's top left.
+  bool showOptions = true;
   glm::vec2 optionsPosition{8.f, 1130.f};  // bottom left, clear of the HUD and the boxes
+  bool optionsOpen() const { return optionsOpen_; }
+  void SetOptionsOpen(bool open) { optionsOpen_ = open; }
 
   // The nearest loaded size; nullptr before any font was loaded.
   ImFont* Font(float px) const;
@@ -82,6 +85,9 @@ class DevPanel {
   // True when a point (logical pixels) lies on one of the panel's windows.
   bool IsOverWindow(glm::vec2 point) const;
   long framesBuilt() const { return framesBuilt_; }
+  // A key (SDL keycode) went down since the last pass, even if it came up again before it:
+  // a quick tap inside one frame never reaches ImGui's key state.
+  bool KeyWentDown(int key) const;
 
  private:
   void DrawOptions();
@@ -99,6 +105,8 @@ class DevPanel {
   glm::vec2 mouse_{-1.f, -1.f};
   bool mouseHeld_ = false, mousePressed_ = false;
   long framesBuilt_ = 0;
+  bool optionsOpen_ = false;
+  std::vector<int> keysDown_;  // this pass's key presses
   bool frameOpen_ = false;
 };
 

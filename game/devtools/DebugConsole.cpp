@@ -166,7 +166,11 @@ float DebugConsole::Scale() const { return static_cast<float>(Screen::width()) /
 void DebugConsole::OnGUI() {
   if (!showConsole) return;
   const ImGuiIO& io = ImGui::GetIO();
-  if (ImGui::IsKeyPressed(io.KeyMap[ImGuiKey_Enter], false) || ImGui::IsKeyPressed(io.KeyMap[ImGuiKey_KeyPadEnter], false)) {
+  const DevPanel* panel = DevPanel::Current();
+  const bool enter = ImGui::IsKeyPressed(io.KeyMap[ImGuiKey_Enter], false) ||
+                     ImGui::IsKeyPressed(io.KeyMap[ImGuiKey_KeyPadEnter], false) ||
+                     (panel && (panel->KeyWentDown(SDLK_RETURN) || panel->KeyWentDown(SDLK_KP_ENTER)));
+  if (enter) {
     OnReturn();
     // The field keeps its own copy while it is being edited: let go of it, so it shows the
     // cleared line, and take the focus back for the next command.

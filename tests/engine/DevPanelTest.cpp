@@ -93,7 +93,21 @@ TEST(DevPanel, OptionsAreListedByCategoryInOrderAndRunByName) {
   EXPECT_EQ(panel.actions()[0].name, "Six");
   panel.Frame(1.f / 60.f);  // a window that fits its content is measured in its first frame
   panel.Frame(1.f / 60.f);
-  EXPECT_TRUE(panel.IsOverWindow(panel.optionsPosition + glm::vec2(10.f, 10.f))) << "the options window is there";
+  const glm::vec2 toggle = panel.optionsPosition + glm::vec2(20.f, 14.f);
+  EXPECT_TRUE(panel.IsOverWindow(toggle)) << "the panel's button is there";
+  EXPECT_FALSE(panel.optionsOpen());
+  EXPECT_FALSE(panel.IsOverWindow(panel.optionsPosition - glm::vec2(-20.f, 60.f)));
+  // One click on it (headless: the pointer of Input) opens the window of actions above it.
+  Input::PointerDown(toggle);
+  panel.Frame(1.f / 60.f);
+  Input::EndFrame();
+  Input::PointerUp(toggle);
+  panel.Frame(1.f / 60.f);
+  Input::EndFrame();
+  EXPECT_TRUE(panel.optionsOpen());
+  panel.Frame(1.f / 60.f);
+  panel.Frame(1.f / 60.f);
+  EXPECT_TRUE(panel.IsOverWindow(panel.optionsPosition - glm::vec2(-20.f, 40.f))) << "the actions above the button";
 }
 
 // SDL's dummy video driver: a real window and the platform backend without a display.

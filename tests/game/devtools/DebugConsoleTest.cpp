@@ -237,11 +237,19 @@ TEST_F(DebugConsoleKeys, TypedCommandRunsOnReturn) {
   EXPECT_TRUE(console->showHelp) << "the field had the focus again, and keypad Enter runs too";
   EXPECT_TRUE(console->input.empty());
 
+  // A quick tap: down and up before the next frame.
+  Frame();
+  Type("robin_hood");
+  Key(SDL_KEYDOWN, SDLK_RETURN, SDL_SCANCODE_RETURN);
+  Key(SDL_KEYUP, SDLK_RETURN, SDL_SCANCODE_RETURN);
+  Frame();
+  EXPECT_EQ(PPM::GetPlayerStarStock(), 600);
+
   Tap(SDLK_BACKQUOTE, SDL_SCANCODE_GRAVE);
   EXPECT_FALSE(console->showConsole) << "the back-quote closes it even while typing";
   Type("set_stars 7");
   Tap(SDLK_RETURN, SDL_SCANCODE_RETURN);
-  EXPECT_EQ(PPM::GetPlayerStarStock(), 500) << "a hidden console takes nothing";
+  EXPECT_EQ(PPM::GetPlayerStarStock(), 600) << "a hidden console takes nothing";
 }
 
 }  // namespace
