@@ -17,8 +17,9 @@ void KeyboardShortcuts::Update() {
   const State s = gh->GetCurrentState();
   const bool volley = IsPlaying(s) && pool->IsTurnInProgress() &&
                       !pool->IsRetracting();
-  if (!volley) return;
-  if (Input::GetKeyDown(SDLK_f) && GUI_Handler::Instance) GUI_Handler::Instance->GUI_OnFastforwardPressed();
+  // The keys do what the buttons do, and only while the buttons are offered.
+  if (!volley || !GUI_Handler::Instance || !GUI_Handler::Instance->InteractionButtonsShown()) return;
+  if (Input::GetKeyDown(SDLK_f)) GUI_Handler::Instance->GUI_OnFastforwardPressed();
   if (Input::GetKeyDown(SDLK_r)) pool->GUI_RetractRemainingBalls();
 }
 

@@ -26,14 +26,16 @@ void BuildContinueOffer(ViewContext& c) {
   labels.lbl_Continue_Title = &Text(panel, "Title", kCentre, {0.f, -258.f}, {420.f, 80.f}, 54.f, pal::Text, true);
   Box(panel, "Stock Pill", kCentre, {0.f, -176.f}, {190.f, 58.f}, Color{0.f, 0.f, 0.f, 0.3f}, 29.f);
   gui.lbl_starsContinue = &Text(panel, "Stock", kCentre, {0.f, -176.f}, {180.f, 58.f}, 32.f, pal::Text, true);
-  Box(panel, "Badge Ring", kCentre, {0.f, -62.f}, {132.f, 132.f}, pal::Gold.WithAlpha(0.25f), 66.f);
-  Box(panel, "Badge", kCentre, {0.f, -62.f}, {108.f, 108.f}, pal::Gold, 54.f);
-  Icon(panel, "Badge Icon", art.play, {6.f, -62.f}, 64.f, pal::Dark);
+  // An emblem, not a button: a gold sign sunk into the panel, nothing raised or filled to press.
+  Box(panel, "Badge Ring", kCentre, {0.f, -62.f}, {132.f, 132.f}, pal::Gold.WithAlpha(0.35f), 66.f);
+  Box(panel, "Badge", kCentre, {0.f, -62.f}, {120.f, 120.f}, pal::Night, 60.f);
+  Icon(panel, "Badge Icon", art.recall, {0.f, -62.f}, 72.f, pal::Gold);
 
   Button ads = MakeButton(panel, ui::kContinueAds, kCentre, {0.f, 62.f}, {390.f, 92.f}, pal::Purple, pal::PurpleLip,
                           30.f, pal::Text, art.video);
   ads.button->onClick.Subscribe([&offer] { offer.GUI_ContinueWithAds(); });
   offer.btn_ads = ads.button;
+  FollowRewardedAdvert(ads);
   labels.lbl_Continue_Ads = ads.label;
 
   Box(panel, "Stars Rim", kCentre, {0.f, 176.f - kLip * 0.5f}, {396.f, 98.f}, pal::Gold, 49.f);

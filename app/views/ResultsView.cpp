@@ -43,6 +43,7 @@ void BuildResults(ViewContext& c) {
   twice.label->SetText(FormatText(kStarStockTemplate, "x2"));
   twice.button->onClick.Subscribe([&results] { results.GUI_ShowRewardedAdDoubleStars(); });
   results.btn_gameOverAds = twice.button;
+  FollowRewardedAdvert(twice, [&results] { return results.DoubleStarsOffered(); });
 
   Button again = MakeButton(panel, ui::kResultsPlay, kCentre, {0.f, 192.f}, {360.f, 108.f}, pal::Gold, pal::GoldLip,
                             46.f, pal::Dark);

@@ -1,6 +1,7 @@
 #include "app/views/Widgets.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/Scene.h"
 #include "engine/ui/RectTransform.h"
@@ -9,6 +10,7 @@
 #include "engine/ui/UIGroup.h"
 #include "engine/ui/UIImage.h"
 #include "engine/ui/UIView.h"
+#include "game/screens/Adverts.h"
 
 namespace zuno::app::views {
 namespace {
@@ -23,6 +25,15 @@ class DimWhenDisabled : public Component {
   UIGroup* group = nullptr;
   void LateUpdate() override {
     if (button && group) group->alpha = button->IsInteractable() ? 1.f : 0.45f;
+  }
+};
+
+class FollowsRewardedAdvert : public Component {
+ public:
+  UIButton* button = nullptr;
+  std::function<bool()> offered;
+  void Update() override {
+    if (button) button->SetInteractable(Adverts::IsRewardedAdReady() && (!offered || offered()));
   }
 };
 
@@ -141,6 +152,12 @@ Button MakeButton(GameObject& parent, const char* id, glm::vec2 anchor, glm::vec
   dim.button = b.button;
   dim.group = &group;
   return b;
+}
+
+void FollowRewardedAdvert(const Button& b, std::function<bool()> offered) {
+  auto& follow = b.root->AddComponent<FollowsRewardedAdvert>();
+  follow.button = b.button;
+  follow.offered = std::move(offered);
 }
 
 UIView& AddView(UIFlow& flow, GameObject& canvas, const char* id) {

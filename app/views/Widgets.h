@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <glm/vec2.hpp>
 #include <string>
 
@@ -63,6 +64,9 @@ Button MakeButton(GameObject& parent, const char* id, glm::vec2 anchor, glm::vec
 // A button that keeps its full look while it cannot be pressed (a "selected" state, not an
 // unavailable one).
 void KeepLookWhenDisabled(Button& button);
+// Keeps an advert button pressable only while a rewarded advert is ready (and `offered`, when
+// set, holds); otherwise it looks disabled. Readiness changes while a view is up.
+void FollowRewardedAdvert(const Button& b, std::function<bool()> offered = nullptr);
 
 // A view of the flow: an object over the whole canvas.
 UIView& AddView(UIFlow& flow, GameObject& canvas, const char* id);

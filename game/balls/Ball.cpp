@@ -186,6 +186,8 @@ void Ball::SetOutsidePosition() {
   _isActive = false;
   CheckTransformInitialization();
   m_transform->SetPosition(outsidePosition);
+  // Left active, every removed ball would stay out of the pool until the run ends.
+  if (bubblePool) bubblePool->ReturnToPool(this);
 }
 
 void Ball::PlayDeathSFX() {

@@ -56,7 +56,8 @@ class Ball : public Component {
   virtual void Reset();
   virtual void Retract(const glm::vec3& landingPosition);
   void OnBounceAcquired();
-  void SetOutsidePosition();
+  // Taken off the board by the death ability: parked, and back in its pool if it has one.
+  virtual void SetOutsidePosition();
   void PlayDeathSFX();
   glm::vec2 Velocity() const;
 

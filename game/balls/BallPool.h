@@ -41,6 +41,9 @@ class BallPool : public Component, public PlainInstance<BallPool> {
   void OnCollisionWithFloor(const glm::vec3& position) { OnLanding(position, false); }
   void OnSplitBall() { --landingCount; }
   void OnBonusBallCollected() { ++bonusBallCount; }
+  // The balls of the next volley: this one's and the bonus balls it has collected so far. A save
+  // in mid-volley stores this, since it leaves the collected bonus squares out.
+  int GetAmmoWithCollectedBonus() const { return ammoAvailable + bonusBallCount; }
   bool FirstLandingRecorded() const { return firstLanding; }
   glm::vec3 GetLandingPosition() const;
   void EndTurn();

@@ -97,7 +97,11 @@ void MainBall::OfferFastForward() {
   speedUpTimer += Time::deltaTime();
   if (speedUpTimer < SpeedUpCooldown) return;
   speedUpTimer = 0.f;
-  if (Time::timeScale() == 1.f && !canShoot && GUI_Handler::Instance) GUI_Handler::Instance->ShowInteractionButtons();
+  // The turn may have ended already: the launch ball re-arms only once the board has slid.
+  const BallPool* pool = BallPool::Instance;
+  const bool volley = pool && pool->IsTurnInProgress() && !pool->IsRetracting();
+  if (Time::timeScale() == 1.f && !canShoot && volley && GUI_Handler::Instance)
+    GUI_Handler::Instance->ShowInteractionButtons();
 }
 
 void MainBall::TutorialAim() {

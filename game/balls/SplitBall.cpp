@@ -47,6 +47,11 @@ void SplitBall::Reset() {
   m_transform->SetPosition(outsidePosition);
 }
 
+void SplitBall::SetOutsidePosition() {
+  Ball::SetOutsidePosition();
+  if (splitBubblePool) splitBubblePool->ReturnToPool(this);
+}
+
 void SplitBall::Retract(const glm::vec3& landingPosition) {
   const glm::vec2 v = Velocity();
   if (v.x * v.x + v.y * v.y < 9.9999994e-11f) return;

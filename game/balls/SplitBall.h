@@ -13,6 +13,7 @@ class SplitBall : public Ball {
   void Setup(const glm::vec3& position, const glm::vec2& Velocity);
   void SetPool(SplitBallPool* pool);
   void Reset() override;
+  void SetOutsidePosition() override;
   void Retract(const glm::vec3& landingPosition) override;
 
  protected:

@@ -91,6 +91,7 @@ void GameHandler::EnterGameplay(State previous) {
 }
 
 void GameHandler::EnterGameOver(State previous) {
+  endRunAfterResume_ = false;
   if (TutorialHandler* tutorials = TutorialHandler::Required()) tutorials->StopTutorial();
   const bool continueAvailable = PlayerPrefsManager::IsContinueAvailable();
   if (previous != State::GAMEOVER) {
@@ -108,6 +109,20 @@ void GameHandler::EnterGameOver(State previous) {
     PlayerPrefsManager::OnGameOver();
   }
   if (GameOverAlert* alert = Alert()) alert->DeactivateAlert();
+}
+
+void GameHandler::EndRunFromBoard() {
+  // The pause view has no way to the continue offer or the results: ended under the pause, the
+  // run ends in the first frame after the resume (a quit from the pause ends it as well).
+  if (IsEndlessPause(currentState)) {
+    endRunAfterResume_ = true;
+    return;
+  }
+  SetCurrentState(State::GAMEOVER);
+}
+
+void GameHandler::Update() {
+  if (endRunAfterResume_ && currentState == State::GAMEPLAY) SetCurrentState(State::GAMEOVER);
 }
 
 void GameHandler::SetChallengeStateAndProperties(int challengeId, int tries, int ammoCount) {

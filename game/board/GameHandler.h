@@ -37,6 +37,7 @@ class GameHandler : public Component, public PlainInstance<GameHandler> {
   void Awake() override;
   void OnDestroy() override;
   void OnApplicationQuit() override;
+  void Update() override;
 
   State GetCurrentState() const { return currentState; }
   // The state of the scene's state machine, through the checked door (INIT without one).
@@ -47,6 +48,9 @@ class GameHandler : public Component, public PlainInstance<GameHandler> {
   void SetCurrentState(State newState);
   void SetChallengeStateAndProperties(int challengeId, int tries, int ammoCount);
   void OnContinue();
+  // A brick ended its move below the bottom line: the run ends, at once or after the pause.
+  void EndRunFromBoard();
+  bool EndsRunAfterResume() const { return endRunAfterResume_; }
 
   int SessionStars() const { return sessionStars; }
   void AddSessionStars(int stars);
@@ -64,6 +68,7 @@ class GameHandler : public Component, public PlainInstance<GameHandler> {
 
   int32_t sessionStars = 0;
   State currentState = State::INIT;
+  bool endRunAfterResume_ = false;
 };
 
 }  // namespace zuno

@@ -75,8 +75,14 @@ LevelSquare* LevelBuilder::GetNewSquare() {
 
 void LevelBuilder::SaveCurrentLevel() {
   if (!IsEndlessPlay(GameHandler::CurrentState())) return;
+  // A move that ends the run keeps the save from before it (a pause in its slide comes here):
+  // a restart must never resume with a brick below the bottom line.
+  for (const LevelSquare* s : cachedSquares)
+    if (s->IsActive() && s->currentType == SQUARE_TYPE::BRICK && s->GetHP() > 0 &&
+        s->GetRestingPosition().y < kBottomLine)
+      return;
   const BallPool* pool = BallPool::Required();
-  const int ammo = pool ? pool->GetAvailableAmmo() : PlayerPrefsManager::GetSavedBallCount();
+  const int ammo = pool ? pool->GetAmmoWithCollectedBonus() : PlayerPrefsManager::GetSavedBallCount();
   PlayerPrefsManager::SaveBoard(GetActiveSquaresData(), currentRow - 1, ammo);
 }
 

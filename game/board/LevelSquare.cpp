@@ -154,7 +154,7 @@ void LevelSquare::OnSlideComplete() {
   Brick* brick = brickChildren[static_cast<size_t>(brickType)];
   if (brick && brick->gameObject().activeSelf() && transform().position().y < LevelBuilder::kBottomLine &&
       GameHandler::Instance)
-    GameHandler::Instance->SetCurrentState(State::GAMEOVER);
+    GameHandler::Instance->EndRunFromBoard();
   EnableColliders();
   if (LevelBuilder* builder = LevelBuilder::Required()) builder->OnSquareInNewPosition();
 }

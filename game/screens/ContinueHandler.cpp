@@ -30,7 +30,7 @@ void ContinueHandler::Awake() { RegisterInstance(this); }
 void ContinueHandler::OnDestroy() { UnregisterInstance(this); }
 
 void ContinueHandler::VIEW_OnEnteredContinue() {
-  if (btn_ads) btn_ads->SetInteractable(true);
+  if (btn_ads) btn_ads->SetInteractable(Adverts::IsRewardedAdReady());
 }
 
 void ContinueHandler::GUI_ContinueWithStars() {

@@ -128,6 +128,8 @@ void GUI_Handler::ShowInteractionButtons() {
   if (retrieveButton) retrieveButton->gameObject().SetActive(true);
 }
 
+bool GUI_Handler::InteractionButtonsShown() const { return speedUpButton && speedUpButton->gameObject().activeSelf(); }
+
 void GUI_Handler::HideInteractionButtons() {
   if (speedUpButton) speedUpButton->gameObject().SetActive(false);
   if (retrieveButton) retrieveButton->gameObject().SetActive(false);

@@ -58,6 +58,8 @@ class GUI_Handler : public Component, public PlainInstance<GUI_Handler> {
   void UpdateTriesLabel(int tries);
   void ShowInteractionButtons();
   void HideInteractionButtons();
+  // The fast-forward and recall buttons are offered (their keys act only then).
+  bool InteractionButtonsShown() const;
   void OnStarRetrieved();
   void OnNewLevel();
 

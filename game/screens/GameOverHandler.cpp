@@ -27,6 +27,7 @@ void GameOverHandler::OnGameOver() {
   // A run quit from the pause in mid fast-forward would leave the results (and the next run)
   // running three times too fast: nothing else sets the speed back outside a volley.
   Time::SetTimeScale(1.f);
+  doubleStarsOffered_ = sessionStars > 0;
   if (btn_gameOverAds) btn_gameOverAds->SetInteractable(Adverts::IsRewardedAdReady() && sessionStars > 0);
   ShowInterstitial();
   if (lbl_sessionStars) lbl_sessionStars->SetText(StarStockText(sessionStars));
@@ -61,6 +62,7 @@ void GameOverHandler::GUI_OnPlay() {
 
 void GameOverHandler::GUI_ShowRewardedAdDoubleStars() {
   if (!Adverts::IsRewardedAdReady()) return;
+  doubleStarsOffered_ = false;
   if (btn_gameOverAds) btn_gameOverAds->SetInteractable(false);  // one use per results screen
   // A rewarded advert would be requested here with the placement "GameOverStars".
 }

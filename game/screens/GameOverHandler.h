@@ -42,6 +42,11 @@ class GameOverHandler : public Component, public PlainInstance<GameOverHandler> 
   void GUI_ShowRewardedAdDoubleStars();
   // What the "GameOverStars" advert pays out: the run's stars once more, only in GAMEOVER.
   void OnDoubleStarsRewarded();
+  // The results offer the doubling: the run earned stars and the offer was not taken yet.
+  bool DoubleStarsOffered() const { return doubleStarsOffered_; }
+
+ private:
+  bool doubleStarsOffered_ = false;
 };
 
 }  // namespace zuno

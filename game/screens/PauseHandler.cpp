@@ -32,6 +32,9 @@ void PauseHandler::OnPaused() {
     return;
   }
   if (!IsEndlessPause(state)) return;
+  // Read each time, so that the words follow a language change like the rest of the view.
+  negative = Text(LocalizationManager::UNIVERSAL_NO);
+  affirmative = Text(LocalizationManager::UNIVERSAL_YES);
   const int checkpoint = PlayerPrefsManager::GetCheckpointLevel();
   checkpointLabel = checkpoint <= 0 ? Text(LocalizationManager::PAUSE_CHECKPOINT_UNAVAILABLE)
                                     : FormatText(Text(LocalizationManager::PAUSE_CHECKPOINT), checkpoint);

@@ -193,6 +193,26 @@ TEST_F(Volley, BallsRemovedByADeathSquareCountAsLandedWithoutALaunchPoint) {
   }
 }
 
+TEST_F(Volley, BallsRemovedByADeathSquareGoBackToTheirPools) {
+  ASSERT_NO_FATAL_FAILURE(FreshRun());
+  Pool().SetBallCount(3);
+  for (int turn = 0; turn < 3; ++turn) {
+    SCOPED_TRACE("turn " + std::to_string(turn));
+    ClearBoard();
+    const glm::vec3 launch = Main().GetPosition();
+    Place(SQUARE_TYPE::ABILITY, {launch.x, RowY(4)}, static_cast<int>(AbilityType::DEATH));
+    // A split square under it: split balls meet the death square too.
+    Place(SQUARE_TYPE::ABILITY, {launch.x, RowY(6)}, static_cast<int>(AbilityType::SPLIT));
+    ShootAtAngle(90.f);
+    ASSERT_TRUE(FinishTurn(3.f));
+    ASSERT_TRUE(Settle());
+    for (const Ball* b : Pool().CachedBubbles()) EXPECT_FALSE(b->gameObject().activeSelf()) << "parked in the pool";
+    for (const SplitBall* b : Splits().CachedBubbles()) EXPECT_FALSE(b->gameObject().activeSelf());
+    EXPECT_EQ(Pool().CachedBubbles().size(), 2u) << "the pool does not grow by one per removed ball";
+  }
+  EXPECT_GT(PlayStats::Get().splits, 0) << "split balls were removed as well";
+}
+
 TEST_F(Volley, APausedVolleyLaunchesNothingAndStillLaunchesEveryBall) {
   ASSERT_NO_FATAL_FAILURE(StartRun());
   ClearBoard();

@@ -152,8 +152,8 @@ TEST_F(Continue, TheRedPriceStaysUntilDeclinedAndALateAdvertRewardGrantsNothing)
   ASSERT_TRUE(ReachView(kContinue));
   ASSERT_TRUE(Tap(app::ui::kContinueStars));
   EXPECT_EQ(offer.stars->color(), red);
-  ASSERT_TRUE(Tap(app::ui::kContinueAds));
-  EXPECT_EQ(CurrentState(), State::GAMEOVER) << "no advert is ready: the button does nothing";
+  EXPECT_FALSE(Tap(app::ui::kContinueAds)) << "no advert is ready: the button cannot be pressed";
+  EXPECT_EQ(CurrentState(), State::GAMEOVER);
 
   offer.OnContinueAdRewarded();  // as a paid-out "Continue" advert would
   EXPECT_EQ(CurrentState(), State::GAMEPLAY);

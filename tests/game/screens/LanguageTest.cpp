@@ -54,14 +54,14 @@ TEST_F(Language, CyclingFromTheSettingsUpdatesEveryCaptionAndTheFlag) {
     EXPECT_EQ(Gui().imgLangButton->sprite, Gui().*step.flag);
   }
 
-  // The pause view's yes and no were read when it started: they keep the first language.
+  // The pause view reads its yes and no when it opens: one language in the whole line.
   ASSERT_TRUE(Tap(app::ui::kSettingsLanguage));  // Spanish
   ASSERT_TRUE(Tap(app::ui::kSettingsBack));
   ASSERT_TRUE(ReachView(app::ui::kMenu));
   ASSERT_TRUE(Tap(app::ui::kMenuPlay));
   ASSERT_TRUE(ReachView(app::ui::kGameplay));
   ASSERT_TRUE(Tap(app::ui::kHudPause));
-  EXPECT_EQ(LabelText(PauseHandler::Instance->lbl_continue), "Continuación disponible: Yes");
+  EXPECT_EQ(LabelText(PauseHandler::Instance->lbl_continue), "Continuación disponible: Sí");
   EXPECT_EQ(LabelText(PauseHandler::Instance->lbl_checkpoint), "Aún no hay punto de control");
 }
 
