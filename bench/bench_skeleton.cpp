@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/CountingAllocator.h"
 #include "engine/Engine.h"
 #include "engine/Input.h"
 #include "engine/render/Camera.h"
@@ -34,13 +35,20 @@ void BM_PoseMascotAndStore(benchmark::State& state) {
     if (i == 0) s->state.timeScale = 5.f;
     all.push_back(std::move(s));
   }
-  for (auto _ : state)
+  long allocations = 0;
+  for (auto _ : state) {
+    bench::AllocationScope scope;
     for (auto& s : all) s->Advance(1.f / 60.f);
+    allocations += scope.count();
+  }
   state.counters["skeletons"] = 21;
+  state.counters["allocs/frame"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_PoseMascotAndStore)->Unit(benchmark::kMicrosecond);
 
-// The whole frame: engine tick (components pose their skeletons) and drawing 540 x 1170.
+// The whole frame: engine tick (components pose their skeletons) and drawing 540 x 1170 with the
+// offscreen software renderer (whose triangle filling allocates inside SDL; a window does not
+// draw through it).
 void BM_MascotAndStoreFrame(benchmark::State& state) {
   Screen::SetSize(540, 1170);
   Engine engine;
@@ -71,10 +79,14 @@ void BM_MascotAndStoreFrame(benchmark::State& state) {
     engine.Tick(1.f / 60.f);
     system.Render(engine.scenes());
   }
+  long allocations = 0;
   for (auto _ : state) {
+    bench::AllocationScope scope;
     engine.Tick(1.f / 60.f);
     system.Render(engine.scenes());
+    allocations += scope.count();
   }
+  state.counters["allocs/frame"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
   state.counters["triangles"] = static_cast<double>(device->context().trianglesThisFrame());
 }
 BENCHMARK(BM_MascotAndStoreFrame)->Unit(benchmark::kMillisecond);
