@@ -1,6 +1,7 @@
 #include "app/CommandLine.h"
 
 #include <charconv>
+#include <chrono>
 #include <functional>
 #include <limits>
 #include <set>
@@ -27,6 +28,20 @@ bool ParseSize(const std::string& text, int& w, int& h) {
          ParseNumber(text.substr(x + 1), h, kMinSide, kMaxSide);
 }
 
+// YYYY-MM-DD, a real calendar date.
+bool ParseDate(const std::string& text, std::optional<std::array<int, 3>>& out) {
+  if (text.size() != 10 || text[4] != '-' || text[7] != '-') return false;
+  int y = 0, m = 0, d = 0;
+  if (!ParseNumber(text.substr(0, 4), y, 1) || !ParseNumber(text.substr(5, 2), m, 1) ||
+      !ParseNumber(text.substr(8, 2), d, 1))
+    return false;
+  const auto ymd = std::chrono::year{y} / std::chrono::month{static_cast<unsigned>(m)} /
+                   std::chrono::day{static_cast<unsigned>(d)};
+  if (!ymd.ok()) return false;
+  out = std::array<int, 3>{y, m, d};
+  return true;
+}
+
 }  // namespace
 
 std::string UsageText() {
@@ -46,6 +61,8 @@ std::string UsageText() {
          "  --dev                   the developer console (back-quote key) and cheats panel\n"
          "  --console \"COMMAND\"     with --dev: run a console line once the game has started\n"
          "                          (repeatable, in order), e.g. --console \"set_stars 500\"\n"
+         "  --birth-date YYYY-MM-DD the birth date a headless run enters at the age gate (default: an adult)\n"
+         "  --events                print the analytics events recorded in the save folder\n"
          "  --version               print the version\n"
          "  --help                  print this text\n"
          "exit codes: 0 done, 1 failure, 2 bad command line, 3 a headless --autoplay run stopped\n"
@@ -76,12 +93,14 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
     } else if (a == "--console") {
       if (!value(v) || v.empty()) return {std::nullopt, "zuno: option --console needs a command"};
       o.consoleCommands.push_back(v);
+    } else if (a == "--events") {
+      o.events = true;
     } else if (a == "--version") {
       o.version = true;
     } else if (a == "--help" || a == "-h") {
       o.help = true;
     } else if (a == "--frames" || a == "--turns" || a == "--seed" || a == "--save-dir" || a == "--data-dir" ||
-               a == "--report" || a == "--screenshot" || a == "--shots" || a == "--size") {
+               a == "--report" || a == "--screenshot" || a == "--shots" || a == "--size" || a == "--birth-date") {
       if (!value(v)) return {std::nullopt, "zuno: option " + a + " needs a value"};
       bool ok = true;
       if (a == "--frames") ok = ParseNumber(v, o.frames, 1L, kMaxCount);
@@ -94,6 +113,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
       else if (a == "--report") o.report = v;
       else if (a == "--screenshot") o.screenshot = v;
       else if (a == "--shots") o.shotsDir = v;
+      else if (a == "--birth-date") ok = ParseDate(v, o.birthDate);
       if (!ok) return {std::nullopt, "zuno: bad value '" + v + "' for " + a};
     } else {
       return {std::nullopt, "zuno: unknown option '" + a + "' (see --help)"};

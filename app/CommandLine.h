@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -24,6 +25,9 @@ struct Options {
   std::vector<std::string> consoleCommands;  // console lines run once the game has started
   bool version = false;
   bool help = false;
+  // The birth date a headless run enters at the age gate (year, month, day); default an adult.
+  std::optional<std::array<int, 3>> birthDate;
+  bool events = false;  // print the recorded analytics events of the save folder
 };
 
 struct ParseResult {

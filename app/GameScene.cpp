@@ -1,5 +1,7 @@
 #include "app/GameScene.h"
 
+#include "app/SeasonalLights.h"
+
 #include <algorithm>
 #include <iterator>
 #include <string>
@@ -22,6 +24,10 @@
 #include "game/balls/SplitBall.h"
 #include "game/balls/SplitBallsHandler.h"
 #include "game/board/GameHandler.h"
+#include "game/services/AnalyticsHandler.h"
+#include "game/services/InternetChecker.h"
+#include "game/services/ServerTimeHandler.h"
+#include "game/services/ServicePump.h"
 #include "game/board/PlayStatsRecorder.h"
 #include "game/mascot/GachaponHandler.h"
 #include "game/mascot/SkinStoreHandler.h"
@@ -225,20 +231,20 @@ void BuildGameScene(Scene& scene) {
   burst.palette = {palette::Gold, palette::Bonus, palette::Danger, Color{0.4f, 1.f, 0.5f, 1.f}, Color{0.9f, 0.5f, 1.f, 1.f}};
   builder.confetti = &burst;
 
+  // The outside services: the persistent ones come from the loading scene unless this scene runs alone.
+  if (!AnalyticsHandler::Instance) scene.CreateObject("AnalyticsHandler").AddComponent<AnalyticsHandler>();
+  if (!InternetChecker::Instance) scene.CreateObject("InternetChecker").AddComponent<InternetChecker>();
+  Engine* engine = Engine::Current();
+  if (!engine || !engine->scenes().FindObjectOfType<ServicePump>(true))
+    scene.CreateObject("Service Pump").AddComponent<ServicePump>();
+  scene.CreateObject("ServerTimeHandler").AddComponent<ServerTimeHandler>();
+  BuildSeasonalLights(scene);
+
   BuildScreens(scene);
   views::BuildTutorials(scene);
   Wiring::Check(GameSceneLinks());
   // Last, so that every manager has woken and started when it picks the first view.
   scene.CreateObject("SaveChecker").AddComponent<SaveChecker>();
-}
-
-void BuildLoadingScene(Scene& scene) {
-  scene.CreateObject("LocalizationManager").AddComponent<LocalizationManager>();
-  GameObject& cam = scene.CreateObject("Main Camera");
-  auto& camera = cam.AddComponent<Camera>();
-  camera.orthographicSize = Layout::kCameraSize;
-  camera.backgroundColor = palette::Background;
-  if (Engine* e = Engine::Current()) e->scenes().LoadSceneAsync(1);
 }
 
 }  // namespace zuno::app

@@ -10,7 +10,5 @@ namespace zuno::app {
 void BuildGameScene(Scene& scene);
 // The links and single instances the built game scene must have, as its managers state them.
 std::vector<RequiredLink> GameSceneLinks();
-// Scene 0: start-up, then the switch to the game scene.
-void BuildLoadingScene(Scene& scene);
 
 }  // namespace zuno::app

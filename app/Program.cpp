@@ -15,6 +15,9 @@
 
 #include "app/AutoPlayer.h"
 #include "app/DevTools.h"
+#include "app/EventLog.h"
+#include "app/LoadingScene.h"
+#include "app/ServiceSetup.h"
 #include "app/GameScene.h"
 #include "app/KeyboardShortcuts.h"
 #include "app/Report.h"
@@ -38,6 +41,7 @@
 #include "game/save/DataSerializer.h"
 #include "game/screens/TutorialHandler.h"
 #include "engine/tutorial/TutorialManager.h"
+#include "game/services/HttpServices.h"
 
 namespace zuno::app {
 namespace {
@@ -173,13 +177,16 @@ int RunProgram(const Options& o) {
     std::error_code ec;
     std::filesystem::remove(probe, ec);
   }
+  const std::filesystem::path saveFolder =
+      o.saveDir.empty() ? Application::DefaultPersistentDataPath() : std::filesystem::path(o.saveDir);
+  if (o.events) return PrintRecordedEvents(saveFolder, std::cout);
 
   const bool headless = o.headless;
   RuntimeOptions ro;
   ro.seed = o.seed;
   ro.screenWidth = o.width;
   ro.screenHeight = o.height;
-  ro.persistentDataPath = o.saveDir.empty() ? Application::DefaultPersistentDataPath() : std::filesystem::path(o.saveDir);
+  ro.persistentDataPath = saveFolder;
   if (!o.dataDir.empty()) ro.streamingAssetsPath = o.dataDir;
   // Sound needs a device only in a window; headless runs keep the same bookkeeping, silently.
   ro.audio = headless ? AudioDevice::Backend::Silent : AudioDevice::Backend::Auto;
@@ -187,6 +194,7 @@ int RunProgram(const Options& o) {
   // main thread while the window opens.
   if (!headless) SoundBank::SynthesiseInBackground();
   GameRuntime runtime(ro);
+  InstallServices(runtime.services(), Application::streamingAssetsPath(), Application::persistentDataPath(), o.seed);
 
   std::unique_ptr<Window> window;
   if (!headless) {
@@ -202,7 +210,13 @@ int RunProgram(const Options& o) {
 
   const auto wallStart = std::chrono::steady_clock::now();
   Engine& engine = runtime.engine();
-  engine.scenes().Register(0, "Loading", BuildLoadingScene);
+  LoadingSetup setup;
+  // Without a window nobody can type: the age gate is answered with the given date, as a player would.
+  if (headless) {
+    const auto d = o.birthDate.value_or(std::array<int, 3>{2000, 1, 1});
+    setup.answer = BirthDate{d[0], d[1], d[2]};
+  }
+  engine.scenes().Register(0, "Loading", [setup](Scene& s) { BuildStartUpScene(s, setup); });
   engine.scenes().Register(1, "Game", [](Scene& s) {
     BuildGameScene(s);
     s.CreateObject("KeyboardShortcuts").AddComponent<KeyboardShortcuts>();
@@ -265,6 +279,9 @@ int RunProgram(const Options& o) {
   int code = shotsOk ? 0 : 1;
   if (!o.screenshot.empty() && !RenderSceneToPNG(engine.scenes(), o.width, o.height, o.screenshot, overlays)) code = 1;
   if (!o.report.empty()) {
+    // Every event of the run is in the database before it is counted.
+    if (auto* analytics = dynamic_cast<RecordedAnalytics*>(&runtime.services().analytics()))
+      analytics->sink().Flush(std::chrono::seconds(5));
     RunInfo info;
     info.frames = frames;
     info.seed = o.seed;

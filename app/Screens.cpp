@@ -1,5 +1,10 @@
 #include "app/Screens.h"
 
+#include "app/views/AdvertView.h"
+#include "engine/Application.h"
+#include "game/services/HouseAdvertising.h"
+#include "game/services/Services.h"
+
 #include <memory>
 #include <string>
 #include <string_view>
@@ -142,6 +147,10 @@ ScreenSet BuildScreens(Scene& scene) {
   set.gachapon->skinStoreHandler = set.skins;
   views::RegisterNewSkinPopup(c);
   views::BuildLevelBonus(c, starTarget);
+  // Over everything: what the house advert network shows.
+  if (Services* services = Services::Current())
+    if (auto* house = dynamic_cast<HouseAdvertising*>(&services->advertising()))
+      BuildAdvertOverlay(c, *house, Application::streamingAssetsPath() / "HouseAdverts.json");
 
   for (const Transition& t : kTransitions) flow.AddTransition(t.from, t.event, t.to);
   return set;

@@ -47,6 +47,7 @@ inline constexpr const char* kSettingsSound = "settings_sound";
 inline constexpr const char* kSettingsLanguage = "settings_language";
 inline constexpr const char* kSettingsCredits = "settings_credits";
 inline constexpr const char* kSettingsBack = "settings_back";
+inline constexpr const char* kSettingsDataPrivacy = "settings_data_privacy";
 inline constexpr const char* kCreditsBack = "credits_back";
 inline constexpr const char* kSkins = "skins";
 inline constexpr const char* kGachapon = "gachapon";

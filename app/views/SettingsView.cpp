@@ -11,6 +11,8 @@
 #include "game/screens/GUI_Handler.h"
 #include "game/screens/LabelsHandler.h"
 #include "game/screens/UiEvents.h"
+#include "game/localization/LocalizationManager.h"
+#include "game/services/PrivacyHandler.h"
 
 namespace zuno::app::views {
 
@@ -58,6 +60,16 @@ void BuildSettings(ViewContext& c) {
                            pal::Text, art.back);
   back.button->eventName = uiflow::geOnBack;
   labels.lbl_Setting_Back = back.label;
+
+  // The data-privacy button: only players inside the European Economic Area would see it.
+  auto& privacy = c.scene.CreateObject("PrivacyHandler").AddComponent<PrivacyHandler>();
+  Button data = MakeButton(s, ui::kSettingsDataPrivacy, kCentre, {0.f, 180.f}, {460.f, 100.f}, pal::Row,
+                           pal::SlateLip, 32.f, pal::Text, art.info, 26.f);
+  data.button->onClick.Subscribe([&privacy] { privacy.GUI_ShowGDPRDialog(); });
+  if (LocalizationManager::Instance) data.label->SetText(LocalizationManager::Instance->GetText("GDPR_TITLE"));
+  privacy.Btn_DataPrivacy = data.root;
+  view.onShowStarted.Subscribe([&privacy] { privacy.VIEW_CheckShowDataPrivacyButton(); });
+  privacy.VIEW_CheckShowDataPrivacyButton();
   HideAimWhileShowing(c, view);
 }
 

@@ -10,7 +10,7 @@
 #include "engine/ui/UIGroup.h"
 #include "engine/ui/UIImage.h"
 #include "engine/ui/UIView.h"
-#include "game/screens/Adverts.h"
+#include "game/services/AdsHandler.h"
 
 namespace zuno::app::views {
 namespace {
@@ -33,7 +33,7 @@ class FollowsRewardedAdvert : public Component {
   UIButton* button = nullptr;
   std::function<bool()> offered;
   void Update() override {
-    if (button) button->SetInteractable(Adverts::IsRewardedAdReady() && (!offered || offered()));
+    if (button) button->SetInteractable(AdsHandler::IsRewardedAdReady() && (!offered || offered()));
   }
 };
 

@@ -1,5 +1,7 @@
 #include "game/board/GameHandler.h"
 
+#include "game/services/AdsHandler.h"
+
 #include <utility>
 
 #include "game/balls/BallPool.h"
@@ -20,6 +22,7 @@ namespace zuno {
 
 void GameHandler::Awake() {
   RegisterInstance(this);
+  AdsHandler::Init();
   if (DataSerializer::HasKey(std::string(sessionStarsKey)))
     sessionStars = DataSerializer::Load<int32_t>(std::string(sessionStarsKey)).value_or(0);
 }

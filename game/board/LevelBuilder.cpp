@@ -1,5 +1,7 @@
 #include "game/board/LevelBuilder.h"
 
+#include "game/services/AnalyticsHandler.h"
+
 #include <algorithm>
 
 #include "engine/Log.h"
@@ -129,6 +131,7 @@ void LevelBuilder::BuildRow(int checkpoint) {
     }
     PlayerPrefsManager::CheckNewLevelRecord(currentRow);
     if (GUI_Handler* gui = GUI_Handler::Required()) gui->OnNewLevel();
+    if (AnalyticsHandler* analytics = AnalyticsHandler::Instance) analytics->SendLevelStartEvent(currentRow);
     ++currentRow;
     OnRetractFinished();
   }

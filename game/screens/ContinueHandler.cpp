@@ -11,7 +11,8 @@
 #include "game/board/LevelBuilder.h"
 #include "game/core/PlayStats.h"
 #include "game/save/PlayerPrefsManager.h"
-#include "game/screens/Adverts.h"
+#include "game/services/AdsHandler.h"
+#include "game/services/AnalyticsHandler.h"
 #include "game/screens/GUI_Handler.h"
 
 namespace zuno {
@@ -19,6 +20,11 @@ namespace {
 
 void Raise(std::string_view eventName) {
   if (UIFlow* flow = UIFlow::Current()) flow->RaiseEvent(eventName);
+}
+
+void SendContinueEvent() {
+  if (AnalyticsHandler* analytics = AnalyticsHandler::Instance)
+    if (LevelBuilder* builder = LevelBuilder::Required()) analytics->SendLevelContinueEvent(builder->currentRow);
 }
 
 bool InGameOver() { return IsEndlessOver(GameHandler::CurrentState()); }
@@ -30,7 +36,7 @@ void ContinueHandler::Awake() { RegisterInstance(this); }
 void ContinueHandler::OnDestroy() { UnregisterInstance(this); }
 
 void ContinueHandler::VIEW_OnEnteredContinue() {
-  if (btn_ads) btn_ads->SetInteractable(Adverts::IsRewardedAdReady());
+  if (btn_ads) btn_ads->SetInteractable(AdsHandler::IsRewardedAdReady());
 }
 
 void ContinueHandler::GUI_ContinueWithStars() {
@@ -42,6 +48,7 @@ void ContinueHandler::GUI_ContinueWithStars() {
   }
   PlayerPrefsManager::SpendPlayerStarStock(GameConstants::ContinuePrice);
   if (GUI_Handler* gui = GUI_Handler::Required()) gui->UpdateStarStockLabels();
+  SendContinueEvent();
   OnRetry();
 }
 
@@ -50,12 +57,13 @@ void ContinueHandler::GUI_ContinueWithAds() { ShowRewardedAd(); }
 void ContinueHandler::ShowRewardedAd() {
   const State s = GameHandler::CurrentState();
   Log::Info("Current State " + std::string(StateName(s)));
-  if (!Adverts::IsRewardedAdReady()) return;
-  // A rewarded advert would be requested here with the placement "Continue".
+  if (!AdsHandler::IsRewardedAdReady()) return;
+  AdsHandler::ShowRewardedAd([this] { OnContinueAdRewarded(); }, nullptr, "Continue");
 }
 
 void ContinueHandler::OnContinueAdRewarded() {
   if (!InGameOver()) return;
+  SendContinueEvent();
   OnRetry();
 }
 

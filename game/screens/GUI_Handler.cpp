@@ -1,5 +1,7 @@
 #include "game/screens/GUI_Handler.h"
 
+#include "game/services/AdsHandler.h"
+
 #include <string>
 
 #include "engine/Time.h"
@@ -205,7 +207,7 @@ void GUI_Handler::ANIM_HideAimHider() {
 void GUI_Handler::VIEW_OnShowMainMenu() { InitMainMenuUI(); }
 
 // No advertising service yet: the main menu's banner has nothing to show.
-void GUI_Handler::VIEW_ShowBannerAd() {}
-void GUI_Handler::VIEW_HideBannerAd() {}
+void GUI_Handler::VIEW_ShowBannerAd() { AdsHandler::ShowBannerAd(""); }
+void GUI_Handler::VIEW_HideBannerAd() { AdsHandler::HideBannerAd(); }
 
 }  // namespace zuno

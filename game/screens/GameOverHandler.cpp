@@ -11,7 +11,8 @@
 #include "game/core/PlayStats.h"
 #include "game/localization/LocalizationManager.h"
 #include "game/save/PlayerPrefsManager.h"
-#include "game/screens/Adverts.h"
+#include "game/services/AdsHandler.h"
+#include "game/services/AnalyticsHandler.h"
 #include "game/screens/LevelBonusStar.h"
 #include "game/screens/ScreenText.h"
 #include "game/screens/TutorialHandler.h"
@@ -28,11 +29,12 @@ void GameOverHandler::OnGameOver() {
   // running three times too fast: nothing else sets the speed back outside a volley.
   Time::SetTimeScale(1.f);
   doubleStarsOffered_ = sessionStars > 0;
-  if (btn_gameOverAds) btn_gameOverAds->SetInteractable(Adverts::IsRewardedAdReady() && sessionStars > 0);
+  if (btn_gameOverAds) btn_gameOverAds->SetInteractable(AdsHandler::IsRewardedAdReady() && doubleStarsOffered_);
   ShowInterstitial();
   if (lbl_sessionStars) lbl_sessionStars->SetText(StarStockText(sessionStars));
   const int row = LevelBuilder::Instance ? LevelBuilder::Instance->currentRow : 1;
   if (lbl_lastLevel) lbl_lastLevel->SetText(std::to_string(row - 1));
+  if (AnalyticsHandler* analytics = AnalyticsHandler::Instance) analytics->SendLevelGameOverEvent(row);
   if (lbl_levelRecord) lbl_levelRecord->SetText(std::to_string(PlayerPrefsManager::GetLevelRecord()));
   if (lbl_checkpoint) {
     const int checkpoint = PlayerPrefsManager::GetCheckpointLevel();
@@ -50,8 +52,8 @@ void GameOverHandler::OnGameOver() {
 }
 
 void GameOverHandler::ShowInterstitial() {
-  if (!Adverts::IsInterstitialReady()) return;
-  // An interstitial would be requested here with the placement "GameOver".
+  if (!AdsHandler::IsInterstitialReady()) return;
+  AdsHandler::ShowInterstitialAd("GameOver");
 }
 
 void GameOverHandler::GUI_OnPlay() {
@@ -61,10 +63,10 @@ void GameOverHandler::GUI_OnPlay() {
 }
 
 void GameOverHandler::GUI_ShowRewardedAdDoubleStars() {
-  if (!Adverts::IsRewardedAdReady()) return;
+  if (!AdsHandler::IsRewardedAdReady()) return;
   doubleStarsOffered_ = false;
   if (btn_gameOverAds) btn_gameOverAds->SetInteractable(false);  // one use per results screen
-  // A rewarded advert would be requested here with the placement "GameOverStars".
+  AdsHandler::ShowRewardedAd([this] { OnDoubleStarsRewarded(); }, nullptr, "GameOverStars");
 }
 
 void GameOverHandler::OnDoubleStarsRewarded() {

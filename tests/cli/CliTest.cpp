@@ -235,7 +235,7 @@ TEST_F(Cli, AnInterruptedRunResumesWhereItStopped) {
   const auto first = Report({"--autoplay", "--turns", "15", "--seed", "2", "--save-dir", SaveDir()});
   ASSERT_TRUE(first.is_object());
   ASSERT_EQ(first["state"], "GAMEPLAY") << "the run must still be going to be resumed";
-  const auto second = Report({"--frames", "30", "--save-dir", SaveDir()});
+  const auto second = Report({"--frames", "90", "--save-dir", SaveDir()});
   ASSERT_TRUE(second.is_object());
   EXPECT_EQ(second["level"], first["level"]);
   EXPECT_EQ(second["ammo"], first["ammo"]);
@@ -337,7 +337,7 @@ TEST_F(Cli, AMalformedBoardRecordIsSkippedAndTheRestRestored) {
   EXPECT_EQ(sqlite3_exec(handle, sql, nullptr, nullptr, nullptr), SQLITE_OK);
   EXPECT_EQ(sqlite3_changes(handle), 1);
   sqlite3_close(handle);
-  const RunResult r = Zuno({"--headless", "--frames", "30", "--save-dir", save, "--report", "-"}, dir / "bad-record");
+  const RunResult r = Zuno({"--headless", "--frames", "90", "--save-dir", save, "--report", "-"}, dir / "bad-record");
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_NE(r.err.find("[warning]"), std::string::npos) << r.err;
   const auto report = nlohmann::json::parse(r.out, nullptr, false);

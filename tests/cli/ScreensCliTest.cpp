@@ -93,7 +93,9 @@ TEST(ScreensCli, AHeadlessRunPlaysOnThroughTheScreens) {
     if (m[2].str().rfind("tutorial_", 0) != 0) views.push_back(m[2]);
     EXPECT_EQ(PngSize(shots / names[i]), std::make_pair(540, 1170)) << names[i];
   }
-  EXPECT_EQ(views.front(), "gameplay") << "a first launch goes straight into play";
+  ASSERT_GE(views.size(), 2u);
+  EXPECT_EQ(views[0], "loading") << "the start-up comes first";
+  EXPECT_EQ(views[1], "gameplay") << "a first launch goes straight into play";
   // Each game over opens the results once; coming back from the skins opens them again.
   int resultsOfRuns = 0;
   for (size_t i = 0; i < views.size(); ++i) resultsOfRuns += views[i] == "results" && (i == 0 || views[i - 1] != "skins");

@@ -4,7 +4,7 @@
 
 #include "app/Watchdog.h"
 #include "engine/Time.h"
-#include "game/screens/Adverts.h"
+#include "game/services/AdsHandler.h"
 #include "game/services/Services.h"
 #include "tests/support/ScreensFixture.h"
 
@@ -90,15 +90,15 @@ TEST_F(AdvertSeam, AdvertReadinessFollowsTheAdvertisingServiceInUse) {
   ASSERT_NE(Services::Current(), nullptr) << "the runtime brings the services";
   EXPECT_EQ(Services::Current(), &runtime().services());
   auto& fake = static_cast<FakeAdvertising&>(runtime().services().advertising());
-  EXPECT_FALSE(Adverts::IsRewardedAdReady()) << "the fake has nothing loaded at first";
-  EXPECT_FALSE(Adverts::IsInterstitialReady());
+  EXPECT_FALSE(AdsHandler::IsRewardedAdReady()) << "the fake has nothing loaded at first";
+  EXPECT_FALSE(AdsHandler::IsInterstitialReady());
   fake.SetRewardedLoaded(true);
-  EXPECT_TRUE(Adverts::IsRewardedAdReady());
-  EXPECT_FALSE(Adverts::IsInterstitialReady());
+  EXPECT_TRUE(AdsHandler::IsRewardedAdReady());
+  EXPECT_FALSE(AdsHandler::IsInterstitialReady());
   fake.SetInterstitialLoaded(true);
-  EXPECT_TRUE(Adverts::IsInterstitialReady());
+  EXPECT_TRUE(AdsHandler::IsInterstitialReady());
   ASSERT_NO_FATAL_FAILURE(Boot());
-  EXPECT_FALSE(Adverts::IsRewardedAdReady()) << "a new launch starts with fresh fakes";
+  EXPECT_FALSE(AdsHandler::IsRewardedAdReady()) << "a new launch starts with fresh fakes";
 }
 
 }  // namespace
