@@ -20,6 +20,9 @@
 #include "engine/ui/UIPopup.h"
 #include "engine/ui/UIView.h"
 #include "app/Screens.h"
+#include "app/views/AdvertView.h"
+#include "engine/Engine.h"
+#include "game/services/AdsHandler.h"
 #include "game/core/GameConstants.h"
 #include "game/save/PlayerPrefsManager.h"
 #include "game/balls/BallPool.h"
@@ -71,13 +74,22 @@ constexpr ScreenRow kScreenRows[] = {
        return {ui::kMenuPlay};
      }},
     {ui::kContinue,
-     [](MenuTour&) -> ScreenPress {
+     [](MenuTour& t) -> ScreenPress {
+       // Every other offer, the advert, when one is ready.
+       if (AdsHandler::IsRewardedAdReady() && t.Arrivals(ui::kContinue) % 2 == 0) return {ui::kContinueAds};
        return {PlayerPrefsManager::GetPlayerStarStock() >= GameConstants::ContinuePrice ? ui::kContinueStars
                                                                                         : ui::kContinueClose};
      }},
     {ui::kResults,
      [](MenuTour& t) -> ScreenPress {
        t.pausedThisRun = false;
+       // Now and then the run's stars once more for an advert; the view stays for the flight.
+       const bool stars = GameHandler::Instance && GameHandler::Instance->SessionStars() > 0;
+       if (!t.doubledThisResults && stars && AdsHandler::IsRewardedAdReady() && t.Arrivals(ui::kResults) % 3 == 2) {
+         t.doubledThisResults = true;
+         return {ui::kResultsDoubleStars, true};
+       }
+       t.doubledThisResults = false;
        if (t.Arrivals(ui::kResults) % 5 == 1) {
          t.step = Step::ToSettings;
          return {ui::kResultsHome};
@@ -145,7 +157,26 @@ const ScreenRow* FindScreenRow(std::string_view view) {
   return nullptr;
 }
 
+bool AutoPlayer::WatchAdvert() {
+  Engine* engine = Engine::Current();
+  AdvertOverlay* ad = engine ? engine->scenes().FindObjectOfType<AdvertOverlay>() : nullptr;
+  if (!ad || !ad->showing()) {
+    advertSince_ = -1.0;
+    return false;
+  }
+  if (advertSince_ < 0.0) {
+    advertSince_ = Time::unscaledTime();
+    closeEarly_ = ++tour_.advertsSeen % 4 == 0;
+  }
+  const double watched = Time::unscaledTime() - advertSince_;
+  const bool done = ad->remaining() <= 0.f;  // a rewarded advert has paid, or an interstitial
+  if ((closeEarly_ && watched >= 2.0) || (!closeEarly_ && done && watched >= AdvertOverlay::kInterstitialCloseDelay))
+    ad->PressClose();
+  return true;
+}
+
 bool AutoPlayer::PlayScreens() {
+  if (WatchAdvert()) return true;
   UIFlow* flow = UIFlow::Current();
   // A popup over the views is what the player sees and presses.
   UIView* view = flow ? (flow->TopPopup() ? static_cast<UIView*>(flow->TopPopup()) : flow->CurrentView()) : nullptr;

@@ -20,6 +20,8 @@ struct MenuTour {
   // The skin the last capsule gave, until the player has put it on.
   int wonSkin = -1;
   bool pausedThisRun = false;
+  bool doubledThisResults = false;  // the double-stars advert was taken on this results screen
+  int advertsSeen = 0;
   // How often each view has come up.
   std::map<std::string, int, std::less<>> arrivals;
   int Arrivals(std::string_view view) const;
@@ -61,6 +63,9 @@ class AutoPlayer {
   // for a moment, then presses what it points at: its own button, or the game's button it waits
   // for. A stage that waits for play leaves the frame to the game.
   bool FollowTutorial();
+  // True while an advert is on screen: most are watched to the end, now and then one is closed
+  // early (a rewarded one then pays nothing).
+  bool WatchAdvert();
 
   std::mt19937_64 rng_;
   Phase phase_ = Phase::Idle;
@@ -76,6 +81,8 @@ class AutoPlayer {
   double stageSince_ = 0.0;
   bool tutorialTap_ = false;  // the pointer is down on a tutorial's button
   glm::vec2 tapAt_{0.f, 0.f};
+  double advertSince_ = -1.0;
+  bool closeEarly_ = false;
 };
 
 }  // namespace zuno::app

@@ -2,6 +2,8 @@
 
 #include "engine/Engine.h"
 #include "engine/Time.h"
+#include "game/services/HttpServices.h"
+#include "game/services/Services.h"
 #include "game/balls/BallPool.h"
 #include "game/balls/MainBall.h"
 #include "game/balls/Ball.h"
@@ -126,6 +128,14 @@ nlohmann::ordered_json BuildReport(Engine& engine, const RunInfo& run) {
                                TutorialHandler::FirstSkinKey, TutorialHandler::ChallengeTutorialKey})
     if (TutorialHandler::HasSeenTutorial(key)) seen.push_back(std::string(key));
   r["tutorials_seen"] = std::move(seen);
+  r["continues_by_advert"] = st.advertContinues;
+  r["stars_doubled"] = st.starsDoubled;
+  // The analytics events this run sent, by name.
+  nlohmann::ordered_json events = nlohmann::ordered_json::object();
+  if (Services* services = Services::Current())
+    if (auto* recorded = dynamic_cast<RecordedAnalytics*>(&services->analytics()))
+      for (const auto& [name, n] : recorded->counts()) events[name] = n;
+  r["analytics_events"] = events;
   return r;
 }
 

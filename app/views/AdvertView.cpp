@@ -67,6 +67,12 @@ void AdvertOverlay::Close() {
   if (house && shown_) house->ReportClosed();
 }
 
+bool AdvertOverlay::PressClose() {
+  if (!close || !close->IsInteractable()) return false;
+  close->Click();
+  return true;
+}
+
 void AdvertOverlay::Update() {
   if (!house) return;
   const int lang = Language();
@@ -153,6 +159,7 @@ AdvertOverlay& BuildAdvertOverlay(views::ViewContext& c, HouseAdvertising& house
   close.button->onClick.Subscribe([&overlay] { overlay.Close(); });
   overlay.close = close.button;
   overlay.closeLabel = close.label;
+  overlay.screen = &screen;
   screen.SetActive(false);
   return overlay;
 }

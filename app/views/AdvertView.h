@@ -57,6 +57,8 @@ class AdvertOverlay : public Component {
   void Update() override;
   // The player's close button.
   void Close();
+  // Presses the close button as a player would; false while it cannot be pressed.
+  bool PressClose();
   bool showing() const { return shown_; }
   float remaining() const;  // seconds until a rewarded advert pays, 0 otherwise
 

@@ -18,6 +18,8 @@ struct PlayStats {
   int gameOvers = 0;  // runs that ended on the results screen
   int continues = 0;  // continues taken
   int declines = 0;   // continue offers declined
+  int advertContinues = 0;  // of the continues, those paid by a rewarded advert
+  int starsDoubled = 0;     // stars the double-stars advert added
   int bonusLevelsPaid = 0;
   int bricksDestroyed = 0;
   int stuckPushes = 0;  // balls pushed down out of a level path by the stuck detector

@@ -64,6 +64,7 @@ void ContinueHandler::ShowRewardedAd() {
 void ContinueHandler::OnContinueAdRewarded() {
   if (!InGameOver()) return;
   SendContinueEvent();
+  ++PlayStats::Get().advertContinues;
   OnRetry();
 }
 

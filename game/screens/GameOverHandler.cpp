@@ -73,6 +73,7 @@ void GameOverHandler::OnDoubleStarsRewarded() {
   if (!GameHandler::Instance || !IsEndlessOver(GameHandler::Instance->GetCurrentState())) return;
   const int s = GameHandler::Instance->SessionStars();
   PlayerPrefsManager::IncreasePlayerStarStock(s);
+  PlayStats::Get().starsDoubled += s;
   if (!bonusStarsPool || !starPathOrigin || !starPathDestination || !starsLabelTransform) return;
   for (int i = 1; i <= s; ++i) {
     LevelBonusStar* star = bonusStarsPool->Get();

@@ -85,9 +85,11 @@ void AdsHandler::OnRewardedClosed() {
 }
 
 void AdsHandler::ShowInterstitialAd(std::string_view placement) {
-  if (!DataSerializer::Load<bool>(NoAdsCheatKey).value_or(false)) return;
+  if (!DataSerializer::HasKey(NoAdsCheatKey) || !DataSerializer::Load<bool>(NoAdsCheatKey).value_or(false)) return;
   const auto now = Now(clock_);
-  if (const auto last = DataSerializer::Load<DateTime>(LastInterstitialDatetimeKey)) {
+  if (const auto last = DataSerializer::HasKey(LastInterstitialDatetimeKey)
+                            ? DataSerializer::Load<DateTime>(LastInterstitialDatetimeKey)
+                            : std::nullopt) {
     const double since = std::chrono::duration<double>(now - *last).count();
     if (since < InterstitialCooldown) return;
   }

@@ -67,6 +67,7 @@ void RecordedAnalytics::Send(std::string_view event, const Parameters& parameter
     else params[name] = std::get<std::string>(value);
   }
   sink_.Record(event, params);
+  ++counts_[std::string(event)];
 }
 
 }  // namespace zuno

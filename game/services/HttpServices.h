@@ -1,5 +1,6 @@
 #pragma once
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -70,9 +71,12 @@ class RecordedAnalytics final : public Analytics {
   explicit RecordedAnalytics(AnalyticsSinkOptions options);
   void Send(std::string_view event, const Parameters& parameters) override;
   AnalyticsSink& sink() { return sink_; }
+  // The events sent since this provider was made, by name.
+  const std::map<std::string, int>& counts() const { return counts_; }
 
  private:
   AnalyticsSink sink_;
+  std::map<std::string, int> counts_;
 };
 
 }  // namespace zuno
