@@ -2,6 +2,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstdio>
+
+#include "engine/Log.h"
+#include "game/services/CalendarTime.h"
+
 namespace zuno {
 
 void RequestPump::Add(std::shared_ptr<WebRequest> request, Done done) {
@@ -30,7 +35,14 @@ HttpServerClock::HttpServerClock(std::string host, WebRequestOptions options)
 
 void HttpServerClock::Request(std::function<void(const Reply&)> done) {
   if (host_.empty()) {
-    if (done) done({"", "No server time host is set; using the local date and time"});
+    // Not configured is not a fault: the local date answers at once, in the endpoint's own form.
+    if (!saidUnset_) Log::Info("No server time host is set; the local date and time are used");
+    saidUnset_ = true;
+    const CalendarTime t = LocalCalendarTime();
+    char body[32];
+    std::snprintf(body, sizeof body, "%02d-%02d-%04d %02d:%02d:%02d", t.month, t.day, t.year, t.hour, t.minute,
+                  t.second);
+    if (done) done({body, ""});
     return;
   }
   pump_.Add(WebRequest::Get(host_ + kPath, options_), [done = std::move(done)](const WebRequest& r) {

@@ -29,7 +29,7 @@ class RequestPump {
 };
 
 // The time endpoint "/server-tools/ServerTime.php" of the host in the settings. Without a host
-// every request fails at once, so the caller falls back to the local date.
+// every request answers at once with the local date and time.
 class HttpServerClock final : public ServerClock, public PolledService {
  public:
   static constexpr const char* kPath = "/server-tools/ServerTime.php";
@@ -42,6 +42,7 @@ class HttpServerClock final : public ServerClock, public PolledService {
   std::string host_;
   WebRequestOptions options_;
   RequestPump pump_;
+  bool saidUnset_ = false;
 };
 
 // The interfaces' reachability and a GET of the probe address with "?format=0". Without an

@@ -87,7 +87,7 @@ TEST_F(ServicesScene, ServerTimeAnswersFailuresAndSilenceFromALoopbackHost) {
       {"HTTP 500", host, "500", 1, true, true},
       {"never answers", host, "never", 1, true, true},
       {"refused", refusedHost, "", 1, true, true},
-      {"no host set", "", "", 1, true, true},
+      {"no host set", "", "", 1, true, false},  // not configured is not a fault
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
