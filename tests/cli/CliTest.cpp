@@ -390,7 +390,7 @@ TEST_F(Cli, ConsoleLinesRunAfterStartUpAndOnlyWithDev) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.lines.back());
-    std::vector<std::string> args = {"--frames", "30", "--dev", "--save-dir", SaveDir(c.lines.back())};
+    std::vector<std::string> args = {"--frames", "90", "--dev", "--save-dir", SaveDir(c.lines.back())};
     for (const std::string& line : c.lines) args.insert(args.end(), {"--console", line});
     const auto r = Report(args);
     ASSERT_TRUE(r.is_object());
