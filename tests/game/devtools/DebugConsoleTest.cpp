@@ -142,6 +142,19 @@ TEST_F(DebugConsoleTest, ReturnRunsOnlyWhileTheConsoleShows) {
   EXPECT_FALSE(console->setFocus);
 }
 
+TEST_F(DebugConsoleTest, ASecondConsoleGoesAndTheFirstOutlivesASceneLoad) {
+  GameObject& second = engine().scenes().active()->CreateObject("DebugConsole 2");
+  second.AddComponent<DebugConsole>();
+  Frames(1);
+  EXPECT_EQ(DebugConsole::Instance, console);
+  EXPECT_EQ(engine().scenes().FindObjectOfType<DebugConsole>(true), console);
+  engine().scenes().LoadScene(1);  // the game scene again
+  Frames(2);
+  EXPECT_EQ(DebugConsole::Instance, console);
+  console->Execute("set_stars 12");
+  EXPECT_EQ(PPM::GetPlayerStarStock(), 12);
+}
+
 // Without --dev the program adds no tools: the game scene itself holds none, and the key does nothing.
 class NoDevTools : public GameTest {};
 
