@@ -102,7 +102,11 @@ void GachaponHandler::UnlockSkin(const std::vector<int>& lockedSkins, int newSki
 }
 
 Sequence GachaponHandler::BuildFloat() {
-  const float restY = bubbleTransform->localPosition().y;
+  if (!restKnown_) {
+    restY_ = bubbleTransform->localPosition().y;
+    restKnown_ = true;
+  }
+  const float restY = restY_;
   // Canvas y grows downwards: floating up is a smaller y.
   const float topY = restY - floatHeight;
   return Tweens::Sequence()

@@ -58,6 +58,10 @@ class GachaponHandler : public Component, public PlainInstance<GachaponHandler> 
  private:
   Sequence BuildFloat();
   bool floatFresh_ = false;  // m_floatSequence is built and has not played yet
+  // Where the bubble rests, taken when the first float is built: a float built again after a
+  // pop (stopped anywhere on its way) returns there, so the bubble does not creep upwards.
+  float restY_ = 0.f;
+  bool restKnown_ = false;
   bool exhausted_ = false;
   int draws_ = 0;
   int shownStock_ = -1;

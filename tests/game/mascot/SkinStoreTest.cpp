@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -252,6 +254,37 @@ TEST_F(SkinStore, DrawsNeverRepeatAndTheLastLockedSkinStopsTheMachine) {
   EXPECT_FALSE(Gacha().btn_gachapon->interactable);
   EXPECT_FALSE(Gacha().bubbleTransform->gameObject().activeSelf());
   EXPECT_FALSE(Gacha().shadowTransform->gameObject().activeSelf());
+}
+
+// The bubble floats up and back in 3 s halves while its shadow narrows to half and widens
+// again; a draw pops it and floats it afresh from where it rests.
+TEST_F(SkinStore, TheBubbleFloatsOverItsShadowAndPopsOnADraw) {
+  ASSERT_NO_FATAL_FAILURE(OpenMachine([] {}, false));
+  Transform& bubble = *Gacha().bubbleTransform;
+  Transform& shadow = *Gacha().shadowTransform;
+  auto sample = [&](float seconds, float& low, float& high, float& narrowest) {
+    low = 1e9f, high = -1e9f, narrowest = 9.f;
+    for (int i = 0; i < static_cast<int>(seconds * 60.f); ++i) {
+      Frames(1);
+      low = std::min(low, bubble.localPosition().y);
+      high = std::max(high, bubble.localPosition().y);
+      narrowest = std::min(narrowest, shadow.localScale().x);
+    }
+  };
+  float low, high, narrowest;
+  sample(6.5f, low, high, narrowest);
+  EXPECT_NEAR(high - low, Gacha().floatHeight, 0.5f);
+  EXPECT_NEAR(narrowest, 0.5f, 0.02f);
+  const float rest = high;  // canvas y grows downwards: the resting place is the lowest point
+  ASSERT_TRUE(Tap(ui::kGachaponDraw));
+  Seconds(0.3f);
+  EXPECT_GT(std::abs(bubble.localScale().x - 1.f), 0.05f) << "the pop";
+  ASSERT_NO_FATAL_FAILURE(ClosePopup());
+  Seconds(1.f);
+  EXPECT_NEAR(bubble.localScale().x, 1.f, 1e-3f);
+  sample(6.5f, low, high, narrowest);
+  EXPECT_NEAR(high, rest, 0.5f) << "the new float starts from the resting place";
+  EXPECT_NEAR(high - low, Gacha().floatHeight, 0.5f);
 }
 
 TEST_F(SkinStore, ThePopupOfAnAccessorySkinShowsItCombined) {
