@@ -1,12 +1,16 @@
 #include "bench/support/CountingAllocator.h"
 
 #include <execinfo.h>
+#include <link.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 namespace {
@@ -14,6 +18,14 @@ std::atomic<long> g_newCalls{0};
 std::atomic<long> g_mallocCalls{0};
 std::atomic<int> g_traceLeft{0};
 thread_local bool t_inTrace = false;
+std::atomic<long> g_libraryCalls{0};
+uintptr_t g_libraryBegin = 0, g_libraryEnd = 0;
+
+// Called from malloc itself: the caller's address says whose code asked.
+inline void NoteCaller(const void* returnAddress) {
+  const auto at = reinterpret_cast<uintptr_t>(returnAddress);
+  if (at >= g_libraryBegin && at < g_libraryEnd) g_libraryCalls.fetch_add(1, std::memory_order_relaxed);
+}
 
 void Trace() {
   if (g_traceLeft.load(std::memory_order_relaxed) <= 0 || t_inTrace) return;
@@ -45,16 +57,19 @@ void __libc_free(void*);
 
 void* malloc(size_t n) noexcept {
   g_mallocCalls.fetch_add(1, std::memory_order_relaxed);
+  NoteCaller(__builtin_return_address(0));
   Trace();
   return __libc_malloc(n);
 }
 void* calloc(size_t n, size_t size) noexcept {
   g_mallocCalls.fetch_add(1, std::memory_order_relaxed);
+  NoteCaller(__builtin_return_address(0));
   Trace();
   return __libc_calloc(n, size);
 }
 void* realloc(void* p, size_t n) noexcept {
   g_mallocCalls.fetch_add(1, std::memory_order_relaxed);
+  NoteCaller(__builtin_return_address(0));
   Trace();
   return __libc_realloc(p, n);
 }
@@ -141,5 +156,30 @@ void ArmTrace() {
 }
 
 void DisarmTrace() { g_traceLeft.store(0, std::memory_order_relaxed); }
+
+void CountLibraryApart(const char* nameContains) {
+  struct Search {
+    const char* name;
+    uintptr_t begin = 0, end = 0;
+  } search{nameContains};
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void* data) {
+        auto* s = static_cast<Search*>(data);
+        if (!info->dlpi_name || !std::strstr(info->dlpi_name, s->name)) return 0;
+        for (int i = 0; i < info->dlpi_phnum; ++i) {
+          const ElfW(Phdr)& ph = info->dlpi_phdr[i];
+          if (ph.p_type != PT_LOAD || !(ph.p_flags & PF_X)) continue;
+          const uintptr_t b = info->dlpi_addr + ph.p_vaddr;
+          if (!s->begin || b < s->begin) s->begin = b;
+          s->end = std::max(s->end, b + ph.p_memsz);
+        }
+        return 1;
+      },
+      &search);
+  g_libraryBegin = search.begin;
+  g_libraryEnd = search.end;
+}
+
+long LibraryAllocations() { return g_libraryCalls.load(std::memory_order_relaxed); }
 
 }  // namespace bench

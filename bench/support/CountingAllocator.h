@@ -14,6 +14,12 @@ long MallocCalls();  // C allocations (0 when the C allocator cannot be counted)
 long AllAllocations();
 bool CountsMalloc();  // false in sanitizer builds, which keep their own allocator
 
+// Allocations made directly by the code of one shared library (its own malloc calls), counted
+// also apart from the rest once named: what SDL's software renderer allocates inside its
+// triangle calls is SDL's, not the game's.
+void CountLibraryApart(const char* nameContains);
+long LibraryAllocations();
+
 // Prints stacks of the next allocations (up to ZUNO_ALLOC_TRACE) until DisarmTrace.
 void ArmTrace();
 void DisarmTrace();
