@@ -15,8 +15,20 @@ glm::vec2 Apply2D(const glm::mat3& m, glm::vec2 p) {
 glm::mat3 LocalMatrix2D(const Transform& transform, glm::vec2 extraOffset, float extraScale) {
   const glm::vec3& p = transform.localPosition();
   const glm::vec3& s = transform.localScale();
-  const float radians = glm::radians(transform.localEulerZ());
-  const float c = std::cos(radians), sn = std::sin(radians);
+  // Widgets turn about z only: the quaternion gives the cosine and sine without trigonometry.
+  const glm::quat& q = transform.localRotation();
+  float c = 1.f, sn = 0.f;
+  if (q.x == 0.f && q.y == 0.f) {
+    const float n = q.w * q.w + q.z * q.z;
+    if (n > 0.f) {
+      c = (q.w * q.w - q.z * q.z) / n;
+      sn = 2.f * q.w * q.z / n;
+    }
+  } else {
+    const float radians = glm::radians(transform.localEulerZ());
+    c = std::cos(radians);
+    sn = std::sin(radians);
+  }
   const float sx = s.x * extraScale, sy = s.y * extraScale;
   glm::mat3 m(1.f);
   m[0][0] = c * sx;

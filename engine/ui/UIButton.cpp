@@ -1,5 +1,7 @@
 #include "engine/ui/UIButton.h"
 
+#include "engine/Time.h"
+
 #include "engine/ui/UIFlow.h"
 #include "engine/ui/UIGraphic.h"
 #include "engine/ui/UIGroup.h"
@@ -31,10 +33,18 @@ void UIButton::Click() {
   }
 }
 
+void UIButton::SetLayoutContext(bool groupsInteractable, UIGraphic* firstGraphic) {
+  groupsInteractable_ = groupsInteractable;
+  firstGraphic_ = firstGraphic;
+  contextFrame_ = Time::frameCount();
+}
+
 void UIButton::ApplyLook() {
-  UIGraphic* graphic = target();
+  const bool fresh = contextFrame_ == Time::frameCount();
+  UIGraphic* graphic = targetGraphic ? targetGraphic : fresh ? firstGraphic_ : target();
   if (!graphic) return;
-  const bool disabled = !IsInteractable();
+  const bool disabled =
+      fresh ? !(interactable && isActiveAndEnabled() && groupsInteractable_) : !IsInteractable();
   const bool pressed = !disabled && isPressed();
   graphic->SetStateTint(disabled ? disabledColor : pressed ? pressedColor : normalColor);
   if (auto* image = dynamic_cast<UIImage*>(graphic))

@@ -46,6 +46,15 @@ class UIButton : public Component {
   UIGraphic* target() const;
   // Puts the current look on the target graphic (the layout pass does it every frame).
   virtual void ApplyLook();
+  // Layout internals: what the pass found above and on the button (whether every group above
+  // lets it be pressed, its object's first graphic), so that its look needs no search.
+  // Trusted for the frame it was set in (looks applied later in that frame, after the pass).
+  void SetLayoutContext(bool groupsInteractable, UIGraphic* firstGraphic);
+
+ private:
+  bool groupsInteractable_ = true;
+  UIGraphic* firstGraphic_ = nullptr;
+  long contextFrame_ = -1;
 };
 
 }  // namespace zuno

@@ -120,6 +120,8 @@ void UICanvas::UpdateLayout() {
   canvasSize_ = size();
   Parent root;
   root.size = canvasSize_;
+  for (const GameObject* o = &gameObject(); o; o = o->parent())
+    if (const auto* g = o->GetComponent<UIGroup>(); g && !g->interactable) root.groupsInteractable = false;
   VisitChildren(gameObject(), root);
 }
 
@@ -240,7 +242,13 @@ void UICanvas::Visit(GameObject& object, const Parent& parent) {
   for (int i = parts.graphicsBegin; i < parts.graphicsEnd; ++i)
     if (const UIGraphic* g = graphics_[static_cast<size_t>(i)]; g->enabled() && g->raycastTarget) raycast = true;
   node.target = invertible && (node.button || node.scroll || raycast);
-  if (node.button) node.button->ApplyLook();
+  // As UIButton::IsInteractable reads groups: any group on the way, enabled or not.
+  const bool groupsInteractable = parent.groupsInteractable && !(parts.group && !parts.group->interactable);
+  if (node.button) {
+    node.button->SetLayoutContext(groupsInteractable,
+                                  parts.graphicsBegin < parts.graphicsEnd ? graphics_[static_cast<size_t>(parts.graphicsBegin)] : nullptr);
+    node.button->ApplyLook();
+  }
 
   const int index = static_cast<int>(nodes_.size());
   nodes_.push_back(node);
@@ -254,6 +262,7 @@ void UICanvas::Visit(GameObject& object, const Parent& parent) {
   child.pivot = boxPivot;
   child.alpha = node.alpha;
   child.input = node.input;
+  child.groupsInteractable = groupsInteractable;
   child.index = index;
   child.clip = node.clip;
   child.clipped = node.clipped;

@@ -98,6 +98,7 @@ class UICanvas : public Renderer {
     bool clipped = false;
     float alpha = 1.f;
     bool input = true;
+    bool groupsInteractable = true;  // no UIGroup above switches presses off
     int index = -1;
   };
   void Visit(GameObject& object, const Parent& parent);

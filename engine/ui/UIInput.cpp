@@ -131,6 +131,8 @@ void UIInput::Process() {
   const bool up = Input::GetMouseButtonUp();
   const float dt = Time::unscaledDeltaTime();
   consumed_ = false;
+  const UIButton* pressedBefore = pressed_;
+  const bool insideBefore = pressedInside_;
 
   if (down) {
     // A new press replaces whatever was going on.
@@ -195,7 +197,8 @@ void UIInput::Process() {
     gestureOnUI_ = false;
   }
 
-  // Looks follow the press at once, not from the next layout.
+  // Looks follow the press at once, not from the next layout (which just put them on otherwise).
+  if (pressed_ == pressedBefore && pressedInside_ == insideBefore) return;
   for (UICanvas* c : Canvases())
     if (c->isActiveAndEnabled())
       for (const UINode& n : c->nodes())
