@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <filesystem>
@@ -39,6 +40,8 @@
 #include "game/board/LevelSquare.h"
 #include "game/core/GameRuntime.h"
 #include "game/save/DataSerializer.h"
+#include "game/screens/TutorialHandler.h"
+#include "engine/tutorial/TutorialManager.h"
 
 namespace {
 
@@ -65,6 +68,11 @@ struct Game {
     engine->scenes().Register(1, "Game", app::BuildGameScene);
     engine->scenes().LoadScene(1);
     Frames(60);  // into play, first row in place
+    // A first launch teaches how to play, and holds the shot meanwhile.
+    if (TutorialHandler::Instance && TutorialHandler::Instance->tmManager->IsPlaying()) {
+      TutorialHandler::Instance->StopTutorial();
+      Frames(30);
+    }
     LevelBuilder& board = *LevelBuilder::Instance;
     board.OnGameOver();
     for (int row = 0; row < 6; ++row)
@@ -98,7 +106,13 @@ struct Game {
   int LaunchAndFly(int balls) {
     Floor()->SetTag("Untagged");
     Shoot(71.f);
-    while (BallPool::Instance->BallsLaunchedThisVolley() < balls) Frames(10);
+    for (int i = 0; BallPool::Instance->BallsLaunchedThisVolley() < balls; ++i) {
+      if (i > 2000) {
+        std::fprintf(stderr, "bench_volley: the volley never got into the air\n");
+        std::exit(1);
+      }
+      Frames(10);
+    }
     Frames(100);
     return BallPool::Instance->GetActiveBubbles();
   }
