@@ -89,9 +89,12 @@ class ViewShots {
   // Follows the current flow (a new game scene brings a new one).
   void Watch() {
     UIFlow* flow = UIFlow::Current();
-    if (flow != flow_) {
+    // A new flow can take the address of the one it replaced, so the subscription, which ends
+    // with its flow, tells a replaced flow apart.
+    if (flow != flow_ || !opened_.Active()) {
       flow_ = flow;
-      if (flow_) flow_->onOpened.Subscribe([this](const std::string& id) { pending_.push_back(id); });
+      opened_ = flow_ ? flow_->onOpened.Listen([this](const std::string& id) { pending_.push_back(id); })
+                      : Subscription();
     }
     // And each stage of a tutorial as it begins: tutorial_howtoplay_0, ...
     TutorialManager* tm = TutorialHandler::Instance ? TutorialHandler::Instance->tmManager : nullptr;
@@ -124,6 +127,7 @@ class ViewShots {
   int width_, height_;
   std::vector<RenderSystem::Overlay> overlays_;
   UIFlow* flow_ = nullptr;
+  Subscription opened_;
   TutorialManager* tutorials_ = nullptr;
   Subscription stages_;
   std::vector<std::string> pending_;
