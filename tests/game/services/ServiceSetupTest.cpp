@@ -1,0 +1,118 @@
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+
+#include <nlohmann/json.hpp>
+
+#include "app/ServiceSetup.h"
+#include "engine/Log.h"
+#include "engine/analytics/AnalyticsSink.h"
+#include "game/core/GameRuntime.h"
+#include "game/services/HouseAdvertising.h"
+#include "game/services/HttpServices.h"
+#include "tests/support/LoopbackServer.h"
+
+namespace zuno::test {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+struct TempDir {
+  fs::path path;
+  TempDir() {
+    std::string pattern = (fs::temp_directory_path() / "zuno-setup-XXXXXX").string();
+    path = mkdtemp(pattern.data());
+  }
+  ~TempDir() {
+    std::error_code ec;
+    fs::remove_all(path, ec);
+  }
+};
+
+// The save folder's settings file points the program's providers at loopback hosts: the
+// collector receives the events, the clock asks the time host, the adverts follow the supply.
+TEST(ServiceSetup, TheSettingsFilePointsTheProvidersAtTheirHosts) {
+  LoopbackServer server;
+  std::mutex mutex;
+  std::set<std::string> received;
+  server.http().Post("/collect", [&](const httplib::Request& req, httplib::Response& res) {
+    const auto body = nlohmann::json::parse(req.body, nullptr, false);
+    std::lock_guard lock(mutex);
+    if (body.is_object())
+      for (const auto& e : body["events"]) received.insert(e["name"].get<std::string>());
+    res.set_content("{}", "application/json");
+  });
+  server.http().Get("/server-tools/ServerTime.php", [](const httplib::Request&, httplib::Response& res) {
+    res.set_content("12/24/2026 10:00:00", "text/plain");
+  });
+  ASSERT_GT(server.Start(), 0);
+  const std::string host = "http://127.0.0.1:" + std::to_string(server.port());
+
+  TempDir dir;
+  std::ofstream(dir.path / "settings.json") << nlohmann::json{{"analyticsCollectorUrl", host + "/collect"},
+                                                              {"serverTimeHost", host},
+                                                              {"advertFillRate", 0.0},
+                                                              {"requestTimeoutSeconds", 2}}
+                                                   .dump();
+  RuntimeOptions o;
+  o.persistentDataPath = dir.path;
+  GameRuntime runtime(o);
+  const app::InstalledServices installed =
+      app::InstallServices(runtime.services(), ZUNO_SOURCE_DIR "/data", dir.path, 3);
+  ASSERT_NE(installed.adverts, nullptr);
+  ASSERT_NE(installed.consent, nullptr);
+  EXPECT_EQ(installed.adverts->network().supply().fillRate, 0.0) << "the save folder's value";
+  EXPECT_EQ(installed.adverts->network().supply().loadSeconds, 1.5) << "the packaged value";
+
+  runtime.services().analytics().Send("level_start", {{"level", 4}});
+  runtime.services().analytics().Send("skin_shared", {{"skin", std::string("SKIN_LAVA")}});
+  auto* recorded = dynamic_cast<RecordedAnalytics*>(&runtime.services().analytics());
+  ASSERT_NE(recorded, nullptr);
+  ASSERT_TRUE(recorded->sink().WaitIdle(10s));
+  {
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(received, (std::set<std::string>{"level_start", "skin_shared"}));
+  }
+  EXPECT_EQ(AnalyticsSink::ReadAll(app::AnalyticsDatabase(dir.path)).size(), 2u);
+
+  auto* clock = dynamic_cast<HttpServerClock*>(&runtime.services().serverClock());
+  ASSERT_NE(clock, nullptr);
+  ServerClock::Reply reply{"", "none yet"};
+  clock->Request([&](const ServerClock::Reply& r) { reply = r; });
+  for (int i = 0; i < 500 && clock->pending() > 0; ++i) {
+    clock->Poll(0.01);
+    std::this_thread::sleep_for(10ms);
+  }
+  EXPECT_EQ(reply.error, "");
+  EXPECT_EQ(reply.body, "12/24/2026 10:00:00");
+}
+
+TEST(ServiceSetup, ABadSettingsFileWarnsAndLeavesTheDefaults) {
+  TempDir dir;
+  std::ofstream(dir.path / "settings.json") << "{\"analyticsCollectorUrl\": ";
+  RuntimeOptions o;
+  o.persistentDataPath = dir.path;
+  GameRuntime runtime(o);
+  LogCapture log;
+  const app::InstalledServices installed =
+      app::InstallServices(runtime.services(), ZUNO_SOURCE_DIR "/data", dir.path, 3);
+  EXPECT_TRUE(log.Contains(LogLevel::Warning, "is not valid JSON; its settings are ignored"));
+  EXPECT_EQ(installed.adverts->network().supply().fillRate, 0.9) << "the packaged value";
+  // No collector: recorded only.
+  runtime.services().analytics().Send("level_start", {{"level", 1}});
+  auto* recorded = dynamic_cast<RecordedAnalytics*>(&runtime.services().analytics());
+  ASSERT_TRUE(recorded->sink().Flush(10s));
+  EXPECT_EQ(recorded->sink().stats().failedSends, 0u);
+  EXPECT_EQ(AnalyticsSink::ReadAll(app::AnalyticsDatabase(dir.path)).size(), 1u);
+}
+
+}  // namespace
+}  // namespace zuno::test
