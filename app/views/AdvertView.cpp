@@ -22,6 +22,11 @@ namespace pal = uipalette;
 using namespace views;
 
 namespace {
+// Labels are rewritten only when their text changes: the overlay runs every frame.
+void Put(UILabel* label, const std::string& text) {
+  if (label && label->text != text) label->SetText(text);
+}
+
 constexpr const char* kLanguages[4] = {"EN", "ES", "DE", "FR"};
 const Color kCreativeColours[3] = {pal::Purple, pal::Blue, pal::Green};
 
@@ -81,7 +86,7 @@ void AdvertOverlay::Update() {
   if (banner) {
     const bool on = house->ShownBanner() != nullptr;
     banner->SetActive(on);
-    if (on && bannerText) bannerText->SetText(labels.banner);
+    if (on) Put(bannerText, labels.banner);
   }
 
   AdUnit* unit = house->Showing();
@@ -105,19 +110,21 @@ void AdvertOverlay::Update() {
     }
     if (art) art->SetColor(kCreativeColours[creative % 3]);
     if (badge) badge->SetText(labels.advert);
+    shownSeconds_ = -1;
   }
   elapsed_ += Time::unscaledDeltaTime();
   if (rewarded_ && !paid_ && elapsed_ >= kRewardedSeconds) {
     paid_ = true;
     house->ReportWatchedToEnd();
   }
-  if (countdown) {
-    if (rewarded_ && !paid_)
-      countdown->SetText(FormatText(labels.rewardIn, static_cast<int>(std::ceil(remaining()))));
-    else if (rewarded_)
-      countdown->SetText(labels.rewarded);
-    else
-      countdown->SetText("");
+  if (rewarded_ && !paid_) {
+    const int seconds = static_cast<int>(std::ceil(remaining()));
+    if (seconds != shownSeconds_) {
+      shownSeconds_ = seconds;
+      Put(countdown, FormatText(labels.rewardIn, seconds));
+    }
+  } else {
+    Put(countdown, rewarded_ ? labels.rewarded : std::string());
   }
   // An interstitial can be closed after a few seconds; a rewarded one at any time.
   const bool closable = rewarded_ || elapsed_ >= kInterstitialCloseDelay;
@@ -125,7 +132,7 @@ void AdvertOverlay::Update() {
     close->gameObject().SetActive(closable);
     close->SetInteractable(closable);
   }
-  if (closeLabel) closeLabel->SetText(labels.close);
+  Put(closeLabel, labels.close);
 }
 
 AdvertOverlay& BuildAdvertOverlay(views::ViewContext& c, HouseAdvertising& house, const std::filesystem::path& texts) {

@@ -68,6 +68,7 @@ class AdvertOverlay : public Component {
   bool rewarded_ = false;
   bool paid_ = false;
   float elapsed_ = 0.f;
+  int shownSeconds_ = -1;  // the countdown's number on screen
 };
 
 namespace views {

@@ -18,10 +18,11 @@ PolledService::PolledService() { Registry().push_back(this); }
 PolledService::~PolledService() { std::erase(Registry(), this); }
 
 void PolledService::PollAll(double seconds) {
-  // A poll may create or destroy providers: poll a snapshot of those still registered.
-  const std::vector<PolledService*> snapshot = Registry();
-  for (PolledService* s : snapshot)
-    if (std::find(Registry().begin(), Registry().end(), s) != Registry().end()) s->Poll(seconds);
+  // By index, without a copy (this runs every frame): a provider made during a poll waits for the
+  // next one, and one removed before its turn is skipped.
+  auto& registry = Registry();
+  const size_t count = registry.size();
+  for (size_t i = 0; i < count && i < registry.size(); ++i) registry[i]->Poll(seconds);
 }
 
 size_t PolledService::Count() { return Registry().size(); }
