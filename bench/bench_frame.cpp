@@ -12,12 +12,14 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "app/AutoPlayer.h"
 #include "app/GameScene.h"
 #include "app/Screens.h"
 #include "bench/support/CountingAllocator.h"
@@ -116,7 +118,7 @@ Phase MeasureOnce(Game& game, const std::string& name, int frames, bool picture)
   p.name = name;
   p.picture = game.picture = picture;
   p.nodes = game.Nodes();
-  if (getenv("ZUNO_TRACE_PHASE") && name == getenv("ZUNO_TRACE_PHASE") && !picture) bench::ArmTrace();
+  if (const char* traced = std::getenv("ZUNO_TRACE_PHASE"); traced && name == traced && !picture) bench::ArmTrace();
   const bench::AllocationScope scope;
   const long sdl0 = bench::LibraryAllocations();
   const auto t0 = std::chrono::steady_clock::now();
@@ -173,25 +175,66 @@ int main(int argc, char** argv) {
   Input::PointerDown(game.AimPoint(60.f));
   game.Frames(30);
   Measure(phases, game, "hud aiming", frames);
-  // Steady play is a later turn: the first ones fill the pools (particles, routines, tweens)
-  // to the most that play has needed at once.
-  constexpr int kWarmUpTurns = 5;
-  for (int turn = 0; turn <= kWarmUpTurns; ++turn) {
-    Input::PointerUp(game.AimPoint(turn == 0 ? 60.f : 120.f));
+  Input::PointerUp(game.AimPoint(60.f));
+  game.Frames(1);
+  // Steady play is a later turn: the built-in player plays on (through the tutorials and the
+  // screens), and the first turns fill the pools (particles, routines, tweens) to the most that
+  // play needs at once. Then the frames of volleys in flight are counted, the player's own
+  // input work left out.
+  constexpr int kWarmUpTurns = 6;
+  constexpr long kFrameCap = 200000;
+  app::AutoPlayer player(7);
+  long played = 0;
+  for (; played < kFrameCap && BallPool::Instance->TurnsEnded() < kWarmUpTurns; ++played) {
+    player.BeforeFrame();
     game.Frames(1);
-    if (!BallPool::Instance->IsTurnInProgress()) {
-      std::fprintf(stderr, "bench_frame: the shot did not start a turn\n");
+  }
+  for (bool picture : {false, true}) {
+    Phase p;
+    p.name = "in flight";
+    p.picture = game.picture = picture;
+    p.nodes = game.Nodes();
+    const int want = std::min(frames, 120);
+    const char* traced = std::getenv("ZUNO_TRACE_PHASE");
+    const bool trace = traced && p.name == traced && !picture;
+    int counted = 0;
+    long allocs = 0, sdl = 0;
+    double seconds = 0.0;
+    for (; counted < want && played < kFrameCap; ++played) {
+      player.BeforeFrame();
+      // Flight proper: every ball of the volley out, none landed yet (launches and landings are
+      // the turn's ends, where rows are built and the board is saved).
+      const BallPool& pool = *BallPool::Instance;
+      const int launched = pool.BallsLaunchedThisVolley();
+      const bool flying = pool.IsTurnInProgress() && launched > 0 && pool.LandingCount() == 0 &&
+                          launched >= pool.GetAvailableAmmo() && pool.GetActiveBubbles() > 0;
+      const long all0 = bench::AllAllocations(), sdl0 = bench::LibraryAllocations();
+      const auto t0 = std::chrono::steady_clock::now();
+      if (trace && flying) bench::ArmTrace();
+      game.Frames(1);
+      bench::DisarmTrace();
+      if (!flying || pool.LandingCount() != 0 || pool.BallsLaunchedThisVolley() != launched) continue;
+      seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+      sdl += bench::LibraryAllocations() - sdl0;
+      allocs += bench::AllAllocations() - all0 - (bench::LibraryAllocations() - sdl0);
+      ++counted;
+    }
+    game.picture = true;
+    bench::DisarmTrace();
+    if (counted == 0) {
+      std::fprintf(stderr, "bench_frame: no volley in flight within %ld frames\n", kFrameCap);
       return 1;
     }
-    if (turn == kWarmUpTurns) break;
-    for (int i = 0; i < 6000 && BallPool::Instance->IsTurnInProgress(); ++i) game.Frames(1);
-    game.Frames(120);
-    Input::PointerDown(game.AimPoint(120.f));
-    game.Frames(10);
+    p.allocsPerFrame = static_cast<double>(allocs) / counted;
+    p.sdlPerFrame = static_cast<double>(sdl) / counted;
+    p.msPerFrame = seconds * 1e3 / counted;
+    std::printf("%-11s %-12s view %-9s nodes %4zu  %.4f ms/frame  allocs/frame %.3f", p.name.c_str(),
+                picture ? "with picture" : "headless", game.View().c_str(), p.nodes, p.msPerFrame, p.allocsPerFrame);
+    if (picture) std::printf("  (inside SDL's software renderer %.1f)", p.sdlPerFrame);
+    std::printf("  [%d frames of turns %d+]\n", counted, kWarmUpTurns);
+    std::fflush(stdout);
+    phases.push_back(p);
   }
-  // The volley leaves over some frames; measure while it flies.
-  game.Frames(40);
-  Measure(phases, game, "in flight", std::min(frames, 60));
 
   for (bool picture : {false, true}) {
     std::string failed;

@@ -316,11 +316,20 @@ void TutorialManager::Layout() {
   box_->SetActive(!s->text.empty());
   if (!s->text.empty()) {
     PlaceBox(*box_, s->boxPosition, s->boxSize);
-    label_->SetText(Text(s->text));
     const bool hasButton = !s->buttonText.empty();
     buttonObject_->SetActive(hasButton);
     label_->GetComponent<RectTransform>()->Stretch(24.f, 18.f, 24.f, hasButton ? 86.f : 18.f);
-    if (hasButton) buttonLabel_->SetText(Text(s->buttonText));
+    // Laid out every frame: the texts only when the stage or the language changed.
+    if (s != textStage_ || active_ != textTutorial_ || stage_ != textStageIndex_ || language_ != textLanguage_) {
+      label_->SetText(Text(s->text));
+      if (hasButton) buttonLabel_->SetText(Text(s->buttonText));
+      textStage_ = s;
+      textTutorial_ = active_;
+      textStageIndex_ = stage_;
+      textLanguage_ = language_;
+    }
+  } else {
+    textStage_ = nullptr;
   }
   // Pointers.
   Scene& scene = gameObject().scene();

@@ -84,6 +84,9 @@ class TutorialManager : public Component {
 
   int active_ = -1, stage_ = -1;
   int language_ = 0;
+  // What the text box was last given: the texts are looked up again only when these change.
+  const TutorialStage* textStage_ = nullptr;
+  int textTutorial_ = -1, textStageIndex_ = -1, textLanguage_ = -1;
   float stageTime_ = 0.f;
   bool advancing_ = false;  // a stage end is running its bindings
   std::map<std::string, std::function<void()>, std::less<>> bindings_;
