@@ -12,19 +12,16 @@
 #include "engine/Log.h"
 #include "engine/Random.h"
 #include "engine/Time.h"
-#include "engine/audio/AudioDevice.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/storage/AtomicFile.h"
-#include "engine/storage/PreferenceStore.h"
 #include "engine/ui/UIFlow.h"
 #include "game/balls/BallPool.h"
 #include "game/balls/MainBall.h"
 #include "game/board/GameHandler.h"
 #include "game/board/LevelBuilder.h"
 #include "game/board/LevelSquare.h"
-#include "game/core/PlayStats.h"
-#include "game/save/DataSerializer.h"
+#include "game/core/GameRuntime.h"
 #include "game/screens/TutorialFlags.h"
 
 namespace zuno::tools {
@@ -39,47 +36,37 @@ LevelPlayer::LevelPlayer(std::filesystem::path dataDir) : dataDir_(std::move(dat
   std::string pattern = (std::filesystem::temp_directory_path() / "zuno-levels-XXXXXX").string();
   if (mkdtemp(pattern.data())) saveDir_ = pattern;
   Log::SetConsoleEnabled(false);
-  Application::SetPersistentDataPath(saveDir_);
-  Application::SetStreamingAssetsPath(dataDir_);
-  AudioDevice::Init(AudioDevice::Backend::Silent);
-  PlayerPrefs::Open(PlayerPrefs::DefaultPath());
-  DataSerializer::Setup();
-  // The player has been here before: the game opens on the menu, not on a first endless run.
-  TutorialFlags::SetSeen(TutorialFlags::FirstLaunchKey);
 }
 
 LevelPlayer::~LevelPlayer() {
-  engine_.reset();
-  PlayerPrefs::Close();
-  AudioDevice::Shutdown();
+  runtime_.reset();
   std::error_code ec;
   if (!saveDir_.empty()) std::filesystem::remove_all(saveDir_, ec);
 }
 
 void LevelPlayer::Frames(int n) {
-  for (int i = 0; i < n; ++i) engine_->Tick(kFrame);
+  for (int i = 0; i < n; ++i) runtime_->engine().Tick(kFrame);
 }
 
 bool LevelPlayer::RunUntil(const std::function<bool()>& done, float maxSeconds) {
   const int limit = static_cast<int>(std::ceil(maxSeconds / kFrame));
   for (int i = 0; i < limit; ++i) {
     if (done()) return true;
-    engine_->Tick(kFrame);
+    runtime_->engine().Tick(kFrame);
   }
   return done();
 }
 
 bool LevelPlayer::Start(int number) {
-  engine_.reset();
-  Time::Reset();
-  Input::Reset();
-  Application::ResetQuit();
-  Random::InitState(1);
-  PlayStats::Reset();
-  Screen::SetSize(540, 1170);
-  engine_ = std::make_unique<Engine>();
-  engine_->scenes().Register(1, "Game", app::BuildGameScene);
-  engine_->scenes().LoadScene(1);
+  runtime_.reset();
+  RuntimeOptions options;
+  options.persistentDataPath = saveDir_;
+  options.streamingAssetsPath = dataDir_;
+  runtime_ = std::make_unique<GameRuntime>(options);
+  // The player has been here before: the game opens on the menu, not on a first endless run.
+  TutorialFlags::SetSeen(TutorialFlags::FirstLaunchKey);
+  runtime_->engine().scenes().Register(1, "Game", app::BuildGameScene);
+  runtime_->engine().scenes().LoadScene(1);
   if (!RunUntil([] { return UIFlow::Current() && UIFlow::Current()->CurrentViewId() == "menu"; }, 2.f)) return false;
 
   const std::filesystem::path file = dataDir_ / "Challenges" / ("Level_" + std::to_string(number) + ".lvl");
@@ -168,7 +155,7 @@ PlayOutcome LevelPlayer::Play(int number, const std::vector<float>& aims) {
 
 bool LevelPlayer::Preview(int number, const std::filesystem::path& png, int width, int height) {
   if (!Start(number)) return false;
-  return RenderSceneToPNG(engine_->scenes(), width, height, png.string());
+  return RenderSceneToPNG(runtime_->engine().scenes(), width, height, png.string());
 }
 
 }  // namespace zuno::tools

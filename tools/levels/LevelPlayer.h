@@ -8,7 +8,7 @@
 #include "game/board/ChallengeLevel.h"
 
 namespace zuno {
-class Engine;
+class GameRuntime;
 }
 
 namespace zuno::tools {
@@ -49,7 +49,7 @@ class LevelPlayer {
 
   std::filesystem::path dataDir_;
   std::filesystem::path saveDir_;
-  std::unique_ptr<Engine> engine_;
+  std::unique_ptr<GameRuntime> runtime_;
   int tries_ = 0;
 };
 
