@@ -33,6 +33,10 @@
 #include "game/mascot/GachaponHandler.h"
 #include "game/mascot/SkinStoreHandler.h"
 #include "game/screens/TutorialHandler.h"
+#include "engine/ui/UIButton.h"
+#include "engine/ui/UIPopup.h"
+#include "game/screens/ChallengeHandler.h"
+#include "game/screens/ChallengeLoader.h"
 #include "game/screens/UiEvents.h"
 
 namespace zuno::app {
@@ -71,7 +75,43 @@ constexpr ScreenRow kScreenRows[] = {
          return {ui::kMenuSettings};
        }
        t.step = Step::None;
+       if (t.challengeTourDue) {
+         t.challengeTourDue = t.usedNext = t.usedRetry = t.quitChallenge = false;
+         return {ui::kMenuChallenges};
+       }
        return {ui::kMenuPlay};
+     }},
+    {ui::kChallenges,
+     [](MenuTour& t) -> ScreenPress {
+       // The first challenge still to win, or the first one when all are won.
+       int pick = 1;
+       if (const ChallengeLoader* loader = ChallengeLoader::Instance)
+         for (const ChallengeEntry& e : loader->Entries())
+           if (e.isUnlocked && !e.wasCompleted && e.index <= loader->GetChallengesCount()) {
+             pick = e.index;
+             break;
+           }
+       t.challengeButton = std::string(ui::kChallengePrefix) + std::to_string(pick);
+       return {t.challengeButton.c_str()};
+     }},
+    {ui::kChallengeWin,
+     [](MenuTour& t) -> ScreenPress {
+       if (!t.usedNext && ChallengeHandler::Instance && ChallengeHandler::Instance->nextChallengeButton &&
+           ChallengeHandler::Instance->nextChallengeButton->IsInteractable()) {
+         t.usedNext = true;
+         t.quitChallenge = !t.usedRetry;  // the next challenge is given up, to see the game over
+         return {ui::kChallengeWinNext};
+       }
+       return {ui::kChallengeWinMenu};
+     }},
+    {ui::kChallengeGameOver,
+     [](MenuTour& t) -> ScreenPress {
+       t.quitChallenge = false;
+       if (!t.usedRetry) {
+         t.usedRetry = true;
+         return {ui::kChallengeOverRetry};
+       }
+       return {ui::kChallengeOverMenu};
      }},
     {ui::kContinue,
      [](MenuTour& t) -> ScreenPress {
@@ -100,13 +140,22 @@ constexpr ScreenRow kScreenRows[] = {
        }
        return {ui::kResultsPlay};
      }},
-    {ui::kPause, [](MenuTour&) -> ScreenPress { return {ui::kPauseResume}; }},
+    {ui::kPause,
+     [](MenuTour& t) -> ScreenPress {
+       const State s = GameHandler::Instance ? GameHandler::Instance->GetCurrentState() : State::INIT;
+       if (t.quitChallenge && IsChallengePause(s)) {
+         t.quitChallenge = false;
+         return {ui::kPauseQuit};
+       }
+       return {ui::kPauseResume};
+     }},
     {ui::kSettings,
      [](MenuTour& t) -> ScreenPress {
        switch (t.step) {
          case Step::ChangeLanguage:
            // The view stays; its labels change language at once.
            t.step = Step::ToCredits;
+           t.challengeTourDue = true;
            return {ui::kSettingsLanguage, true};
          case Step::ToCredits: t.step = Step::BackToMenu; return {ui::kSettingsCredits};
          default: t.step = Step::None; return {ui::kSettingsBack};
@@ -147,9 +196,15 @@ constexpr ScreenRow kScreenRows[] = {
      }},
 };
 
+// The same for the popups it meets over the views.
+constexpr ScreenRow kPopupRows[] = {
+    {uiflow::kOutOfTriesPopup, [](MenuTour&) -> ScreenPress { return {ui::kOutOfTriesDecline}; }},
+};
+
 }  // namespace
 
 std::span<const ScreenRow> ScreenRows() { return kScreenRows; }
+std::span<const ScreenRow> PopupRows() { return kPopupRows; }
 
 const ScreenRow* FindScreenRow(std::string_view view) {
   for (const ScreenRow& row : kScreenRows)
@@ -192,6 +247,9 @@ bool AutoPlayer::PlayScreens() {
   }
   if (Time::unscaledTime() - screenSince_ < kScreenLook) return true;
   const ScreenRow* row = FindScreenRow(view->id);
+  if (!row)
+    for (const ScreenRow& r : kPopupRows)
+      if (r.view == view->id) row = &r;
   if (!row) return true;
   const ScreenPress press = row->choose(tour_);
   if (!press.button || !flow->PressButton(press.button)) return true;
@@ -321,6 +379,11 @@ void AutoPlayer::BeforeFrame() {
 
   switch (phase_) {
     case Phase::Idle: {
+      // A challenge to give up: from the pause view, after its first turn.
+      if (tour_.quitChallenge && IsChallenge(s) && pool->TurnsEnded() > 0) {
+        UIFlow* flow = UIFlow::Current();
+        if (flow && flow->PressButton(ui::kHudPause)) return;
+      }
       if (!tour_.pausedThisRun && pool->TurnsEnded() % 7 == 3) {
         UIFlow* flow = UIFlow::Current();
         if (flow && flow->PressButton(ui::kHudPause)) {

@@ -13,7 +13,10 @@ namespace zuno::app {
 // The player's walk round the menus. Now and then it looks round them the way a curious player
 // would: from the results to the main menu, the settings (one language further each time), the
 // credits and back into play; from the results to the skins, where it draws a capsule when it
-// can pay and puts on what it won; and it pauses each run once. So one long run shows every view.
+// can pay and puts on what it won; and it pauses each run once. From the main menu it also plays
+// a challenge after each change of language: the catalogue, the first challenge still to win,
+// Next after a win, a quit from the pause view and Retry after a loss, and Home. So one long run
+// shows every view in every language.
 struct MenuTour {
   enum class Step { None, ToSettings, ChangeLanguage, ToCredits, BackToMenu, ToSkins, DrawCapsule, SelectNewSkin };
   Step step = Step::None;
@@ -22,6 +25,11 @@ struct MenuTour {
   bool pausedThisRun = false;
   bool doubledThisResults = false;  // the double-stars advert was taken on this results screen
   int advertsSeen = 0;
+  bool challengeTourDue = true;
+  bool usedNext = false;
+  bool usedRetry = false;
+  bool quitChallenge = false;  // the next pause in a challenge gives it up
+  std::string challengeButton;
   // How often each view has come up.
   std::map<std::string, int, std::less<>> arrivals;
   int Arrivals(std::string_view view) const;
@@ -40,6 +48,7 @@ struct ScreenRow {
   ScreenPress (*choose)(MenuTour& tour);
 };
 std::span<const ScreenRow> ScreenRows();
+std::span<const ScreenRow> PopupRows();
 const ScreenRow* FindScreenRow(std::string_view view);
 
 // A simple player for headless runs and demos: whenever the launch ball is ready it aims at a

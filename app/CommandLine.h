@@ -23,6 +23,8 @@ struct Options {
   int height = 1170;
   bool dev = false;                          // the developer console and cheats panel
   std::vector<std::string> consoleCommands;  // console lines run once the game has started
+  int challenge = 0;  // 1 ... 120: start that challenge directly
+  bool unlockAll = false;
   bool version = false;
   bool help = false;
   // The birth date a headless run enters at the age gate (year, month, day); default an adult.

@@ -49,6 +49,8 @@
 #include "game/screens/GUI_Handler.h"
 #include "game/screens/GameOverHandler.h"
 #include "game/screens/PauseHandler.h"
+#include "game/screens/ChallengeHandler.h"
+#include "game/screens/ChallengeLoader.h"
 #include "game/screens/SaveChecker.h"
 #include "game/screens/TutorialHandler.h"
 
@@ -94,6 +96,7 @@ std::vector<RequiredLink> GameSceneLinks() {
       Single<GUI_Handler>(),     Single<GameOverHandler>(), Single<ContinueHandler>(),
       Single<PauseHandler>(),    Single<LocalizationManager>(), Single<ZunoHandler>(),
       Single<SkinStoreHandler>(), Single<GachaponHandler>(), Single<TutorialHandler>(),
+      Single<ChallengeLoader>(), Single<ChallengeHandler>(),
   };
   AddLinksOf<GameHandler>(links);
   AddLinksOf<LevelBuilder>(links);
@@ -102,6 +105,7 @@ std::vector<RequiredLink> GameSceneLinks() {
   AddLinksOf<SkinStoreHandler>(links);
   AddLinksOf<GachaponHandler>(links);
   AddLinksOf<TutorialHandler>(links);
+  AddLinksOf<ChallengeHandler>(links);
   if (GameHandler::Instance && GameHandler::Instance->gameOverAlert)
     std::ranges::copy(GameHandler::Instance->gameOverAlert->RequiredLinks(), std::back_inserter(links));
   return links;
@@ -203,33 +207,45 @@ void BuildGameScene(Scene& scene) {
   gameOverAlert.spriteRenderer = &glow;
   handler.gameOverAlert = &gameOverAlert;
 
-  // The checkpoint message and its confetti.
-  GameObject& message = scene.CreateObject("CheckpointMessage");
-  message.transform().SetPosition({0.f, 0.6f, 0.f});
-  message.transform().SetLocalScale(glm::vec3(0.f));
-  auto& messageText = message.AddComponent<TextRenderer>("", 0.62f);
-  messageText.bold = true;
-  messageText.boxWidth = 5.4f;
-  messageText.sortingOrder = DrawOrder::kMessage;
-  builder.checkpointMsgLabel = &messageText;
-  builder.checkpointMsgTransform = &message.transform();
-  GameObject& confetti = scene.CreateObject("Confetti");
-  confetti.transform().SetPosition({0.f, 1.2f, 0.f});
-  auto& burst = confetti.AddComponent<ParticleBurst>();
-  burst.count = 90;
-  burst.lifetime = 2.2f;
-  burst.speedMin = 3.f;
-  burst.speedMax = 7.5f;
-  burst.angleMin = 0.35f;
-  burst.angleMax = 2.8f;
-  burst.gravity = 6.f;
-  burst.drag = 0.9f;
-  burst.sizeStart = burst.sizeEnd = 0.16f;
-  burst.spawnExtent = {4.f, 0.4f};
-  burst.spin = true;
-  burst.sortingOrder = DrawOrder::kConfetti;
-  burst.palette = {palette::Gold, palette::Bonus, palette::Danger, Color{0.4f, 1.f, 0.5f, 1.f}, Color{0.9f, 0.5f, 1.f, 1.f}};
-  builder.confetti = &burst;
+  // The checkpoint message and the challenge completion message, each with its confetti.
+  auto message = [&scene](const char* name) -> TextRenderer& {
+    GameObject& o = scene.CreateObject(name);
+    o.transform().SetPosition({0.f, 0.6f, 0.f});
+    o.transform().SetLocalScale(glm::vec3(0.f));
+    auto& text = o.AddComponent<TextRenderer>("", 0.62f);
+    text.bold = true;
+    text.boxWidth = 5.4f;
+    text.sortingOrder = DrawOrder::kMessage;
+    return text;
+  };
+  auto confetti = [&scene](const char* name) -> ParticleBurst& {
+    GameObject& o = scene.CreateObject(name);
+    o.transform().SetPosition({0.f, 1.2f, 0.f});
+    auto& burst = o.AddComponent<ParticleBurst>();
+    burst.count = 90;
+    burst.lifetime = 2.2f;
+    burst.speedMin = 3.f;
+    burst.speedMax = 7.5f;
+    burst.angleMin = 0.35f;
+    burst.angleMax = 2.8f;
+    burst.gravity = 6.f;
+    burst.drag = 0.9f;
+    burst.sizeStart = burst.sizeEnd = 0.16f;
+    burst.spawnExtent = {4.f, 0.4f};
+    burst.spin = true;
+    burst.sortingOrder = DrawOrder::kConfetti;
+    burst.palette = {palette::Gold, palette::Bonus, palette::Danger, Color{0.4f, 1.f, 0.5f, 1.f},
+                     Color{0.9f, 0.5f, 1.f, 1.f}};
+    return burst;
+  };
+  TextRenderer& checkpointText = message("CheckpointMessage");
+  builder.checkpointMsgLabel = &checkpointText;
+  builder.checkpointMsgTransform = &checkpointText.transform();
+  builder.confetti = &confetti("Confetti");
+  TextRenderer& challengeText = message("ChallengeMessage");
+  builder.challengeMsgLabel = &challengeText;
+  builder.challengeMsgTransform = &challengeText.transform();
+  builder.challengeConfetti = &confetti("ChallengeConfetti");
 
   // The outside services: the persistent ones come from the loading scene unless this scene runs alone.
   if (!AnalyticsHandler::Instance) scene.CreateObject("AnalyticsHandler").AddComponent<AnalyticsHandler>();

@@ -19,7 +19,10 @@
 #include "app/LoadingScene.h"
 #include "app/ServiceSetup.h"
 #include "app/GameScene.h"
+#include "app/DirectChallenge.h"
 #include "app/KeyboardShortcuts.h"
+#include "game/screens/ChallengeLoader.h"
+#include "game/screens/SaveChecker.h"
 #include "app/Report.h"
 #include "app/Watchdog.h"
 #include "engine/Application.h"
@@ -199,6 +202,10 @@ int RunProgram(const Options& o) {
   if (!headless) SoundBank::SynthesiseInBackground();
   GameRuntime runtime(ro);
   InstallServices(runtime.services(), Application::streamingAssetsPath(), Application::persistentDataPath(), o.seed);
+  if (o.challenge > 0 && !o.unlockAll && !ChallengeLoader::IsStoredUnlocked(o.challenge)) {
+    std::cerr << "zuno: challenge " << o.challenge << " is locked (--unlock-all opens every challenge)\n";
+    return 2;
+  }
 
   std::unique_ptr<Window> window;
   if (!headless) {
@@ -221,9 +228,16 @@ int RunProgram(const Options& o) {
     setup.answer = BirthDate{d[0], d[1], d[2]};
   }
   engine.scenes().Register(0, "Loading", [setup](Scene& s) { BuildStartUpScene(s, setup); });
-  engine.scenes().Register(1, "Game", [](Scene& s) {
+  engine.scenes().Register(1, "Game", [&o](Scene& s) {
     BuildGameScene(s);
     s.CreateObject("KeyboardShortcuts").AddComponent<KeyboardShortcuts>();
+    if (o.challenge > 0) {
+      // The challenge comes instead of the first view the save checker would choose.
+      if (SaveChecker* checker = s.FindObjectOfType<SaveChecker>()) checker->gameObject().SetActive(false);
+      auto& direct = s.CreateObject("DirectChallenge").AddComponent<DirectChallenge>();
+      direct.challenge = o.challenge;
+      direct.unlockAll = o.unlockAll;
+    }
   });
   engine.scenes().LoadScene(0);
 

@@ -17,6 +17,8 @@
 #include "game/save/PlayerPrefsManager.h"
 #include "game/screens/TutorialHandler.h"
 #include "engine/ui/UIFlow.h"
+#include "game/screens/ChallengeHandler.h"
+#include "game/screens/ChallengeLoader.h"
 
 namespace zuno::app {
 namespace {
@@ -65,6 +67,18 @@ nlohmann::ordered_json BuildReport(Engine& engine, const RunInfo& run) {
     r["session_stars"] = gh->SessionStars();
   }
   if (UIFlow* flow = UIFlow::Current()) r["view"] = flow->CurrentViewId();
+  // Challenges: the attempt in play (or the last one), and the catalogue's progress as stored.
+  const bool challenge = GameHandler::Instance && IsChallenge(GameHandler::Instance->GetCurrentState());
+  r["mode"] = challenge ? "challenge" : "endless";
+  if (const ChallengeHandler* ch = ChallengeHandler::Instance) {
+    r["challenge"] = ch->CurrentChallengeId();
+    r["tries_left"] = ch->Tries();
+    r["challenge_best_stars"] = ch->CurrentChallengeId() > 0 ? ChallengeHandler::StoredStars(ch->CurrentChallengeId()) : 0;
+    r["challenge_wins"] = ch->Wins();
+    r["challenge_losses"] = ch->Losses();
+    r["challenge_reward_stars"] = ch->RewardStarsPaid();
+  }
+  if (const ChallengeLoader* cl = ChallengeLoader::Instance) r["challenges_completed"] = cl->GetCompletedChallenges();
   // Progress as stored.
   r["checkpoint"] = PlayerPrefsManager::GetCheckpointLevel();
   r["record"] = PlayerPrefsManager::GetLevelRecord();

@@ -20,6 +20,8 @@
 #include "engine/ui/UIView.h"
 #include "game/localization/LocalizationManager.h"
 #include "game/mascot/GachaponHandler.h"
+#include "game/screens/ChallengeHandler.h"
+#include "game/screens/ChallengeLoader.h"
 #include "game/screens/ContinueHandler.h"
 #include "game/screens/CreditsHandler.h"
 #include "game/screens/GUI_Handler.h"
@@ -72,6 +74,20 @@ constexpr Transition kTransitions[] = {
     {ui::kSkins, uiflow::geOnBackToResults, ui::kResults},
     {ui::kSkins, uiflow::geOnGachapon, ui::kGachapon},
     {ui::kGachapon, uiflow::geOnBack, ui::kSkins},
+    // Challenges: the catalogue opens a challenge into the HUD, which leads to its win or
+    // game-over view (from the pause view too, on a quit); Next, Retry and Skip play again.
+    {ui::kMenu, uiflow::geOnChallenges, ui::kChallenges},
+    {ui::kChallenges, uiflow::geOnBack, ui::kMenu},
+    // From the catalogue, or at start-up for a challenge named on the command line.
+    {kAny, uiflow::geOnLoadLevel, ui::kGameplay},
+    {ui::kGameplay, uiflow::geOnChallengeWin, ui::kChallengeWin},
+    {ui::kGameplay, uiflow::geOnChallengeGameOver, ui::kChallengeGameOver},
+    {ui::kPause, uiflow::geOnChallengeGameOver, ui::kChallengeGameOver},
+    {ui::kChallengeWin, uiflow::geOnPlay, ui::kGameplay},
+    {ui::kChallengeWin, uiflow::geOnHome, ui::kMenu},
+    {ui::kChallengeGameOver, uiflow::geOnPlay, ui::kGameplay},
+    {ui::kChallengeGameOver, uiflow::geOnUnlockedWithAds, ui::kGameplay},
+    {ui::kChallengeGameOver, uiflow::geOnHome, ui::kMenu},
 };
 
 }  // namespace
@@ -105,6 +121,11 @@ ScreenSet BuildScreens(Scene& scene) {
   ContinueHandler& offer = handlers.AddComponent<ContinueHandler>();
   GameOverHandler& results = handlers.AddComponent<GameOverHandler>();
   CreditsHandler& credits = handlers.AddComponent<CreditsHandler>();
+  ChallengeLoader& challengeLoader = handlers.AddComponent<ChallengeLoader>();
+  ChallengeHandler& challenge = handlers.AddComponent<ChallengeHandler>();
+  challenge.challengeLoader = &challengeLoader;
+  set.challengeLoader = &challengeLoader;
+  set.challenge = &challenge;
   set.gui = &gui;
   set.labels = &labels;
   set.pause = &pause;
@@ -146,6 +167,10 @@ ScreenSet BuildScreens(Scene& scene) {
   views::BuildGachapon(c);
   set.gachapon->skinStoreHandler = set.skins;
   views::RegisterNewSkinPopup(c);
+  views::BuildChallenges(c);
+  views::BuildChallengeWin(c);
+  views::BuildChallengeGameOver(c);
+  views::RegisterOutOfTriesPopup(c);
   views::BuildLevelBonus(c, starTarget);
   // Over everything: what the house advert network shows.
   if (Services* services = Services::Current())

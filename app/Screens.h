@@ -3,6 +3,8 @@
 
 namespace zuno {
 class BonusStarsPool;
+class ChallengeHandler;
+class ChallengeLoader;
 class ContinueHandler;
 class CreditsHandler;
 class GachaponHandler;
@@ -27,6 +29,9 @@ inline constexpr const char* kContinue = "continue";
 inline constexpr const char* kResults = "results";
 inline constexpr const char* kSettings = "settings";
 inline constexpr const char* kCredits = "credits";
+inline constexpr const char* kChallenges = "challenges";
+inline constexpr const char* kChallengeWin = "challenge_win";
+inline constexpr const char* kChallengeGameOver = "challenge_gameover";
 
 inline constexpr const char* kMenuPlay = "menu_play";
 inline constexpr const char* kMenuSettings = "menu_settings";
@@ -61,6 +66,19 @@ inline constexpr const char* kGachaponDraw = "gachapon_draw";
 inline constexpr const char* kGachaponBack = "gachapon_back";
 inline constexpr const char* kNewSkinShare = "new_skin_share";
 inline constexpr const char* kNewSkinClose = "new_skin_close";
+inline constexpr const char* kMenuChallenges = "menu_challenges";
+inline constexpr const char* kChallengesBack = "challenges_back";
+inline constexpr const char* kChallengesPrevious = "challenges_previous";
+inline constexpr const char* kChallengesNext = "challenges_next";
+// The catalogue's button of challenge N is "challenge_N".
+inline constexpr const char* kChallengePrefix = "challenge_";
+inline constexpr const char* kChallengeWinNext = "challenge_win_next";
+inline constexpr const char* kChallengeWinMenu = "challenge_win_menu";
+inline constexpr const char* kChallengeOverRetry = "challenge_over_retry";
+inline constexpr const char* kChallengeOverSkip = "challenge_over_skip";
+inline constexpr const char* kChallengeOverMenu = "challenge_over_menu";
+inline constexpr const char* kOutOfTriesAds = "out_of_tries_ads";
+inline constexpr const char* kOutOfTriesDecline = "out_of_tries_decline";
 }  // namespace ui
 
 // What BuildScreens made.
@@ -77,6 +95,8 @@ struct ScreenSet {
   BonusStarsPool* bonusStars = nullptr;
   SkinStoreHandler* skins = nullptr;
   GachaponHandler* gachapon = nullptr;
+  ChallengeLoader* challengeLoader = nullptr;
+  ChallengeHandler* challenge = nullptr;
 };
 
 // The UI of the game scene on the 540 x 1170 reference canvas: main menu, gameplay HUD, pause,

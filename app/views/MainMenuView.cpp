@@ -5,6 +5,7 @@
 #include "app/Screens.h"
 #include "app/views/Views.h"
 #include "app/views/Widgets.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/UIButton.h"
 #include "engine/ui/UIImage.h"
 #include "engine/ui/UILabel.h"
@@ -65,21 +66,30 @@ void BuildMainMenu(ViewContext& c) {
   gui.lbl_mm_checkpoint =
       &Text(v, "Checkpoint Offer", kCentre, {0.f, 116.f}, {480.f, 44.f}, 28.f, Color{1.f, 0.9f, 0.62f, 1.f});
 
-  Button settings = MakeButton(v, ui::kMenuSettings, kCentre, {-150.f, 250.f}, {104.f, 104.f}, pal::Slate,
+  // Challenges, with the number completed of the 120.
+  Button challenges = MakeButton(v, ui::kMenuChallenges, kCentre, {0.f, 194.f}, {420.f, 92.f}, pal::Blue,
+                                 pal::BlueLip, 30.f, pal::Text);
+  challenges.button->eventName = uiflow::geOnChallenges;
+  challenges.label->GetComponent<RectTransform>()->Place(kCentre, {-62.f, 0.f}, {260.f, 92.f});
+  labels.lbl_Menu_Challenges = challenges.label;
+  Box(*challenges.root, "Progress Pill", kCentre, {138.f, 0.f}, {104.f, 52.f}, Color{0.f, 0.f, 0.f, 0.25f}, 26.f);
+  gui.lbl_mm_challenges = &Text(*challenges.root, "Progress", kCentre, {138.f, 0.f}, {96.f, 44.f}, 26.f, pal::Gold, true);
+
+  Button settings = MakeButton(v, ui::kMenuSettings, kCentre, {-150.f, 330.f}, {104.f, 104.f}, pal::Slate,
                                pal::SlateLip, 0.f, pal::Text, art.gear);
   settings.button->eventName = uiflow::geOnSettings;
-  labels.lbl_Menu_Settings = &Text(v, "Settings Caption", kCentre, {-150.f, 332.f}, {216.f, 36.f}, 24.f, pal::Muted);
-  Button skins = MakeButton(v, ui::kMenuSkins, kCentre, {0.f, 250.f}, {104.f, 104.f}, pal::Purple, pal::PurpleLip);
+  labels.lbl_Menu_Settings = &Text(v, "Settings Caption", kCentre, {-150.f, 412.f}, {216.f, 36.f}, 24.f, pal::Muted);
+  Button skins = MakeButton(v, ui::kMenuSkins, kCentre, {0.f, 330.f}, {104.f, 104.f}, pal::Purple, pal::PurpleLip);
   SpineHandler& figure = AddMascotGraphic(Node(skins.face->gameObject(), "Zuno", kCentre, {0.f, 2.f}, {84.f, 84.f}));
   // The button wears the skin the player wears.
   view.onShowStarted.Subscribe([&figure] { ShowSkin(figure, PlayerPrefsManager::GetSelectedSkinIndex()); });
   skins.button->onClick.Subscribe([ret = c.skinsReturn] { *ret = uiflow::geOnBackToMenu; });
   skins.button->eventName = uiflow::geOnSkins;
-  labels.lbl_Menu_Skins = &Text(v, "Skins Caption", kCentre, {0.f, 332.f}, {150.f, 36.f}, 24.f, pal::Muted);
-  Button about = MakeButton(v, ui::kMenuCredits, kCentre, {150.f, 250.f}, {104.f, 104.f}, pal::Slate, pal::SlateLip,
+  labels.lbl_Menu_Skins = &Text(v, "Skins Caption", kCentre, {0.f, 412.f}, {150.f, 36.f}, 24.f, pal::Muted);
+  Button about = MakeButton(v, ui::kMenuCredits, kCentre, {150.f, 330.f}, {104.f, 104.f}, pal::Slate, pal::SlateLip,
                             0.f, pal::Text, art.info);
   about.button->eventName = uiflow::geOnCredits;
-  labels.lbl_Menu_About = &Text(v, "About Caption", kCentre, {150.f, 332.f}, {216.f, 36.f}, 24.f, pal::Muted);
+  labels.lbl_Menu_About = &Text(v, "About Caption", kCentre, {150.f, 412.f}, {216.f, 36.f}, 24.f, pal::Muted);
   gui.lbl_appVersion = &Text(v, "Version", kBottom, {0.f, -34.f}, {300.f, 30.f}, 20.f, pal::Muted.WithAlpha(0.7f));
 
   view.onShowStarted.Subscribe([&gui] { gui.VIEW_OnShowMainMenu(); });

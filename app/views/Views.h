@@ -50,6 +50,11 @@ void BuildResults(ViewContext& c);
 void BuildSkins(ViewContext& c);
 void BuildGachapon(ViewContext& c);
 void RegisterNewSkinPopup(ViewContext& c);
+// The challenge catalogue, the win and game-over views of a challenge, and the out-of-tries popup.
+void BuildChallenges(ViewContext& c);
+void BuildChallengeWin(ViewContext& c);
+void BuildChallengeGameOver(ViewContext& c);
+void RegisterOutOfTriesPopup(ViewContext& c);
 // Not a view: the layer over every view where the level-bonus stars fly to `starTarget`.
 void BuildLevelBonus(ViewContext& c, GameObject& starTarget);
 // Not a view: the tutorials' own canvas above every view and popup, with their sequencer.

@@ -10,6 +10,8 @@
 #include "game/board/GameHandler.h"
 #include "game/board/LevelBuilder.h"
 #include "game/mascot/ZunoHandler.h"
+#include "game/board/PlayRules.h"
+#include "game/screens/ChallengeHandler.h"
 #include "game/presentation/SFX_Handler.h"
 #include "game/screens/GUI_Handler.h"
 #include "game/save/PlayerPrefsManager.h"
@@ -117,6 +119,9 @@ void BallPool::EndTurn() {
   if (GUI_Handler* gui = GUI_Handler::Required()) gui->HideInteractionButtons();
   if (LevelBuilder* builder = LevelBuilder::Required()) builder->BuildRow(0);
   isRetracting = false;
+  if (const State s = GameHandler::Instance ? GameHandler::Instance->GetCurrentState() : State::INIT;
+      RulesFor(s).TurnSpendsATry(s))
+    if (ChallengeHandler* challenge = ChallengeHandler::Required()) challenge->OnShotFinished();
   onTurnEnded.Raise();
 }
 

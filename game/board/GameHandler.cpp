@@ -9,6 +9,7 @@
 #include "game/board/GameOverAlert.h"
 #include "game/board/LevelBuilder.h"
 #include "game/mascot/ZunoHandler.h"
+#include "game/screens/ChallengeHandler.h"
 #include "game/presentation/SFX_Handler.h"
 #include "game/save/DataSerializer.h"
 #include "game/save/PlayerPrefsManager.h"
@@ -129,10 +130,9 @@ void GameHandler::Update() {
 }
 
 void GameHandler::SetChallengeStateAndProperties(int challengeId, int tries, int ammoCount) {
-  (void)challengeId;
-  (void)tries;
   SetCurrentState(State::CHALLENGE);
   if (BallPool* pool = Pool()) pool->SetBallCount(ammoCount);
+  if (ChallengeHandler* challenge = ChallengeHandler::Required()) challenge->Setup(challengeId, tries);
 }
 
 void GameHandler::OnContinue() {

@@ -18,8 +18,14 @@
 #include "game/presentation/SFX_Handler.h"
 #include "game/localization/LocalizationManager.h"
 #include "game/save/PlayerPrefsManager.h"
+#include "game/screens/ChallengeHandler.h"
 #include "game/screens/GUI_Handler.h"
 #include "game/screens/TutorialHandler.h"
+#include "game/screens/ScreenText.h"
+#include "game/services/AnalyticsHandler.h"
+#include "engine/Application.h"
+#include "engine/storage/AtomicFile.h"
+#include "game/board/ChallengeLevel.h"
 
 namespace zuno {
 
@@ -92,7 +98,10 @@ std::vector<RequiredLink> LevelBuilder::RequiredLinks() const {
   return {{"LevelBuilder.squarePool", squarePool != nullptr},
           {"LevelBuilder.checkpointMsgLabel", checkpointMsgLabel != nullptr},
           {"LevelBuilder.checkpointMsgTransform", checkpointMsgTransform != nullptr},
-          {"LevelBuilder.confetti", confetti != nullptr}};
+          {"LevelBuilder.confetti", confetti != nullptr},
+          {"LevelBuilder.challengeMsgLabel", challengeMsgLabel != nullptr},
+          {"LevelBuilder.challengeMsgTransform", challengeMsgTransform != nullptr},
+          {"LevelBuilder.challengeConfetti", challengeConfetti != nullptr}};
 }
 
 void LevelBuilder::BuildRow(int checkpoint) {
@@ -185,7 +194,9 @@ void LevelBuilder::CheckCheckpointOrWin() {
   if (remainingBricks > 0) return;
   const State s = GameHandler::CurrentState();
   switch (RulesFor(s).OnBoardCleared(s)) {
-    case ClearedBoard::LeftToChallenge: return;
+    case ClearedBoard::LeftToChallenge:
+      if (ChallengeHandler* challenge = ChallengeHandler::Required()) challenge->CheckChallengeOver();
+      return;
     case ClearedBoard::Checkpoint:
       PlayerPrefsManager::StoreCheckpoint(currentRow - 1);
       onCheckpoint.Raise(PlayerPrefsManager::GetCheckpointLevel());
@@ -278,6 +289,99 @@ void LevelBuilder::OnRetractFinished() {
 void LevelBuilder::OnGameOver() {
   for (LevelSquare* s : cachedSquares) s->OnSquareDestroyed();
   currentRow = 1;
+}
+
+// --- Challenge levels ---------------------------------------------------------------------------
+
+void LevelBuilder::LoadChallengeLevel(int level) {
+  if (challengeMsgLabel && LocalizationManager::Instance)
+    challengeMsgLabel->SetText(LocalizationManager::Instance->GetText(LocalizationManager::CHALLENGES_LEVEL_COMPLETE));
+  if (AnalyticsHandler* analytics = AnalyticsHandler::Instance) analytics->SendChallengeStartEvent(level);
+  StartCoroutine(LoadRoutine(level));
+}
+
+Routine LevelBuilder::LoadLevel(int level) {
+  levelPath_ = Application::streamingAssetsPath().string() + FormatText(levelFilenameTemplate, level);
+  Log::Info("Loading " + levelPath_);
+  levelBytes = ReadWholeFile(levelPath_).value_or(std::string());
+  if (levelBytes.empty()) Log::Error("Could not load " + levelPath_);
+  co_return;
+}
+
+Routine LevelBuilder::LoadRoutine(int level) {
+  co_await LoadLevel(level);
+  if (levelBytes.empty()) {
+    Log::Error("Could not load level " + std::to_string(level));
+    co_return;
+  }
+  const auto read = LevelFile::Read(levelBytes);
+  if (!read.level) {
+    // A damaged file is as good as none: no board, and the state stays as it is.
+    Log::Error("Could not load " + levelPath_ + " (" + read.error + ")");
+    Log::Error("Could not load level " + std::to_string(level));
+    co_return;
+  }
+  using T = LevelEditor::SquareType;
+  int bricks = 0;
+  for (int r = 0; r < Level::kGrid; ++r) {
+    for (int c = 0; c < Level::kGrid; ++c) {
+      const EditorCell& cell = read.level->At(c, r);
+      const int type = static_cast<int>(cell.squareType);
+      const bool brick = cell.squareType == T::Brick || (type >= static_cast<int>(T::Brick_NW) && type <= static_cast<int>(T::Brick_SW));
+      const bool pickup = type >= static_cast<int>(T::Bonus) && type <= static_cast<int>(T::Death);
+      if (!brick && !pickup) continue;  // empty, or a type this game does not know
+      if (brick && cell.hp <= 0) {
+        Log::Warning("Challenge " + std::to_string(level) + ": the brick at column " + std::to_string(c) + ", row " +
+                     std::to_string(r) + " has hp " + std::to_string(cell.hp) + " and is left out");
+        continue;
+      }
+      LevelSquare* square = GetNewSquare();
+      if (!square) continue;
+      if (cell.squareType == T::Brick) square->EnableBrick(cell.hp, BRICK_TYPE::SQUARE);
+      else if (brick) square->EnableBrick(cell.hp, static_cast<BRICK_TYPE>(type - static_cast<int>(T::Brick_NW) + 1));
+      else if (cell.squareType == T::Bonus) square->EnableBonus();
+      else if (cell.squareType == T::Star) square->EnableStar();
+      else square->EnableAbility(type - static_cast<int>(T::Split));
+      square->SetPosition({originPosition.x + squareOffset * static_cast<float>(c),
+                           originPosition.y - squareOffset - squareOffset * static_cast<float>(r), 0.f});
+      if (brick) ++bricks;
+    }
+  }
+  // Counted now, so the first turn of the attempt already knows that bricks are left.
+  remainingBricks = bricks;
+  if (GameHandler* game = GameHandler::Required())
+    game->SetChallengeStateAndProperties(level, read.level->tries, read.level->initialAmmo);
+  onSquareInPlace.Raise();
+}
+
+std::array<int, 2> LevelBuilder::GetCurrentLevelThresholds() const {
+  const auto read = LevelFile::Read(levelBytes);
+  if (!read.level) return {0, 0};
+  return {read.level->secondStarThreshold, read.level->thirdStarThreshold};
+}
+
+void LevelBuilder::ClearChallengeLevel() {
+  for (LevelSquare* s : cachedSquares)
+    if (s->IsActive()) s->OnSquareDestroyed();
+  remainingBricks = 0;
+}
+
+void LevelBuilder::ShowChallengeCompletedFX() {
+  if (challengeConfetti) {
+    challengeConfetti->Stop();
+    challengeConfetti->Play();
+  }
+  challengeTween_.Kill();
+  if (!challengeMsgLabel || !challengeMsgTransform) return;
+  challengeMsgLabel->SetColor(Color{1.f, 1.f, 1.f, 1.f});
+  TextRenderer* label = challengeMsgLabel;
+  Transform* message = challengeMsgTransform;
+  challengeTween_ = Tweens::Scale(*message, glm::vec3(1.f), 0.5f).OnComplete([this, label, message] {
+    challengeTween_ = Tweens::Fade(*label, 0.f, 3.f).OnComplete([message] {
+      message->SetLocalScale(glm::vec3(0.f));
+      if (ChallengeHandler* challenge = ChallengeHandler::Required()) challenge->ShowChallengeWinUI();
+    });
+  });
 }
 
 }  // namespace zuno

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <glm/vec2.hpp>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/GameObject.h"
@@ -36,6 +37,10 @@ class LevelBuilder : public Component, public PlainInstance<LevelBuilder> {
   TextRenderer* checkpointMsgLabel = nullptr;
   Transform* checkpointMsgTransform = nullptr;
   ParticleBurst* confetti = nullptr;
+  // The completion message and effect of a won challenge.
+  TextRenderer* challengeMsgLabel = nullptr;
+  Transform* challengeMsgTransform = nullptr;
+  ParticleBurst* challengeConfetti = nullptr;
   std::vector<RequiredLink> RequiredLinks() const;
 
   // Board notifications.
@@ -85,9 +90,22 @@ class LevelBuilder : public Component, public PlainInstance<LevelBuilder> {
   void ResetSaveRoutine() { saveRoutine = {}; }
   bool IsSavePending() const { return static_cast<bool>(saveRoutine); }
 
+  // Challenge levels: "/Challenges/Level_{0}.lvl" of the packaged data, {0} the challenge number.
+  static constexpr std::string_view levelFilenameTemplate = "/Challenges/Level_{0}.lvl";
+  void LoadChallengeLevel(int level);
+  Routine LoadRoutine(int level);
+  Routine LoadLevel(int level);
+  // Second and third star thresholds of the level last read (kept after its board is gone).
+  std::array<int, 2> GetCurrentLevelThresholds() const;
+  void ClearChallengeLevel();
+  void ShowChallengeCompletedFX();
+
   int32_t currentRow = 1;
 
  private:
+  std::string levelBytes;
+  std::string levelPath_;
+  Tween challengeTween_{};
   int32_t remainingBricks = 0;
   float saveCooldown = 0.25f;
   RoutineHandle saveRoutine{};

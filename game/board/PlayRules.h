@@ -16,6 +16,8 @@ class PlayRules {
   virtual bool AddsRowAfterTurn() const = 0;
   // The last brick of the board is gone, in state `s`.
   virtual ClearedBoard OnBoardCleared(State s) const = 0;
+  // Whether the end of a turn in state `s` spends one of a fixed number of tries.
+  virtual bool TurnSpendsATry(State s) const = 0;
 };
 
 // Endless: every turn brings a row; a cleared board during play is a checkpoint.
@@ -25,6 +27,7 @@ class EndlessRules final : public PlayRules {
   ClearedBoard OnBoardCleared(State s) const override {
     return IsEndlessPlay(s) ? ClearedBoard::Checkpoint : ClearedBoard::Unexpected;
   }
+  bool TurnSpendsATry(State) const override { return false; }
 };
 
 // A challenge board never moves; whether a cleared board wins is the challenge's own decision.
@@ -34,6 +37,8 @@ class ChallengeRules final : public PlayRules {
   ClearedBoard OnBoardCleared(State s) const override {
     return IsPlaying(s) ? ClearedBoard::LeftToChallenge : ClearedBoard::Unexpected;
   }
+  // Only a turn played to its end: one that ends after the attempt was lost or paused does not.
+  bool TurnSpendsATry(State s) const override { return IsPlaying(s); }
 };
 
 // The rules that hold in state `s`.

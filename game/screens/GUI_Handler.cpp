@@ -18,6 +18,7 @@
 #include "game/save/DataSerializer.h"
 #include "game/save/StoredKeys.h"
 #include "game/save/PlayerPrefsManager.h"
+#include "game/screens/ChallengeLoader.h"
 #include "game/screens/PauseHandler.h"
 #include "game/screens/ScreenText.h"
 #include "game/screens/TutorialHandler.h"
@@ -29,17 +30,6 @@ void SetText(UILabel* label, std::string text) {
   if (label) label->SetText(std::move(text));
 }
 
-// Completed challenges as the catalogue keeps them; none before the catalogue exists.
-int CompletedChallenges() {
-  const std::string key(keys::ChallengeEntries.name);
-  if (!DataSerializer::HasKey(key)) return 0;
-  int done = 0;
-  const auto entries = DataSerializer::Load<decltype(keys::ChallengeEntries)::Value>(key);
-  if (!entries) return 0;
-  for (const ChallengeEntry& e : *entries)
-    if (e.wasCompleted) ++done;
-  return done;
-}
 
 }  // namespace
 
@@ -87,7 +77,9 @@ void GUI_Handler::InitMainMenuUI() {
       lbl_mm_checkpoint->SetEnabled(false);
     }
   }
-  SetText(lbl_mm_challenges, FormatText(ChallengesTemplate, CompletedChallenges(), kChallengeCount));
+  if (ChallengeLoader* challenges = ChallengeLoader::Required())
+    SetText(lbl_mm_challenges,
+            FormatText(ChallengesTemplate, challenges->GetCompletedChallenges(), challenges->GetChallengesCount()));
 }
 
 void GUI_Handler::UpdateLevelRecordLabel() {

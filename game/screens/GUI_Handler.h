@@ -21,7 +21,6 @@ class GUI_Handler : public Component, public PlainInstance<GUI_Handler> {
   static constexpr std::string_view StarStockTemplate = kStarStockTemplate;
   static constexpr std::string_view ChallengesTemplate = "{0}/{1}";
   static constexpr std::string_view LivesSpriteText = "{0}<size=60%><sprite=14>";
-  static constexpr int kChallengeCount = 120;
 
   // Main menu.
   UILabel* lbl_mm_checkpoint = nullptr;

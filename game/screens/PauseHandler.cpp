@@ -2,6 +2,7 @@
 
 #include "engine/ui/UILabel.h"
 #include "game/board/GameHandler.h"
+#include "game/screens/ChallengeHandler.h"
 #include "game/localization/LocalizationManager.h"
 #include "game/save/PlayerPrefsManager.h"
 #include "game/screens/ScreenText.h"
@@ -47,7 +48,10 @@ void PauseHandler::OnPaused() {
 void PauseHandler::GUI_OnPauseQuit() {
   GameHandler* gh = GameHandler::Required();
   if (!gh) return;
-  // A paused challenge has nothing to lose yet: challenge play is not part of the game.
+  if (IsChallengePause(gh->GetCurrentState())) {
+    if (ChallengeHandler* challenge = ChallengeHandler::Required()) challenge->OnPauseQuit();
+    return;
+  }
   if (!IsEndlessPause(gh->GetCurrentState())) return;
   // Without a continue left the run ends at once: results, cleared board, continue restored.
   PlayerPrefsManager::OnContinueUsed();

@@ -22,7 +22,7 @@ inline constexpr std::string_view geOnNoSave = "OnNoSave";
 
 // Challenges: an unlocked challenge chosen in the catalogue (ChallengeButton), a won challenge's
 // effect finished, a lost challenge, the next challenge unlocked by the skip advert
-// (ChallengeHandler). No view takes them yet.
+// (ChallengeHandler).
 inline constexpr std::string_view geOnLoadLevel = "OnLoadLevel";
 inline constexpr std::string_view geOnChallengeWin = "OnChallengeWin";
 inline constexpr std::string_view geOnChallengeGameOver = "OnChallengeGameOver";
@@ -40,7 +40,7 @@ inline constexpr std::string_view geOnBackToMenu = "OnBackToMenu";          // c
 inline constexpr std::string_view geOnBackToSettings = "OnBackToSettings";  // credits opened from the settings
 inline constexpr std::string_view geOnBackToResults = "OnBackToResults";    // skins opened from the results
 // The skin store (menu, results), the capsule machine (skin store; its Back is geOnBack), and
-// the challenge catalogue to come. The tutorials add no event: their stages point at the
+// the challenge catalogue (menu). The tutorials add no event: their stages point at the
 // buttons that raise these.
 inline constexpr std::string_view geOnChallenges = "OnChallenges";
 inline constexpr std::string_view geOnSkins = "OnSkins";

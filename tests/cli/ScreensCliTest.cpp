@@ -75,10 +75,12 @@ TEST(ScreensCli, AHeadlessRunPlaysOnThroughTheScreens) {
   // What the stores hold agrees with what was counted (a fresh install: stock from zero).
   const fs::path db = save / "PlayerPrefs.sqlite";
   EXPECT_EQ(StoredInt(db, "STARS_STOCK_KEY"), r["stars"]);
-  // Continues paid by an advert cost no stars; the double-stars advert adds the run's stars again.
+  // Continues paid by an advert cost no stars; the double-stars advert adds the run's stars again;
+  // challenges pay for new score stars.
   const int paidContinues = continues - r["continues_by_advert"].get<int>();
   EXPECT_EQ(r["stars"].get<int>(), r["stars_collected"].get<int>() + 10 * r["bonus_levels_paid"].get<int>() -
-                                       20 * paidContinues + r["stars_doubled"].get<int>());
+                                       20 * paidContinues + r["stars_doubled"].get<int>() +
+                                       r["challenge_reward_stars"].get<int>());
   EXPECT_EQ(StoredInt(db, "GAMEOVER_COUNT_KEY"), (gameOvers - 1) % 5 + 1) << "the stored count runs 1 to 5";
 
   std::vector<std::string> names;

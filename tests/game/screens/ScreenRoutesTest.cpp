@@ -48,18 +48,25 @@ TEST_F(ScreenRoutes, EveryEventIsRoutedFromWhereItIsRaised) {
       {uiflow::geOnRetry, {ui::kContinue}, ui::kGameplay},
       // A loss with the continue spent, quitting a pause, a decline, and the results' own raise.
       {uiflow::geOnGameOver, {ui::kGameplay, ui::kPause, ui::kContinue, ui::kResults}, ui::kResults},
-      {uiflow::geOnPlay, {ui::kMenu, ui::kResults}, ui::kGameplay},
-      {uiflow::geOnHome, {ui::kResults}, ui::kMenu},
+      {uiflow::geOnPlay, {ui::kMenu, ui::kResults, ui::kChallengeWin, ui::kChallengeGameOver}, ui::kGameplay},
+      {uiflow::geOnHome, {ui::kResults, ui::kChallengeWin, ui::kChallengeGameOver}, ui::kMenu},
       {uiflow::geOnPause, {ui::kGameplay}, ui::kPause},
       {uiflow::geOnResume, {ui::kPause}, ui::kGameplay},
       {uiflow::geOnSettings, {ui::kMenu}, ui::kSettings},
       {uiflow::geOnCredits, {ui::kMenu, ui::kSettings}, ui::kCredits},
-      {uiflow::geOnBack, {ui::kSettings}, ui::kMenu},
+      {uiflow::geOnBack, {ui::kSettings, ui::kChallenges}, ui::kMenu},
       {uiflow::geOnBackToMenu, {ui::kCredits, ui::kSkins}, ui::kMenu},
       {uiflow::geOnSkins, {ui::kMenu, ui::kResults}, ui::kSkins},
       {uiflow::geOnBackToResults, {ui::kSkins}, ui::kResults},
       {uiflow::geOnGachapon, {ui::kSkins}, ui::kGachapon},
       {uiflow::geOnBack, {ui::kGachapon}, ui::kSkins},
+      // Challenges: the catalogue, a challenge chosen there (or named on the command line), its
+      // win, its loss (in play, or quitting the pause) and the skip advert from its game over.
+      {uiflow::geOnChallenges, {ui::kMenu}, ui::kChallenges},
+      {uiflow::geOnLoadLevel, {start, ui::kChallenges}, ui::kGameplay},
+      {uiflow::geOnChallengeWin, {ui::kGameplay}, ui::kChallengeWin},
+      {uiflow::geOnChallengeGameOver, {ui::kGameplay, ui::kPause}, ui::kChallengeGameOver},
+      {uiflow::geOnUnlockedWithAds, {ui::kChallengeGameOver}, ui::kGameplay},
       {uiflow::geOnBackToSettings, {ui::kCredits}, ui::kSettings},
   };
   ASSERT_EQ(Flow().CurrentView(), nullptr) << "the start events are checked first, before the first frame";

@@ -1,0 +1,238 @@
+#include "game/screens/ChallengeHandler.h"
+
+#include <algorithm>
+
+#include "engine/Log.h"
+#include "engine/Time.h"
+#include "engine/tween/TweenManager.h"
+#include "engine/ui/UIButton.h"
+#include "engine/ui/UIFlow.h"
+#include "engine/ui/UIPopup.h"
+#include "game/balls/BallPool.h"
+#include "game/balls/SplitBallsHandler.h"
+#include "game/core/GameConstants.h"
+#include "game/board/GameHandler.h"
+#include "game/board/LevelBuilder.h"
+#include "game/presentation/SFX_Handler.h"
+#include "game/save/DataSerializer.h"
+#include "game/save/StoredKeys.h"
+#include "game/save/PlayerPrefsManager.h"
+#include "game/services/AdsHandler.h"
+#include "game/services/AnalyticsHandler.h"
+#include "game/screens/ChallengeLoader.h"
+#include "game/screens/GUI_Handler.h"
+#include "game/screens/LevelBonusStar.h"
+#include "game/screens/ScreenText.h"
+
+namespace zuno {
+namespace {
+
+void Raise(std::string_view eventName) {
+  if (UIFlow* flow = UIFlow::Current()) flow->RaiseEvent(eventName);
+}
+
+State CurrentState() { return GameHandler::Instance ? GameHandler::Instance->GetCurrentState() : State::INIT; }
+
+void SetState(State s) {
+  if (GameHandler* game = GameHandler::Required()) game->SetCurrentState(s);
+}
+
+// Rest angles of the win view's three stars.
+constexpr std::array<float, 3> kSpinOffsets{31.42f, 36.2f, 0.f};
+
+}  // namespace
+
+void ChallengeHandler::Awake() { RegisterInstance(this); }
+
+void ChallengeHandler::OnDestroy() {
+  winSequence_.Kill();
+  UnregisterInstance(this);
+}
+
+std::vector<RequiredLink> ChallengeHandler::RequiredLinks() const {
+  std::vector<RequiredLink> links = {
+      {"ChallengeHandler.challengeLoader", challengeLoader != nullptr},
+      {"ChallengeHandler.nextChallengeButton", nextChallengeButton != nullptr},
+      {"ChallengeHandler.nextChallengeAdsButton", nextChallengeAdsButton != nullptr},
+      {"ChallengeHandler.starPathDestination", starPathDestination != nullptr},
+      {"ChallengeHandler.starsLabelTransform", starsLabelTransform != nullptr},
+      {"ChallengeHandler.starsLabelText", starsLabelText != nullptr},
+  };
+  for (size_t i = 0; i < winUIStars.size(); ++i) {
+    links.push_back({"ChallengeHandler.winUIStars", winUIStars[i] != nullptr});
+    links.push_back({"ChallengeHandler.starPathOrigin", starPathOrigin[i] != nullptr});
+  }
+  return links;
+}
+
+std::string ChallengeHandler::StarsKey(int id) { return keys::ChallengeStars.For(id); }
+
+int ChallengeHandler::StoredStars(int id) {
+  const std::string key = StarsKey(id);
+  if (!DataSerializer::HasKey(key)) return 0;
+  return DataSerializer::Load<int32_t>(key).value_or(0);
+}
+
+void ChallengeHandler::Setup(int challengeId, int _tries) {
+  hasSeenContinuePopup = false;
+  newStarReward = 0;
+  tries = initialTries = _tries;
+  currentChallengeId = challengeId;
+  if (GUI_Handler* gui = GUI_Handler::Required()) gui->UpdateChallengeUI(tries);
+}
+
+void ChallengeHandler::OnShotFinished() {
+  // A turn that ended with the board cleared costs no try.
+  if (LevelBuilder* builder = LevelBuilder::Required(); builder && builder->GetRemainingBricks() > 0)
+    tries = std::max(0, tries - 1);
+  if (GUI_Handler* gui = GUI_Handler::Required()) gui->UpdateChallengeUI(tries);
+  if (tries == 0) OnGameOver();
+}
+
+void ChallengeHandler::OnGameOver() {
+  if (hasSeenContinuePopup) {
+    OnChallengeGameOver(true);
+    return;
+  }
+  SetState(State::CHALLENGE_NOMOVES);
+  if (UIFlow* flow = UIFlow::Current())
+    if (UIPopup* popup = flow->GetPopup(PopupName)) flow->ShowPopup(popup, false);
+  hasSeenContinuePopup = true;
+}
+
+void ChallengeHandler::OnContinueWithAd() { StartCoroutine(DelayedContinue()); }
+
+Routine ChallengeHandler::DelayedContinue() {
+  co_await Yielders::Seconds(0.25f);
+  tries = 1;
+  if (GUI_Handler* gui = GUI_Handler::Required()) gui->UpdateChallengeUI(1);
+  SetState(State::CHALLENGE);
+}
+
+void ChallengeHandler::OnChallengeGameOver(bool showInterstitial) {
+  if (AnalyticsHandler* analytics = AnalyticsHandler::Instance) analytics->SendChallengeGameOverEvent(currentChallengeId);
+  if (showInterstitial && AdsHandler::IsInterstitialReady()) AdsHandler::ShowInterstitialAd("ChallengeGameOver");
+  if (nextChallengeAdsButton) {
+    const bool nextLocked = currentChallengeId < ChallengeLoader::challengesCount && challengeLoader &&
+                            !challengeLoader->IsChallengeUnlocked(currentChallengeId + 1);
+    // An advert-only button never looks pressable while no advert can be shown.
+    nextChallengeAdsButton->SetInteractable(nextLocked && AdsHandler::IsRewardedAdReady());
+  }
+  ++losses_;
+  SetState(State::CHALLENGE_GAMEOVER);
+  Raise(geOnChallengeGameOver);
+}
+
+void ChallengeHandler::OnPauseQuit() { OnChallengeGameOver(false); }
+
+void ChallengeHandler::CheckChallengeOver() {
+  if (CurrentState() != State::CHALLENGE) return;
+  HandleWin();
+  if (SFX_Handler* sfx = SFX_Handler::Instance) sfx->PlayChallengeWinSFX();
+}
+
+int ChallengeHandler::Score(int triesLeft) const {
+  const LevelBuilder* builder = LevelBuilder::Instance;
+  const auto thresholds = builder ? builder->GetCurrentLevelThresholds() : std::array<int, 2>{0, 0};
+  if (triesLeft >= thresholds[1]) return GameConstants::MaxStars;
+  if (triesLeft >= thresholds[0]) return 2;
+  return 1;
+}
+
+void ChallengeHandler::HandleWin() {
+  Time::SetTimeScale(1.f);
+  if (nextChallengeButton) nextChallengeButton->SetInteractable(currentChallengeId < ChallengeLoader::challengesCount);
+  lastRecordedStars = StoredStars(currentChallengeId);
+  lastScore_ = Score(tries);
+  if (lastScore_ > lastRecordedStars) DataSerializer::Save(StarsKey(currentChallengeId), int32_t{lastScore_});
+  newStarReward = lastScore_ - lastRecordedStars;
+  ++wins_;
+  if (challengeLoader) challengeLoader->SetChallengeCompleted(currentChallengeId);
+  if (AnalyticsHandler* analytics = AnalyticsHandler::Instance) analytics->SendChallengeWinEvent(currentChallengeId);
+  if (LevelBuilder* builder = LevelBuilder::Required()) builder->ShowChallengeCompletedFX();
+  if (BallPool* pool = BallPool::Required()) pool->OnGameOver();
+  if (SplitBallsHandler* splits = SplitBallsHandler::Required()) splits->OnGameOver();
+}
+
+void ChallengeHandler::ShowChallengeWinUI() {
+  if (nextChallengeButton) nextChallengeButton->SetInteractable(currentChallengeId < ChallengeLoader::challengesCount);
+  Raise(geOnChallengeWin);
+  winSequence_.Kill();
+  auto seq = Tweens::Sequence().AppendInterval(0.5f);
+  currentStarContainer = 0;
+  int toShow = newStarReward;
+  for (int i = 0; i < static_cast<int>(winUIStars.size()); ++i) {
+    Transform* star = winUIStars[static_cast<size_t>(i)];
+    if (!star) continue;
+    star->SetLocalScale(glm::vec3(i < lastRecordedStars ? 1.f : 0.f));
+    if (i < lastRecordedStars || toShow <= 0) continue;
+    seq.Append(Tweens::Scale(*star, 1.f, 0.5f));
+    seq.Join(Tweens::RotateZ(*star, kSpinOffsets[static_cast<size_t>(i)] + 720.f, 0.5f).OnComplete([this] {
+      StartBonusFlight();
+    }));
+    seq.AppendInterval(0.1f);
+    --toShow;
+  }
+  winSequence_ = seq;
+  winSequence_.Play();
+}
+
+void ChallengeHandler::StartBonusFlight() {
+  const int a = PlayerPrefsManager::GetPlayerStarStock();
+  PlayerPrefsManager::IncreasePlayerStarStock(ChallengeStarBonus);
+  rewardStarsPaid_ += ChallengeStarBonus;
+  if (currentStarContainer < 0 || currentStarContainer >= static_cast<int>(starSets.size())) return;
+  const auto& set = starSets[static_cast<size_t>(currentStarContainer)];
+  Transform* origin = starPathOrigin[static_cast<size_t>(currentStarContainer)];
+  ++currentStarContainer;
+  if (!origin || !starPathDestination || !starsLabelTransform) return;
+  const int n = static_cast<int>(set.size());
+  for (int j = 0; j < n; ++j) {
+    if (!set[static_cast<size_t>(j)]) continue;
+    set[static_cast<size_t>(j)]->SetAnimationAndPlay(*origin, *starPathDestination, *starsLabelTransform, starsLabelText,
+                                                     starsMaxScale, flyAnimationDuration,
+                                                     FormatText(StarStockTemplate, a + j + 1),
+                                                     flyAnimationDuration / 3.f * static_cast<float>(j), j >= n - 1,
+                                                     nullptr);
+  }
+}
+
+void ChallengeHandler::SetSelectedSkin() {}
+
+void ChallengeHandler::ClearBoardAndBalls() {
+  if (LevelBuilder* builder = LevelBuilder::Required()) builder->ClearChallengeLevel();
+  if (BallPool* pool = BallPool::Required()) pool->OnGameOver();
+  if (SplitBallsHandler* splits = SplitBallsHandler::Required()) splits->OnGameOver();
+}
+
+void ChallengeHandler::GUI_Retry() {
+  ClearBoardAndBalls();
+  if (LevelBuilder* builder = LevelBuilder::Required()) builder->LoadChallengeLevel(currentChallengeId);
+  Setup(currentChallengeId, initialTries);
+}
+
+void ChallengeHandler::GUI_Home() {
+  ClearBoardAndBalls();
+  SetState(State::INIT);
+}
+
+void ChallengeHandler::GUI_NextChallenge() {
+  ClearBoardAndBalls();
+  if (LevelBuilder* builder = LevelBuilder::Required()) builder->LoadChallengeLevel(currentChallengeId + 1);
+}
+
+void ChallengeHandler::GUI_NextChallengeWithAds() {
+  Log::Info("Current State " + std::string(StateName(CurrentState())));
+  if (!AdsHandler::IsRewardedAdReady()) return;
+  AdsHandler::ShowRewardedAd([this] { OnSkipRewarded(); }, nullptr, "SkipChallenge");
+}
+
+void ChallengeHandler::OnSkipRewarded() {
+  if (CurrentState() != State::CHALLENGE_GAMEOVER) return;
+  if (AnalyticsHandler* analytics = AnalyticsHandler::Instance) analytics->SendChallengeSkipEvent(currentChallengeId);
+  if (challengeLoader) challengeLoader->MakeChallengeUnlockableByID(currentChallengeId + 1);
+  GUI_NextChallenge();
+  Raise(geOnUnlockedWithAds);
+}
+
+}  // namespace zuno

@@ -1,0 +1,110 @@
+#pragma once
+#include <array>
+#include <glm/vec3.hpp>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/GameObject.h"
+#include "engine/tween/Tween.h"
+#include "game/core/Instances.h"
+#include "game/core/Wiring.h"
+#include "game/screens/ScreenText.h"
+#include "game/screens/UiEvents.h"
+
+namespace zuno {
+
+class ChallengeLoader;
+class LevelBonusStar;
+class UIButton;
+class UILabel;
+
+// One challenge attempt: counts the tries, offers one extra try when they run out, scores a win
+// from 1 to 3 stars by the tries left, pays 5 stars for each score star beyond the stored best,
+// and serves the buttons of the win and game-over views.
+class ChallengeHandler : public Component, public PlainInstance<ChallengeHandler> {
+ public:
+  static constexpr int ChallengeStarBonus = 5;
+  static constexpr std::string_view PopupName = uiflow::kOutOfTriesPopup;
+  static constexpr std::string_view geOnChallengeGameOver = uiflow::geOnChallengeGameOver;
+  static constexpr std::string_view geOnChallengeWin = uiflow::geOnChallengeWin;
+  static constexpr std::string_view geOnUnlockedWithAds = uiflow::geOnUnlockedWithAds;
+  static constexpr std::string_view StarStockTemplate = kStarStockTemplate;
+
+  // Scene references.
+  ChallengeLoader* challengeLoader = nullptr;
+  UIButton* nextChallengeButton = nullptr;
+  UIButton* nextChallengeAdsButton = nullptr;
+  std::vector<std::string> skinArray;
+  std::array<Transform*, 3> winUIStars{};
+  std::array<std::vector<LevelBonusStar*>, 3> starSets;  // stars1, stars2, stars3
+  std::array<Transform*, 3> starPathOrigin{};
+  Transform* starPathDestination = nullptr;
+  Transform* starsLabelTransform = nullptr;
+  glm::vec3 starsMaxScale{1.3f, 1.3f, 1.f};
+  UILabel* starsLabelText = nullptr;
+  float flyAnimationDuration = 0.25f;
+
+  int challengeToUnlockWithAds = -1;
+
+  void Awake() override;
+  void OnDestroy() override;
+  std::vector<RequiredLink> RequiredLinks() const;
+
+  void Setup(int challengeId, int _tries);
+  void OnShotFinished();
+  void CheckChallengeOver();
+  void HandleWin();
+  void OnGameOver();
+  void OnChallengeGameOver(bool showInterstitial);
+  void OnPauseQuit();
+  void ShowChallengeWinUI();
+  void SetSelectedSkin();
+  void OnContinueWithAd();
+
+  void GUI_Retry();
+  void GUI_Home();
+  void GUI_NextChallenge();
+  void GUI_NextChallengeWithAds();
+  // The "SkipChallenge" advert has paid out.
+  void OnSkipRewarded();
+
+  // The best score stored for challenge `id`, 0 when none.
+  static int StoredStars(int id);
+  static std::string StarsKey(int id);
+
+  int CurrentChallengeId() const { return currentChallengeId; }
+  int Tries() const { return tries; }
+  int InitialTries() const { return initialTries; }
+  bool HasSeenContinuePopup() const { return hasSeenContinuePopup; }
+  int LastRecordedStars() const { return lastRecordedStars; }
+  int NewStarReward() const { return newStarReward; }
+  // The score of the last win, 0 before one.
+  int LastScore() const { return lastScore_; }
+  // Wins and losses of this program run.
+  int Wins() const { return wins_; }
+  int Losses() const { return losses_; }
+  // Stars paid for new score stars in this program run.
+  int RewardStarsPaid() const { return rewardStarsPaid_; }
+
+ private:
+  int Score(int triesLeft) const;
+  void ClearBoardAndBalls();
+  void StartBonusFlight();
+  Routine DelayedContinue();
+
+  int currentChallengeId = -1;
+  int tries = 0;
+  int initialTries = 0;
+  int lastRecordedStars = 0;
+  int newStarReward = 0;
+  bool hasSeenContinuePopup = false;
+  int currentStarContainer = 0;
+  int lastScore_ = 0;
+  int wins_ = 0;
+  int losses_ = 0;
+  int rewardStarsPaid_ = 0;
+  Sequence winSequence_{};
+};
+
+}  // namespace zuno

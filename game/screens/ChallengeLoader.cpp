@@ -1,0 +1,114 @@
+#include "game/screens/ChallengeLoader.h"
+
+#include <algorithm>
+#include <string>
+
+#include "engine/ui/UILabel.h"
+#include "game/save/DataSerializer.h"
+#include "game/screens/ChallengeSection.h"
+#include "game/screens/ScreenText.h"
+
+namespace zuno {
+
+void ChallengeLoader::Awake() { RegisterInstance(this); }
+
+void ChallengeLoader::OnDestroy() { UnregisterInstance(this); }
+
+void ChallengeLoader::Start() {
+  LoadChallenges();
+  RefreshCatalogue();
+}
+
+void ChallengeLoader::LoadChallenges() {
+  const std::string key(keyChallengeEntries);
+  std::vector<ChallengeEntry> stored;
+  if (DataSerializer::HasKey(key)) stored = DataSerializer::Load<std::vector<ChallengeEntry>>(key).value_or(stored);
+  if (stored.size() >= static_cast<size_t>(challengesCount)) {
+    challengeEntries = std::move(stored);
+    return;
+  }
+  // Positions the stored list lacks start locked, whatever the earlier challenges' state.
+  challengeEntries = std::move(stored);
+  for (int k = static_cast<int>(challengeEntries.size()); k < challengesCount; ++k)
+    challengeEntries.push_back(ChallengeEntry{k + 1, k == 0, k == 1, false});
+  SaveChallenges();
+}
+
+bool ChallengeLoader::IsStoredUnlocked(int id) {
+  if (id < 1 || id > challengesCount) return false;
+  const std::string key(keyChallengeEntries);
+  std::vector<ChallengeEntry> stored;
+  if (DataSerializer::HasKey(key)) stored = DataSerializer::Load<std::vector<ChallengeEntry>>(key).value_or(stored);
+  if (id <= static_cast<int>(stored.size())) return stored[static_cast<size_t>(id - 1)].isUnlocked;
+  return id == 1 && stored.empty();
+}
+
+void ChallengeLoader::UnlockAll() {
+  for (ChallengeEntry& e : challengeEntries) {
+    e.isUnlocked = true;
+    e.isUnlockable = false;
+  }
+  SaveChallenges();
+  RefreshCatalogue();
+}
+
+void ChallengeLoader::SaveChallenges() {
+  DataSerializer::Save(std::string(keyChallengeEntries), challengeEntries);
+}
+
+void ChallengeLoader::RefreshCatalogue() {
+  completed_challenges = GetCompletedChallenges();
+  total_challenges = challengesCount;
+  for (ChallengeSection* section : challengeSections)
+    if (section) section->InitializeSection(challengeEntries);
+  if (lbl_completedChallenges)
+    lbl_completedChallenges->SetText(FormatText(progressTemplate, completed_challenges, total_challenges));
+}
+
+ChallengeEntry* ChallengeLoader::Entry(int id) {
+  if (id < 1 || id > static_cast<int>(challengeEntries.size())) return nullptr;
+  return &challengeEntries[static_cast<size_t>(id - 1)];
+}
+
+int ChallengeLoader::GetCompletedChallenges() const {
+  return static_cast<int>(
+      std::count_if(challengeEntries.begin(), challengeEntries.end(), [](const ChallengeEntry& e) { return e.wasCompleted; }));
+}
+
+bool ChallengeLoader::IsChallengeUnlocked(int id) const {
+  if (id > challengesCount || id < 1 || id > static_cast<int>(challengeEntries.size())) return false;
+  return challengeEntries[static_cast<size_t>(id - 1)].isUnlocked;
+}
+
+void ChallengeLoader::SetChallengeCompleted(int challengeId) {
+  ChallengeEntry* won = Entry(challengeId);
+  if (!won) return;
+  won->isUnlockable = false;
+  won->wasCompleted = true;
+  if (challengeId <= challengesCount - 1) {
+    ChallengeEntry* next = Entry(challengeId + 1);
+    if (next && !next->wasCompleted) {
+      next->isUnlocked = true;
+      next->isUnlockable = false;
+    }
+  }
+  if (challengeId <= challengesCount - 2) {
+    ChallengeEntry* after = Entry(challengeId + 2);
+    if (after && !after->wasCompleted && !after->isUnlocked) after->isUnlockable = true;
+  }
+  SaveChallenges();
+  RefreshCatalogue();
+}
+
+void ChallengeLoader::MakeChallengeUnlockableByID(int id) {
+  ChallengeEntry* entry = Entry(id);
+  if (!entry) return;
+  entry->isUnlocked = true;
+  entry->isUnlockable = false;
+  if (id + 1 <= challengesCount)
+    if (ChallengeEntry* next = Entry(id + 1)) next->isUnlockable = true;
+  SaveChallenges();
+  RefreshCatalogue();
+}
+
+}  // namespace zuno

@@ -1,0 +1,58 @@
+#pragma once
+#include <string_view>
+#include <vector>
+
+#include "engine/GameObject.h"
+#include "game/core/Instances.h"
+#include "game/save/ChallengeEntry.h"
+#include "game/save/StoredKeys.h"
+
+namespace zuno {
+
+class ChallengeSection;
+class UILabel;
+
+// The challenge catalogue: the progress of the 120 challenges, kept in the key-value save file,
+// and the view that lists them by section. Challenges open in order: a win unlocks the next one
+// and makes the one after it unlockable with a rewarded advert.
+class ChallengeLoader : public Component, public PlainInstance<ChallengeLoader> {
+ public:
+  static constexpr int challengesCount = 120;
+  static constexpr std::string_view keyChallengeEntries = keys::ChallengeEntries.name;
+  static constexpr std::string_view progressTemplate = "{0}/{1}";
+
+  // Scene references.
+  std::vector<ChallengeSection*> challengeSections;
+  UILabel* lbl_completedChallenges = nullptr;
+
+  int completed_challenges = 0;
+  int total_challenges = 0;
+
+  void Awake() override;
+  void Start() override;
+  void OnDestroy() override;
+
+  void MakeChallengeUnlockableByID(int id);
+  bool IsChallengeUnlocked(int id) const;
+  void SetChallengeCompleted(int challengeId);
+  int GetChallengesCount() const { return challengesCount; }
+  int GetCompletedChallenges() const;
+  const std::vector<ChallengeEntry>& Entries() const { return challengeEntries; }
+
+  // The list as stored, extended to 120 entries (and then saved) when it is shorter.
+  void LoadChallenges();
+  // Whether the stored progress has challenge `id` unlocked, before any catalogue has started.
+  static bool IsStoredUnlocked(int id);
+  // Every challenge unlocked at once, for testing; saved and refreshed.
+  void UnlockAll();
+  void RefreshCatalogue();
+
+ private:
+  void SaveChallenges();
+  // The entry of challenge `id` (1 ... 120), or nullptr.
+  ChallengeEntry* Entry(int id);
+
+  std::vector<ChallengeEntry> challengeEntries;
+};
+
+}  // namespace zuno

@@ -1,0 +1,176 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/ui/UIImage.h"
+#include "game/save/DataSerializer.h"
+#include "game/screens/ChallengeButton.h"
+#include "game/screens/ChallengeHandler.h"
+#include "game/screens/ChallengeLoader.h"
+#include "game/screens/ChallengeSection.h"
+#include "game/services/AdsHandler.h"
+#include "game/services/Services.h"
+#include "tests/support/ScreensFixture.h"
+
+namespace zuno::test {
+namespace {
+
+// The challenge catalogue of the game scene: its stored progress and its buttons.
+class ChallengeCatalogueTest : public ScreensTest {
+ protected:
+  ChallengeLoader& Loader() { return *ChallengeLoader::Instance; }
+  // The catalogue as a returning player sees it, after `seed` stored what the install holds.
+  void OpenCatalogue(const std::function<void()>& seed = [] {}) {
+    ASSERT_NO_FATAL_FAILURE(BootWith([&] {
+      Returning();
+      seed();
+    }));
+    // The advert handler follows the advertising service, as the game state machine has it do.
+    AdsHandler::Init();
+    ASSERT_TRUE(ReachView(app::ui::kMenu));
+    ASSERT_TRUE(Tap(app::ui::kMenuChallenges));
+    ASSERT_TRUE(ReachView(app::ui::kChallenges));
+  }
+  ChallengeButton& ButtonOf(int n) {
+    return *ButtonById(std::string(app::ui::kChallengePrefix) + std::to_string(n)).GetComponent<ChallengeButton>();
+  }
+  static std::vector<ChallengeEntry> Stored() {
+    return DataSerializer::Load<std::vector<ChallengeEntry>>("ChallengeEntries").value_or(std::vector<ChallengeEntry>{});
+  }
+  // Locked, unlockable, unlocked or completed, as one letter per challenge from 1 on.
+  std::string Flags(int upTo) {
+    std::string s;
+    for (int i = 0; i < upTo; ++i) {
+      const ChallengeEntry& e = Loader().Entries()[static_cast<size_t>(i)];
+      s += e.wasCompleted ? 'C' : e.isUnlocked ? (e.isUnlockable ? 'B' : 'U') : e.isUnlockable ? 'A' : '-';
+    }
+    return s;
+  }
+};
+
+TEST_F(ChallengeCatalogueTest, AFreshInstallOpensTheFirstChallengeOnly) {
+  ASSERT_NO_FATAL_FAILURE(OpenCatalogue());
+  const auto stored = Stored();
+  ASSERT_EQ(stored.size(), 120u) << "the list is written once the catalogue has started";
+  for (int i = 0; i < 120; ++i) {
+    EXPECT_EQ(stored[static_cast<size_t>(i)], (ChallengeEntry{i + 1, i == 0, i == 1, false})) << i + 1;
+  }
+  EXPECT_EQ(LabelText(Loader().lbl_completedChallenges), "0/120");
+  EXPECT_EQ(LabelText(ButtonOf(1).lbl_index), "1");
+  EXPECT_FALSE(ButtonOf(1).lockContainer->activeSelf());
+  EXPECT_TRUE(ButtonOf(2).lockContainer->activeSelf());
+  EXPECT_EQ(ButtonOf(2).img_Lock->sprite, ButtonOf(2).sprUnlockable);
+  EXPECT_EQ(LabelText(ButtonOf(2).lbl_index), "");
+  for (int n : {3, 50, 120}) {
+    EXPECT_EQ(ButtonOf(n).img_Lock->sprite, ButtonOf(n).sprLocked) << n;
+    EXPECT_FALSE(ButtonOf(n).starsContainer->activeSelf()) << n;
+  }
+  // No advert can be shown: the unlockable one does not look pressable, nor do locked ones.
+  EXPECT_TRUE(ButtonOf(1).button->IsInteractable());
+  EXPECT_FALSE(ButtonOf(2).button->IsInteractable());
+  EXPECT_FALSE(ButtonOf(3).button->IsInteractable());
+  ASSERT_TRUE(Tap(app::ui::kChallengesBack));
+  ASSERT_TRUE(ReachView(app::ui::kMenu));
+  EXPECT_EQ(LabelText(Gui().lbl_mm_challenges), "0/120");
+}
+
+TEST_F(ChallengeCatalogueTest, WinsAndAdvertsUnlockInOrder) {
+  const struct {
+    const char* name;
+    std::vector<int> won;
+    std::vector<int> advertUnlocks;
+    int first;         // the entries shown from here
+    std::string flags;
+    int completed;
+  } cases[] = {
+      {"winning 1", {1}, {}, 1, "CUA-", 1},
+      {"winning 1 and 2", {1, 2}, {}, 1, "CCUA-", 2},
+      {"winning 2 before 1 (a skip)", {2}, {}, 1, "UCUA", 1},
+      {"winning 119", {119}, {}, 117, "--CU", 1},
+      {"winning 120", {120}, {}, 118, "--C", 1},
+      {"the advert on 5 while 6 is open", {}, {6, 5}, 4, "-UBA", 0},
+      {"the advert on 2", {}, {2}, 1, "UUA-", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_NO_FATAL_FAILURE(OpenCatalogue());
+    for (int id : c.won) Loader().SetChallengeCompleted(id);
+    for (int id : c.advertUnlocks) Loader().MakeChallengeUnlockableByID(id);
+    std::string shown = Flags(c.first - 1 + static_cast<int>(c.flags.size())).substr(static_cast<size_t>(c.first - 1));
+    EXPECT_EQ(shown, c.flags);
+    EXPECT_EQ(Loader().GetCompletedChallenges(), c.completed);
+    EXPECT_EQ(LabelText(Loader().lbl_completedChallenges), std::to_string(c.completed) + "/120");
+    EXPECT_EQ(Stored(), Loader().Entries()) << "every change is written at once";
+  }
+}
+
+TEST_F(ChallengeCatalogueTest, AStoredListIsExtendedOrKeptAsItIs) {
+  std::vector<ChallengeEntry> shorter;
+  for (int i = 0; i < 10; ++i) shorter.push_back({i + 1, true, false, i < 9});
+  ASSERT_NO_FATAL_FAILURE(OpenCatalogue([&] { DataSerializer::Save("ChallengeEntries", shorter); }));
+  ASSERT_EQ(Stored().size(), 120u);
+  EXPECT_EQ(Flags(12), "CCCCCCCCCU--") << "positions added to a shorter list start locked";
+  EXPECT_EQ(Stored()[11], (ChallengeEntry{12, false, false, false}));
+
+  std::vector<ChallengeEntry> longer;
+  for (int i = 0; i < 130; ++i) longer.push_back({i + 1, true, false, true});
+  ASSERT_NO_FATAL_FAILURE(OpenCatalogue([&] { DataSerializer::Save("ChallengeEntries", longer); }));
+  EXPECT_EQ(Stored(), longer);
+  EXPECT_EQ(Loader().GetCompletedChallenges(), 130) << "the list is used unchanged";
+  EXPECT_EQ(LabelText(ButtonOf(120).lbl_index), "120");
+}
+
+TEST_F(ChallengeCatalogueTest, AButtonShowsTheBestScoreOfACompletedChallenge) {
+  ASSERT_NO_FATAL_FAILURE(OpenCatalogue([] {
+    std::vector<ChallengeEntry> list;
+    for (int i = 0; i < 120; ++i) list.push_back({i + 1, i < 4, i == 4, i < 3});
+    DataSerializer::Save("ChallengeEntries", list);
+    DataSerializer::Save("Challenge_1_Stars", int32_t{2});
+    DataSerializer::Save("Challenge_2_Stars", int32_t{3});
+    DataSerializer::Save("Challenge_4_Stars", int32_t{3});  // not completed: not shown
+  }));
+  const struct {
+    int n;
+    bool group;
+    int stars;
+  } cases[] = {{1, true, 2}, {2, true, 3}, {3, true, 0}, {4, false, 0}};
+  for (const auto& c : cases) {
+    ChallengeButton& b = ButtonOf(c.n);
+    EXPECT_EQ(b.starsContainer->activeSelf(), c.group) << c.n;
+    if (!c.group) continue;
+    int active = 0;
+    for (GameObject* s : b.activeStars) active += s->activeSelf() ? 1 : 0;
+    EXPECT_EQ(active, c.stars) << c.n;
+  }
+}
+
+TEST_F(ChallengeCatalogueTest, LockedChallengesDoNothingAndTheAdvertUnlockNeedsAnAdvert) {
+  ASSERT_NO_FATAL_FAILURE(OpenCatalogue());
+  auto& ads = dynamic_cast<FakeAdvertising&>(Services::Current()->advertising());
+  ButtonOf(3).GUI_OpenChallenge();
+  ButtonOf(2).GUI_OpenChallenge();
+  Frames(5);
+  EXPECT_EQ(ViewId(), app::ui::kChallenges);
+  EXPECT_EQ(CurrentState(), State::INIT);
+  EXPECT_EQ(Flags(3), "UA-");
+  EXPECT_EQ(ads.rewardedShown(), 0);
+
+  ads.SetRewardedLoaded(true);
+  Frames(1);
+  EXPECT_TRUE(ButtonOf(2).button->IsInteractable()) << "an advert can be shown now";
+  ASSERT_TRUE(Tap(std::string(app::ui::kChallengePrefix) + "2"));
+  EXPECT_EQ(ads.rewardedShown(), 1);
+  EXPECT_EQ(ads.lastPlacement(), "UnlockChallenge");
+  EXPECT_EQ(Flags(3), "UUA");
+  EXPECT_EQ(ChallengeHandler::Instance->challengeToUnlockWithAds, -1);
+  EXPECT_EQ(ViewId(), app::ui::kChallenges) << "an advert unlock opens nothing";
+
+  // A reward for another button than the one that asked is dropped.
+  ChallengeHandler::Instance->challengeToUnlockWithAds = 4;
+  ButtonOf(3).OnUnlockRewarded();
+  EXPECT_EQ(Flags(4), "UUA-");
+}
+
+}  // namespace
+}  // namespace zuno::test
