@@ -125,8 +125,9 @@ std::string ReplayOne(const Settings& s, int n) {
   if (!o.won)
     return "FAILED no win: " + std::to_string(o.remainingBricks) + " bricks with " + std::to_string(o.remainingHp) +
            " points left after " + std::to_string(o.triesUsed) + " tries";
-  const int score = Score(l->source.level, o.triesLeft);
-  if (score != 3) return "FAILED won with " + std::to_string(score) + " stars, the recorded solution claims 3";
+  // The source's thresholds are the ones compiled into the level file the game read.
+  if (Score(l->source.level, o.triesLeft) != 3 || o.score != 3)
+    return "FAILED won with " + std::to_string(o.score) + " stars, the recorded solution claims 3";
   return "ok won in " + std::to_string(o.triesUsed) + " of " + std::to_string(l->source.level.tries) + " tries, 3 stars";
 }
 

@@ -14,7 +14,6 @@
 #include "engine/Time.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RenderSystem.h"
-#include "engine/storage/AtomicFile.h"
 #include "engine/ui/UIFlow.h"
 #include "game/balls/BallPool.h"
 #include "game/balls/MainBall.h"
@@ -22,7 +21,9 @@
 #include "game/board/LevelBuilder.h"
 #include "game/board/LevelSquare.h"
 #include "game/core/GameRuntime.h"
+#include "game/screens/ChallengeHandler.h"
 #include "game/screens/TutorialFlags.h"
+#include "game/screens/UiEvents.h"
 
 namespace zuno::tools {
 namespace {
@@ -69,32 +70,10 @@ bool LevelPlayer::Start(int number) {
   runtime_->engine().scenes().LoadScene(1);
   if (!RunUntil([] { return UIFlow::Current() && UIFlow::Current()->CurrentViewId() == "menu"; }, 2.f)) return false;
 
-  const std::filesystem::path file = dataDir_ / "Challenges" / ("Level_" + std::to_string(number) + ".lvl");
-  const auto bytes = ReadWholeFile(file);
-  if (!bytes) return false;
-  const auto read = LevelFile::Read(*bytes);
-  if (!read.level) return false;
-  LevelBuilder& builder = *LevelBuilder::Instance;
-  UIFlow::Current()->RaiseEvent("OnSaveExists");
-  for (int r = 0; r < Level::kGrid; ++r)
-    for (int c = 0; c < Level::kGrid; ++c) {
-      const EditorCell& cell = read.level->At(c, r);
-      using T = LevelEditor::SquareType;
-      if (cell.squareType == T::Erase) continue;
-      LevelSquare* s = builder.GetNewSquare();
-      const int t = static_cast<int>(cell.squareType);
-      if (cell.squareType == T::Brick) s->EnableBrick(cell.hp, BRICK_TYPE::SQUARE);
-      else if (t >= 10 && t <= 13) s->EnableBrick(cell.hp, static_cast<BRICK_TYPE>(t - 9));
-      else if (cell.squareType == T::Bonus) s->EnableBonus();
-      else if (cell.squareType == T::Star) s->EnableStar();
-      else if (t >= 4 && t <= 9) s->EnableAbility(t - 4);
-      s->SetPosition({builder.originPosition.x + builder.squareOffset * static_cast<float>(c),
-                      builder.originPosition.y - builder.squareOffset - builder.squareOffset * static_cast<float>(r),
-                      0.f});
-    }
-  GameHandler::Instance->SetChallengeStateAndProperties(number, read.level->tries, read.level->initialAmmo);
-  builder.onSquareInPlace.Raise();
-  tries_ = read.level->tries;
+  // As a player opens it from the catalogue.
+  UIFlow::Current()->RaiseEvent(uiflow::geOnLoadLevel);
+  LevelBuilder::Instance->LoadChallengeLevel(number);
+  if (!RunUntil([] { return GameHandler::Instance->GetCurrentState() == State::CHALLENGE; }, 1.f)) return false;
   // The aim is hidden for a moment when the play view opens.
   Frames(75);
   return BallPool::Instance->mainBall->CanShoot();
@@ -126,28 +105,32 @@ PlayOutcome LevelPlayer::Play(int number, const std::vector<float>& aims) {
   PlayOutcome out;
   if (!Start(number)) return out;
   out.loaded = true;
-  int left = tries_;
+  const ChallengeHandler& challenge = *ChallengeHandler::Instance;
+  const int winsBefore = challenge.Wins();
   for (float aim : aims) {
-    if (left <= 0) break;
+    if (GameHandler::Instance->GetCurrentState() != State::CHALLENGE || challenge.Tries() <= 0) break;
     Shoot(aim);
     ++out.triesUsed;
-    bool won = false;
+    // Until the board is cleared, or the turn has ended and the next shot can be taken (or the
+    // tries are out).
     const bool ended = RunUntil(
         [&] {
-          if (RemainingHp(nullptr) == 0) won = true;
-          return won || (!BallPool::Instance->IsTurnInProgress() && BallPool::Instance->mainBall->CanShoot());
+          return challenge.Wins() > winsBefore ||
+                 (!BallPool::Instance->IsTurnInProgress() &&
+                  (BallPool::Instance->mainBall->CanShoot() ||
+                   GameHandler::Instance->GetCurrentState() != State::CHALLENGE));
         },
         kVolleyLimit);
     if (!ended) {
       out.stalled = true;
       break;
     }
-    if (won) {
+    if (challenge.Wins() > winsBefore) {
       out.won = true;
-      out.triesLeft = left;
+      out.triesLeft = challenge.Tries();
+      out.score = challenge.LastScore();
       break;
     }
-    --left;
   }
   out.remainingHp = RemainingHp(&out.remainingBricks);
   return out;

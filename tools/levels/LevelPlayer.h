@@ -19,6 +19,7 @@ struct PlayOutcome {
   bool won = false;        // the last brick went within the level's tries
   int triesUsed = 0;       // shots taken
   int triesLeft = 0;       // tries left when the last brick went, the winning shot included
+  int score = 0;           // the stars the game gave the win
   int remainingHp = 0;     // points left on the board at the end
   int remainingBricks = 0;
   bool stalled = false;    // a volley did not end in time
@@ -50,7 +51,6 @@ class LevelPlayer {
   std::filesystem::path dataDir_;
   std::filesystem::path saveDir_;
   std::unique_ptr<GameRuntime> runtime_;
-  int tries_ = 0;
 };
 
 }  // namespace zuno::tools
