@@ -19,7 +19,9 @@
 #include "engine/ui/UIImage.h"
 #include "engine/ui/UIView.h"
 #include "game/localization/LocalizationManager.h"
+#include "game/core/GameConstants.h"
 #include "game/mascot/GachaponHandler.h"
+#include "game/mascot/ZunoSkins.h"
 #include "game/screens/ChallengeHandler.h"
 #include "game/screens/ChallengeLoader.h"
 #include "game/screens/ContinueHandler.h"
@@ -124,6 +126,7 @@ ScreenSet BuildScreens(Scene& scene) {
   ChallengeLoader& challengeLoader = handlers.AddComponent<ChallengeLoader>();
   ChallengeHandler& challenge = handlers.AddComponent<ChallengeHandler>();
   challenge.challengeLoader = &challengeLoader;
+  challenge.skinArray.assign(kZunoSkinNames.begin(), kZunoSkinNames.begin() + GameConstants::SkinCount);
   set.challengeLoader = &challengeLoader;
   set.challenge = &challenge;
   set.gui = &gui;

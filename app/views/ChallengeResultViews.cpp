@@ -1,5 +1,6 @@
 #include <string>
 
+#include "app/Mascot.h"
 #include "app/Screens.h"
 #include "app/views/Views.h"
 #include "app/views/Widgets.h"
@@ -50,6 +51,7 @@ void BuildChallengeWin(ViewContext& c) {
     challenge.winUIStars[static_cast<size_t>(i)] = &star.transform();
   }
 
+  challenge.spineWin = &AddMascotGraphic(Node(v, "Zuno", kCentre, {0.f, -430.f}, {150.f, 150.f}));
   Box(panel, "Stock Pill", kCentre, {0.f, 10.f}, {220.f, 70.f}, Color{0.f, 0.f, 0.f, 0.3f}, 35.f);
   UILabel& stock = Text(panel, "Star Stock", kCentre, {0.f, 10.f}, {210.f, 70.f}, 40.f, pal::Text, true);
   challenge.starsLabelText = &stock;
@@ -95,6 +97,7 @@ void BuildChallengeGameOver(ViewContext& c) {
   Veil(v, Color{0.02f, 0.03f, 0.08f, 0.8f});
   GameObject& panel = Panel(v, "Panel", {0.f, 0.f}, {470.f, 640.f}, pal::Panel);
   labels.lbl_ChallengesGO_Title = &Text(panel, "Title", kCentre, {0.f, -260.f}, {420.f, 48.f}, 32.f, pal::Muted, true);
+  challenge.spineGameOver = &AddMascotGraphic(Node(v, "Zuno", kCentre, {0.f, -400.f}, {150.f, 150.f}));
   labels.lbl_ChallengesGO_Fail = &Text(panel, "Fail", kCentre, {0.f, -180.f}, {420.f, 100.f}, 72.f, pal::Red, true);
 
   Button retry = MakeButton(panel, ui::kChallengeOverRetry, kCentre, {0.f, -40.f}, {360.f, 104.f}, pal::Gold,

@@ -13,6 +13,8 @@
 #include "game/core/GameConstants.h"
 #include "game/board/GameHandler.h"
 #include "game/board/LevelBuilder.h"
+#include "game/mascot/SpineHandler.h"
+#include "game/mascot/ZunoHandler.h"
 #include "game/presentation/SFX_Handler.h"
 #include "game/save/DataSerializer.h"
 #include "game/save/StoredKeys.h"
@@ -57,6 +59,8 @@ std::vector<RequiredLink> ChallengeHandler::RequiredLinks() const {
       {"ChallengeHandler.starPathDestination", starPathDestination != nullptr},
       {"ChallengeHandler.starsLabelTransform", starsLabelTransform != nullptr},
       {"ChallengeHandler.starsLabelText", starsLabelText != nullptr},
+      {"ChallengeHandler.spineWin", spineWin != nullptr},
+      {"ChallengeHandler.spineGameOver", spineGameOver != nullptr},
   };
   for (size_t i = 0; i < winUIStars.size(); ++i) {
     links.push_back({"ChallengeHandler.winUIStars", winUIStars[i] != nullptr});
@@ -150,6 +154,7 @@ void ChallengeHandler::HandleWin() {
   if (challengeLoader) challengeLoader->SetChallengeCompleted(currentChallengeId);
   if (AnalyticsHandler* analytics = AnalyticsHandler::Instance) analytics->SendChallengeWinEvent(currentChallengeId);
   if (LevelBuilder* builder = LevelBuilder::Required()) builder->ShowChallengeCompletedFX();
+  if (ZunoHandler* zuno = ZunoHandler::Required()) zuno->OnGameOver();
   if (BallPool* pool = BallPool::Required()) pool->OnGameOver();
   if (SplitBallsHandler* splits = SplitBallsHandler::Required()) splits->OnGameOver();
 }
@@ -197,10 +202,16 @@ void ChallengeHandler::StartBonusFlight() {
   }
 }
 
-void ChallengeHandler::SetSelectedSkin() {}
+void ChallengeHandler::SetSelectedSkin() {
+  const int skin = PlayerPrefsManager::GetSelectedSkinIndex();
+  if (skin < 0 || skin >= static_cast<int>(skinArray.size())) return;
+  for (SpineHandler* figure : {spineWin, spineGameOver})
+    if (figure) figure->EnableSkin(skinArray[static_cast<size_t>(skin)]);
+}
 
 void ChallengeHandler::ClearBoardAndBalls() {
   if (LevelBuilder* builder = LevelBuilder::Required()) builder->ClearChallengeLevel();
+  if (ZunoHandler* zuno = ZunoHandler::Required()) zuno->OnGameOver();
   if (BallPool* pool = BallPool::Required()) pool->OnGameOver();
   if (SplitBallsHandler* splits = SplitBallsHandler::Required()) splits->OnGameOver();
 }

@@ -16,6 +16,7 @@ namespace zuno {
 
 class ChallengeLoader;
 class LevelBonusStar;
+class SpineHandler;
 class UIButton;
 class UILabel;
 
@@ -36,6 +37,8 @@ class ChallengeHandler : public Component, public PlainInstance<ChallengeHandler
   UIButton* nextChallengeButton = nullptr;
   UIButton* nextChallengeAdsButton = nullptr;
   std::vector<std::string> skinArray;
+  SpineHandler* spineWin = nullptr;
+  SpineHandler* spineGameOver = nullptr;
   std::array<Transform*, 3> winUIStars{};
   std::array<std::vector<LevelBonusStar*>, 3> starSets;  // stars1, stars2, stars3
   std::array<Transform*, 3> starPathOrigin{};
