@@ -379,10 +379,16 @@ void AutoPlayer::BeforeFrame() {
 
   switch (phase_) {
     case Phase::Idle: {
-      // A challenge to give up: from the pause view, after its first turn.
-      if (tour_.quitChallenge && IsChallenge(s) && pool->TurnsEnded() > 0) {
+      // A challenge to give up from the pause view, when pausing is open to the player yet (it
+      // opens with the first results): no shot until the pause button takes.
+      if (tour_.quitChallenge && IsChallenge(s)) {
         UIFlow* flow = UIFlow::Current();
-        if (flow && flow->PressButton(ui::kHudPause)) return;
+        UIButton* pause = flow ? flow->FindButton(ui::kHudPause) : nullptr;
+        if (pause && pause->interactable) {
+          flow->PressButton(ui::kHudPause);
+          return;
+        }
+        tour_.quitChallenge = false;
       }
       if (!tour_.pausedThisRun && pool->TurnsEnded() % 7 == 3) {
         UIFlow* flow = UIFlow::Current();

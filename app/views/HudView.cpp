@@ -14,6 +14,21 @@ namespace zuno::app::views {
 
 namespace pal = uipalette;
 
+namespace {
+
+// The best level's caption goes with its value: a challenge, which has no best level, empties
+// the value and the caption disappears with it.
+class CaptionFollowsValue : public Component {
+ public:
+  UILabel* caption = nullptr;
+  UILabel* value = nullptr;
+  void LateUpdate() override {
+    if (caption && value) caption->SetEnabled(!value->GetText().empty());
+  }
+};
+
+}  // namespace
+
 GameObject& BuildHud(ViewContext& c) {
   GUI_Handler& gui = *c.set.gui;
   LabelsHandler& labels = *c.set.labels;
@@ -30,6 +45,9 @@ GameObject& BuildHud(ViewContext& c) {
   labels.lbl_Game_Best =
       &Text(v, "Best Caption", kTop, {-84.f, 94.f}, {160.f, 30.f}, 22.f, pal::Muted, false, TextAlignment::Right);
   gui.lbl_levelRecord = &Text(v, "Best", kTop, {86.f, 94.f}, {160.f, 30.f}, 22.f, pal::Gold, true, TextAlignment::Left);
+  auto& follow = v.AddComponent<CaptionFollowsValue>();
+  follow.caption = labels.lbl_Game_Best;
+  follow.value = gui.lbl_levelRecord;
 
   Box(v, "Stars Pill", kTopRight, {-96.f, 54.f}, {164.f, 58.f}, Color{0.f, 0.f, 0.f, 0.32f}, 29.f);
   gui.lbl_starsGameplay = &Text(v, "Stars", kTopRight, {-96.f, 54.f}, {150.f, 58.f}, 30.f, pal::Text, true);

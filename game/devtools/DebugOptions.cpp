@@ -11,6 +11,7 @@
 #include "game/localization/LocalizationManager.h"
 #include "game/save/DataSerializer.h"
 #include "game/save/PlayerPrefsManager.h"
+#include "game/screens/ChallengeLoader.h"
 #include "game/screens/GUI_Handler.h"
 #include "game/services/AdsHandler.h"
 
@@ -43,6 +44,10 @@ std::vector<DebugAction> DebugOptions::Actions() {
       action("RemoveStars", &DebugOptions::RemoveStars),
       action("UnlockAllSkins", &DebugOptions::UnlockAllSkins),
       action("LockAllSkins", &DebugOptions::LockAllSkins),
+      action("UnlockChallenge2", &DebugOptions::UnlockChallenge2),
+      action("UnlockChallenge3", &DebugOptions::UnlockChallenge3),
+      action("Unlock12Challenges", &DebugOptions::Unlock12Challenges),
+      action("Unlock120Challenges", &DebugOptions::Unlock120Challenges),
       action("Set200Ammo", &DebugOptions::Set200Ammo),
       action("SetNormalAmmo", &DebugOptions::SetNormalAmmo),
       action("ToggleLang", &DebugOptions::ToggleLang),
@@ -78,6 +83,28 @@ void DebugOptions::UnlockAllSkins() {
 void DebugOptions::LockAllSkins() {
   for (int i = 1; i < GameConstants::SkinCount; ++i) LockSkinFromTools(i);
 }
+
+namespace {
+
+// Challenges 1 ... last marked as won, in order, as winning them would.
+void CompleteChallenges(int last) {
+  if (ChallengeLoader* loader = ChallengeLoader::Required())
+    for (int id = 1; id <= last; ++id) loader->SetChallengeCompleted(id);
+}
+
+}  // namespace
+
+void DebugOptions::UnlockChallenge2() {
+  if (ChallengeLoader* loader = ChallengeLoader::Required()) loader->SetChallengeCompleted(1);
+}
+
+void DebugOptions::UnlockChallenge3() {
+  if (ChallengeLoader* loader = ChallengeLoader::Required()) loader->SetChallengeCompleted(2);
+}
+
+void DebugOptions::Unlock12Challenges() { CompleteChallenges(12); }
+
+void DebugOptions::Unlock120Challenges() { CompleteChallenges(119); }
 
 void DebugOptions::Set200Ammo() {
   if (BallPool::Instance) BallPool::Instance->SetBallCount(200);

@@ -30,6 +30,10 @@ class DebugOptions {
   void RemoveStars();
   void UnlockAllSkins();
   void LockAllSkins();
+  void UnlockChallenge2();
+  void UnlockChallenge3();
+  void Unlock12Challenges();
+  void Unlock120Challenges();
   void Set200Ammo();
   void SetNormalAmmo();
   void ToggleLang();

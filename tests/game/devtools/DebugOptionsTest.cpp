@@ -11,6 +11,7 @@
 #include "game/localization/LocalizationManager.h"
 #include "game/save/DataSerializer.h"
 #include "game/save/PlayerPrefsManager.h"
+#include "game/screens/ChallengeLoader.h"
 #include "tests/support/GameFixture.h"
 
 namespace zuno::test {
@@ -42,7 +43,8 @@ TEST_F(DebugOptionsTest, EveryActionIsACheatInDeclarationOrder) {
     names.push_back(a.name);
   }
   EXPECT_EQ(names, (std::vector<std::string>{
-                       "ClearPlayerPrefs", "Get100Stars", "RemoveStars", "UnlockAllSkins", "LockAllSkins", "Set200Ammo", "SetNormalAmmo", "ToggleLang", "TestThousandsFlowAmmo", "ToggleTimeScale",
+                       "ClearPlayerPrefs", "Get100Stars", "RemoveStars", "UnlockAllSkins", "LockAllSkins",
+                       "UnlockChallenge2", "UnlockChallenge3", "Unlock12Challenges", "Unlock120Challenges", "Set200Ammo", "SetNormalAmmo", "ToggleLang", "TestThousandsFlowAmmo", "ToggleTimeScale",
                        "ClearChallengeProgress", "ToggleInterstitials", "Add10MatchStars"}));
 }
 
@@ -101,6 +103,23 @@ TEST_F(DebugOptionsTest, StarsBallsLanguageAndRunStars) {
   const int stars = Handler().SessionStars();
   Run("Add10MatchStars");
   EXPECT_EQ(Handler().SessionStars(), stars + 10);
+}
+
+TEST_F(DebugOptionsTest, ChallengeUnlocksMarkChallengesWonInOrder) {
+  Frames(2);  // the catalogue has read its list
+  ASSERT_NE(ChallengeLoader::Instance, nullptr);
+  ChallengeLoader& loader = *ChallengeLoader::Instance;
+  const struct {
+    const char* action;
+    int completed;     // challenges 1 ... completed are won
+  } cases[] = {{"UnlockChallenge2", 1}, {"UnlockChallenge3", 2}, {"Unlock12Challenges", 12}, {"Unlock120Challenges", 119}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.action);
+    Run(c.action);
+    EXPECT_EQ(loader.GetCompletedChallenges(), c.completed);
+    EXPECT_TRUE(loader.IsChallengeUnlocked(c.completed + 1)) << "the next one opens";
+  }
+  EXPECT_FALSE(loader.Entries()[119].wasCompleted) << "the last one is left to play";
 }
 
 }  // namespace
