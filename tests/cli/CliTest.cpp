@@ -123,6 +123,39 @@ TEST_F(Cli, HeadlessReportDescribesTheRun) {
   EXPECT_GE(r["wall_seconds"].get<double>(), 0.0);
 }
 
+// A challenge named on the command line opens instead of the first view, with its level file's
+// board, tries and balls; the report tells the attempt and the catalogue's progress.
+TEST_F(Cli, AChallengeStartsDirectly) {
+  // Still locked on a new install: refused, nothing played.
+  const RunResult locked = Zuno({"--headless", "--frames", "1", "--challenge", "2", "--save-dir", SaveDir()}, dir / "l");
+  EXPECT_EQ(locked.exitCode, 2);
+  EXPECT_NE(locked.err.find("zuno: challenge 2 is locked"), std::string::npos) << locked.err;
+  EXPECT_TRUE(locked.out.empty());
+
+  const auto r = Report({"--frames", "90", "--challenge", "7", "--unlock-all", "--save-dir", SaveDir()});
+  ASSERT_TRUE(r.is_object());
+  EXPECT_EQ(r["state"], "CHALLENGE");
+  EXPECT_EQ(r["view"], "gameplay");
+  EXPECT_EQ(r["mode"], "challenge");
+  EXPECT_EQ(r["challenge"], 7);
+  EXPECT_EQ(r["tries_left"], 3);  // Level_7: 3 tries, 3 balls
+  EXPECT_EQ(r["ammo"], 3);
+  EXPECT_EQ(r["challenge_best_stars"], 0);
+  EXPECT_EQ(r["challenges_completed"], 0);
+  EXPECT_EQ(r["challenge_wins"], 0);
+  EXPECT_EQ(r["challenge_losses"], 0);
+  int bricks = 0, splits = 0;
+  for (const auto& s : r["squares"]) {
+    bricks += s["type"] == "BRICK";
+    splits += s["abilityType"] == "SPLIT";
+  }
+  EXPECT_EQ(bricks, 7);
+  EXPECT_EQ(splits, 1);
+  // The unlock is stored: the next start needs no --unlock-all.
+  const auto again = Report({"--frames", "30", "--challenge", "120", "--save-dir", SaveDir()});
+  EXPECT_EQ(again["challenge"], 120);
+}
+
 TEST_F(Cli, FirstRowRestsAfterTheFirstSlide) {
   const auto r = Report({"--frames", "60", "--seed", "1", "--save-dir", SaveDir()});
   ASSERT_TRUE(r.is_object());
@@ -179,6 +212,8 @@ TEST_F(Cli, EveryBadCommandLineIsOneLineAndExitCodeTwo) {
       {"--bogus"}, {"-x"}, {"frames"}, {"--frames=5"}, {"--"},
       // a save folder that cannot be one
       {"--headless", "--frames", "1", "--save-dir", file}, {"--headless", "--frames", "1", "--save-dir", file + "/sub"},
+      // a challenge that does not exist
+      {"--challenge"}, {"--challenge", "0"}, {"--challenge", "121"}, {"--challenge", "x"}, {"--challenge", "-3"},
   };
   for (const auto& args : cases) {
     std::string shown;
