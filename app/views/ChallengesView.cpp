@@ -16,6 +16,7 @@
 #include "game/screens/ChallengeSection.h"
 #include "game/screens/ChallengeSections.h"
 #include "game/screens/LabelsHandler.h"
+#include "game/screens/TutorialHandler.h"
 #include "game/screens/UiEvents.h"
 
 namespace zuno::app::views {
@@ -160,6 +161,10 @@ void BuildChallenges(ViewContext& c) {
   next.button->onClick.Subscribe([page] { page(1); });
 
   view.onShowStarted.Subscribe([&loader] { loader.RefreshCatalogue(); });
+  // The first visit explains the challenges.
+  view.onShown.Subscribe([] {
+    if (TutorialHandler* tutorials = TutorialHandler::Required()) tutorials->PlayChallengeTutorial();
+  });
   HideAimWhileShowing(c, view);
 }
 

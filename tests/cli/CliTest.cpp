@@ -442,14 +442,15 @@ TEST_F(Cli, AFirstLaunchPlaysEveryTutorialStageAsThePlayerPressesWhatTheyPointAt
   const fs::path shots = dir / "shots";
   const auto r = Report({"--autoplay", "--turns", "20", "--save-dir", SaveDir(), "--shots", shots.string()});
   ASSERT_TRUE(r.is_object());
-  EXPECT_EQ(r["tutorials_seen"], nlohmann::json::parse(R"(["First Star Tutorial", "First Launch", "First Gachapon"])"));
+  EXPECT_EQ(r["tutorials_seen"], nlohmann::json::parse(
+                                     R"(["First Star Tutorial", "First Launch", "First Gachapon", "Challenges Explanation"])"));
   std::vector<std::string> stages;
   for (const auto& entry : fs::directory_iterator(shots)) {
     const std::string name = entry.path().filename().string();
     if (name.find("_tutorial_") != std::string::npos) stages.push_back(name.substr(4));
   }
   std::sort(stages.begin(), stages.end());
-  EXPECT_EQ(stages, (std::vector<std::string>{"tutorial_firststar_0.png", "tutorial_gachapon_0.png",
+  EXPECT_EQ(stages, (std::vector<std::string>{"tutorial_challenges_0.png", "tutorial_firststar_0.png", "tutorial_gachapon_0.png",
                                               "tutorial_gachapon_1.png", "tutorial_gachapon_2.png",
                                               "tutorial_gachapon_3.png", "tutorial_gachapon_4.png",
                                               "tutorial_howtoplay_0.png", "tutorial_howtoplay_1.png",

@@ -22,7 +22,8 @@
 #include "game/board/LevelSquare.h"
 #include "game/core/GameRuntime.h"
 #include "game/screens/ChallengeHandler.h"
-#include "game/screens/TutorialFlags.h"
+#include "game/save/DataSerializer.h"
+#include "game/screens/TutorialHandler.h"
 #include "game/screens/UiEvents.h"
 
 namespace zuno::tools {
@@ -65,7 +66,7 @@ bool LevelPlayer::Start(int number) {
   options.streamingAssetsPath = dataDir_;
   runtime_ = std::make_unique<GameRuntime>(options);
   // The player has been here before: the game opens on the menu, not on a first endless run.
-  TutorialFlags::SetSeen(TutorialFlags::FirstLaunchKey);
+  DataSerializer::Save(std::string(TutorialHandler::FirstLaunchKey), true);
   runtime_->engine().scenes().Register(1, "Game", app::BuildGameScene);
   runtime_->engine().scenes().LoadScene(1);
   if (!RunUntil([] { return UIFlow::Current() && UIFlow::Current()->CurrentViewId() == "menu"; }, 2.f)) return false;

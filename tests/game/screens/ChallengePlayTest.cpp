@@ -15,6 +15,7 @@
 #include "game/screens/ChallengeHandler.h"
 #include "game/screens/ChallengeLoader.h"
 #include "game/screens/PauseHandler.h"
+#include "game/screens/TutorialHandler.h"
 #include "game/screens/UiEvents.h"
 #include "game/services/AdsHandler.h"
 #include "game/services/Services.h"
@@ -62,6 +63,7 @@ class ChallengePlayTest : public ScreensTest {
   void ToMenu(int unlocked = 1, const std::function<void()>& seed = [] {}) {
     ASSERT_NO_FATAL_FAILURE(BootWith([&] {
       Returning();
+      DataSerializer::Save(std::string(TutorialHandler::ChallengeTutorialKey), true);
       std::vector<ChallengeEntry> list;
       for (int i = 0; i < 120; ++i) list.push_back({i + 1, i < unlocked, i == unlocked, false});
       DataSerializer::Save("ChallengeEntries", list);
