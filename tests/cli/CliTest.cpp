@@ -132,7 +132,7 @@ TEST_F(Cli, AChallengeStartsDirectly) {
   EXPECT_NE(locked.err.find("zuno: challenge 2 is locked"), std::string::npos) << locked.err;
   EXPECT_TRUE(locked.out.empty());
 
-  const auto r = Report({"--frames", "90", "--challenge", "7", "--unlock-all", "--save-dir", SaveDir()});
+  const auto r = Report({"--frames", "150", "--challenge", "7", "--unlock-all", "--save-dir", SaveDir()});
   ASSERT_TRUE(r.is_object());
   EXPECT_EQ(r["state"], "CHALLENGE");
   EXPECT_EQ(r["view"], "gameplay");
@@ -152,7 +152,7 @@ TEST_F(Cli, AChallengeStartsDirectly) {
   EXPECT_EQ(bricks, 7);
   EXPECT_EQ(splits, 1);
   // The unlock is stored: the next start needs no --unlock-all.
-  const auto again = Report({"--frames", "30", "--challenge", "120", "--save-dir", SaveDir()});
+  const auto again = Report({"--frames", "150", "--challenge", "120", "--save-dir", SaveDir()});
   EXPECT_EQ(again["challenge"], 120);
 }
 
