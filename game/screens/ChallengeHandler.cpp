@@ -116,15 +116,22 @@ Routine ChallengeHandler::DelayedContinue() {
 void ChallengeHandler::OnChallengeGameOver(bool showInterstitial) {
   if (AnalyticsHandler* analytics = AnalyticsHandler::Instance) analytics->SendChallengeGameOverEvent(currentChallengeId);
   if (showInterstitial && AdsHandler::IsInterstitialReady()) AdsHandler::ShowInterstitialAd("ChallengeGameOver");
-  if (nextChallengeAdsButton) {
-    const bool nextLocked = currentChallengeId < ChallengeLoader::challengesCount && challengeLoader &&
-                            !challengeLoader->IsChallengeUnlocked(currentChallengeId + 1);
-    // An advert-only button never looks pressable while no advert can be shown.
-    nextChallengeAdsButton->SetInteractable(nextLocked && AdsHandler::IsRewardedAdReady());
-  }
+  if (nextChallengeAdsButton) nextChallengeAdsButton->SetInteractable(CanSkip());
   ++losses_;
   SetState(State::CHALLENGE_GAMEOVER);
   Raise(geOnChallengeGameOver);
+}
+
+// Only towards a challenge still locked, and (an advert-only button) only while an advert can be
+// shown: it never looks pressable when pressing would do nothing.
+bool ChallengeHandler::CanSkip() const {
+  return currentChallengeId < ChallengeLoader::challengesCount && challengeLoader &&
+         !challengeLoader->IsChallengeUnlocked(currentChallengeId + 1) && AdsHandler::IsRewardedAdReady();
+}
+
+void ChallengeHandler::LateUpdate() {
+  if (nextChallengeAdsButton && CurrentState() == State::CHALLENGE_GAMEOVER)
+    nextChallengeAdsButton->SetInteractable(CanSkip());
 }
 
 void ChallengeHandler::OnPauseQuit() { OnChallengeGameOver(false); }

@@ -52,6 +52,8 @@ class ChallengeHandler : public Component, public PlainInstance<ChallengeHandler
 
   void Awake() override;
   void OnDestroy() override;
+  // Skip follows whether an advert can be shown while the game-over view is up.
+  void LateUpdate() override;
   std::vector<RequiredLink> RequiredLinks() const;
 
   void Setup(int challengeId, int _tries);
@@ -92,6 +94,7 @@ class ChallengeHandler : public Component, public PlainInstance<ChallengeHandler
 
  private:
   int Score(int triesLeft) const;
+  bool CanSkip() const;
   void ClearBoardAndBalls();
   void StartBonusFlight();
   Routine DelayedContinue();

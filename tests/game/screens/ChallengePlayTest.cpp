@@ -327,6 +327,12 @@ TEST_F(ChallengePlayTest, NextAndSkipAreOfferedOnlyWhereTheyLead) {
     Challenge().OnChallengeGameOver(true);
     ASSERT_TRUE(ReachView(app::ui::kChallengeGameOver));
     EXPECT_EQ(Challenge().nextChallengeAdsButton->IsInteractable(), c.skip);
+    if (c.unlocked == 7 && !c.advert) {
+      // An advert that loads while the view is up opens the skip.
+      Ads().SetRewardedLoaded(true);
+      Frames(1);
+      EXPECT_TRUE(Challenge().nextChallengeAdsButton->IsInteractable());
+    }
     if (!c.skip) continue;
     ASSERT_TRUE(Tap(app::ui::kChallengeOverSkip));
     EXPECT_EQ(Ads().lastPlacement(), "SkipChallenge");
