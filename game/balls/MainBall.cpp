@@ -167,11 +167,24 @@ Routine MainBall::ResumeRoutine() {
   waitingForResume = false;
 }
 
-void MainBall::GUI_DelayedInputUnlock() { StartCoroutine(UnlockRoutine()); }
+void MainBall::GUI_DelayedInputUnlock() {
+  // The wait dies with the ball's object (a tutorial stopped by the game over): the lock then goes
+  // at once, or the next run could never shoot.
+  if (!gameObject().activeInHierarchy()) {
+    inputLock = false;
+    return;
+  }
+  unlockPending = true;
+  StartCoroutine(UnlockRoutine());
+}
 
 Routine MainBall::UnlockRoutine() {
   co_await Yielders::Seconds(0.25f);
-  inputLock = false;
+  inputLock = unlockPending = false;
+}
+
+void MainBall::OnDisable() {
+  if (unlockPending) inputLock = unlockPending = false;
 }
 
 }  // namespace zuno

@@ -30,6 +30,7 @@ class MainBall : public Ball {
 
   void Start() override;
   void OnEnable() override;
+  void OnDisable() override;
   void Update() override;
 
   glm::vec3 GetPosition() const { return transform().position(); }
@@ -60,6 +61,7 @@ class MainBall : public Ball {
   bool canShoot = true;
   bool waitingForResume = false;
   bool inputLock = false;
+  bool unlockPending = false;
   float speedUpTimer = 0.f;
   Transform* ammoLabelTransform = nullptr;
   glm::vec3 defaultLaunchPosition = Playfield::kLaunchPoint;

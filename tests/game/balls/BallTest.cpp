@@ -161,6 +161,30 @@ TEST_F(Balls, TheReleaseAimsAtWhereItLetsGo) {
   }
 }
 
+// A tutorial stopped by the game over asks for the delayed unlock just as the run ends and the
+// launch ball leaves play: the lock must not outlive the run, or no later shot is ever taken.
+TEST_F(Balls, TheInputLockNeverOutlivesTheRunThatSetIt) {
+  const struct {
+    const char* what;
+    bool unlockBeforeTheEnd;  // the unlock is asked while the ball is still in play
+  } cases[] = {{"unlock asked, then the run ends", true}, {"unlock asked after the run ended", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_NO_FATAL_FAILURE(FreshRun());
+    Main().SetInputLock(true);
+    if (c.unlockBeforeTheEnd) Main().GUI_DelayedInputUnlock();
+    Main().OnGameOver();
+    if (!c.unlockBeforeTheEnd) Main().GUI_DelayedInputUnlock();
+    Frames(30);
+    Main().gameObject().SetActive(true);
+    Frames(2);
+    ASSERT_TRUE(Main().CanShoot());
+    AimAndShoot({0.f, 1.f, 0.f});
+    Frames(2);
+    EXPECT_FALSE(Main().CanShoot()) << "the next run shoots";
+  }
+}
+
 TEST_F(Balls, EveryShotLeavesAtLeastFiveDegreesAboveTheFloorAndTheGuideShowsIt) {
   const struct {
     const char* what;
