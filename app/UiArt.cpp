@@ -35,15 +35,8 @@ std::vector<Shape> Speaker() {
           Shape::Polygon({{-0.2f, -0.13f}, {0.02f, -0.32f}, {0.02f, 0.32f}, {-0.2f, 0.13f}})};
 }
 
-SpritePtr Gradient(Color top, Color bottom, int bands) {
-  std::vector<Shape> shapes;
-  for (int i = 0; i < bands; ++i) {
-    const float t = (static_cast<float>(i) + 0.5f) / static_cast<float>(bands);
-    const Color c{top.r + (bottom.r - top.r) * t, top.g + (bottom.g - top.g) * t, top.b + (bottom.b - top.b) * t, 1.f};
-    const float y = 0.5f - (static_cast<float>(i) + 0.5f) / static_cast<float>(bands);
-    shapes.push_back(Shape::Rect({0.f, y}, {1.f, 1.02f / static_cast<float>(bands)}, c));
-  }
-  return MakeSprite(std::move(shapes), "backdrop");
+SpritePtr Gradient(Color top, Color bottom) {
+  return MakeSprite({Shape::Gradient({0.f, 0.f}, {1.f, 1.f}, top, bottom)}, "backdrop");
 }
 
 UiArt Build() {
@@ -119,7 +112,7 @@ UiArt Build() {
                          Shape::Rect({0.f, 0.f}, {w / 3.f, h}, white),
                          Shape::Rect({w / 3.f, 0.f}, {w / 3.f, h}, Color{0.93f, 0.16f, 0.22f, 1.f}), outline()},
                         "flag FR");
-  a.backdrop = Gradient(Color{0.16f, 0.13f, 0.36f, 1.f}, Color{0.05f, 0.07f, 0.16f, 1.f}, 32);
+  a.backdrop = Gradient(Color{0.16f, 0.13f, 0.36f, 1.f}, Color{0.05f, 0.07f, 0.16f, 1.f});
   return a;
 }
 

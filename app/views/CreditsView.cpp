@@ -20,20 +20,35 @@ namespace pal = uipalette;
 // Names only, so the credits read the same in every language.
 // clang-format off
 #define ZUNO_CREDITS_STAR "<color=#FFCC33><size=130%>\xe2\x98\x85</size></color>"
+#define ZUNO_CREDITS_LICENCE(x) "<size=80%><color=#AEB8EB>" x "</color></size>\n\n"
 const char* kCreditsText =
-    "\n\n\n\n\n\n\n"
+    "\n"
     "<size=160%><b><color=#FFCC33>ZUNO</color></b></size>\n"
     "<size=110%><b>BRICKS</b></size>\n"
-    "<color=#AEB8EB>" ZUNO_VERSION "</color>\n\n\n"
+    "<color=#AEB8EB>" ZUNO_VERSION "</color>\n\n"
     ZUNO_CREDITS_STAR "\n\n"
-    "<b>SDL2</b>\n<color=#AEB8EB>SDL2_ttf\nSDL2_image\nSDL2_mixer</color>\n\n"
-    "<b>Box2D</b>\n\n<b>glm</b>\n\n<b>spdlog</b>\n\n<b>cereal</b>\n\n<b>nlohmann/json</b>\n\n"
-    "<b>SQLite</b>\n\n<b>libcurl</b>\n\n<b>Dear ImGui</b>\n\n<b>GoogleTest</b>\n\n"
+    "<b>Zuno Bricks team</b>\n"
+    "<size=80%><color=#AEB8EB>Design, code, art, sound</color></size>\n\n"
     ZUNO_CREDITS_STAR "\n\n"
-    "<b>DejaVu Fonts</b>\n\n"
-    ZUNO_CREDITS_STAR "\n\n\n"
+    "<b>League Spartan</b>\n" ZUNO_CREDITS_LICENCE("SIL Open Font License 1.1")
+    "<b>DejaVu Sans</b>\n" ZUNO_CREDITS_LICENCE("Bitstream Vera licence")
+    ZUNO_CREDITS_STAR "\n\n"
+    "<b>SDL2</b>\n<color=#AEB8EB>SDL2_ttf  SDL2_image  SDL2_mixer</color>\n" ZUNO_CREDITS_LICENCE("zlib licence")
+    "<b>Box2D</b>\n" ZUNO_CREDITS_LICENCE("MIT licence")
+    "<b>glm</b>\n" ZUNO_CREDITS_LICENCE("MIT licence")
+    "<b>spdlog</b>\n" ZUNO_CREDITS_LICENCE("MIT licence")
+    "<b>cereal</b>\n" ZUNO_CREDITS_LICENCE("BSD 3-clause licence")
+    "<b>nlohmann/json</b>\n" ZUNO_CREDITS_LICENCE("MIT licence")
+    "<b>SQLite</b>\n" ZUNO_CREDITS_LICENCE("public domain")
+    "<b>libcurl</b>\n" ZUNO_CREDITS_LICENCE("curl licence (MIT style)")
+    "<b>cpp-httplib</b>\n" ZUNO_CREDITS_LICENCE("MIT licence")
+    "<b>Dear ImGui</b>\n" ZUNO_CREDITS_LICENCE("MIT licence")
+    "<b>stb</b>\n" ZUNO_CREDITS_LICENCE("MIT licence or public domain")
+    "<b>GoogleTest</b>\n" ZUNO_CREDITS_LICENCE("BSD 3-clause licence")
+    ZUNO_CREDITS_STAR "\n\n"
     "<size=300%><color=#FFCC33>\xe2\x99\xa5</color></size>\n"
     "\n\n\n\n\n\n\n\n";
+#undef ZUNO_CREDITS_LICENCE
 #undef ZUNO_CREDITS_STAR
 // clang-format on
 

@@ -329,6 +329,22 @@ void RenderContext::FillCircle(glm::vec2 center, float radius, const Color& colo
   FillEllipse(center, {radius, radius}, color);
 }
 
+// Vertex colours blend top to bottom on the GPU: no bands, no seams. No fringe, since a
+// backdrop's edges lie on or beyond the screen's.
+void RenderContext::FillGradient(glm::vec2 center, glm::vec2 size, const Color& top, const Color& bottom) {
+  const glm::vec2 h = size * 0.5f;
+  // Unit space is y-up: the top edge is at +y.
+  const SDL_Color ct = ToSdl(top), cb = ToSdl(bottom);
+  UseTexture(nullptr);
+  Reserve(4);
+  const int a = Vertex(Apply(full_, center + glm::vec2(-h.x, h.y)), ct);
+  const int b = Vertex(Apply(full_, center + glm::vec2(h.x, h.y)), ct);
+  const int c = Vertex(Apply(full_, center + glm::vec2(h.x, -h.y)), cb);
+  const int d = Vertex(Apply(full_, center + glm::vec2(-h.x, -h.y)), cb);
+  Triangle(a, b, c);
+  Triangle(a, c, d);
+}
+
 void RenderContext::FillEllipse(glm::vec2 center, glm::vec2 radii, const Color& color) {
   EllipsePath(center, radii, local_);
   TransformToPx(local_, path_);
@@ -413,6 +429,9 @@ void RenderContext::DrawShape(const Shape& shape, const Color& tint) {
     case Shape::Kind::Triangle:
     case Shape::Kind::Polygon:
       outline ? DrawPolygonOutline(shape.points, shape.thickness, c) : FillPolygon(shape.points, c);
+      break;
+    case Shape::Kind::Gradient:
+      FillGradient(shape.center, shape.size, c, Tinted(shape.bottomColor, tint));
       break;
     case Shape::Kind::Line:
       if (shape.points.size() >= 2) DrawLine(shape.points[0], shape.points[1], shape.thickness, c);

@@ -55,6 +55,7 @@ class RenderContext {
   void FillRoundedRect(glm::vec2 center, glm::vec2 size, float radius, const Color& color);
   void FillCircle(glm::vec2 center, float radius, const Color& color);
   void FillEllipse(glm::vec2 center, glm::vec2 radii, const Color& color);
+  void FillGradient(glm::vec2 center, glm::vec2 size, const Color& top, const Color& bottom);
   void FillTriangle(glm::vec2 a, glm::vec2 b, glm::vec2 c, const Color& color);
   // Convex, or star-shaped about the centroid of its points.
   void FillPolygon(std::span<const glm::vec2> points, const Color& color);

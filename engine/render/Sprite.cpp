@@ -11,6 +11,13 @@ Shape Shape::Rect(glm::vec2 center, glm::vec2 size, Color color) {
   return s;
 }
 
+Shape Shape::Gradient(glm::vec2 center, glm::vec2 size, Color top, Color bottom) {
+  Shape s = Rect(center, size, top);
+  s.kind = Kind::Gradient;
+  s.bottomColor = bottom;
+  return s;
+}
+
 Shape Shape::RoundedRect(glm::vec2 center, glm::vec2 size, float radius, Color color) {
   Shape s = Rect(center, size, color);
   s.kind = Kind::RoundedRect;

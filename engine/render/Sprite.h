@@ -12,10 +12,11 @@ namespace zuno {
 // Sprite, local units in a ShapeRenderer); y points up. A thickness above zero turns a rect,
 // rounded rect, circle or polygon into its outline, centred on the edge.
 struct Shape {
-  enum class Kind : uint8_t { Rect, RoundedRect, Circle, Triangle, Polygon, Line };
+  enum class Kind : uint8_t { Rect, RoundedRect, Circle, Triangle, Polygon, Line, Gradient };
 
   Kind kind = Kind::Rect;
   Color color = Color::White();
+  Color bottomColor = Color::White();  // a gradient's colour at its bottom edge (`color` at the top)
   glm::vec2 center{0.f, 0.f};
   glm::vec2 size{1.f, 1.f};       // rects: extents; circles: diameters (unequal ones make an ellipse)
   float radius = 0.f;             // corner radius of a rounded rect
@@ -31,6 +32,8 @@ struct Shape {
   static Shape Triangle(glm::vec2 a, glm::vec2 b, glm::vec2 c, Color color = Color::White());
   static Shape Polygon(std::vector<glm::vec2> points, Color color = Color::White());
   static Shape Line(glm::vec2 a, glm::vec2 b, float width, Color color = Color::White());
+  // A rect blended smoothly from `top` to `bottom`, with hard edges (for backdrops).
+  static Shape Gradient(glm::vec2 center, glm::vec2 size, Color top, Color bottom);
   static Shape RectOutline(glm::vec2 center, glm::vec2 size, float thickness, Color color = Color::White());
   static Shape RoundedRectOutline(glm::vec2 center, glm::vec2 size, float radius, float thickness,
                                   Color color = Color::White());

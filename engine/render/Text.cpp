@@ -14,7 +14,10 @@ namespace zuno {
 namespace {
 
 std::string g_regularPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-std::string g_boldPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+// Bold text (titles, numbers, buttons) is set in a display face; a run with a character that
+// face lacks falls back to the text family's bold, which covers every accent and symbol.
+std::string g_boldPath = "/usr/share/fonts/opentype/league-spartan/LeagueSpartan-Bold.otf";
+std::string g_fallbackBoldPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 
 // Icons sit on the baseline like a capital letter, slightly dipping below it.
 constexpr float kIconAscent = 0.86f;
@@ -150,9 +153,10 @@ std::vector<RichTextRun> ParseRichText(std::string_view text) {
 
 // ---------------------------------------------------------------------------------------------
 
-void TextEngine::SetFontPaths(std::string regular, std::string bold) {
+void TextEngine::SetFontPaths(std::string regular, std::string bold, std::string fallbackBold) {
   g_regularPath = std::move(regular);
   g_boldPath = std::move(bold);
+  g_fallbackBoldPath = std::move(fallbackBold);
 }
 
 TextEngine::TextEngine(SDL_Renderer* renderer) : renderer_(renderer) {
@@ -183,20 +187,40 @@ int TextEngine::QuantizePx(float px) {
   return std::clamp(q, 1, kMaxPx);
 }
 
-TTF_Font* TextEngine::Font(bool bold, int px) {
+TTF_Font* TextEngine::Font(bool bold, int px) { return Font(bold ? Face::Display : Face::Regular, px); }
+
+TTF_Font* TextEngine::Font(Face face, int px) {
   if (!ttfReady_) return nullptr;
   px = std::clamp(px, 1, kMaxPx);
-  const int key = px * 2 + (bold ? 1 : 0);
+  const int key = px * 4 + static_cast<int>(face);
   auto it = fonts_.find(key);
   if (it != fonts_.end()) return it->second;
-  TTF_Font* font = TTF_OpenFont((bold ? g_boldPath : g_regularPath).c_str(), px);
-  if (!font && bold) font = TTF_OpenFont(g_regularPath.c_str(), px);
+  TTF_Font* font = nullptr;
+  if (face == Face::Display) font = TTF_OpenFont(g_boldPath.c_str(), px);
+  if (!font && face != Face::Regular) font = TTF_OpenFont(g_fallbackBoldPath.c_str(), px);
+  if (!font) font = TTF_OpenFont(g_regularPath.c_str(), px);
   if (!font && !fontErrorLogged_) {
     fontErrorLogged_ = true;
     Log::Error(std::string("Text: cannot open font ") + g_regularPath + ": " + TTF_GetError());
   }
   fonts_.emplace(key, font);  // a failure is remembered too, so it is not retried every frame
   return font;
+}
+
+TextEngine::Face TextEngine::FaceFor(bool bold, std::string_view text, int px) {
+  if (!bold) return Face::Regular;
+  TTF_Font* display = Font(Face::Display, px);
+  if (!display) return Face::FallbackBold;
+  for (size_t i = 0; i < text.size();) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    const int len = b < 0x80 ? 1 : (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xE ? 3 : (b >> 3) == 0x1E ? 4 : 1;
+    uint32_t cp = len == 1 ? b : b & (0xFFu >> (len + 1));
+    for (int k = 1; k < len && i + static_cast<size_t>(k) < text.size(); ++k)
+      cp = (cp << 6) | (static_cast<unsigned char>(text[i + static_cast<size_t>(k)]) & 0x3Fu);
+    i += static_cast<size_t>(len);
+    if (cp > ' ' && !TTF_GlyphIsProvided32(display, cp)) return Face::FallbackBold;
+  }
+  return Face::Display;
 }
 
 bool TextEngine::fontsLoaded() { return Font(false, 16) != nullptr; }
@@ -293,7 +317,8 @@ void TextEngine::Build(Entry& entry) {
   for (const RichTextRun& run : runs_) {
     const int px = std::clamp(static_cast<int>(std::lround(static_cast<float>(entry.basePx) * run.size)), 1, kMaxPx);
     const bool runBold = entry.bold || run.bold;
-    TTF_Font* font = Font(runBold, px);
+    const Face face = FaceFor(runBold, run.text, px);
+    TTF_Font* font = Font(face, px);
     if (!font) continue;
     open = -1;
     if (run.sprite >= 0) {
@@ -348,6 +373,7 @@ void TextEngine::Build(Entry& entry) {
         p.text = std::move(token);
         p.fontPx = px;
         p.bold = runBold;
+        p.face = face;
         p.color = run.color;
         p.line = static_cast<int>(lines.size()) - 1;
         p.x = penX;
@@ -368,6 +394,7 @@ void TextEngine::Build(Entry& entry) {
           q.text = std::move(token);
           q.fontPx = px;
           q.bold = runBold;
+          q.face = face;
           q.color = run.color;
           q.line = static_cast<int>(lines.size()) - 1;
           q.x = 0.f;
@@ -407,7 +434,7 @@ void TextEngine::Build(Entry& entry) {
     if (p.sprite >= 0) {
       p.y = base - kIconAscent * p.h;
     } else {
-      TTF_Font* f = Font(p.bold, p.fontPx);
+      TTF_Font* f = Font(p.face, p.fontPx);
       p.y = base - static_cast<float>(TTF_FontAscent(f));
       p.h = static_cast<float>(TTF_FontHeight(f));
     }
@@ -420,7 +447,7 @@ void TextEngine::Build(Entry& entry) {
 
 SDL_Texture* TextEngine::PieceTexture(TextLayout::Piece& piece) {
   if (piece.texture || !renderer_ || piece.sprite >= 0 || piece.text.empty()) return piece.texture;
-  TTF_Font* font = Font(piece.bold, piece.fontPx);
+  TTF_Font* font = Font(piece.face, piece.fontPx);
   if (!font) return nullptr;
   SDL_Surface* surface = TTF_RenderUTF8_Blended(font, piece.text.c_str(), SDL_Color{255, 255, 255, 255});
   if (!surface) return nullptr;

@@ -50,12 +50,17 @@ struct TextOptions {
 };
 
 // Text laid out in pixels of one font size: pieces are runs of one style on one line, or icons.
+// Regular: the text family. Display: the face of bold text. FallbackBold: bold text with a
+// character the display face lacks.
+enum class FontFace : uint8_t { Regular = 0, Display = 1, FallbackBold = 2 };
+
 struct TextLayout {
   struct Piece {
     std::string text;  // empty for an icon
     int sprite = -1;
     int fontPx = 0;
     bool bold = false;
+    FontFace face = FontFace::Regular;
     std::optional<Color> color;
     int line = 0;
     float x = 0.f, y = 0.f, w = 0.f, h = 0.f;  // box from the block's top left, y down
@@ -82,15 +87,19 @@ class TextEngine {
   TextLayout& Layout(std::string_view text, int basePx, bool rich, bool bold, int boxPx);
   // The texture of a text piece (white glyphs on transparent, tinted when drawn), or null.
   SDL_Texture* PieceTexture(TextLayout::Piece& piece);
+  using Face = FontFace;
   TTF_Font* Font(bool bold, int px);
+  TTF_Font* Font(Face face, int px);
+  // The face a run is set in: bold runs use the display face unless it lacks one of their characters.
+  Face FaceFor(bool bold, std::string_view text, int px);
   // Pixel sizes are rounded to a limited set so that scaling animations reuse textures.
   static int QuantizePx(float px);
   // Ages the cache; the device calls it once per frame, after the frame's batch went to SDL.
   void EndFrame();
   size_t cachedLayouts() const { return layouts_.size(); }
 
-  // Font files (DejaVu by default).
-  static void SetFontPaths(std::string regular, std::string bold);
+  // Font files: regular text, the display face of bold text, the bold that stands in for it.
+  static void SetFontPaths(std::string regular, std::string bold, std::string fallbackBold);
   static constexpr int kMaxPx = 512;
 
  private:

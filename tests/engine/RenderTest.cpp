@@ -508,6 +508,45 @@ TEST_F(RenderTest, LabelsRedrawnEveryFrameReuseTheirLayout) {
   EXPECT_EQ(TextEngine::QuantizePx(1e9f), TextEngine::kMaxPx);
 }
 
+TEST_F(RenderTest, BoldRunsUseTheDisplayFaceUnlessItLacksACharacter) {
+  TextEngine& text = device->text();
+  struct Case {
+    const char* text;
+    bool bold;
+    FontFace face;
+  };
+  const Case cases[] = {
+      {"Play", true, FontFace::Display},
+      {"Grösse 12", true, FontFace::Display},  // accents are in the display face
+      {"3 \xE2\x98\x85", true, FontFace::FallbackBold},  // the star is not
+      {"Play", false, FontFace::Regular},
+  };
+  for (const Case& c : cases) {
+    TextLayout& layout = text.Layout(c.text, 24, false, c.bold, 0);
+    ASSERT_FALSE(layout.pieces.empty()) << c.text;
+    for (const auto& piece : layout.pieces) EXPECT_EQ(piece.face, c.face) << c.text;
+    EXPECT_NE(text.Font(c.face, 24), nullptr) << c.text;
+  }
+  // The two bold faces are different fonts, so the display face really is in use.
+  EXPECT_NE(text.Font(FontFace::Display, 24), text.Font(FontFace::FallbackBold, 24));
+}
+
+TEST_F(RenderTest, AGradientBlendsWithoutBandsOrSeams) {
+  Add<ShapeRenderer>({0.f, 0.f}, Shape::Gradient({0.f, 0.f}, {5.f, 10.f}, kRed, kBlue));
+  SurfacePtr frame = Draw();
+  int previousRed = 256;
+  for (int y = 2; y < 398; ++y) {
+    const Rgba p = PixelOf(frame.get(), 100, y);
+    // Red falls steadily from top to bottom: never up, never by more than a couple of levels.
+    EXPECT_LE(p.r, previousRed) << "row " << y;
+    EXPECT_GE(p.r, previousRed - 3) << "row " << y << " " << Describe(p);
+    EXPECT_NEAR(p.r + p.b, 255, 3) << "row " << y << " " << Describe(p);
+    previousRed = p.r;
+  }
+  EXPECT_TRUE(Near(PixelOf(frame.get(), 100, 1), kRed, 4));
+  EXPECT_TRUE(Near(PixelOf(frame.get(), 100, 398), kBlue, 4));
+}
+
 // --- output ------------------------------------------------------------------------------------
 
 TEST_F(RenderTest, FramesAreWrittenAsPng) {
