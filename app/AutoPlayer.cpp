@@ -21,7 +21,6 @@
 #include "engine/ui/UIView.h"
 #include "app/Screens.h"
 #include "app/views/AdvertView.h"
-#include "engine/Engine.h"
 #include "game/services/AdsHandler.h"
 #include "game/core/GameConstants.h"
 #include "game/save/PlayerPrefsManager.h"
@@ -213,8 +212,7 @@ const ScreenRow* FindScreenRow(std::string_view view) {
 }
 
 bool AutoPlayer::WatchAdvert() {
-  Engine* engine = Engine::Current();
-  AdvertOverlay* ad = engine ? engine->scenes().FindObjectOfType<AdvertOverlay>() : nullptr;
+  AdvertOverlay* ad = AdvertOverlay::Instance;
   if (!ad || !ad->showing()) {
     advertSince_ = -1.0;
     return false;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/GameObject.h"
+#include "game/core/Instances.h"
 
 namespace zuno {
 class HouseAdvertising;
@@ -36,7 +37,7 @@ struct HouseAdvertTexts {
 // after a few seconds, a rewarded advert with a countdown that pays only when it runs out (a
 // close before that forfeits the reward), and the banner at the bottom of the main menu. Times
 // are real seconds: fast-forward does not shorten an advert.
-class AdvertOverlay : public Component {
+class AdvertOverlay : public Component, public PlainInstance<AdvertOverlay> {
  public:
   static constexpr float kInterstitialCloseDelay = 3.f;
   static constexpr float kRewardedSeconds = 10.f;
@@ -54,6 +55,8 @@ class AdvertOverlay : public Component {
   UIButton* close = nullptr;
   UILabel* closeLabel = nullptr;
 
+  void Awake() override { RegisterInstance(this); }
+  void OnDestroy() override { UnregisterInstance(this); }
   void Update() override;
   // The player's close button.
   void Close();
