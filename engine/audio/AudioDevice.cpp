@@ -130,6 +130,7 @@ struct State {
   long long started = 0;
   long long stolen = 0;
   long long dropped = 0;
+  float bus = 1.f;  // the turning down that keeps the voices' sum under full scale
 };
 
 State& S() {
@@ -138,7 +139,22 @@ State& S() {
   return *state;
 }
 
-float OutputLevel(const Voice& v) { return std::clamp(v.volume * AudioMixer::Main().MasterGain(), 0.f, 1.f); }
+float VoiceLevel(const Voice& v) { return std::clamp(v.volume * AudioMixer::Main().VoiceGain(), 0.f, 1.f); }
+
+float OutputLevel(const Voice& v) { return VoiceLevel(v) * S().bus; }
+
+// With headroom on, every voice peaks at most at its level, so levels summing to 1 or less
+// cannot clip; above that all voices are turned down alike. Re-applies every voice's level.
+void Rebalance() {
+  State& s = S();
+  float sum = 0.f;
+  if (AudioMixer::Main().headroom())
+    for (const Voice& v : s.voices)
+      if (v.id != 0) sum += VoiceLevel(v);
+  s.bus = sum > 1.f ? 1.f / sum : 1.f;
+  for (int i = 0; i < AudioDevice::kMaxVoices; ++i)
+    if (s.voices[static_cast<size_t>(i)].id != 0) s.output->Apply(i, OutputLevel(s.voices[static_cast<size_t>(i)]));
+}
 
 double Elapsed(const Voice& v) { return std::max(0.0, S().output->Now() - v.start) * static_cast<double>(v.rate); }
 
@@ -158,6 +174,7 @@ void Release(int slot) {
   s.output->Halt(slot);
   s.voices[static_cast<size_t>(slot)] = Voice{};
   s.order[static_cast<size_t>(slot)] = 0;
+  if (s.bus < 1.f) Rebalance();  // the others may come back up
 }
 
 int Find(VoiceId id) {
@@ -245,8 +262,11 @@ VoiceId AudioDevice::Play(std::shared_ptr<const AudioClip> clip, float volume, f
     ++s.dropped;
     return 0;
   }
-  s.output->Apply(slot, OutputLevel(v));
   s.order[static_cast<size_t>(slot)] = s.nextOrder++;
+  if (AudioMixer::Main().headroom())
+    Rebalance();
+  else
+    s.output->Apply(slot, OutputLevel(v));
   ++s.started;
   return v.id;
 }
@@ -287,7 +307,10 @@ void AudioDevice::SetVolume(VoiceId id, float volume) {
   if (slot < 0) return;
   Voice& v = S().voices[static_cast<size_t>(slot)];
   v.volume = std::clamp(volume, 0.f, 1.f);
-  S().output->Apply(slot, OutputLevel(v));
+  if (AudioMixer::Main().headroom())
+    Rebalance();
+  else
+    S().output->Apply(slot, OutputLevel(v));
 }
 
 float AudioDevice::OutputVolume(VoiceId id) {
@@ -300,11 +323,7 @@ const AudioClip* AudioDevice::ClipOf(VoiceId id) {
   return slot < 0 ? nullptr : S().voices[static_cast<size_t>(slot)].clip.get();
 }
 
-void AudioDevice::RefreshVolumes() {
-  State& s = S();
-  for (int i = 0; i < kMaxVoices; ++i)
-    if (s.voices[static_cast<size_t>(i)].id != 0) s.output->Apply(i, OutputLevel(s.voices[static_cast<size_t>(i)]));
-}
+void AudioDevice::RefreshVolumes() { Rebalance(); }
 
 int AudioDevice::activeVoices() {
   int n = 0;

@@ -40,7 +40,8 @@ class AudioDevice {
   // Seconds into the clip (wrapping for a loop); 0 once the voice has ended.
   static float Position(VoiceId id);
   static void SetVolume(VoiceId id, float volume);
-  // The level the voice is actually mixed at: its volume times the master gain, at most 1.
+  // The level the voice is actually mixed at: its volume times the master gain (the gain under
+  // the mixer's headroom, turned down with the others when they would clip), at most 1.
   static float OutputVolume(VoiceId id);
   static const AudioClip* ClipOf(VoiceId id);
   // Re-applies the master gain to every voice (the main mixer calls it when "masterVolume" changes).

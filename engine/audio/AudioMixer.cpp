@@ -50,6 +50,19 @@ float AudioMixer::MasterGain() const {
   return DecibelsToGain(db);
 }
 
+void AudioMixer::SetHeadroom(std::optional<float> unityDb) {
+  headroom_ = unityDb;
+  if (this == &Main()) AudioDevice::RefreshVolumes();
+}
+
+float AudioMixer::VoiceGain() const {
+  if (!headroom_) return MasterGain();
+  float db = 0.f;
+  if (!GetFloat(kMasterVolume, db)) return 1.f;
+  if (db <= kMinDb) return 0.f;
+  return DecibelsToGain(std::min(db, *headroom_) - *headroom_);
+}
+
 float AudioMixer::DecibelsToGain(float decibels) {
   if (decibels <= kMinDb) return 0.f;
   return std::pow(10.f, decibels / 20.f);

@@ -1,5 +1,6 @@
 #pragma once
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -45,10 +46,19 @@ class AudioMixer {
   float MasterGain() const;
   static float DecibelsToGain(float decibels);
 
+  // Headroom: "masterVolume" at `unityDb` plays every voice at its own volume (louder settings
+  // are cut back to it), and when the voices together would pass full scale all of them are
+  // turned down alike, so the sum never clips. Off (nullopt) to begin with.
+  void SetHeadroom(std::optional<float> unityDb);
+  const std::optional<float>& headroom() const { return headroom_; }
+  // The gain each voice's volume is mixed at before the bus's own turning down.
+  float VoiceGain() const;
+
  private:
   std::string name_;
   AudioMixerGroup master_;
   std::map<std::string, float, std::less<>> parameters_;
+  std::optional<float> headroom_;
 };
 
 }  // namespace zuno

@@ -11,9 +11,15 @@ namespace zuno {
 
 void SFX_Handler::Awake() { RegisterInstance(this); }
 
-void SFX_Handler::OnDestroy() { UnregisterInstance(this); }
+void SFX_Handler::OnDestroy() {
+  AudioMixer::Main().SetHeadroom(std::nullopt);
+  UnregisterInstance(this);
+}
 
 void SFX_Handler::Start() {
+  // "On" is the loudest the mix gets: voices keep their own balance (music under the effects)
+  // and a volley of hits is turned down together instead of clipping.
+  AudioMixer::Main().SetHeadroom(kVolumeOn);
   SetMasterVolume(IsAudioEnabled() ? kVolumeOn : kVolumeOff);
   AudioClipQueue.clear();
   if (IsAudioEnabled() && musicSource) musicSource->Play();

@@ -247,6 +247,56 @@ TEST_F(SoundDesk, MusicStartsAgainInTheFrameAfterItEnds) {
   EXPECT_EQ(AudioDevice::voicesStarted() - before, 1);
 }
 
+// The mix as the output would sum it: every voice's samples at the level it is mixed at.
+float MixPeak(const std::vector<VoiceId>& voices) {
+  std::vector<float> mix;
+  for (VoiceId id : voices) {
+    const AudioClip* clip = AudioDevice::ClipOf(id);
+    if (!clip) continue;
+    const float level = AudioDevice::OutputVolume(id);
+    const std::vector<float>& d = clip->data();
+    if (mix.size() < d.size()) mix.resize(d.size(), 0.f);
+    for (size_t k = 0; k < d.size(); ++k) mix[k] += level * d[k];
+  }
+  float peak = 0.f;
+  for (float v : mix) peak = std::max(peak, std::abs(v));
+  return peak;
+}
+
+TEST_F(SoundDesk, WithAudioOnTheMusicSitsUnderTheHitsAndAVolleyNeverClips) {
+  Build(true);
+  music->Stop();
+  music->SetClip(SoundBank::Music());
+  music->SetVolume(0.45f);  // as the scene sets it
+  music->Play();
+  ASSERT_EQ(MasterVolume(), SFX_Handler::kVolumeOn);
+  ASSERT_EQ(music->Voices().size(), 1u);
+  const VoiceId tune = music->Voices()[0];
+  fx->PlayOneShot(SoundBank::Hit());
+  ASSERT_EQ(fx->Voices().size(), 1u);
+  EXPECT_LT(AudioDevice::OutputVolume(tune), 0.7f * AudioDevice::OutputVolume(fx->Voices()[0]))
+      << "the balance the volumes set is kept, not flattened at full scale";
+
+  // A volley: a hit for every free voice, all in the same instant, on top of the music.
+  for (int i = 1; i < AudioDevice::kMaxVoices - 1; ++i) fx->PlayOneShot(SoundBank::Hit());
+  std::vector<VoiceId> all = fx->Voices();
+  all.push_back(tune);
+  ASSERT_EQ(all.size(), static_cast<size_t>(AudioDevice::kMaxVoices));
+  EXPECT_LE(MixPeak(all), 1.f) << "the summed mix stays under full scale";
+  EXPECT_GT(MixPeak(all), 0.1f) << "and is still heard";
+
+  // Without the headroom the same volley clips: the check above is a real one.
+  AudioMixer::Main().SetHeadroom(std::nullopt);
+  EXPECT_GT(MixPeak(all), 1.f);
+  AudioMixer::Main().SetHeadroom(SFX_Handler::kVolumeOn);
+
+  // Once the volley is over the music comes back to its own level.
+  const float ducked = AudioDevice::OutputVolume(tune);
+  for (VoiceId id : fx->Voices()) AudioDevice::Stop(id);
+  EXPECT_GT(AudioDevice::OutputVolume(tune), ducked);
+  EXPECT_NEAR(AudioDevice::OutputVolume(tune), 0.45f, 1e-3f);
+}
+
 TEST_F(SoundDesk, ToggleAudioFlipsTheMixerFromItsOwnValueAndLogsBoth) {
   Build();
   LogCapture log;
