@@ -2,7 +2,9 @@
 
 #include <SDL2/SDL_keycode.h>
 
+#include "app/Screens.h"
 #include "engine/Input.h"
+#include "engine/ui/UIFlow.h"
 #include "game/balls/BallPool.h"
 #include "game/balls/MainBall.h"
 #include "game/board/GameHandler.h"
@@ -10,7 +12,19 @@
 
 namespace zuno::app {
 
+namespace {
+
+// What Escape presses, the first one the player could press now: pause during play, and the
+// way back (or on) everywhere else. The main menu has none, so Escape does nothing there.
+constexpr const char* kEscapeButtons[] = {
+    ui::kHudPause,       ui::kPauseResume,   ui::kSettingsBack, ui::kCreditsBack,   ui::kSkinsBack,
+    ui::kGachaponBack,   ui::kChallengesBack, ui::kNewSkinClose,
+};
+
+}  // namespace
+
 void KeyboardShortcuts::Update() {
+  if (Input::GetKeyDown(SDLK_ESCAPE)) PressBack();
   BallPool* pool = BallPool::Instance;
   GameHandler* gh = GameHandler::Instance;
   if (!pool || !gh || !pool->mainBall) return;
@@ -21,6 +35,19 @@ void KeyboardShortcuts::Update() {
   if (!volley || !GUI_Handler::Instance || !GUI_Handler::Instance->InteractionButtonsShown()) return;
   if (Input::GetKeyDown(SDLK_f)) GUI_Handler::Instance->GUI_OnFastforwardPressed();
   if (Input::GetKeyDown(SDLK_r)) pool->GUI_RetractRemainingBalls();
+}
+
+bool KeyboardShortcuts::PressBack() {
+  UIFlow* flow = UIFlow::Current();
+  if (!flow) return false;
+  for (const char* id : kEscapeButtons)
+    if (flow->PressButton(id)) return true;
+  return false;
+}
+
+bool KeyboardShortcuts::PauseRun() {
+  UIFlow* flow = UIFlow::Current();
+  return flow && flow->PressButton(ui::kHudPause);
 }
 
 }  // namespace zuno::app

@@ -217,6 +217,7 @@ int RunProgram(const Options& o) {
       std::cerr << "zuno: could not open a window (" << SDL_GetError() << "); try --headless\n";
       return 1;
     }
+    window->onFocusLost = [] { KeyboardShortcuts::PauseRun(); };
   }
 
   const auto wallStart = std::chrono::steady_clock::now();

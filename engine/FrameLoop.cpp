@@ -28,8 +28,7 @@ WindowPresenter::WindowPresenter(Window& window)
 WindowPresenter::~WindowPresenter() = default;
 
 bool WindowPresenter::BeginFrame() {
-  if (!window_.PumpEvents() || window_.closeRequested()) return false;
-  return !Input::GetKeyDown(SDLK_ESCAPE);
+  return window_.PumpEvents() && !window_.closeRequested();
 }
 
 void WindowPresenter::Present(Engine& engine) {

@@ -48,7 +48,7 @@ class FramePresenter {
 // Headless: nothing to show.
 using NoPresenter = FramePresenter;
 
-// The window: its events before the frame, the drawn scene after it. Escape or closing leaves.
+// The window: its events before the frame, the drawn scene after it. Closing it leaves.
 class WindowPresenter final : public FramePresenter {
  public:
   explicit WindowPresenter(Window& window);

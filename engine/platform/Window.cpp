@@ -48,6 +48,13 @@ Window::~Window() {
   if (videoInit_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
 
+void Window::ToggleFullscreen() {
+  if (SDL_SetWindowFullscreen(window_, fullscreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
+    Log::Warning(std::string("Window: cannot change full screen: ") + SDL_GetError());
+}
+
+bool Window::fullscreen() const { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0; }
+
 bool Window::PumpEvents() {
   SDL_Event e;
   while (SDL_PollEvent(&e)) HandleEvent(e);
@@ -98,7 +105,11 @@ void Window::HandleEvent(const SDL_Event& e) {
       }
       break;
     case SDL_KEYDOWN:
+      if (!e.key.repeat && e.key.keysym.sym == SDLK_F11) ToggleFullscreen();
       if (!e.key.repeat) Input::KeyDown(e.key.keysym.sym);
+      break;
+    case SDL_WINDOWEVENT:
+      if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && onFocusLost) onFocusLost();
       break;
     case SDL_KEYUP:
       Input::KeyUp(e.key.keysym.sym);

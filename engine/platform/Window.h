@@ -44,6 +44,11 @@ class Window {
 
   // Sees each event before Input (the developer panel's backend); true keeps it from Input.
   std::function<bool(const SDL_Event&)> eventFilter;
+  // Called when the window loses the keyboard focus (the game pauses a run).
+  std::function<void()> onFocusLost;
+  // F11 does the same: full screen on the desktop's resolution, or back to the window.
+  void ToggleFullscreen();
+  bool fullscreen() const;
 
  private:
   Window() = default;

@@ -712,6 +712,39 @@ TEST_F(WindowTest, KeysTextAndClosing) {
   EXPECT_FALSE(window->PumpEvents()) << "closing stays asked for";
 }
 
+TEST_F(WindowTest, F11TogglesFullScreenAndLosingFocusIsReported) {
+  int focusLost = 0;
+  window->onFocusLost = [&focusLost] { ++focusLost; };
+  const bool before = window->fullscreen();
+  SDL_Event key{};
+  key.type = SDL_KEYDOWN;
+  key.key.keysym.sym = SDLK_F11;
+  Push(key);
+  EXPECT_TRUE(window->PumpEvents());
+  EXPECT_TRUE(Input::GetKeyDown(SDLK_F11)) << "the game still sees the key";
+  EXPECT_NE(window->fullscreen(), before);
+  Input::EndFrame();
+  key.key.repeat = 1;  // holding it does not flicker
+  Push(key);
+  window->PumpEvents();
+  EXPECT_NE(window->fullscreen(), before);
+  key.key.repeat = 0;
+  Push(key);
+  window->PumpEvents();
+  EXPECT_EQ(window->fullscreen(), before);
+
+  SDL_Event focus{};
+  focus.type = SDL_WINDOWEVENT;
+  focus.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
+  Push(focus);
+  window->PumpEvents();
+  EXPECT_EQ(focusLost, 0);
+  focus.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+  Push(focus);
+  window->PumpEvents();
+  EXPECT_EQ(focusLost, 1);
+}
+
 TEST_F(WindowTest, DrawsAndReadsBackTheWindow) {
   auto& cam = scene().CreateObject("camera").AddComponent<Camera>();
   cam.backgroundColor = kBackground;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/KeyboardShortcuts.h"
+#include "engine/Application.h"
 #include "engine/physics/Collider2D.h"
 #include "game/board/BonusBall.h"
 #include "game/localization/LocalizationManager.h"
@@ -187,6 +188,52 @@ TEST_F(InterruptedTurn, AdvertButtonsCanBePressedOnlyWhileARewardedAdvertIsReady
   GameOverHandler::Instance->GUI_ShowRewardedAdDoubleStars();
   Frames(2);
   EXPECT_FALSE(twice.IsInteractable()) << "one doubling per results screen";
+}
+
+}  // namespace
+}  // namespace zuno::test
+
+namespace zuno::test {
+namespace {
+
+TEST_F(InterruptedTurn, EscapePausesARunAndGoesBackInTheMenusButNeverQuits) {
+  ASSERT_NO_FATAL_FAILURE(PlayFromMenu());
+  engine().scenes().active()->CreateObject("KeyboardShortcuts").AddComponent<app::KeyboardShortcuts>();
+  struct Step {
+    const char* before;  // a button pressed first, or nullptr
+    const char* from;
+    const char* to;
+  };
+  const Step steps[] = {
+      {nullptr, app::ui::kGameplay, app::ui::kPause},  // pauses the run
+      {nullptr, app::ui::kPause, app::ui::kGameplay},  // and resumes it
+      {app::ui::kHudPause, app::ui::kPause, app::ui::kGameplay},
+      {nullptr, app::ui::kGameplay, app::ui::kPause},
+      {app::ui::kPauseQuit, app::ui::kResults, app::ui::kResults},  // nothing to go back to
+      {app::ui::kResultsHome, app::ui::kMenu, app::ui::kMenu},
+      {app::ui::kMenuSettings, app::ui::kSettings, app::ui::kMenu},
+      {app::ui::kMenuCredits, app::ui::kCredits, app::ui::kMenu},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(std::string(s.from) + " -> " + s.to);
+    if (s.before) {
+      ASSERT_TRUE(Tap(s.before));
+    }
+    if (s.before && std::string(s.before) == app::ui::kHudPause) {
+      // Losing the window's focus pauses as the button does; the pause view's Escape resumes.
+      ASSERT_TRUE(ReachView(app::ui::kPause));
+      EXPECT_FALSE(app::KeyboardShortcuts::PauseRun()) << "already paused";
+    }
+    ASSERT_TRUE(ReachView(s.from, 5.f));
+    PressKey(SDLK_ESCAPE);
+    EXPECT_TRUE(ReachView(s.to, 5.f));
+    EXPECT_FALSE(Application::quitRequested());
+  }
+  EXPECT_FALSE(app::KeyboardShortcuts::PauseRun()) << "no run to pause in the menu";
+  ASSERT_TRUE(Tap(app::ui::kMenuPlay));
+  ASSERT_TRUE(ReachView(app::ui::kGameplay, 5.f));
+  EXPECT_TRUE(app::KeyboardShortcuts::PauseRun());
+  EXPECT_TRUE(ReachView(app::ui::kPause));
 }
 
 }  // namespace
