@@ -14,6 +14,7 @@
 #include "engine/render/RenderDevice.h"
 #include "engine/render/RenderSystem.h"
 #include "tests/support/EngineFixture.h"
+#include "tests/support/SdlEvents.h"
 
 namespace zuno::test {
 namespace {
@@ -144,26 +145,9 @@ class DevPanelWindow : public EngineTest {
     window.reset();
     EngineTest::TearDown();
   }
-  void Push(SDL_Event e) {
-    e.common.timestamp = SDL_GetTicks();
-    ASSERT_EQ(SDL_PushEvent(&e), 1);
-  }
-  void Key(Uint32 type, SDL_Keycode key, SDL_Scancode code) {
-    SDL_Event e{};
-    e.type = type;
-    e.key.windowID = SDL_GetWindowID(window->sdl());
-    e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
-    e.key.keysym.sym = key;
-    e.key.keysym.scancode = code;
-    Push(e);
-  }
-  void Text(const char* s) {
-    SDL_Event e{};
-    e.type = SDL_TEXTINPUT;
-    e.text.windowID = SDL_GetWindowID(window->sdl());
-    std::snprintf(e.text.text, sizeof(e.text.text), "%s", s);
-    Push(e);
-  }
+  void Push(SDL_Event e) { test::PushEvent(e); }
+  void Key(Uint32 type, SDL_Keycode key, SDL_Scancode code) { test::PushKey(window->sdl(), type, key, code); }
+  void Text(const char* s) { test::PushText(window->sdl(), s); }
   void Frame() {
     window->PumpEvents();
     panel->Frame(1.f / 60.f);

@@ -16,6 +16,7 @@
 #include "game/save/PlayerPrefsManager.h"
 #include "game/screens/GUI_Handler.h"
 #include "tests/support/GameFixture.h"
+#include "tests/support/SdlEvents.h"
 
 namespace zuno::test {
 namespace {
@@ -193,19 +194,7 @@ class DebugConsoleKeys : public DebugConsoleTest {
     panel.reset();
     window.reset();
   }
-  void Push(SDL_Event e) {
-    e.common.timestamp = SDL_GetTicks();
-    ASSERT_EQ(SDL_PushEvent(&e), 1);
-  }
-  void Key(Uint32 type, SDL_Keycode key, SDL_Scancode code) {
-    SDL_Event e{};
-    e.type = type;
-    e.key.windowID = SDL_GetWindowID(window->sdl());
-    e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
-    e.key.keysym.sym = key;
-    e.key.keysym.scancode = code;
-    Push(e);
-  }
+  void Key(Uint32 type, SDL_Keycode key, SDL_Scancode code) { test::PushKey(window->sdl(), type, key, code); }
   void Tap(SDL_Keycode key, SDL_Scancode code) {
     Key(SDL_KEYDOWN, key, code);
     Frame();
@@ -213,11 +202,7 @@ class DebugConsoleKeys : public DebugConsoleTest {
     Frame();
   }
   void Type(const char* text) {
-    SDL_Event e{};
-    e.type = SDL_TEXTINPUT;
-    e.text.windowID = SDL_GetWindowID(window->sdl());
-    std::snprintf(e.text.text, sizeof(e.text.text), "%s", text);
-    Push(e);
+    test::PushText(window->sdl(), text);
     Frame();
   }
   // One frame as the program runs it: events, the game's frame, the interface pass.
