@@ -10,6 +10,7 @@
 #include "game/board/GameHandler.h"
 #include "game/devtools/DebugConsole.h"
 #include "game/devtools/DebugOptions.h"
+#include "game/screens/ChallengeLoader.h"
 
 namespace zuno::app {
 
@@ -42,6 +43,8 @@ void DevTools::AfterFrame(float unscaledDelta) {
     for (const std::string& line : commands_) DebugConsole::Instance->Execute(line);
     commands_.clear();
   }
+  // The catalogue's erase-the-save key exists only in developer runs.
+  if (ChallengeLoader::Instance) ChallengeLoader::Instance->developerShortcut = true;
   panel_->Frame(unscaledDelta);
 }
 

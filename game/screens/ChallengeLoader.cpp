@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <string>
 
+#include <SDL2/SDL_keycode.h>
+
+#include "engine/Input.h"
+#include "engine/Log.h"
 #include "engine/ui/UILabel.h"
 #include "game/save/DataSerializer.h"
 #include "game/screens/ChallengeSection.h"
@@ -13,6 +17,23 @@ namespace zuno {
 void ChallengeLoader::Awake() { RegisterInstance(this); }
 
 void ChallengeLoader::OnDestroy() { UnregisterInstance(this); }
+
+void ChallengeLoader::Update() {
+  if (!developerShortcut || !Input::GetKeyDown(SDLK_c)) return;
+  // Only while the catalogue is on screen, where the developer sees what it does.
+  if (challengeSections.empty() || !challengeSections.front() ||
+      !challengeSections.front()->gameObject().activeInHierarchy())
+    return;
+  ClearSave();
+}
+
+void ChallengeLoader::ClearSave() {
+  DataSerializer::DeleteAll();
+  DataSerializer::SaveFile();
+  Log::Info("The save file was erased");
+  LoadChallenges();
+  RefreshCatalogue();
+}
 
 void ChallengeLoader::Start() {
   LoadChallenges();

@@ -27,10 +27,13 @@ class ChallengeLoader : public Component, public PlainInstance<ChallengeLoader> 
 
   int completed_challenges = 0;
   int total_challenges = 0;
+  // Developer builds only: C on the open catalogue erases the whole key-value save file.
+  bool developerShortcut = false;
 
   void Awake() override;
   void Start() override;
   void OnDestroy() override;
+  void Update() override;
 
   void MakeChallengeUnlockableByID(int id);
   bool IsChallengeUnlocked(int id) const;
@@ -46,6 +49,8 @@ class ChallengeLoader : public Component, public PlainInstance<ChallengeLoader> 
   // Every challenge unlocked at once, for testing; saved and refreshed.
   void UnlockAll();
   void RefreshCatalogue();
+  // Erases the key-value save file and shows the catalogue of a fresh install.
+  void ClearSave();
 
  private:
   void SaveChallenges();

@@ -105,6 +105,37 @@ TEST_F(ChallengeCatalogueTest, WinsAndAdvertsUnlockInOrder) {
   }
 }
 
+// The erase key of developer runs: C on the open catalogue wipes the save file and the catalogue
+// shows a fresh install; in a player's run, or away from the catalogue, C does nothing.
+TEST_F(ChallengeCatalogueTest, TheDeveloperEraseKeyActsOnlyInDeveloperRunsOnTheCatalogue) {
+  const struct {
+    const char* what;
+    bool developer, onCatalogue, erased;
+  } cases[] = {
+      {"developer run on the catalogue", true, true, true},
+      {"player's run on the catalogue", false, true, false},
+      {"developer run on the menu", true, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_NO_FATAL_FAILURE(OpenCatalogue([] { DataSerializer::Save<bool>("First Gachapon", true); }));
+    Loader().SetChallengeCompleted(1);
+    ASSERT_EQ(Flags(3), "CUA");
+    if (!c.onCatalogue) {
+      ASSERT_TRUE(Tap(app::ui::kChallengesBack));
+      ASSERT_TRUE(ReachView(app::ui::kMenu));
+    }
+    Loader().developerShortcut = c.developer;
+    Input::KeyDown(SDLK_c);
+    Frames(1);
+    Input::KeyUp(SDLK_c);
+    Frames(1);
+    EXPECT_EQ(DataSerializer::HasKey("First Gachapon"), !c.erased);
+    EXPECT_EQ(Flags(3), c.erased ? "UA-" : "CUA");
+    EXPECT_EQ(Stored().front().wasCompleted, !c.erased) << "the stored list too";
+  }
+}
+
 TEST_F(ChallengeCatalogueTest, AStoredListIsExtendedOrKeptAsItIs) {
   std::vector<ChallengeEntry> shorter;
   for (int i = 0; i < 10; ++i) shorter.push_back({i + 1, true, false, i < 9});
