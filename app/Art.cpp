@@ -36,13 +36,24 @@ GameArt Build() {
   const Color white = Color::White();
   a.plain = MakeSprite({Shape::Rect({0.f, 0.f}, {1.f, 1.f})}, "plain");
   a.disc = MakeSprite({Shape::Circle({0.f, 0.f}, 0.5f)}, "disc");
-  a.brickSquare = MakeSprite({Shape::RoundedRect({0.f, 0.f}, {1.f, 1.f}, 0.12f)}, "brick");
+  // Bricks are tinted by their points' colour: a face in the full colour over a darker lip at
+  // the bottom and sides, so each reads as a raised block.
+  const Color lip{0.7f, 0.7f, 0.72f, 1.f};
+  a.brickSquare = MakeSprite({Shape::RoundedRect({0.f, 0.f}, {1.f, 1.f}, 0.12f, lip),
+                              Shape::RoundedRect({0.f, 0.045f}, {0.88f, 0.86f}, 0.09f)},
+                             "brick");
   a.bricks[0] = a.brickSquare;
   const glm::vec2 tl{-0.5f, 0.5f}, tr{0.5f, 0.5f}, br{0.5f, -0.5f}, bl{-0.5f, -0.5f};
-  a.bricks[1] = MakeSprite({Shape::Triangle(tl, tr, bl)}, "brick NW");
-  a.bricks[2] = MakeSprite({Shape::Triangle(tl, tr, br)}, "brick NE");
-  a.bricks[3] = MakeSprite({Shape::Triangle(tr, br, bl)}, "brick SE");
-  a.bricks[4] = MakeSprite({Shape::Triangle(tl, br, bl)}, "brick SW");
+  // The face of a triangle: the triangle drawn smaller about its centroid, lifted a little.
+  auto triangle = [&](glm::vec2 p, glm::vec2 q, glm::vec2 r, const char* name) {
+    const glm::vec2 c = (p + q + r) / 3.f, lift{0.f, 0.03f};
+    auto in = [&](glm::vec2 v, float k) { return c + (v - c) * k + lift; };
+    return MakeSprite({Shape::Triangle(p, q, r, lip), Shape::Triangle(in(p, 0.84f), in(q, 0.84f), in(r, 0.84f))}, name);
+  };
+  a.bricks[1] = triangle(tl, tr, bl, "brick NW");
+  a.bricks[2] = triangle(tl, tr, br, "brick NE");
+  a.bricks[3] = triangle(tr, br, bl, "brick SE");
+  a.bricks[4] = triangle(tl, br, bl, "brick SW");
 
   a.bonusBall = MakeSprite({Shape::Ring({0.f, 0.f}, 0.46f, 0.09f, palette::Bonus),
                             Shape::Circle({0.f, 0.f}, 0.2f, white)},

@@ -14,6 +14,7 @@
 #include "engine/ui/UIInput.h"
 #include "game/balls/BallPool.h"
 #include "game/board/GameHandler.h"
+#include "game/core/Playfield.h"
 #include "game/board/LevelBuilder.h"
 #include "game/screens/GUI_Handler.h"
 
@@ -128,6 +129,16 @@ void MainBall::GUI_SetHowToPlay(bool enabled) {
   }
 }
 
+glm::vec3 MainBall::AmmoLabelPosition(const glm::vec3& launch, int ammo) {
+  // Above the ball, but held inside the walls: a ball resting by a wall keeps its whole count
+  // in view. Bold digits are about 0.6 of the label's size wide; the "x" in front is smaller.
+  int digits = 1;
+  for (int n = std::abs(ammo); n >= 10; n /= 10) ++digits;
+  const float half = 0.5f * (0.18f * static_cast<float>(digits) + 0.14f) + 0.05f;
+  const float x = std::clamp(launch.x, -Playfield::kHalfWidth + half, Playfield::kHalfWidth - half);
+  return {x, launch.y + 0.34f, launch.z};
+}
+
 void MainBall::ShowAmmoLabel() {
   if (!lbl_ammo) return;
   const int ammo = BallPool::Instance ? BallPool::Instance->GetAvailableAmmo() : 1;
@@ -136,7 +147,7 @@ void MainBall::ShowAmmoLabel() {
   lbl_ammo->SetText(text);
   if (!ammoLabelTransform) ammoLabelTransform = &lbl_ammo->transform();
   const glm::vec3 launch = BallPool::Instance ? BallPool::Instance->GetLandingPosition() : defaultLaunchPosition;
-  ammoLabelTransform->SetPosition(launch + glm::vec3(0.f, 0.34f, 0.f));
+  ammoLabelTransform->SetPosition(AmmoLabelPosition(launch, ammo));
   lbl_ammo->gameObject().SetActive(true);
 }
 
@@ -149,7 +160,7 @@ void MainBall::OnGameOver() {
   if (lbl_ammo) {
     if (!ammoLabelTransform) ammoLabelTransform = &lbl_ammo->transform();
     const glm::vec3 launch = BallPool::Instance ? BallPool::Instance->GetLandingPosition() : defaultLaunchPosition;
-    ammoLabelTransform->SetPosition(launch + glm::vec3(0.f, 0.34f, 0.f));
+    ammoLabelTransform->SetPosition(AmmoLabelPosition(launch, 1));
   }
   SetPosition(defaultLaunchPosition);
   gameObject().SetActive(false);

@@ -15,6 +15,8 @@ class MainBall : public Ball {
  public:
   static constexpr float SpeedUpCooldown = 5.0f;
   static constexpr std::string_view ammoTemplate = "<size=75%>x</size>{0}";
+  // Where the ball count is shown for a ball launched from `launch`, kept inside the walls.
+  static glm::vec3 AmmoLabelPosition(const glm::vec3& launch, int ammo);
   static constexpr float kBandTop = 3.85f;
   // Flat and nearly flat shots creep along the floor for tens of seconds: every shot leaves at
   // least this many degrees above the horizontal, and the aim guide shows the clamped direction.

@@ -8,6 +8,8 @@
 
 #include "engine/Input.h"
 #include "game/balls/Ball.h"
+#include "game/balls/MainBall.h"
+#include "game/core/Playfield.h"
 #include "tests/support/GameFixture.h"
 
 namespace zuno::test {
@@ -267,6 +269,28 @@ TEST_F(Balls, AStuckHorizontalBallIsPushedDownAfterTwoAndAHalfGameSeconds) {
     EXPECT_NEAR(ball.Velocity().y, -kLaunchSpeed, 1e-3) << "one push of 450 straight down";
     EXPECT_NEAR(std::abs(ball.Velocity().x), kLaunchSpeed, 1e-3);
     EXPECT_EQ(PlayStats::Get().stuckPushes, 1) << "counted for the report";
+  }
+}
+
+TEST(AmmoLabel, StaysInsideTheWallsAndOverTheBallElsewhere) {
+  struct Case {
+    float x;
+    int ammo;
+  };
+  const Case cases[] = {{-Playfield::kHalfWidth + 0.1f, 1},   {-Playfield::kHalfWidth + 0.1f, 150},
+                        {Playfield::kHalfWidth - 0.1f, 1000}, {0.f, 150},
+                        {-1.5f, 7}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.x) + " x" + std::to_string(c.ammo));
+    const glm::vec3 at = MainBall::AmmoLabelPosition({c.x, Playfield::kLaunchY, 0.f}, c.ammo);
+    const float digits = static_cast<float>(std::to_string(c.ammo).size());
+    const float half = 0.5f * (0.18f * digits + 0.14f);  // the label's half width at its size
+    EXPECT_GE(at.x - half, -Playfield::kHalfWidth);
+    EXPECT_LE(at.x + half, Playfield::kHalfWidth);
+    EXPECT_GT(at.y, Playfield::kLaunchY);
+    if (std::abs(c.x) < 2.f) {
+      EXPECT_EQ(at.x, c.x) << "away from the walls it sits over the ball";
+    }
   }
 }
 
