@@ -1,6 +1,7 @@
 #include "app/Screens.h"
 #include "app/views/Views.h"
 #include "app/views/Widgets.h"
+#include "engine/Time.h"
 #include "engine/ui/UIButton.h"
 #include "engine/ui/UIImage.h"
 #include "engine/ui/UILabel.h"
@@ -18,6 +19,24 @@ namespace {
 
 // The best level's caption goes with its value: a challenge, which has no best level, empties
 // the value and the caption disappears with it.
+// The fast-forward button is lit (gold, dark arrows) while the game runs fast, so its state
+// shows at a glance; it changes colours only when the speed does.
+class LitWhileFast : public Component {
+ public:
+  UIImage* face = nullptr;
+  UIImage* icon = nullptr;
+  void Update() override {
+    const bool fast = Time::timeScale() > 1.f;
+    if (fast == lit_) return;
+    lit_ = fast;
+    if (face) face->SetColor(fast ? pal::Gold : pal::Blue);
+    if (icon) icon->SetColor(fast ? Color{0.16f, 0.12f, 0.22f, 1.f} : pal::Text);
+  }
+
+ private:
+  bool lit_ = false;
+};
+
 class CaptionFollowsValue : public Component {
  public:
   UILabel* caption = nullptr;
@@ -56,6 +75,9 @@ GameObject& BuildHud(ViewContext& c) {
   Button fast = MakeButton(v, ui::kHudFastForward, kBottom, {-170.f, -66.f}, {136.f, 88.f}, pal::Blue, pal::BlueLip,
                            0.f, pal::Text, art.fastForward, 30.f);
   fast.button->onClick.Subscribe([&gui] { gui.GUI_OnFastforwardPressed(); });
+  auto& lit = fast.root->AddComponent<LitWhileFast>();
+  lit.face = fast.face;
+  lit.icon = fast.icon;
   gui.speedUpButton = fast.button;
   Button recall = MakeButton(v, ui::kHudRecall, kBottom, {170.f, -66.f}, {136.f, 88.f}, pal::Purple, pal::PurpleLip,
                              0.f, pal::Text, art.recall, 30.f);

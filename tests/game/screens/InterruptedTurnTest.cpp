@@ -126,8 +126,11 @@ TEST_F(InterruptedTurn, TheVolleyButtonsAndTheirKeysComeOnlyFiveSecondsIntoAVoll
   EXPECT_EQ(Time::timeScale(), 1.f) << "F before the buttons are offered";
   EXPECT_FALSE(Pool().IsRetracting()) << "R before the buttons are offered";
   ASSERT_TRUE(RunUntil([&] { return fast.activeSelf(); }, 5.f));
+  const Color slow = ButtonById(app::ui::kHudFastForward).targetGraphic->color();
   PressKey(SDLK_f);
   EXPECT_EQ(Time::timeScale(), 3.f);
+  Frames(1);
+  EXPECT_NE(ButtonById(app::ui::kHudFastForward).targetGraphic->color(), slow) << "lit while fast";
   PressKey(SDLK_r);
   EXPECT_TRUE(Pool().IsRetracting());
   ASSERT_TRUE(FinishTurn(2.f));
