@@ -363,7 +363,7 @@ void AutoPlayer::BeforeFrame() {
       fastForwarded_ = true;
       Input::KeyDown(SDLK_f);
       keyToRelease_ = SDLK_f;
-    } else if (!recalled_ && elapsed >= kRecallAfter && !pool->IsRetracting()) {
+    } else if (recallLongVolleys && !recalled_ && elapsed >= kRecallAfter && !pool->IsRetracting()) {
       recalled_ = true;
       Input::KeyDown(SDLK_r);
       keyToRelease_ = SDLK_r;

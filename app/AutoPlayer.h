@@ -62,6 +62,8 @@ class AutoPlayer {
   explicit AutoPlayer(uint64_t seed) : rng_(seed ^ 0x5eedb0a7u) {}
   // Feeds this frame's input; call before the engine's frame.
   void BeforeFrame();
+  // Off, a volley ends only by itself: the soak proves that every turn does.
+  bool recallLongVolleys = true;
 
  private:
   enum class Phase { Idle, Holding, Released };

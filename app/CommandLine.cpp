@@ -65,6 +65,8 @@ std::string UsageText() {
          "  --events                print the analytics events recorded in the save folder\n"
          "  --challenge N           start challenge N (1-120) directly, if it is unlocked\n"
          "  --unlock-all            unlock every challenge first (for testing)\n"
+         "  --no-recall             the built-in player never recalls a long volley\n"
+         "  --sample-memory N       print the resident memory every N turns to stderr\n"
          "  --version               print the version\n"
          "  --help                  print this text\n"
          "exit codes: 0 done, 1 failure, 2 bad command line, 3 a headless --autoplay run stopped\n"
@@ -99,13 +101,15 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
       o.events = true;
     } else if (a == "--unlock-all") {
       o.unlockAll = true;
+    } else if (a == "--no-recall") {
+      o.recall = false;
     } else if (a == "--version") {
       o.version = true;
     } else if (a == "--help" || a == "-h") {
       o.help = true;
     } else if (a == "--frames" || a == "--turns" || a == "--seed" || a == "--save-dir" || a == "--data-dir" ||
                a == "--report" || a == "--screenshot" || a == "--shots" || a == "--size" || a == "--birth-date" ||
-               a == "--challenge") {
+               a == "--challenge" || a == "--sample-memory") {
       if (!value(v)) return {std::nullopt, "zuno: option " + a + " needs a value"};
       bool ok = true;
       if (a == "--frames") ok = ParseNumber(v, o.frames, 1L, kMaxCount);
@@ -113,6 +117,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
       else if (a == "--seed") ok = ParseNumber(v, o.seed, uint64_t{0}), o.seedGiven = true;
       else if (a == "--size") ok = ParseSize(v, o.width, o.height);
       else if (a == "--challenge") ok = ParseNumber(v, o.challenge, 1) && o.challenge <= 120;
+      else if (a == "--sample-memory")
+        ok = ParseNumber(v, o.sampleMemoryEvery, 1L, kMaxCount);
       else if (v.empty()) ok = false;
       else if (a == "--save-dir") o.saveDir = v;
       else if (a == "--data-dir") o.dataDir = v;

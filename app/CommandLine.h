@@ -25,6 +25,8 @@ struct Options {
   std::vector<std::string> consoleCommands;  // console lines run once the game has started
   int challenge = 0;  // 1 ... 120: start that challenge directly
   bool unlockAll = false;
+  bool recall = true;          // the built-in player recalls a volley that runs long
+  long sampleMemoryEvery = 0;  // print the resident memory every N turns (0: never)
   bool version = false;
   bool help = false;
   // The birth date a headless run enters at the age gate (year, month, day); default an adult.

@@ -137,6 +137,14 @@ class ViewShots {
   int count_ = 0;
 };
 
+// The resident memory of the process, from the kernel's own account.
+long ResidentKilobytes() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
+  return -1;
+}
+
 // Where a run ends: after --frames N frames; after --turns N turns once the board has settled
 // (or 600 frames later at the most); headless without either, after the default length.
 class EndRule {
@@ -252,6 +260,8 @@ int RunProgram(const Options& o) {
 
   std::unique_ptr<AutoPlayer> player;
   if (o.autoplay) player = std::make_unique<AutoPlayer>(o.seed);
+  if (player) player->recallLongVolleys = o.recall;
+  long memorySampledAt = 0;
   std::unique_ptr<ViewShots> shots;
   if (!o.shotsDir.empty()) shots = std::make_unique<ViewShots>(o.shotsDir, o.width, o.height, overlays);
   bool shotsOk = true;
@@ -283,6 +293,11 @@ int RunProgram(const Options& o) {
     if (shots) shotsOk = shots->Flush(engine.scenes()) && shotsOk;
   };
   hooks.done = [&](long frames) {
+    if (o.sampleMemoryEvery > 0 && BallPool::Instance &&
+        BallPool::Instance->TurnsEnded() >= memorySampledAt + o.sampleMemoryEvery) {
+      memorySampledAt = BallPool::Instance->TurnsEnded();
+      std::cerr << "zuno: turn " << memorySampledAt << " rss_kb " << ResidentKilobytes() << "\n";
+    }
     if (end.Reached(frames)) return true;
     if (watchdog && !watchdog->Observe(CurrentProgress(), Time::unscaledTime())) {
       Log::Error(watchdog->Describe());

@@ -22,13 +22,17 @@ bool SettingsFile::Merge(const std::filesystem::path& file) {
     Log::Warning("Settings file " + file.string() + " cannot be read; its settings are ignored");
     return false;
   }
-  nlohmann::json parsed = nlohmann::json::parse(*text, nullptr, false);
+  return MergeText(*text, file.string());
+}
+
+bool SettingsFile::MergeText(std::string_view text, const std::string& source) {
+  nlohmann::json parsed = nlohmann::json::parse(text, nullptr, false);
   if (parsed.is_discarded()) {
-    Log::Warning("Settings file " + file.string() + " is not valid JSON; its settings are ignored");
+    Log::Warning("Settings file " + source + " is not valid JSON; its settings are ignored");
     return false;
   }
   if (!parsed.is_object()) {
-    Log::Warning("Settings file " + file.string() + " does not hold a JSON object; its settings are ignored");
+    Log::Warning("Settings file " + source + " does not hold a JSON object; its settings are ignored");
     return false;
   }
   for (auto& [key, value] : parsed.items()) values_[key] = value;

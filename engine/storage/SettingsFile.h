@@ -19,6 +19,8 @@ class SettingsFile {
             std::string_view fileName = kFileName);
   // Adds the keys of one more file over the current ones; false when the file was unusable.
   bool Merge(const std::filesystem::path& file);
+  // The same for a file's text; `source` names it in the warnings.
+  bool MergeText(std::string_view text, const std::string& source);
 
   std::string GetString(std::string_view key, std::string_view defaultValue = {}) const;
   double GetNumber(std::string_view key, double defaultValue, double min, double max) const;

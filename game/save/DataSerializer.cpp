@@ -252,15 +252,24 @@ void DataSerializer::LoadFile() {
     Log::Warning("Save file " + file.string() + " is empty; starting with an empty store");
     return;
   }
-  std::unordered_map<std::string, StoredItem> loaded;
   std::string why;
-  if (!Decode(*bytes, loaded, why)) {
+  if (!LoadBytes(*bytes, &why)) {
     const std::filesystem::path copy = KeepUnreadableCopy(file, *bytes);
     Log::Warning("Save file " + file.string() + " is unreadable (" + why + "); starting with an empty store" +
                  (copy.empty() ? std::string() : ", a copy is kept at " + copy.string()));
-    return;
+  }
+}
+
+bool DataSerializer::LoadBytes(std::string_view bytes, std::string* why) {
+  std::unordered_map<std::string, StoredItem> loaded;
+  std::string reason;
+  ResetStore();
+  if (!Decode(bytes, loaded, reason)) {
+    if (why) *why = reason;
+    return false;
   }
   g_data = std::move(loaded);
+  return true;
 }
 
 void DataSerializer::SaveFile() {

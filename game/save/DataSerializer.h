@@ -2,13 +2,13 @@
 #include <cereal/archives/portable_binary.hpp>
 #include <cereal/types/string.hpp>
 #include <cereal/types/vector.hpp>
-
 #include <chrono>
 #include <concepts>
 #include <cstdint>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "game/save/ChallengeEntry.h"
@@ -113,6 +113,8 @@ class DataSerializer {
   static void ChangeProfile(int profileIndex);
   static void SaveFile();
   static void LoadFile();
+  // Memory becomes the store held in a file's bytes; false (memory empty) when they are not one.
+  static bool LoadBytes(std::string_view bytes, std::string* why = nullptr);
   static std::string GetFilePath(int profileIndex);
   // The program calls this when it quits.
   static void OnApplicationQuit();

@@ -1,0 +1,189 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <random>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <tuple>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The program under test; ZUNO_KILL_BIN points a long run at a copy that later builds leave alone.
+const char* Bin() {
+  static const char* bin = std::getenv("ZUNO_KILL_BIN") ? std::getenv("ZUNO_KILL_BIN") : ZUNO_BIN;
+  return bin;
+}
+
+// Runs zuno to its end with stdout and stderr captured through files; the exit code or -1.
+int RunZuno(const std::vector<std::string>& args, const fs::path& out, const fs::path& err) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ::dup2(o, 1);
+    ::dup2(e, 2);
+    std::vector<char*> argv{const_cast<char*>(Bin())};
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    ::execv(Bin(), argv.data());
+    ::_exit(127);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string Slurp(const fs::path& p) {
+  std::ifstream f(p, std::ios::binary);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+// What the last committed save holds, read straight from the preference file.
+struct StoredRun {
+  std::string board;
+  std::optional<int64_t> level, balls, record, stars;
+};
+
+StoredRun ReadStore(const fs::path& file) {
+  StoredRun run;
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    sqlite3_close(db);
+    return run;
+  }
+  sqlite3_stmt* s = nullptr;
+  if (sqlite3_prepare_v2(db, "SELECT key, value FROM prefs", -1, &s, nullptr) == SQLITE_OK) {
+    while (sqlite3_step(s) == SQLITE_ROW) {
+      const std::string key = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+      if (key == "LEVEL_SAVE_KEY") run.board = reinterpret_cast<const char*>(sqlite3_column_text(s, 1));
+      if (key == "CURRENT_LEVEL_KEY") run.level = sqlite3_column_int64(s, 1);
+      if (key == "BALL_COUNT_KEY") run.balls = sqlite3_column_int64(s, 1);
+      if (key == "LEVEL_RECORD_KEY") run.record = sqlite3_column_int64(s, 1);
+      if (key == "STARS_STOCK_KEY") run.stars = sqlite3_column_int64(s, 1);
+    }
+  }
+  sqlite3_finalize(s);
+  sqlite3_close(db);
+  return run;
+}
+
+using Cell = std::tuple<long, long>;  // column and row, row 0 where a new row comes to rest
+Cell CellAt(double x, double y) { return {std::lround((x + 3 * 0.835) / 0.835), std::lround((3.825 - y) / 0.835)}; }
+
+// The saved squares by their cell: type and points.
+std::map<Cell, std::pair<int, int>> SavedSquares(const std::string& board) {
+  std::map<Cell, std::pair<int, int>> out;
+  size_t start = 0;
+  for (size_t end; (end = board.find('@', start)) != std::string::npos; start = end + 1) {
+    const auto r = nlohmann::json::parse(board.substr(start, end - start), nullptr, false);
+    if (!r.is_object()) continue;
+    out[CellAt(r["position"]["x"].get<double>(), r["position"]["y"].get<double>())] = {r["type"].get<int>(),
+                                                                                       r["hp"].get<int>()};
+  }
+  return out;
+}
+
+int TypeNumber(const std::string& name) {
+  if (name == "BRICK") return 1;
+  if (name == "BONUS") return 2;
+  if (name == "STAR") return 3;
+  if (name == "ABILITY") return 4;
+  return 0;
+}
+
+// Kills the headless player with SIGKILL at random instants, again and again on one save
+// folder, and checks every following start against what the files held when it died. The
+// number of kills comes from ZUNO_KILLS (a few hundred by default).
+TEST(KillHarness, EveryStartAfterAKillResumesTheLastWholeSave) {
+  const char* env = std::getenv("ZUNO_KILLS");
+  const int kills = env ? std::atoi(env) : 150;
+  const fs::path dir = fs::temp_directory_path() / ("zuno-kills-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const fs::path save = dir / "save";
+  std::mt19937 rng(20261224);
+  int64_t bestRecord = 1, lastStars = 0, resumedBoards = 0, starDrops = 0;
+  for (int round = 0; round < kills; ++round) {
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      const int devnull = ::open("/dev/null", O_WRONLY);
+      ::dup2(devnull, 1);
+      ::dup2(devnull, 2);
+      ::execl(Bin(), Bin(), "--headless", "--autoplay", "--turns", "100000", "--seed", std::to_string(round).c_str(),
+              "--save-dir", save.c_str(), static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution<int>(20, 700)(rng)));
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+
+    const StoredRun stored = ReadStore(save / "PlayerPrefs.sqlite");
+    const int code = RunZuno({"--headless", "--frames", "30", "--save-dir", save.string(), "--report", "-"},
+                             dir / "out", dir / "err");
+    const std::string err = Slurp(dir / "err");
+    ASSERT_EQ(code, 0) << "round " << round << ": " << err;
+    EXPECT_EQ(err.find("[warning]"), std::string::npos) << "round " << round << ": " << err;
+    EXPECT_EQ(err.find("[error]"), std::string::npos) << "round " << round << ": " << err;
+    const auto report = nlohmann::json::parse(Slurp(dir / "out"), nullptr, false);
+    ASSERT_TRUE(report.is_object()) << "round " << round;
+
+    const int64_t record = report["record"].get<int64_t>(), stars = report["stars"].get<int64_t>();
+    EXPECT_GE(record, bestRecord) << "round " << round << ": the record went backwards";
+    bestRecord = std::max(bestRecord, record);
+    // Stars leave only by a purchase: a continue (20) or a skin draw (200).
+    if (stars < lastStars) {
+      ++starDrops;
+      EXPECT_EQ((lastStars - stars) % 20, 0) << "round " << round << ": " << lastStars << " -> " << stars;
+    }
+    lastStars = stars;
+
+    if (stored.board.empty()) continue;
+    ++resumedBoards;
+    EXPECT_EQ(report["state"], "GAMEPLAY") << "round " << round;
+    EXPECT_EQ(report["level"].get<int64_t>(), stored.level.value_or(1)) << "round " << round;
+    EXPECT_EQ(report["ammo"].get<int64_t>(), stored.balls.value_or(1)) << "round " << round;
+    // The board, as it was saved last.
+    const auto saved = SavedSquares(stored.board);
+    std::map<Cell, std::pair<int, int>> resumed;
+    for (const auto& s : report["squares"])
+      resumed[CellAt(s["x"].get<double>(), s["y"].get<double>())] = {TypeNumber(s["type"]), s["hp"].get<int>()};
+    for (auto& [cell, square] : resumed)
+      if (square.first != 1) square.second = saved.contains(cell) ? saved.at(cell).second : 0;
+    EXPECT_EQ(resumed, saved) << "round " << round;
+    // The newest row was built for the saved level and has not been hit yet: the board and the
+    // level come from the same save.
+    long top = 1000;
+    for (const auto& [cell, square] : saved)
+      if (square.first == 1) top = std::min(top, std::get<1>(cell));
+    for (const auto& [cell, square] : saved) {
+      if (square.first == 1 && std::get<1>(cell) == top) {
+        EXPECT_EQ(square.second, stored.level.value_or(1)) << "round " << round << ": top row against the level";
+      }
+    }
+  }
+  std::cout << "[ kills    ] " << kills << " kills, " << resumedBoards << " resumed boards, record " << bestRecord
+            << ", " << starDrops << " purchases\n";
+  fs::remove_all(dir);
+}
+
+}  // namespace
