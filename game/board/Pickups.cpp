@@ -62,8 +62,10 @@ void Star::OnTriggerEnter2D(Collider2D& other) {
   const GameObject& o = other.gameObject();
   if (o.CompareTag("Ball")) {
     ++PlayStats::Get().starsCollected;
-    if (GameHandler* game = GameHandler::Required()) game->AddSessionStars(1);
-    PlayerPrefsManager::IncreasePlayerStarStock(1);
+    GameHandler* game = GameHandler::Required();
+    if (game) game->AddSessionStars(1);
+    PlayerPrefsManager::CollectStar(parent ? parent->GetRestingPosition() : glm::vec3(0.f),
+                                    parent && game && IsEndlessPlay(game->GetCurrentState()));
     if (GUI_Handler* gui = GUI_Handler::Required()) gui->OnStarRetrieved();
     if (parent) parent->OnSquareDestroyed();
   } else if (o.CompareTag("Floor")) {

@@ -276,6 +276,19 @@ std::vector<SaveSquare> PlayerPrefsManager::FitToBoard(std::vector<SaveSquare> s
   return squares;
 }
 
+void PlayerPrefsManager::CollectStar(const glm::vec3& restingPosition, bool fromSavedBoard) {
+  // The stock and the saved board change together: a run resumed from before the volley must not
+  // offer the same star again.
+  PlayerPrefs::Batch oneSave;
+  IncreasePlayerStarStock(1);
+  if (!fromSavedBoard || !IsSavePresent()) return;
+  const auto cell = CellOf(restingPosition);
+  std::vector<SaveSquare> squares = ParseBoardSaveString(PlayerPrefs::GetString(LEVEL_SAVE_KEY, keys::LevelSave.fallback));
+  const size_t before = squares.size();
+  std::erase_if(squares, [&](const SaveSquare& q) { return q.type == SQUARE_TYPE::STAR && cell && CellOf(q.position) == cell; });
+  if (squares.size() != before) PlayerPrefs::SetString(LEVEL_SAVE_KEY, BuildBoardSaveString(squares));
+}
+
 std::vector<SaveSquare> PlayerPrefsManager::GetSavedSquares() {
   return FitToBoard(ParseBoardSaveString(PlayerPrefs::GetString(LEVEL_SAVE_KEY, keys::LevelSave.fallback)));
 }

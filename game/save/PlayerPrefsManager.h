@@ -47,6 +47,9 @@ class PlayerPrefsManager {
   static void SetPlayerStarStock(int value);
   static void IncreasePlayerStarStock(int increment);
   static void SpendPlayerStarStock(int decrement);  // no lower bound: callers check the price
+  // A star picked up on the board: one more in the stock and, in an endless run, the star taken
+  // off the saved board in the same transaction, so that it is paid exactly once.
+  static void CollectStar(const glm::vec3& restingPosition, bool fromSavedBoard);
 
   // Board of the interrupted run. SaveBoard stores what the board builder gathers: the live
   // squares, the level of the newest row and the balls available.

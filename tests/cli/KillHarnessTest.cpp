@@ -120,7 +120,7 @@ TEST(KillHarness, EveryStartAfterAKillResumesTheLastWholeSave) {
   fs::create_directories(dir);
   const fs::path save = dir / "save";
   std::mt19937 rng(20261224);
-  int64_t bestRecord = 1, lastStars = 0, resumedBoards = 0, starDrops = 0;
+  int64_t bestRecord = 1, lastStars = 0, resumedBoards = 0, starDrops = 0, topRowsAtLevel = 0;
   for (int round = 0; round < kills; ++round) {
     const pid_t pid = ::fork();
     ASSERT_GE(pid, 0);
@@ -150,11 +150,13 @@ TEST(KillHarness, EveryStartAfterAKillResumesTheLastWholeSave) {
     const int64_t record = report["record"].get<int64_t>(), stars = report["stars"].get<int64_t>();
     EXPECT_GE(record, bestRecord) << "round " << round << ": the record went backwards";
     bestRecord = std::max(bestRecord, record);
-    // Stars leave only by a purchase: a continue (20) or a skin draw (200).
+    // Stars leave only by a purchase (a continue costs 20), which the run must have afforded.
+    EXPECT_GE(stars, 0) << "round " << round;
     if (stars < lastStars) {
       ++starDrops;
-      EXPECT_EQ((lastStars - stars) % 20, 0) << "round " << round << ": " << lastStars << " -> " << stars;
+      EXPECT_GE(lastStars, 20) << "round " << round << ": " << lastStars << " -> " << stars;
     }
+    EXPECT_EQ(stars, stored.stars.value_or(0)) << "round " << round << ": the stock as last committed";
     lastStars = stars;
 
     if (stored.board.empty()) continue;
@@ -170,19 +172,23 @@ TEST(KillHarness, EveryStartAfterAKillResumesTheLastWholeSave) {
     for (auto& [cell, square] : resumed)
       if (square.first != 1) square.second = saved.contains(cell) ? saved.at(cell).second : 0;
     EXPECT_EQ(resumed, saved) << "round " << round;
-    // The newest row was built for the saved level and has not been hit yet: the board and the
-    // level come from the same save.
+    // The newest row is built with the level's points and only loses them to hits, so no saved
+    // brick has more points than the saved level: a board saved with the level of the turn
+    // before would. Bricks of the top row with exactly the level's points are the common case.
     long top = 1000;
     for (const auto& [cell, square] : saved)
       if (square.first == 1) top = std::min(top, std::get<1>(cell));
+    bool topAtLevel = false;
     for (const auto& [cell, square] : saved) {
-      if (square.first == 1 && std::get<1>(cell) == top) {
-        EXPECT_EQ(square.second, stored.level.value_or(1)) << "round " << round << ": top row against the level";
-      }
+      if (square.first != 1) continue;
+      EXPECT_LE(square.second, stored.level.value_or(1)) << "round " << round << ": a brick above the level";
+      if (std::get<1>(cell) == top && square.second == stored.level.value_or(1)) topAtLevel = true;
     }
+    if (topAtLevel) ++topRowsAtLevel;
   }
   std::cout << "[ kills    ] " << kills << " kills, " << resumedBoards << " resumed boards, record " << bestRecord
-            << ", " << starDrops << " purchases\n";
+            << ", " << starDrops << " purchases, " << topRowsAtLevel
+            << " saved top rows at the saved level\n";
   fs::remove_all(dir);
 }
 

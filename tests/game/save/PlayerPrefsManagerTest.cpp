@@ -375,5 +375,21 @@ TEST_F(PlayerPrefsManagerTest, ABoardSaveAndItsClearAreOneCommitEach) {
   EXPECT_EQ(PPM::GetSavedBallCount(), 1);
 }
 
+// A star is paid once: collecting it takes it off the saved board in the same commit, so a run
+// resumed from before the volley (the player quit mid-volley) does not offer it again.
+TEST_F(PlayerPrefsManagerTest, ACollectedStarLeavesTheSavedBoardInTheSameCommit) {
+  const glm::vec3 star{Playfield::kOrigin.x + Playfield::kCell, Playfield::kRowRestY - Playfield::kCell, 0.f};
+  const SaveSquare brick{6, SQUARE_TYPE::BRICK, BRICK_TYPE::SQUARE, -1, {0.f, Playfield::kRowRestY, 0.f}};
+  PPM::SaveBoard({brick, {0, SQUARE_TYPE::STAR, BRICK_TYPE::SQUARE, -1, star}}, 6, 6);
+  PPM::SetPlayerStarStock(4);
+  PPM::CollectStar(star, /*fromSavedBoard=*/true);
+  Reopen();
+  EXPECT_EQ(PPM::GetPlayerStarStock(), 5);
+  EXPECT_EQ(PPM::GetSavedSquares(), std::vector<SaveSquare>{brick});
+  PPM::CollectStar(star, /*fromSavedBoard=*/false);  // a challenge's star leaves the endless save alone
+  EXPECT_EQ(PPM::GetPlayerStarStock(), 6);
+  EXPECT_EQ(PPM::GetSavedSquares(), std::vector<SaveSquare>{brick});
+}
+
 }  // namespace
 }  // namespace zuno::test
