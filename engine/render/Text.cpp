@@ -3,11 +3,15 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_ttf.h>
 
+#include <filesystem>
+#include <vector>
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <functional>
 
+#include "engine/Application.h"
 #include "engine/Log.h"
 
 namespace zuno {
@@ -195,13 +199,30 @@ TTF_Font* TextEngine::Font(Face face, int px) {
   const int key = px * 4 + static_cast<int>(face);
   auto it = fonts_.find(key);
   if (it != fonts_.end()) return it->second;
+  // The chosen file first, then the packaged data folder, then the usual system folders; a
+  // missing or broken file moves on to the next, and a bold face falls back to the regular one.
+  std::vector<std::string> candidates;
+  auto addFamily = [&](const std::string& chosen) {
+    const std::string name = std::filesystem::path(chosen).filename().string();
+    candidates.push_back(chosen);
+    for (const std::filesystem::path& folder :
+         {Application::streamingAssetsPath() / "fonts", std::filesystem::path("/usr/share/fonts/truetype/dejavu"),
+          std::filesystem::path("/usr/share/fonts/dejavu"), std::filesystem::path("/usr/share/fonts/TTF")})
+      candidates.push_back((folder / name).string());
+  };
+  if (face == Face::Display) addFamily(g_boldPath);
+  if (face != Face::Regular) addFamily(g_fallbackBoldPath);
+  addFamily(g_regularPath);
   TTF_Font* font = nullptr;
-  if (face == Face::Display) font = TTF_OpenFont(g_boldPath.c_str(), px);
-  if (!font && face != Face::Regular) font = TTF_OpenFont(g_fallbackBoldPath.c_str(), px);
-  if (!font) font = TTF_OpenFont(g_regularPath.c_str(), px);
+  for (const std::string& path : candidates) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) continue;
+    if ((font = TTF_OpenFont(path.c_str(), px))) break;
+  }
   if (!font && !fontErrorLogged_) {
     fontErrorLogged_ = true;
-    Log::Error(std::string("Text: cannot open font ") + g_regularPath + ": " + TTF_GetError());
+    Log::Error("Text: no usable font: " + g_regularPath + " and its fallbacks (the data folder's fonts/, the "
+               "system's dejavu folders) are missing or broken; no text can be shown");
   }
   fonts_.emplace(key, font);  // a failure is remembered too, so it is not retried every frame
   return font;

@@ -114,7 +114,7 @@ int TypeNumber(const std::string& name) {
 // number of kills comes from ZUNO_KILLS (a few hundred by default).
 TEST(KillHarness, EveryStartAfterAKillResumesTheLastWholeSave) {
   const char* env = std::getenv("ZUNO_KILLS");
-  const int kills = env ? std::atoi(env) : 150;
+  const int kills = env ? std::atoi(env) : 200;
   const fs::path dir = fs::temp_directory_path() / ("zuno-kills-" + std::to_string(::getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir);
@@ -138,14 +138,20 @@ TEST(KillHarness, EveryStartAfterAKillResumesTheLastWholeSave) {
     ::waitpid(pid, &status, 0);
 
     const StoredRun stored = ReadStore(save / "PlayerPrefs.sqlite");
-    const int code = RunZuno({"--headless", "--frames", "30", "--save-dir", save.string(), "--report", "-"},
-                             dir / "out", dir / "err");
+    // The game scene loads in the background; on a busy machine it takes longer than a few frames.
+    int code = -1;
+    nlohmann::json report;
+    for (const char* frames : {"30", "120", "600"}) {
+      code = RunZuno({"--headless", "--frames", frames, "--save-dir", save.string(), "--report", "-"}, dir / "out",
+                     dir / "err");
+      report = nlohmann::json::parse(Slurp(dir / "out"), nullptr, false);
+      if (code != 0 || (report.is_object() && report.contains("squares"))) break;
+    }
     const std::string err = Slurp(dir / "err");
     ASSERT_EQ(code, 0) << "round " << round << ": " << err;
     EXPECT_EQ(err.find("[warning]"), std::string::npos) << "round " << round << ": " << err;
     EXPECT_EQ(err.find("[error]"), std::string::npos) << "round " << round << ": " << err;
-    const auto report = nlohmann::json::parse(Slurp(dir / "out"), nullptr, false);
-    ASSERT_TRUE(report.is_object()) << "round " << round;
+    ASSERT_TRUE(report.is_object() && report.contains("squares")) << "round " << round << ": the game scene never came";
 
     const int64_t record = report["record"].get<int64_t>(), stars = report["stars"].get<int64_t>();
     EXPECT_GE(record, bestRecord) << "round " << round << ": the record went backwards";

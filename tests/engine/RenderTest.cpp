@@ -2,7 +2,10 @@
 #include <SDL2/SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
+#include <fstream>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -10,6 +13,7 @@
 #include <vector>
 
 #include "engine/Log.h"
+#include "engine/Runtime.h"
 #include "engine/platform/Window.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RenderContext.h"
@@ -761,6 +765,58 @@ TEST_F(WindowTest, DrawsAndReadsBackTheWindow) {
   EXPECT_TRUE(Near(PixelOf(frame.get(), out.x / 2, out.y / 2), kRed));
   EXPECT_TRUE(Near(PixelOf(frame.get(), 2, 2), kBackground));
   window->device().Present();
+}
+
+}  // namespace
+}  // namespace zuno::test
+
+namespace zuno::test {
+namespace {
+
+// A font file that is missing or broken falls back to the packaged data folder's fonts/ and the
+// system's folders; with none usable, one clear error, and no text at all.
+TEST(TextFonts, AMissingOrBrokenFontFallsBackAndNoFontIsOneError) {
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("zuno-fonts-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir / "data" / "fonts");
+  RuntimeOptions o;
+  o.persistentDataPath = dir / "save";
+  o.streamingAssetsPath = dir / "data";
+  Runtime runtime(o);
+  struct Case {
+    std::string regular, bold;
+    bool loads;
+  };
+  { std::ofstream(dir / "DejaVuSans.ttf") << "not a font"; }
+  { std::ofstream(dir / "Custom.ttf") << "not a font either"; }
+  const std::vector<Case> cases = {
+      {(dir / "DejaVuSans.ttf").string(), (dir / "DejaVuSans-Bold.ttf").string(), true},  // broken: the system's
+      {"/nowhere/DejaVuSans.ttf", "/nowhere/DejaVuSans-Bold.ttf", true},                    // missing: the system's
+      {(dir / "Custom.ttf").string(), (dir / "CustomBold.ttf").string(), false},            // nothing else to use
+  };
+  for (const Case& c : cases) {
+    TextEngine::SetFontPaths(c.regular, c.bold, c.bold);
+    LogCapture log;
+    {
+      auto device = RenderDevice::CreateOffscreen(64, 64);
+      ASSERT_NE(device, nullptr);
+      EXPECT_EQ(device->text().fontsLoaded(), c.loads) << c.regular;
+      EXPECT_EQ(device->text().Font(true, 20) != nullptr, c.loads) << c.regular;
+      for (int i = 0; i < 5; ++i) device->text().Font(false, 30 + i);
+    }
+    EXPECT_EQ(log.Count(LogLevel::Error), c.loads ? 0u : 1u) << c.regular;
+  }
+  // The packaged folder serves a face the system does not have.
+  std::filesystem::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", dir / "data" / "fonts" / "Custom.ttf");
+  TextEngine::SetFontPaths((dir / "Custom.ttf").string(), (dir / "CustomBold.ttf").string(),
+                           (dir / "CustomBold.ttf").string());
+  {
+    auto device = RenderDevice::CreateOffscreen(64, 64);
+    EXPECT_TRUE(device->text().fontsLoaded());
+  }
+  TextEngine::SetFontPaths("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+                           "/usr/share/fonts/opentype/league-spartan/LeagueSpartan-Bold.otf",
+                           "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf");
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
