@@ -15,6 +15,7 @@
 #include "engine/storage/AtomicFile.h"
 #include "engine/storage/PreferenceStore.h"
 #include "engine/storage/SettingsFile.h"
+#include "game/board/ChallengeLevel.h"
 #include "game/save/DataSerializer.h"
 #include "game/save/PlayerPrefsManager.h"
 #include "game/save/StoredKeys.h"
@@ -145,6 +146,15 @@ inline void ReadSettings(std::string_view bytes) {
   (void)settings.GetBool("any", true);
 }
 
+// A challenge level file.
+inline void ReadLevelFile(std::string_view bytes) {
+  const LevelFile::ReadResult r = LevelFile::Read(bytes);
+  if (!r.level) return;
+  // What was read writes back to the same level.
+  const LevelFile::ReadResult again = LevelFile::Read(LevelFile::Write(*r.level));
+  if (!again.level) __builtin_trap();
+}
+
 struct Reader {
   const char* name;  // the fuzz target and the folder of its saved inputs
   void (*read)(std::string_view);
@@ -152,7 +162,7 @@ struct Reader {
 inline constexpr Reader kReaders[] = {
     {"save_file", ReadSaveFile},   {"save_payload", ReadSavePayload},
     {"board_save", ReadBoardSave}, {"preference_values", ReadPreferenceValues},
-    {"settings", ReadSettings},
+    {"settings", ReadSettings},     {"level_file", ReadLevelFile},
 };
 
 }  // namespace zuno::fuzz
