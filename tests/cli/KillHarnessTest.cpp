@@ -156,12 +156,10 @@ TEST(KillHarness, EveryStartAfterAKillResumesTheLastWholeSave) {
     const int64_t record = report["record"].get<int64_t>(), stars = report["stars"].get<int64_t>();
     EXPECT_GE(record, bestRecord) << "round " << round << ": the record went backwards";
     bestRecord = std::max(bestRecord, record);
-    // Stars leave only by a purchase (a continue costs 20), which the run must have afforded.
+    // Stars go down only by a purchase in the killed run (a continue after collecting a few),
+    // so the stock is checked against the last committed one rather than the last start's.
     EXPECT_GE(stars, 0) << "round " << round;
-    if (stars < lastStars) {
-      ++starDrops;
-      EXPECT_GE(lastStars, 20) << "round " << round << ": " << lastStars << " -> " << stars;
-    }
+    if (stars < lastStars) ++starDrops;
     EXPECT_EQ(stars, stored.stars.value_or(0)) << "round " << round << ": the stock as last committed";
     lastStars = stars;
 
