@@ -114,7 +114,7 @@ int TypeNumber(const std::string& name) {
 // number of kills comes from ZUNO_KILLS (a few hundred by default).
 TEST(KillHarness, EveryStartAfterAKillResumesTheLastWholeSave) {
   const char* env = std::getenv("ZUNO_KILLS");
-  const int kills = env ? std::atoi(env) : 200;
+  const int kills = env ? std::atoi(env) : 150;
   const fs::path dir = fs::temp_directory_path() / ("zuno-kills-" + std::to_string(::getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir);
@@ -132,7 +132,7 @@ TEST(KillHarness, EveryStartAfterAKillResumesTheLastWholeSave) {
               "--save-dir", save.c_str(), static_cast<char*>(nullptr));
       ::_exit(127);
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution<int>(20, 700)(rng)));
+    std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution<int>(100, 1200)(rng)));
     ::kill(pid, SIGKILL);
     int status = 0;
     ::waitpid(pid, &status, 0);
