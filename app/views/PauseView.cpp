@@ -37,6 +37,7 @@ void BuildPause(ViewContext& c) {
   Button sound = MakeButton(panel, ui::kPauseSound, kCentre, {0.f, 152.f}, {360.f, 84.f}, pal::Blue, pal::BlueLip, 34.f,
                             pal::Text, art.soundOn);
   sound.button->onClick.Subscribe([&gui] { gui.GUI_ToggleAudio(); });
+  FaceFollowsIcon(sound, art.soundOff, pal::Slate);
   gui.imgAudioButtons.push_back(sound.icon);
   labels.lbl_Pause_Audio = sound.label;
   Button quit = MakeButton(panel, ui::kPauseQuit, kCentre, {0.f, 250.f}, {360.f, 84.f}, pal::Red, pal::RedLip, 34.f,

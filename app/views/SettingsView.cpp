@@ -37,6 +37,7 @@ void BuildSettings(ViewContext& c) {
   Button sound = MakeButton(soundRow, ui::kSettingsSound, kCentre, {160.f, -2.f}, {92.f, 80.f}, pal::Blue, pal::BlueLip,
                             0.f, pal::Text, art.soundOn, 24.f);
   sound.button->onClick.Subscribe([&gui] { gui.GUI_ToggleAudio(); });
+  FaceFollowsIcon(sound, art.soundOff, pal::Slate);
   gui.imgAudioButtons.push_back(sound.icon);
 
   GameObject& langRow = row("Language Row", -70.f);

@@ -123,6 +123,37 @@ void KeepLookWhenDisabled(Button& button) {
   if (auto* dim = button.root->GetComponent<DimWhenDisabled>()) dim->SetEnabled(false);
 }
 
+namespace {
+
+// Changes the face only when the icon does, so a shown toggle costs one comparison a frame.
+class IconFace : public Component {
+ public:
+  UIImage* face = nullptr;
+  UIImage* icon = nullptr;
+  SpritePtr offIcon;
+  Color on, off;
+  void Update() override {
+    const bool isOff = icon && icon->sprite == offIcon;
+    if (isOff == shownOff_) return;
+    shownOff_ = isOff;
+    if (face) face->SetColor(isOff ? off : on);
+  }
+
+ private:
+  bool shownOff_ = false;
+};
+
+}  // namespace
+
+void FaceFollowsIcon(Button& button, SpritePtr offIcon, Color off) {
+  auto& f = button.root->AddComponent<IconFace>();
+  f.face = button.face;
+  f.icon = button.icon;
+  f.offIcon = std::move(offIcon);
+  f.on = button.face->color();
+  f.off = off;
+}
+
 Button MakeButton(GameObject& parent, const char* id, glm::vec2 anchor, glm::vec2 offset, glm::vec2 size, Color face,
                   Color lip, float fontSize, Color textColor, const SpritePtr& icon, float radius) {
   Button b;

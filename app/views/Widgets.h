@@ -55,6 +55,10 @@ struct Button {
   GameObject* root = nullptr;
 };
 
+// Gives a toggle button two faces: `off` while its icon shows `offIcon`, its own colour
+// otherwise (the sound switch: blue when on, slate when off).
+void FaceFollowsIcon(Button& button, SpritePtr offIcon, Color off);
+
 // A raised button: a face over a darker lip. With an icon the caption sits to its right. It
 // fades as a whole while it cannot be pressed.
 Button MakeButton(GameObject& parent, const char* id, glm::vec2 anchor, glm::vec2 offset, glm::vec2 size, Color face,

@@ -239,5 +239,27 @@ TEST_F(InterruptedTurn, EscapePausesARunAndGoesBackInTheMenusButNeverQuits) {
   EXPECT_TRUE(ReachView(app::ui::kPause));
 }
 
+TEST_F(InterruptedTurn, TheSoundSwitchesShowOnAndOffAsTwoFaces) {
+  ASSERT_NO_FATAL_FAILURE(PlayFromMenu());
+  ASSERT_TRUE(Tap(app::ui::kHudPause));
+  ASSERT_TRUE(ReachView(app::ui::kPause));
+  const Color on = ButtonById(app::ui::kPauseSound).targetGraphic->color();
+  ASSERT_TRUE(Tap(app::ui::kPauseSound));
+  Frames(1);
+  const Color off = ButtonById(app::ui::kPauseSound).targetGraphic->color();
+  EXPECT_NE(off, on);
+  ASSERT_TRUE(Tap(app::ui::kPauseSound));
+  Frames(1);
+  EXPECT_EQ(ButtonById(app::ui::kPauseSound).targetGraphic->color(), on);
+  ASSERT_TRUE(Tap(app::ui::kPauseSound));  // off again: the settings' switch shows it as well
+  ASSERT_TRUE(Tap(app::ui::kPauseQuit));
+  ASSERT_TRUE(ReachView(app::ui::kResults, 5.f));
+  ASSERT_TRUE(Tap(app::ui::kResultsHome));
+  ASSERT_TRUE(ReachView(app::ui::kMenu, 5.f));
+  ASSERT_TRUE(Tap(app::ui::kMenuSettings));
+  ASSERT_TRUE(ReachView(app::ui::kSettings));
+  EXPECT_EQ(ButtonById(app::ui::kSettingsSound).targetGraphic->color(), off);
+}
+
 }  // namespace
 }  // namespace zuno::test
