@@ -91,6 +91,7 @@ void TutorialManager::Build() {
     shade->raycastTarget = true;  // presses outside the hole do not reach the game
   }
   box_ = &Node(scene, "TextBox", root_);
+  box_->GetComponent<RectTransform>()->sortOrder = 20;
   auto& face = box_->AddComponent<UIImage>(Color{1.f, 0.98f, 0.93f, 0.97f});
   face.cornerRadius = 22.f;
   face.raycastTarget = true;
@@ -350,7 +351,6 @@ void TutorialManager::Layout() {
     pointers_[i]->angle = p.angle;
     PlaceBox(o, PointerPosition(p), {8.f, 8.f});
   }
-  box_->GetComponent<RectTransform>()->sortOrder = 20;
 }
 
 }  // namespace zuno
