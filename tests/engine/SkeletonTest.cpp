@@ -17,6 +17,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UICanvas.h"
 #include "tests/support/EngineFixture.h"
+#include "tests/support/TempFolder.h"
 
 namespace zuno::test {
 namespace {
@@ -263,8 +264,9 @@ TEST(AnimationState, SpeedScalesEveryTrackAndCompletionFollowsPlayedTime) {
 
 TEST(SkeletonErrors, FaultsAreLoggedAndNothingUnknownIsDrawn) {
   LogCapture log;
-  const auto dir = std::filesystem::temp_directory_path() / "zuno_skeleton_test";
-  std::filesystem::create_directories(dir);
+  const TempFolder folder("zuno-skeleton");
+  ASSERT_FALSE(folder.path().empty());
+  const auto& dir = folder.path();
   struct Case {
     const char* name;
     std::string json;  // empty: a missing file
@@ -312,7 +314,6 @@ TEST(SkeletonErrors, FaultsAreLoggedAndNothingUnknownIsDrawn) {
   EXPECT_TRUE(log.Contains(LogLevel::Error, "unknown skin 'gold'"));
   EXPECT_EQ(p.skeleton.AttachmentOf(*p.skeleton.FindSlot("torso")), nullptr);
   EXPECT_EQ(p.state.SetAnimation(-1, "wave", true), nullptr);
-  std::filesystem::remove_all(dir);
 }
 
 struct Rgb {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/platform/UserFolders.h"
+#include "tests/support/TempFolder.h"
 
 namespace zuno::test {
 namespace {
@@ -36,8 +37,9 @@ class EnvScope {
 };
 
 TEST(UserFolders, PicturesFolderIsTheDesktopsNameForIt) {
-  const fs::path home = fs::temp_directory_path() / "zuno-userfolders-home";
-  fs::remove_all(home);
+  const TempFolder folder("zuno-userfolders-home");
+  ASSERT_FALSE(folder.path().empty());
+  const fs::path home = folder.path();
   fs::create_directories(home / "conf");
   EnvScope h("HOME", home.c_str());
   EnvScope x("XDG_CONFIG_HOME", (home / "conf").c_str());
@@ -60,7 +62,6 @@ TEST(UserFolders, PicturesFolderIsTheDesktopsNameForIt) {
     EnvScope noHome("HOME", nullptr);
     EXPECT_TRUE(PicturesFolder().empty());
   }
-  fs::remove_all(home);
 }
 
 }  // namespace
