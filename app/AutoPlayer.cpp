@@ -19,6 +19,7 @@
 #include "engine/ui/UIFlow.h"
 #include "engine/ui/UIPopup.h"
 #include "engine/ui/UIView.h"
+#include "app/Replay.h"
 #include "app/Screens.h"
 #include "app/views/AdvertView.h"
 #include "game/services/AdsHandler.h"
@@ -224,7 +225,7 @@ bool AutoPlayer::WatchAdvert() {
   const double watched = Time::unscaledTime() - advertSince_;
   const bool done = ad->remaining() <= 0.f;  // a rewarded advert has paid, or an interstitial
   if ((closeEarly_ && watched >= 2.0) || (!closeEarly_ && done && watched >= AdvertOverlay::kInterstitialCloseDelay))
-    ad->PressClose();
+    PressButtonRecorded(ui::kAdvertClose);  // recorded, so that a replay closes it too
   return true;
 }
 
@@ -250,7 +251,7 @@ bool AutoPlayer::PlayScreens() {
       if (r.view == view->id) row = &r;
   if (!row) return true;
   const ScreenPress press = row->choose(tour_);
-  if (!press.button || !flow->PressButton(press.button)) return true;
+  if (!press.button || !PressButtonRecorded(press.button)) return true;
   if (press.viewStays)
     screenSince_ = Time::unscaledTime();
   else
@@ -325,7 +326,7 @@ bool AutoPlayer::FollowTutorial() {
     tutorialTap_ = true;
     return true;
   }
-  if (UIFlow* flow = UIFlow::Current()) flow->PressButton(stage->advanceButton);
+  PressButtonRecorded(stage->advanceButton);
   stageSince_ = Time::unscaledTime();  // pressed once: a moment before the next try
   return true;
 }
@@ -390,7 +391,7 @@ void AutoPlayer::BeforeFrame() {
       }
       if (!tour_.pausedThisRun && pool->TurnsEnded() % 7 == 3) {
         UIFlow* flow = UIFlow::Current();
-        if (flow && flow->PressButton(ui::kHudPause)) {
+        if (flow && PressButtonRecorded(ui::kHudPause)) {
           tour_.pausedThisRun = true;
           return;
         }

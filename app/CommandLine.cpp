@@ -67,10 +67,15 @@ std::string UsageText() {
          "  --unlock-all            unlock every challenge first (for testing)\n"
          "  --no-recall             the built-in player never recalls a long volley\n"
          "  --sample-memory N       print the resident memory every N turns to stderr\n"
+         "  --chaos                 headless: a careless player; every frame checks the game's rules\n"
+         "                          and a broken one stops the run (exit code 4) with its replay\n"
+         "  --record FILE           write the run's input frame by frame (window or headless)\n"
+         "  --replay FILE           play a recorded run again, headless, to the same end state\n"
          "  --version               print the version\n"
          "  --help                  print this text\n"
-         "exit codes: 0 done, 1 failure, 2 bad command line, 3 a headless --autoplay run stopped\n"
-         "  by the watchdog: nothing moved on (state, view, popup, turns) for 5 simulated minutes\n";
+         "exit codes: 0 done, 1 failure, 2 bad command line or replay, 3 a headless run stopped\n"
+         "  by the watchdog: nothing moved on (state, view, popup, turns) for 5 simulated minutes,\n"
+         "  4 a --chaos run broke a rule\n";
 }
 
 ParseResult ParseCommandLine(const std::vector<std::string>& args) {
@@ -92,6 +97,11 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
       o.headless = true;
     } else if (a == "--autoplay") {
       o.autoplay = true;
+    } else if (a == "--chaos") {
+      o.chaos = true;
+    } else if (a == "--record" || a == "--replay") {
+      if (!value(v) || v.empty()) return {std::nullopt, "zuno: option " + a + " needs a file"};
+      (a == "--record" ? o.record : o.replay) = v;
     } else if (a == "--dev") {
       o.dev = true;
     } else if (a == "--console") {
@@ -133,7 +143,14 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
   }
   if (o.frames >= 0 && o.turns >= 0) return {std::nullopt, "zuno: --frames and --turns cannot be combined"};
   // Without the built-in player no turn is ever played in a headless run.
-  if (o.headless && o.turns >= 0 && !o.autoplay) return {std::nullopt, "zuno: --turns in a headless run needs --autoplay"};
+  if (o.chaos && !o.headless) return {std::nullopt, "zuno: --chaos needs --headless"};
+  if (o.chaos && o.autoplay) return {std::nullopt, "zuno: --chaos and --autoplay cannot be combined"};
+  if (!o.replay.empty() && (o.autoplay || o.chaos || !o.record.empty() || o.frames >= 0 || o.turns >= 0 ||
+                            o.seedGiven || !o.saveDir.empty()))
+    return {std::nullopt, "zuno: --replay plays the recorded input, seed, size and store; it takes no player, "
+                          "length, seed or save folder"};
+  if (o.headless && o.turns >= 0 && !o.autoplay && !o.chaos)
+    return {std::nullopt, "zuno: --turns in a headless run needs --autoplay"};
   if (!o.consoleCommands.empty() && !o.dev) return {std::nullopt, "zuno: --console needs --dev"};
   return {o, {}};
 }

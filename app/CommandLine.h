@@ -27,6 +27,9 @@ struct Options {
   bool unlockAll = false;
   bool recall = true;          // the built-in player recalls a volley that runs long
   long sampleMemoryEvery = 0;  // print the resident memory every N turns (0: never)
+  bool chaos = false;       // the careless player, with its rules checked every frame
+  std::string record;       // write the run's input to this file
+  std::string replay;       // play a recorded run again, headless
   bool version = false;
   bool help = false;
   // The birth date a headless run enters at the age gate (year, month, day); default an adult.

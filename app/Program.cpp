@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "app/AutoPlayer.h"
+#include "app/ChaosPlayer.h"
+#include "app/Replay.h"
 #include "app/DevTools.h"
 #include "app/EventLog.h"
 #include "app/LoadingScene.h"
@@ -171,7 +173,8 @@ class EndRule {
 
 }  // namespace
 
-int RunProgram(const Options& o) {
+int RunProgram(const Options& given) {
+  Options o = given;
   if (o.help) {
     std::cout << UsageText();
     return 0;
@@ -180,6 +183,47 @@ int RunProgram(const Options& o) {
     std::cout << "zuno " << ZUNO_VERSION << "\n";
     return 0;
   }
+
+  // A replay brings its own seed, size, length and store, and always plays headless.
+  std::optional<Replay> replay;
+  std::optional<std::filesystem::path> replayStore;
+  if (!o.replay.empty()) {
+    std::string why;
+    replay = Replay::Read(o.replay, &why);
+    if (!replay) {
+      std::cerr << "zuno: --replay " << o.replay << " " << why << "\n";
+      return 2;
+    }
+    if (replay->version != ZUNO_VERSION) {
+      std::cerr << "zuno: --replay " << o.replay << " was recorded by zuno " << replay->version
+                << "; this is zuno " << ZUNO_VERSION << ", which cannot play it the same way\n";
+      return 2;
+    }
+    replayStore = RestoreStore(o.replay, &why);
+    if (!replayStore) {
+      std::cerr << "zuno: --replay " << o.replay << ": " << why << "\n";
+      return 2;
+    }
+    o.headless = true;
+    o.seed = replay->seed;
+    o.width = replay->width;
+    o.height = replay->height;
+    o.saveDir = replayStore->string();
+  }
+  struct RemoveFolder {
+    std::optional<std::filesystem::path>& dir;
+    ~RemoveFolder() {
+      std::error_code ec;
+      if (dir) std::filesystem::remove_all(*dir, ec);
+    }
+  } removeReplayStore{replayStore};
+
+  // A chaos run records as it goes, so that a broken rule comes with its replay: beside the
+  // report, or where --record says.
+  std::filesystem::path recordFile = o.record;
+  if (o.chaos && recordFile.empty())
+    recordFile = !o.report.empty() && o.report != "-" ? o.report + ".replay"
+                                                      : "zuno-chaos-" + std::to_string(o.seed) + ".replay";
 
   if (!o.saveDir.empty()) {
     // A folder given on purpose that cannot hold a file would leave the whole run unsaved.
@@ -208,6 +252,15 @@ int RunProgram(const Options& o) {
   // Headless, nothing is heard and no sample is made; with a device, the sounds are made off the
   // main thread while the window opens.
   if (!headless) SoundBank::SynthesiseInBackground();
+  std::unique_ptr<ReplayRecorder> recorder;
+  if (!recordFile.empty()) {
+    std::string why;
+    if (!SnapshotStore(ro.persistentDataPath, recordFile, &why)) {
+      std::cerr << "zuno: cannot keep the store beside " << recordFile.string() << ": " << why << "\n";
+      return 2;
+    }
+    recorder = std::make_unique<ReplayRecorder>(o.seed, o.width, o.height);
+  }
   GameRuntime runtime(ro);
   InstallServices(runtime.services(), Application::streamingAssetsPath(), Application::persistentDataPath(), o.seed);
   if (o.challenge > 0 && !o.unlockAll && !ChallengeLoader::IsStoredUnlocked(o.challenge)) {
@@ -262,6 +315,17 @@ int RunProgram(const Options& o) {
   if (o.autoplay) player = std::make_unique<AutoPlayer>(o.seed);
   if (player) player->recallLongVolleys = o.recall;
   long memorySampledAt = 0;
+  std::unique_ptr<ChaosPlayer> chaos;
+  std::optional<ChaosChecks> checks;
+  if (o.chaos) chaos = std::make_unique<ChaosPlayer>(o.seed);
+  // A replay checks the same rules, so that a broken one shows again where it was found; it
+  // only logs, and plays to the recorded end either way.
+  if (o.chaos || !o.replay.empty()) checks.emplace(o.seed);
+  std::unique_ptr<ReplayPlayer> replayer;
+  if (replay) {
+    replayer = std::make_unique<ReplayPlayer>(*replay);
+    o.frames = replayer->FrameCount();
+  }
   std::unique_ptr<ViewShots> shots;
   if (!o.shotsDir.empty()) shots = std::make_unique<ViewShots>(o.shotsDir, o.width, o.height, overlays);
   bool shotsOk = true;
@@ -277,15 +341,25 @@ int RunProgram(const Options& o) {
     clock = std::make_unique<FixedClock>(kHeadlessFrame);
     presenter = std::make_unique<NoPresenter>();
   }
+  // A replay feeds the recorded frame lengths; a recording notes each frame's length.
+  std::unique_ptr<RecordingClock> recordingClock;
+  FrameClock* frameClock = replayer ? static_cast<FrameClock*>(replayer.get()) : clock.get();
+  if (recorder) {
+    recordingClock = std::make_unique<RecordingClock>(*frameClock);
+    frameClock = recordingClock.get();
+  }
   EndRule end(o);
   // Only a played headless run is expected to move on by itself.
   std::optional<Watchdog> watchdog;
-  if (headless && player) watchdog.emplace();
+  if (headless && (player || chaos)) watchdog.emplace();
   bool stuck = false;
 
   FrameHooks hooks;
   hooks.before = [&] {
+    if (replayer) replayer->BeforeFrame();
     if (player && !end.TurnsPlayed()) player->BeforeFrame();
+    if (chaos && !end.TurnsPlayed()) chaos->BeforeFrame();
+    if (recorder) recorder->Capture(recordingClock->last());
     if (shots) shots->Watch();
   };
   hooks.after = [&] {
@@ -298,6 +372,7 @@ int RunProgram(const Options& o) {
       memorySampledAt = BallPool::Instance->TurnsEnded();
       std::cerr << "zuno: turn " << memorySampledAt << " rss_kb " << ResidentKilobytes() << "\n";
     }
+    if (checks && !checks->AfterFrame(frames) && chaos) return true;
     if (end.Reached(frames)) return true;
     if (watchdog && !watchdog->Observe(CurrentProgress(), Time::unscaledTime())) {
       Log::Error(watchdog->Describe());
@@ -305,7 +380,7 @@ int RunProgram(const Options& o) {
     }
     return stuck;
   };
-  const long frames = RunFrameLoop(engine, *clock, *presenter, hooks);
+  const long frames = RunFrameLoop(engine, *frameClock, *presenter, hooks);
 
   engine.ApplicationQuit();
   DataSerializer::OnApplicationQuit();
@@ -320,9 +395,37 @@ int RunProgram(const Options& o) {
     info.frames = frames;
     info.seed = o.seed;
     info.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
-    if (!WriteReport(o.report, BuildReport(engine, info))) code = 1;
+    nlohmann::ordered_json report = BuildReport(engine, info);
+    if (chaos) {
+      report["chaos"] = {{"broken", checks->broken()},
+                         {"failure", checks->failure()},
+                         {"frame", checks->failedAt()},
+                         {"stuck", stuck},
+                         {"restores_checked", checks->restoresChecked()},
+                         {"saves_checked", checks->savesChecked()},
+                         {"replay", checks->broken() || stuck ? recordFile.string() : std::string()}};
+    }
+    if (!WriteReport(o.report, report)) code = 1;
+  }
+  // A recording is kept when asked for, and for a chaos run that broke a rule or got stuck.
+  const bool chaosFailed = chaos && (checks->broken() || stuck);
+  if (recorder) {
+    if (!o.record.empty() || chaosFailed) {
+      std::string why;
+      if (!recorder->replay().Write(recordFile, &why)) {
+        Log::Error("Could not write the replay to " + recordFile.string() + ": " + why);
+        code = 1;
+      } else if (chaosFailed) {
+        std::cerr << "zuno: the run is recorded in " << recordFile.string() << "; replay it with --replay "
+                  << recordFile.string() << "\n";
+      }
+    } else {
+      std::error_code ec;
+      std::filesystem::remove_all(Replay::StoreFolder(recordFile), ec);
+    }
   }
   engine.scenes().UnloadAll();
+  if (chaos && checks->broken()) return ChaosChecks::kExitCode;
   return stuck ? Watchdog::kExitCode : code;
 }
 

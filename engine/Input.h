@@ -23,6 +23,10 @@ class Input {
   static bool GetKeyDown(KeyCode key) { return keysDown_.count(key) != 0; }
   static bool GetKeyUp(KeyCode key) { return keysUp_.count(key) != 0; }
   static const std::string& inputString() { return text_; }  // text typed this frame
+  static bool PointerHeld() { return held_; }
+  // The keys pressed and released this frame (recordings of a run read them).
+  static const std::unordered_set<KeyCode>& keysDownThisFrame() { return keysDown_; }
+  static const std::unordered_set<KeyCode>& keysUpThisFrame() { return keysUp_; }
 
   // Feeding.
   static void SetPointer(glm::vec2 screen) { pointer_ = screen; }

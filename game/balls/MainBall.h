@@ -47,6 +47,7 @@ class MainBall : public Ball {
   bool WaitingForResume() const { return waitingForResume; }
   void ClearResume();
   void SetInputLock(bool locked) { inputLock = locked; }
+  bool InputLocked() const { return inputLock; }
   void GUI_DelayedInputUnlock();
   void GUI_SetHowToPlay(bool enabled);
   bool IsHowToPlayEnabled() const { return isHowToPlayEnabled; }

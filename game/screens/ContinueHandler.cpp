@@ -36,12 +36,13 @@ void ContinueHandler::Awake() { RegisterInstance(this); }
 void ContinueHandler::OnDestroy() { UnregisterInstance(this); }
 
 void ContinueHandler::VIEW_OnEnteredContinue() {
+  offerOpen_ = true;
   if (btn_ads) btn_ads->SetInteractable(AdsHandler::IsRewardedAdReady());
 }
 
 void ContinueHandler::GUI_ContinueWithStars() {
   // The offer stands only in GAMEOVER; a press that arrives later must not buy a second run.
-  if (!InGameOver()) return;
+  if (!InGameOver() || !offerOpen_) return;
   if (PlayerPrefsManager::GetPlayerStarStock() < GameConstants::ContinuePrice) {
     if (stars) stars->SetColor(Color{1.f, 0.f, 0.f, 1.f});
     return;
@@ -62,13 +63,16 @@ void ContinueHandler::ShowRewardedAd() {
 }
 
 void ContinueHandler::OnContinueAdRewarded() {
-  if (!InGameOver()) return;
+  // The results of a declined offer are GAMEOVER too: a reward paid out after the decline must
+  // not bring back the run that has ended.
+  if (!InGameOver() || !offerOpen_) return;
   SendContinueEvent();
   ++PlayStats::Get().advertContinues;
   OnRetry();
 }
 
 void ContinueHandler::GUI_OnSelectedGameover() {
+  offerOpen_ = false;
   if (stars) stars->SetColor(Color{1.f, 1.f, 1.f, 1.f});
   PlayerPrefsManager::OnContinueUsed();
   ++PlayStats::Get().declines;
@@ -77,6 +81,7 @@ void ContinueHandler::GUI_OnSelectedGameover() {
 }
 
 void ContinueHandler::OnRetry() {
+  if (Instance) Instance->offerOpen_ = false;
   PlayerPrefsManager::OnContinueUsed();
   ++PlayStats::Get().continues;
   Raise(geOnRetry);

@@ -34,6 +34,9 @@ class ContinueHandler : public Component, public PlainInstance<ContinueHandler> 
 
   // Spends the run's continue, closes the offer, clears the lower board and resumes play.
   static void OnRetry();
+
+ private:
+  bool offerOpen_ = false;  // from the view's opening to the continue or the decline
 };
 
 }  // namespace zuno

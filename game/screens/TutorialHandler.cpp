@@ -126,7 +126,14 @@ void TutorialHandler::AdvanceTutorial() {
 }
 
 void TutorialHandler::StopTutorial() {
-  if (tmManager && tmManager->IsPlaying()) tmManager->StopTutorial();
+  if (!tmManager || !tmManager->IsPlaying()) return;
+  tmManager->StopTutorial();
+  // A tutorial cut short never reaches the stage that unlocks the launch ball or ends its
+  // demonstration: left locked, the next run could never shoot.
+  if (MainBall* b = LaunchBall()) {
+    b->SetInputLock(false);
+    if (b->IsHowToPlayEnabled()) b->GUI_SetHowToPlay(false);
+  }
 }
 
 void TutorialHandler::GUI_SetHowToPlaySeen() { DataSerializer::Save(std::string(FirstLaunchKey), true); }

@@ -144,6 +144,21 @@ TEST_F(Continue, PayingWithStarsNeedsTwentyAndClearsTheLowerBoard) {
   }
 }
 
+TEST_F(Continue, AContinueAdvertPaidOutAfterTheDeclineGrantsNothing) {
+  ASSERT_NO_FATAL_FAILURE(PlayFromMenu());
+  ContinueHandler& offer = *ContinueHandler::Instance;
+  LoseTheMove();
+  ASSERT_TRUE(ReachView(kContinue));
+  ASSERT_TRUE(Tap(app::ui::kContinueClose));
+  ASSERT_TRUE(ReachView(kResults));
+  offer.OnContinueAdRewarded();  // a reward that arrives once the run has ended
+  Frames(2);
+  EXPECT_EQ(CurrentState(), State::GAMEOVER);
+  EXPECT_EQ(ViewId(), kResults);
+  EXPECT_EQ(PlayStats::Get().continues, 0);
+  EXPECT_TRUE(Live().empty()) << "the ended run's board stays cleared";
+}
+
 TEST_F(Continue, TheRedPriceStaysUntilDeclinedAndALateAdvertRewardGrantsNothing) {
   ASSERT_NO_FATAL_FAILURE(PlayFromMenu([] { PlayerPrefsManager::SetPlayerStarStock(19); }));
   ContinueHandler& offer = *ContinueHandler::Instance;

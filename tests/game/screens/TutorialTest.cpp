@@ -184,6 +184,27 @@ TEST_F(Tutorials, TheFirstStarRowPointsAtTheStarOnce) {
   EXPECT_FALSE(Tm().IsPlaying()) << "a later star row shows nothing";
 }
 
+TEST_F(Tutorials, ATutorialCutShortByALostRunLeavesTheLaunchBallFree) {
+  playStarTutorial = true;
+  ASSERT_NO_FATAL_FAILURE(PlayFromMenu());
+  // The star's explanation locks the shot until its button, which this player never presses.
+  for (int i = 0; i < 200 && !Playing(TH::FirstTutorial); ++i) {
+    ClearBoard();
+    Builder().BuildRow(i == 0 ? 11 : 0);
+  }
+  ASSERT_TRUE(Playing(TH::FirstTutorial));
+  ASSERT_TRUE(Main().InputLocked());
+  ASSERT_NO_FATAL_FAILURE(LoseToResults());
+  EXPECT_FALSE(Tm().IsPlaying() && Tm().activeTutorialIndex() == TH::FirstTutorial);
+  if (Playing(TH::GachaponTutorial)) TH::Instance->StopTutorial();
+  ASSERT_TRUE(Tap(app::ui::kResultsPlay));
+  ASSERT_TRUE(ReachView(app::ui::kGameplay));
+  ASSERT_TRUE(Settle());
+  EXPECT_FALSE(Main().InputLocked());
+  ShootAtAngle(80.f);
+  EXPECT_TRUE(Pool().IsTurnInProgress()) << "the next run can shoot";
+}
+
 TEST_F(Tutorials, TheStartLanguageAndTheOperationsWithNothingPlaying) {
   struct Case {
     LANGUAGES lang;

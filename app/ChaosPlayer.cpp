@@ -1,0 +1,261 @@
+#include "app/ChaosPlayer.h"
+
+#include <SDL2/SDL_keycode.h>
+
+#include <cmath>
+#include <sstream>
+
+#include "app/Replay.h"
+#include "app/Screens.h"
+#include "engine/Log.h"
+#include "engine/Time.h"
+#include "engine/render/Camera.h"
+#include "engine/storage/PreferenceStore.h"
+#include "engine/ui/UIButton.h"
+#include "engine/ui/UICanvas.h"
+#include "engine/ui/UIFlow.h"
+#include "game/balls/BallPool.h"
+#include "game/balls/MainBall.h"
+#include "game/balls/SplitBall.h"
+#include "game/balls/SplitBallsHandler.h"
+#include "game/board/GameHandler.h"
+#include "game/board/LevelBuilder.h"
+#include "game/board/LevelSquare.h"
+#include "game/core/PlayStats.h"
+#include "game/core/Playfield.h"
+#include "game/save/PlayerPrefsManager.h"
+#include "game/screens/GUI_Handler.h"
+
+namespace zuno::app {
+namespace {
+
+// The buttons a finger could press now: on a shown view, not under a modal popup, enabled.
+std::vector<std::string> PressableButtons() {
+  std::vector<std::string> ids;
+  UIFlow* flow = UIFlow::Current();
+  UICanvas* canvas = flow ? flow->canvas() : nullptr;
+  if (!canvas) return ids;
+  canvas->UpdateLayout();
+  const auto& nodes = canvas->nodes();
+  for (int i = static_cast<int>(nodes.size()) - 1; i >= 0; --i) {
+    const UINode& n = nodes[static_cast<size_t>(i)];
+    if (!n.input) continue;
+    if (n.button && n.button->IsInteractable() && n.object && n.object->activeInHierarchy() && !n.button->id.empty())
+      ids.push_back(n.button->id);
+    if (n.modal) break;
+  }
+  return ids;
+}
+
+}  // namespace
+
+glm::vec2 ChaosPlayer::RandomScreenPoint(bool outsideBand) {
+  std::uniform_real_distribution<float> x(0.f, static_cast<float>(Screen::width()));
+  std::uniform_real_distribution<float> y(0.f, static_cast<float>(Screen::height()));
+  glm::vec2 p{x(rng_), y(rng_)};
+  Camera* camera = Camera::main();
+  if (!outsideBand || !camera) return p;
+  // Above the band or below the launch line, as a finger slips off.
+  const glm::vec3 launch = Playfield::kLaunchPoint;
+  const float worldY = Chance(0.5) ? MainBall::kBandTop + 0.3f : launch.y - 0.3f;
+  const glm::vec2 onLine = camera->WorldToScreenPoint({0.f, worldY, 0.f});
+  return {p.x, onLine.y};
+}
+
+void ChaosPlayer::StartBurst(Burst kind) {
+  burst_ = kind;
+  switch (kind) {
+    case Burst::Tap: {
+      const glm::vec2 p = RandomScreenPoint(false);
+      Input::PointerDown(p);
+      Input::PointerUp(p);
+      burst_ = Burst::None;
+      break;
+    }
+    case Burst::Drag:
+      Input::PointerDown(RandomScreenPoint(false));
+      framesLeft_ = std::uniform_int_distribution<int>(20, 150)(rng_);
+      releaseOutside_ = Chance(0.35);
+      dragTo_ = RandomScreenPoint(false);
+      break;
+    case Burst::Key:
+      key_ = Chance(0.6) ? SDLK_f : SDLK_r;
+      Input::KeyDown(key_);
+      framesLeft_ = 1;
+      break;
+    case Burst::Button: {
+      std::vector<std::string> ids = PressableButtons();
+      // Giving the run up is pressed too, but seldom: long runs reach the higher levels.
+      if (Chance(0.8))
+        std::erase_if(ids, [](const std::string& id) { return id == ui::kPauseQuit || id == ui::kContinueClose; });
+      if (!ids.empty()) PressButtonRecorded(ids[std::uniform_int_distribution<size_t>(0, ids.size() - 1)(rng_)]);
+      burst_ = Burst::None;
+      break;
+    }
+    case Burst::Pause:
+      PressButtonRecorded(ui::kHudPause);
+      burst_ = Burst::None;
+      break;
+    case Burst::None: break;
+  }
+}
+
+void ChaosPlayer::Continue() {
+  switch (burst_) {
+    case Burst::Drag: {
+      const glm::vec2 at = Input::mousePosition();
+      Input::SetPointer(at + (dragTo_ - at) * 0.1f);
+      if (Chance(0.05)) dragTo_ = RandomScreenPoint(false);
+      if (--framesLeft_ <= 0) {
+        Input::PointerUp(releaseOutside_ ? RandomScreenPoint(true) : Input::mousePosition());
+        burst_ = Burst::None;
+      }
+      break;
+    }
+    case Burst::Key:
+      if (--framesLeft_ <= 0) {
+        Input::KeyUp(key_);
+        burst_ = Burst::None;
+      }
+      break;
+    default: burst_ = Burst::None; break;
+  }
+}
+
+void ChaosPlayer::BeforeFrame() {
+  if (burst_ != Burst::None) {
+    Continue();
+    return;
+  }
+  const BallPool* pool = BallPool::Instance;
+  const LevelBuilder* builder = LevelBuilder::Instance;
+  const bool volley = pool && pool->IsTurnInProgress();
+  const bool sliding = builder && builder->IsBoardMoving();
+  UIFlow* flow = UIFlow::Current();
+  const bool onHud = flow && !flow->TopPopup() && flow->CurrentViewId() == ui::kGameplay;
+  // Rare enough that the run still moves on: a few bursts per turn.
+  if (onHud && sliding && Chance(0.04)) return StartBurst(Burst::Pause);
+  if (onHud && volley && Chance(0.003)) return StartBurst(Burst::Pause);
+  if (Chance(onHud ? 0.004 : 0.002)) return StartBurst(Burst::Key);
+  if (onHud && Chance(volley ? 0.01 : 0.02)) return StartBurst(Chance(0.5) ? Burst::Tap : Burst::Drag);
+  if (Chance(onHud ? 0.002 : 0.02)) return StartBurst(Burst::Button);
+  calm_.BeforeFrame();
+}
+
+// --- Checks -------------------------------------------------------------------------------------
+
+void ChaosChecks::Fail(long frame, const std::string& what) {
+  if (broken()) return;
+  failedAt_ = frame;
+  std::ostringstream s;
+  s << "seed " << seed_ << ", frame " << frame << ": " << what;
+  failure_ = s.str();
+  Log::Error("[Chaos] rule broken: " + failure_);
+}
+
+void ChaosChecks::Follow() {
+  // A new game scene brings a new board: follow its restores.
+  if (LevelBuilder::Instance != builder_) {
+    builder_ = LevelBuilder::Instance;
+    loaded_ = {};
+    if (builder_)
+      loaded_ = builder_->onLoadCompleted.Listen([this] {
+        ++restores_;
+        const std::string stored = PlayerPrefs::GetString(PlayerPrefsManager::LEVEL_SAVE_KEY, "");
+        const std::string live = PlayerPrefsManager::BuildBoardSaveString(builder_->GetActiveSquaresData());
+        if (stored != live) pendingRestoreFailure_ = "the restored board differs from the saved one";
+        else if (builder_->currentRow - 1 != PlayerPrefsManager::GetSavedLevel())
+          pendingRestoreFailure_ = "the restored level differs from the saved one";
+        lastSave_ = stored;
+      });
+  }
+  if (!starsKnown_) {
+    starsKnown_ = true;
+    starsStart_ = PlayerPrefsManager::GetPlayerStarStock();
+    earned_ = PlayerPrefsManager::onStarsEarned.Listen([this](int n) { earned_total_ += n; });
+    spent_ = PlayerPrefsManager::onStarsSpent.Listen([this](int n) { spent_total_ += n; });
+  }
+}
+
+void ChaosChecks::CheckSave(long frame) {
+  const std::string stored = PlayerPrefs::GetString(PlayerPrefsManager::LEVEL_SAVE_KEY, "");
+  if (stored == lastSave_) return;
+  lastSave_ = stored;
+  if (stored.empty()) return;
+  ++saves_;
+  const std::vector<SaveSquare> saved = PlayerPrefsManager::GetSavedSquares();
+  for (const SaveSquare& s : saved)
+    if (s.type == SQUARE_TYPE::BRICK && s.hp > 0 && s.position.y < Playfield::kBottomY)
+      return Fail(frame, "the saved board holds a brick below the bottom line at y " + std::to_string(s.position.y));
+  // Every collected bonus is paid once: in the saved count, and not again as a saved square.
+  if (builder_)
+    for (const LevelSquare* live : builder_->CachedSquares()) {
+      if (!live->IsActive() || live->GetSquareType() != SQUARE_TYPE::BONUS || !live->IsBonusCollected()) continue;
+      const glm::vec3 at = live->GetRestingPosition();
+      for (const SaveSquare& s : saved)
+        if (s.type == SQUARE_TYPE::BONUS && std::abs(s.position.x - at.x) < 1e-3f && std::abs(s.position.y - at.y) < 1e-3f)
+          return Fail(frame, "a collected bonus ball is saved as a live one");
+    }
+  const PlayStats& st = PlayStats::Get();
+  const int entitled = st.runStartAmmo + st.runBonusCollected;
+  if (game_ && IsEndlessPlay(game_->GetCurrentState()) && st.runStartAmmo > 0 &&
+      PlayerPrefsManager::GetSavedBallCount() != entitled)
+    return Fail(frame, "the saved ball count " + std::to_string(PlayerPrefsManager::GetSavedBallCount()) +
+                           " is not the run's " + std::to_string(st.runStartAmmo) + " plus its " +
+                           std::to_string(st.runBonusCollected) + " bonus balls");
+}
+
+bool ChaosChecks::AfterFrame(long frame) {
+  if (broken()) return false;
+  frame_ = frame;
+  game_ = GameHandler::Instance;
+  Follow();
+  if (!pendingRestoreFailure_.empty()) Fail(frame, pendingRestoreFailure_);
+
+  // Star stock: what was earned minus what was spent.
+  const long stock = PlayerPrefsManager::GetPlayerStarStock();
+  if (stock != starsStart_ + earned_total_ - spent_total_)
+    Fail(frame, "the star stock " + std::to_string(stock) + " is not " + std::to_string(starsStart_) + " + " +
+                    std::to_string(earned_total_) + " earned - " + std::to_string(spent_total_) + " spent");
+
+  BallPool* pool = BallPool::Instance;
+  if (!game_ || !pool || !pool->mainBall) return !broken();
+  const State state = game_->GetCurrentState();
+
+  // No ball outside the playfield (parked balls wait far to the left on purpose).
+  auto inside = [&](const Ball& b, const char* what) {
+    if (!b.gameObject().activeInHierarchy()) return;
+    const glm::vec3 p = b.transform().position();
+    if (p.x < -10.f) return;
+    constexpr float margin = 0.25f;
+    if (std::abs(p.x) > Playfield::kHalfWidth + margin || p.y < Playfield::kFloorTop - margin ||
+        p.y > Playfield::kTopWall + margin)
+      Fail(frame, std::string(what) + " outside the playfield at (" + std::to_string(p.x) + ", " +
+                      std::to_string(p.y) + ")");
+  };
+  inside(*pool->mainBall, "the launch ball");
+  for (const Ball* b : pool->CachedBubbles()) inside(*b, "a ball");
+  if (SplitBallsHandler* splits = SplitBallsHandler::Instance)
+    for (const SplitBall* b : splits->CachedBubbles()) inside(*b, "a split ball");
+
+  // The ball count between turns: the run's start plus its bonus balls. A bonus the resting
+  // launch ball takes as the board slides onto it joins at the end of the next turn.
+  const PlayStats& st = PlayStats::Get();
+  if (state == State::GAMEPLAY && !pool->IsTurnInProgress() && st.runStartAmmo > 0 &&
+      pool->GetAmmoWithCollectedBonus() != st.runStartAmmo + st.runBonusCollected)
+    Fail(frame, "the ball count " + std::to_string(pool->GetAmmoWithCollectedBonus()) + " is not the run's " +
+                    std::to_string(st.runStartAmmo) + " plus its " + std::to_string(st.runBonusCollected) +
+                    " bonus balls");
+
+  // A volley that runs long has the recall on offer.
+  const bool counting = IsPlaying(state) && pool->IsTurnInProgress() && !pool->IsRetracting() &&
+                        !pool->mainBall->IsHowToPlayEnabled();
+  volleyTime_ = pool->IsTurnInProgress() ? volleyTime_ + (counting ? Time::deltaTime() : 0.f) : 0.f;
+  if (volleyTime_ > kOfferBound && GUI_Handler::Instance && !GUI_Handler::Instance->InteractionButtonsShown())
+    Fail(frame, "a volley ran " + std::to_string(volleyTime_) + " s without the recall on offer");
+
+  CheckSave(frame);
+  return !broken();
+}
+
+}  // namespace zuno::app

@@ -1,0 +1,93 @@
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <glm/vec2.hpp>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/FrameLoop.h"
+#include "engine/Input.h"
+
+namespace zuno::app {
+
+// What a player did in one frame: how long it lasted, the pointer and its button, the keys
+// pressed and released, the text typed, and the buttons pressed by id (the built-in players
+// press buttons that way, not through the pointer).
+struct ReplayFrame {
+  float dt = 0.f;
+  glm::vec2 pointer{0.f, 0.f};
+  bool held = false, down = false, up = false;
+  std::vector<KeyCode> keysDown, keysUp;
+  std::string text;
+  std::vector<std::string> presses;
+  int repeat = 1;  // this many identical frames in a row: most frames change nothing
+  bool Quiet() const { return !down && !up && keysDown.empty() && keysUp.empty() && text.empty() && presses.empty(); }
+};
+
+// A recorded run: enough to play it again headless to the same end state. The store the run
+// started on is kept beside the file (FILE.store), since a run resumes what it finds there.
+struct Replay {
+  std::string version;
+  uint64_t seed = 1;
+  int width = 540, height = 1170;
+  std::vector<ReplayFrame> frames;
+
+  static std::filesystem::path StoreFolder(const std::filesystem::path& file);
+  bool Write(const std::filesystem::path& file, std::string* why) const;
+  // Nothing on a file that is not a replay; `why` says what is wrong with it.
+  static std::optional<Replay> Read(const std::filesystem::path& file, std::string* why);
+};
+
+// Copies the save folder as a run finds it, beside the replay file to come.
+bool SnapshotStore(const std::filesystem::path& saveDir, const std::filesystem::path& replayFile, std::string* why);
+// A fresh folder holding the store a replay started on.
+std::optional<std::filesystem::path> RestoreStore(const std::filesystem::path& replayFile, std::string* why);
+
+// Presses a button by id, as a built-in player does, and writes the press into the recording.
+bool PressButtonRecorded(std::string_view id);
+
+// Records the input of every frame: call Capture once the frame's input is fed.
+class ReplayRecorder {
+ public:
+  ReplayRecorder(uint64_t seed, int width, int height);
+  static ReplayRecorder* Current();
+  ~ReplayRecorder();
+  void NotePress(std::string_view id) { pending_.emplace_back(id); }
+  void Capture(float dt);
+  const Replay& replay() const { return replay_; }
+
+ private:
+  Replay replay_;
+  std::vector<std::string> pending_;
+};
+
+// Feeds the recorded input frame by frame, with the recorded frame lengths.
+class ReplayPlayer final : public FrameClock {
+ public:
+  explicit ReplayPlayer(const Replay& replay) : replay_(replay) {}
+  float NextFrame() override;
+  // The input of the frame NextFrame announced; call before the engine's frame.
+  void BeforeFrame();
+  long FrameCount() const;
+
+ private:
+  const Replay& replay_;
+  size_t next_ = 0;
+  int repeated_ = 0;  // frames of replay_.frames[next_] already played
+};
+
+// A clock that tells the recorder how long each frame was.
+class RecordingClock final : public FrameClock {
+ public:
+  explicit RecordingClock(FrameClock& inner) : inner_(inner) {}
+  float NextFrame() override { return last_ = inner_.NextFrame(); }
+  float last() const { return last_; }
+
+ private:
+  FrameClock& inner_;
+  float last_ = 0.f;
+};
+
+}  // namespace zuno::app

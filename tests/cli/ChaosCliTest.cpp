@@ -1,0 +1,191 @@
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <random>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+// The careless player, its rules, and recordings played back.
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+  int exitCode = -1;
+  std::string err;
+  nlohmann::json report;
+};
+
+class Chaos : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::temp_directory_path() / ("zuno-chaos-" + std::to_string(::getpid()) + "-" +
+                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  // Starts zuno with its output in files under `name`; returns its process id.
+  pid_t Start(const std::vector<std::string>& args, const std::string& name) const {
+    const fs::path out = dir / (name + ".err");
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      const int err = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      const int null = ::open("/dev/null", O_WRONLY);
+      ::dup2(null, 1);
+      ::dup2(err, 2);
+      std::vector<char*> argv{const_cast<char*>(ZUNO_BIN)};
+      for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+      argv.push_back(nullptr);
+      ::execv(ZUNO_BIN, argv.data());
+      ::_exit(127);
+    }
+    return pid;
+  }
+  Outcome Finish(pid_t pid, const std::string& name) const {
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    Outcome r;
+    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::ifstream e(dir / (name + ".err"));
+    std::stringstream se;
+    se << e.rdbuf();
+    r.err = se.str();
+    std::ifstream rep(dir / (name + ".json"));
+    if (rep) r.report = nlohmann::json::parse(rep, nullptr, false);
+    return r;
+  }
+  // A run with its report in NAME.json.
+  Outcome Zuno(std::vector<std::string> args, const std::string& name) const {
+    args.insert(args.end(), {"--report", (dir / (name + ".json")).string()});
+    return Finish(Start(args, name), name);
+  }
+  std::string Save(const std::string& name = "save") const { return (dir / name).string(); }
+  static nlohmann::json WithoutWallTime(nlohmann::json r) {
+    r.erase("wall_seconds");
+    r.erase("chaos");
+    return r;
+  }
+  fs::path dir;
+};
+
+TEST_F(Chaos, SeveralSeedsPlayThousandsOfTurnsWithoutBreakingARule) {
+  constexpr int kTurns = 500;
+  const std::vector<int> seeds{1, 2, 3, 4};
+  std::vector<pid_t> pids;
+  for (int seed : seeds) {
+    const std::string name = "seed" + std::to_string(seed);
+    pids.push_back(Start({"--headless", "--chaos", "--turns", std::to_string(kTurns), "--seed", std::to_string(seed),
+                          "--save-dir", Save(name), "--report", (dir / (name + ".json")).string()},
+                         name));
+  }
+  for (size_t i = 0; i < seeds.size(); ++i) {
+    const std::string name = "seed" + std::to_string(seeds[i]);
+    const Outcome r = Finish(pids[i], name);
+    SCOPED_TRACE(name);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    ASSERT_TRUE(r.report.is_object());
+    EXPECT_EQ(r.report["turns"], kTurns);
+    EXPECT_FALSE(r.report["chaos"]["broken"].get<bool>()) << r.report["chaos"]["failure"];
+    EXPECT_GT(r.report["chaos"]["saves_checked"].get<int>(), kTurns / 2);
+    EXPECT_FALSE(fs::exists(dir / (name + ".json.replay"))) << "a clean run keeps no replay";
+  }
+}
+
+TEST_F(Chaos, KilledAndStartedAgainTheRunResumesTheSavedBoard) {
+  std::mt19937 rng(7);
+  int restores = 0;
+  for (int round = 0; round < 6; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    const pid_t pid = Start({"--headless", "--chaos", "--turns", "100000", "--seed", std::to_string(10 + round),
+                             "--save-dir", Save(), "--report", (dir / "killed.json").string()},
+                            "killed");
+    std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution<int>(300, 1500)(rng)));
+    ::kill(pid, SIGKILL);
+    Finish(pid, "killed");
+    // The next start checks that what it resumes is the board last saved, then plays on.
+    const Outcome r = Zuno({"--headless", "--chaos", "--turns", "8", "--seed", std::to_string(round), "--save-dir", Save()},
+                       "checked");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_FALSE(r.report["chaos"]["broken"].get<bool>()) << r.report["chaos"]["failure"];
+    restores += r.report["chaos"]["restores_checked"].get<int>();
+  }
+  EXPECT_GT(restores, 0) << "some kills left a run to resume";
+}
+
+TEST_F(Chaos, ARecordingPlaysBackToTheSameEndState) {
+  for (const char* player : {"--autoplay", "--chaos"}) {
+    SCOPED_TRACE(player);
+    fs::remove_all(Save());
+    // A run that starts on a store it finds: the recording keeps it.
+    ASSERT_EQ(Zuno({"--headless", "--autoplay", "--turns", "6", "--seed", "9", "--save-dir", Save()}, "before").exitCode,
+              0);
+    const std::string file = (dir / "run.replay").string();
+    const Outcome recorded =
+        Zuno({"--headless", player, "--turns", "40", "--seed", "5", "--save-dir", Save(), "--record", file}, "recorded");
+    ASSERT_EQ(recorded.exitCode, 0) << recorded.err;
+    const Outcome replayed = Zuno({"--replay", file}, "replayed");
+    ASSERT_EQ(replayed.exitCode, 0) << replayed.err;
+    ASSERT_TRUE(recorded.report.is_object());
+    EXPECT_EQ(WithoutWallTime(replayed.report), WithoutWallTime(recorded.report));
+  }
+}
+
+TEST_F(Chaos, ABrokenRuleStopsTheRunWithItsReplayBesideTheReport) {
+  // A developer cheat changes the stock without earning: the rule on stars breaks at once.
+  const Outcome r = Zuno({"--headless", "--chaos", "--dev", "--console", "set_stars 500", "--turns", "20", "--seed", "3",
+                      "--save-dir", Save()},
+                     "broken");
+  EXPECT_EQ(r.exitCode, 4) << r.err;
+  ASSERT_TRUE(r.report.is_object());
+  EXPECT_TRUE(r.report["chaos"]["broken"].get<bool>());
+  const std::string failure = r.report["chaos"]["failure"];
+  EXPECT_NE(failure.find("seed 3, frame "), std::string::npos) << failure;
+  EXPECT_NE(failure.find("star stock"), std::string::npos) << failure;
+  EXPECT_NE(r.err.find("[Chaos] rule broken: " + failure), std::string::npos) << r.err;
+  const fs::path replay = dir / "broken.json.replay";
+  EXPECT_EQ(r.report["chaos"]["replay"], replay.string());
+  EXPECT_TRUE(fs::exists(replay));
+  EXPECT_EQ(r.report["frames"], r.report["chaos"]["frame"]) << "it stopped where the rule broke";
+}
+
+TEST_F(Chaos, AReplayOfAnotherVersionOrADamagedOneIsRefused) {
+  const std::string file = (dir / "run.replay").string();
+  ASSERT_EQ(Zuno({"--headless", "--autoplay", "--frames", "200", "--save-dir", Save(), "--record", file}, "rec").exitCode,
+            0);
+  std::stringstream text;
+  text << std::ifstream(file).rdbuf();
+  const std::string original = text.str();
+  const size_t versionLine = original.find("version ");
+  ASSERT_NE(versionLine, std::string::npos);
+  const size_t lineEnd = original.find('\n', versionLine);
+  const struct {
+    const char* what;
+    std::string content;
+    const char* message;
+  } cases[] = {
+      {"another version", original.substr(0, versionLine) + "version 0.0.1-old" + original.substr(lineEnd),
+       "was recorded by zuno 0.0.1-old; this is zuno "},
+      {"cut short", original.substr(0, original.rfind('\n', original.size() / 2) + 1), "is cut short"},
+      {"not a replay", "hello\n", "is not a replay"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::ofstream(file, std::ios::trunc) << c.content;
+    const Outcome r = Zuno({"--replay", file}, "play");
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+  }
+}
+
+}  // namespace
