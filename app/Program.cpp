@@ -209,6 +209,9 @@ int RunProgram(const Options& given) {
     o.width = replay->width;
     o.height = replay->height;
     o.saveDir = replayStore->string();
+    o.challenge = replay->challenge;
+    o.unlockAll = replay->unlockAll;
+    o.birthDate = replay->birthDate;
   }
   struct RemoveFolder {
     std::optional<std::filesystem::path>& dir;
@@ -260,6 +263,7 @@ int RunProgram(const Options& given) {
       return 2;
     }
     recorder = std::make_unique<ReplayRecorder>(o.seed, o.width, o.height);
+    recorder->SetStart(o.challenge, o.unlockAll, o.birthDate);
   }
   GameRuntime runtime(ro);
   InstallServices(runtime.services(), Application::streamingAssetsPath(), Application::persistentDataPath(), o.seed);

@@ -61,7 +61,9 @@ bool Replay::Write(const std::filesystem::path& file, std::string* why) const {
   long total = 0;
   for (const ReplayFrame& f : frames) total += f.repeat;
   out << kMagic << "\nversion " << version << "\nseed " << seed << "\nsize " << width << "x" << height << "\nframes "
-      << total << "\n";
+      << total << "\nstart " << challenge << ' ' << (unlockAll ? 1 : 0);
+  if (birthDate) out << ' ' << (*birthDate)[0] << ' ' << (*birthDate)[1] << ' ' << (*birthDate)[2];
+  out << "\n";
   // One line per frame: dt, pointer x and y, button flags (held, down, up), then tagged items.
   for (const ReplayFrame& f : frames) {
     out << Exact(f.dt) << ' ' << Exact(f.pointer.x) << ' ' << Exact(f.pointer.y) << ' ' << (f.held ? 'h' : '-')
@@ -87,7 +89,7 @@ std::optional<Replay> Replay::Read(const std::filesystem::path& file, std::strin
   if (!std::getline(in, line) || line != kMagic) return fail("is not a replay");
   Replay r;
   size_t count = 0;
-  for (int i = 0; i < 4; ++i) {
+  for (int i = 0; i < 5; ++i) {
     if (!std::getline(in, line)) return fail("ends in its header");
     std::istringstream h(line);
     std::string key;
@@ -102,6 +104,13 @@ std::optional<Replay> Replay::Read(const std::filesystem::path& file, std::strin
       if (x != 'x') return fail("has a bad size line");
     } else if (key == "frames") {
       h >> count;
+    } else if (key == "start") {
+      int unlock = 0;
+      h >> r.challenge >> unlock;
+      r.unlockAll = unlock != 0;
+      std::array<int, 3> d{};
+      if (h >> d[0] >> d[1] >> d[2]) r.birthDate = d;
+      h.clear();
     } else {
       return fail("has an unknown header line '" + line + "'");
     }

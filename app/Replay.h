@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <glm/vec2.hpp>
@@ -32,6 +33,10 @@ struct Replay {
   std::string version;
   uint64_t seed = 1;
   int width = 540, height = 1170;
+  // How the run was started beyond its store: a challenge straight away, the age gate's date.
+  int challenge = 0;
+  bool unlockAll = false;
+  std::optional<std::array<int, 3>> birthDate;
   std::vector<ReplayFrame> frames;
 
   static std::filesystem::path StoreFolder(const std::filesystem::path& file);
@@ -55,6 +60,11 @@ class ReplayRecorder {
   static ReplayRecorder* Current();
   ~ReplayRecorder();
   void NotePress(std::string_view id) { pending_.emplace_back(id); }
+  void SetStart(int challenge, bool unlockAll, std::optional<std::array<int, 3>> birthDate) {
+    replay_.challenge = challenge;
+    replay_.unlockAll = unlockAll;
+    replay_.birthDate = birthDate;
+  }
   void Capture(float dt);
   const Replay& replay() const { return replay_; }
 

@@ -24,7 +24,12 @@ void NoMovesPopupHandler::LateUpdate() {
 
 void NoMovesPopupHandler::GUI_ShowRewardedAd() {
   if (!AdsHandler::IsRewardedAdReady()) return;
-  AdsHandler::ShowRewardedAd([this] { OnRewarded(); }, nullptr, "OutOfMoves");
+  // The popup may be gone (declined, the challenge left) before the advert pays out.
+  AdsHandler::ShowRewardedAd(
+      [this, alive = std::weak_ptr<int>(alive_)] {
+        if (!alive.expired()) OnRewarded();
+      },
+      nullptr, "OutOfMoves");
 }
 
 void NoMovesPopupHandler::OnRewarded() {

@@ -1,4 +1,6 @@
 #pragma once
+#include <memory>
+
 #include "engine/GameObject.h"
 
 namespace zuno {
@@ -23,6 +25,9 @@ class NoMovesPopupHandler : public Component {
   void GUI_Decline();
   // The "OutOfMoves" advert has paid out.
   void OnRewarded();
+
+ private:
+  std::shared_ptr<int> alive_ = std::make_shared<int>(0);  // expires with the popup
 };
 
 }  // namespace zuno
