@@ -163,7 +163,8 @@ void ChaosChecks::Follow() {
         ++restores_;
         const std::string stored = PlayerPrefs::GetString(PlayerPrefsManager::LEVEL_SAVE_KEY, "");
         const std::string live = PlayerPrefsManager::BuildBoardSaveString(builder_->GetActiveSquaresData());
-        if (stored != live) pendingRestoreFailure_ = "the restored board differs from the saved one";
+        if (stored != live)
+          pendingRestoreFailure_ = "the restored board differs from the saved one";
         else if (builder_->currentRow - 1 != PlayerPrefsManager::GetSavedLevel())
           pendingRestoreFailure_ = "the restored level differs from the saved one";
         lastSave_ = stored;
@@ -193,7 +194,8 @@ void ChaosChecks::CheckSave(long frame) {
       if (!live->IsActive() || live->GetSquareType() != SQUARE_TYPE::BONUS || !live->IsBonusCollected()) continue;
       const glm::vec3 at = live->GetRestingPosition();
       for (const SaveSquare& s : saved)
-        if (s.type == SQUARE_TYPE::BONUS && std::abs(s.position.x - at.x) < 1e-3f && std::abs(s.position.y - at.y) < 1e-3f)
+        if (s.type == SQUARE_TYPE::BONUS && std::abs(s.position.x - at.x) < 1e-3f &&
+            std::abs(s.position.y - at.y) < 1e-3f)
           return Fail(frame, "a collected bonus ball is saved as a live one");
     }
   const PlayStats& st = PlayStats::Get();
@@ -230,8 +232,8 @@ bool ChaosChecks::AfterFrame(long frame) {
     constexpr float margin = 0.25f;
     if (std::abs(p.x) > Playfield::kHalfWidth + margin || p.y < Playfield::kFloorTop - margin ||
         p.y > Playfield::kTopWall + margin)
-      Fail(frame, std::string(what) + " outside the playfield at (" + std::to_string(p.x) + ", " +
-                      std::to_string(p.y) + ")");
+      Fail(frame,
+           std::string(what) + " outside the playfield at (" + std::to_string(p.x) + ", " + std::to_string(p.y) + ")");
   };
   inside(*pool->mainBall, "the launch ball");
   for (const Ball* b : pool->CachedBubbles()) inside(*b, "a ball");
@@ -248,8 +250,8 @@ bool ChaosChecks::AfterFrame(long frame) {
                     " bonus balls");
 
   // A volley that runs long has the recall on offer.
-  const bool counting = IsPlaying(state) && pool->IsTurnInProgress() && !pool->IsRetracting() &&
-                        !pool->mainBall->IsHowToPlayEnabled();
+  const bool counting =
+      IsPlaying(state) && pool->IsTurnInProgress() && !pool->IsRetracting() && !pool->mainBall->IsHowToPlayEnabled();
   volleyTime_ = pool->IsTurnInProgress() ? volleyTime_ + (counting ? Time::deltaTime() : 0.f) : 0.f;
   if (volleyTime_ > kOfferBound && GUI_Handler::Instance && !GUI_Handler::Instance->InteractionButtonsShown())
     Fail(frame, "a volley ran " + std::to_string(volleyTime_) + " s without the recall on offer");

@@ -129,18 +129,25 @@ std::optional<Replay> Replay::Read(const std::filesystem::path& file, std::strin
     f.up = flags[2] == 'u';
     while (l >> item) {
       bool ok = true;
-      if (item.starts_with("k+")) f.keysDown.push_back(std::atoi(item.c_str() + 2));
-      else if (item.starts_with("k-")) f.keysUp.push_back(std::atoi(item.c_str() + 2));
-      else if (item.starts_with("t:")) ok = Unhex(item.substr(2), f.text);
-      else if (item.starts_with("p:")) ok = Unhex(item.substr(2), f.presses.emplace_back());
-      else if (item.starts_with("x")) ok = (f.repeat = std::atoi(item.c_str() + 1)) >= 1;
-      else ok = false;
+      if (item.starts_with("k+"))
+        f.keysDown.push_back(std::atoi(item.c_str() + 2));
+      else if (item.starts_with("k-"))
+        f.keysUp.push_back(std::atoi(item.c_str() + 2));
+      else if (item.starts_with("t:"))
+        ok = Unhex(item.substr(2), f.text);
+      else if (item.starts_with("p:"))
+        ok = Unhex(item.substr(2), f.presses.emplace_back());
+      else if (item.starts_with("x"))
+        ok = (f.repeat = std::atoi(item.c_str() + 1)) >= 1;
+      else
+        ok = false;
       if (!ok) return fail("has a bad item '" + item + "' at line " + std::to_string(r.frames.size() + 6));
     }
     total += f.repeat;
     r.frames.push_back(std::move(f));
   }
-  if (total != count) return fail("is cut short: " + std::to_string(total) + " of " + std::to_string(count) + " frames");
+  if (total != count)
+    return fail("is cut short: " + std::to_string(total) + " of " + std::to_string(count) + " frames");
   return r;
 }
 
@@ -223,9 +230,7 @@ long ReplayPlayer::FrameCount() const {
   return total;
 }
 
-float ReplayPlayer::NextFrame() {
-  return next_ < replay_.frames.size() ? replay_.frames[next_].dt : 1.f / 60.f;
-}
+float ReplayPlayer::NextFrame() { return next_ < replay_.frames.size() ? replay_.frames[next_].dt : 1.f / 60.f; }
 
 void ReplayPlayer::BeforeFrame() {
   if (next_ >= replay_.frames.size()) return;

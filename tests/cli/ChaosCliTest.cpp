@@ -1,5 +1,5 @@
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -114,8 +114,8 @@ TEST_F(Chaos, KilledAndStartedAgainTheRunResumesTheSavedBoard) {
     ::kill(pid, SIGKILL);
     Finish(pid, "killed");
     // The next start checks that what it resumes is the board last saved, then plays on.
-    const Outcome r = Zuno({"--headless", "--chaos", "--turns", "8", "--seed", std::to_string(round), "--save-dir", Save()},
-                       "checked");
+    const Outcome r = Zuno(
+        {"--headless", "--chaos", "--turns", "8", "--seed", std::to_string(round), "--save-dir", Save()}, "checked");
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_FALSE(r.report["chaos"]["broken"].get<bool>()) << r.report["chaos"]["failure"];
     restores += r.report["chaos"]["restores_checked"].get<int>();
@@ -128,11 +128,11 @@ TEST_F(Chaos, ARecordingPlaysBackToTheSameEndState) {
     SCOPED_TRACE(player);
     fs::remove_all(Save());
     // A run that starts on a store it finds: the recording keeps it.
-    ASSERT_EQ(Zuno({"--headless", "--autoplay", "--turns", "6", "--seed", "9", "--save-dir", Save()}, "before").exitCode,
-              0);
+    ASSERT_EQ(
+        Zuno({"--headless", "--autoplay", "--turns", "6", "--seed", "9", "--save-dir", Save()}, "before").exitCode, 0);
     const std::string file = (dir / "run.replay").string();
-    const Outcome recorded =
-        Zuno({"--headless", player, "--turns", "40", "--seed", "5", "--save-dir", Save(), "--record", file}, "recorded");
+    const Outcome recorded = Zuno(
+        {"--headless", player, "--turns", "40", "--seed", "5", "--save-dir", Save(), "--record", file}, "recorded");
     ASSERT_EQ(recorded.exitCode, 0) << recorded.err;
     const Outcome replayed = Zuno({"--replay", file}, "replayed");
     ASSERT_EQ(replayed.exitCode, 0) << replayed.err;
@@ -143,9 +143,9 @@ TEST_F(Chaos, ARecordingPlaysBackToTheSameEndState) {
 
 TEST_F(Chaos, ABrokenRuleStopsTheRunWithItsReplayBesideTheReport) {
   // A developer cheat changes the stock without earning: the rule on stars breaks at once.
-  const Outcome r = Zuno({"--headless", "--chaos", "--dev", "--console", "set_stars 500", "--turns", "20", "--seed", "3",
-                      "--save-dir", Save()},
-                     "broken");
+  const Outcome r = Zuno({"--headless", "--chaos", "--dev", "--console", "set_stars 500", "--turns", "20", "--seed",
+                          "3", "--save-dir", Save()},
+                         "broken");
   EXPECT_EQ(r.exitCode, 4) << r.err;
   ASSERT_TRUE(r.report.is_object());
   EXPECT_TRUE(r.report["chaos"]["broken"].get<bool>());
@@ -161,8 +161,8 @@ TEST_F(Chaos, ABrokenRuleStopsTheRunWithItsReplayBesideTheReport) {
 
 TEST_F(Chaos, AReplayOfAnotherVersionOrADamagedOneIsRefused) {
   const std::string file = (dir / "run.replay").string();
-  ASSERT_EQ(Zuno({"--headless", "--autoplay", "--frames", "200", "--save-dir", Save(), "--record", file}, "rec").exitCode,
-            0);
+  ASSERT_EQ(
+      Zuno({"--headless", "--autoplay", "--frames", "200", "--save-dir", Save(), "--record", file}, "rec").exitCode, 0);
   std::stringstream text;
   text << std::ifstream(file).rdbuf();
   const std::string original = text.str();
