@@ -189,10 +189,21 @@ void ChaosChecks::CheckSave(long frame) {
     if (s.type == SQUARE_TYPE::BRICK && s.hp > 0 && s.position.y < Playfield::kBottomY)
       return Fail(frame, "the saved board holds a brick below the bottom line at y " + std::to_string(s.position.y));
   // Every collected bonus is paid once: in the saved count, and not again as a saved square.
+  // Saves are written in mid-volley too (a star pays and saves at once), and a bonus taken later
+  // in the same frame is not in them yet: these two are read between turns only.
+  const BallPool* pool = BallPool::Instance;
+  if (pool && pool->IsTurnInProgress()) return;
   if (builder_)
     for (const LevelSquare* live : builder_->CachedSquares()) {
       if (!live->IsActive() || live->GetSquareType() != SQUARE_TYPE::BONUS || !live->IsBonusCollected()) continue;
       const glm::vec3 at = live->GetRestingPosition();
+      // A live bonus resting in the same cell (a new row's, under a floating +1) is saved rightly.
+      bool liveOne = false;
+      for (const LevelSquare* other : builder_->CachedSquares())
+        if (other != live && other->IsActive() && other->GetSquareType() == SQUARE_TYPE::BONUS &&
+            !other->IsBonusCollected() && glm::distance(other->GetRestingPosition(), at) < 1e-3f)
+          liveOne = true;
+      if (liveOne) continue;
       for (const SaveSquare& s : saved)
         if (s.type == SQUARE_TYPE::BONUS && std::abs(s.position.x - at.x) < 1e-3f &&
             std::abs(s.position.y - at.y) < 1e-3f)

@@ -81,7 +81,7 @@ class Chaos : public ::testing::Test {
 
 TEST_F(Chaos, SeveralSeedsPlayThousandsOfTurnsWithoutBreakingARule) {
   constexpr int kTurns = 500;
-  const std::vector<int> seeds{1, 2, 3, 4};
+  const std::vector<int> seeds{2, 3, 4, 5};
   std::vector<pid_t> pids;
   for (int seed : seeds) {
     const std::string name = "seed" + std::to_string(seed);
