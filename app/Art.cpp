@@ -55,9 +55,8 @@ GameArt Build() {
   a.bricks[3] = triangle(tr, br, bl, "brick SE");
   a.bricks[4] = triangle(tl, br, bl, "brick SW");
 
-  a.bonusBall = MakeSprite({Shape::Ring({0.f, 0.f}, 0.46f, 0.09f, palette::Bonus),
-                            Shape::Circle({0.f, 0.f}, 0.2f, white)},
-                           "bonus ball");
+  a.bonusBall = MakeSprite(
+      {Shape::Ring({0.f, 0.f}, 0.46f, 0.09f, palette::Bonus), Shape::Circle({0.f, 0.f}, 0.2f, white)}, "bonus ball");
   a.star = MakeSprite({Shape::Polygon(StarPoints(5, 0.5f, 0.22f), palette::Gold),
                        Shape::Polygon(StarPoints(5, 0.26f, 0.12f), Color{1.f, 0.96f, 0.7f, 1.f})},
                       "star");
@@ -65,41 +64,40 @@ GameArt Build() {
   const Color split{0.25f, 0.85f, 1.f, 1.f}, bounce{0.35f, 0.95f, 0.4f, 1.f}, spring{1.f, 0.62f, 0.15f, 1.f},
       laser{1.f, 0.3f, 0.35f, 1.f}, mine{0.75f, 0.75f, 0.8f, 1.f};
   // Split: one path forking into two balls.
-  a.abilities[0] = AbilityIcon(split, {Shape::Line({0.f, -0.3f}, {0.f, -0.02f}, 0.08f, white),
-                                       Shape::Line({0.f, -0.02f}, {-0.2f, 0.2f}, 0.08f, white),
-                                       Shape::Line({0.f, -0.02f}, {0.2f, 0.2f}, 0.08f, white),
-                                       Shape::Circle({-0.22f, 0.23f}, 0.09f, white),
-                                       Shape::Circle({0.22f, 0.23f}, 0.09f, white)});
+  a.abilities[0] =
+      AbilityIcon(split, {Shape::Line({0.f, -0.3f}, {0.f, -0.02f}, 0.08f, white),
+                          Shape::Line({0.f, -0.02f}, {-0.2f, 0.2f}, 0.08f, white),
+                          Shape::Line({0.f, -0.02f}, {0.2f, 0.2f}, 0.08f, white),
+                          Shape::Circle({-0.22f, 0.23f}, 0.09f, white), Shape::Circle({0.22f, 0.23f}, 0.09f, white)});
   // Bounce: a ball over a floor with its rebound arc.
-  a.abilities[1] = AbilityIcon(bounce, {Shape::Line({-0.3f, -0.25f}, {0.3f, -0.25f}, 0.07f, white),
-                                        Shape::Line({-0.28f, 0.2f}, {-0.08f, -0.18f}, 0.06f, white),
-                                        Shape::Line({-0.08f, -0.18f}, {0.14f, 0.12f}, 0.06f, white),
-                                        Shape::Circle({0.2f, 0.18f}, 0.1f, white)});
+  a.abilities[1] = AbilityIcon(
+      bounce, {Shape::Line({-0.3f, -0.25f}, {0.3f, -0.25f}, 0.07f, white),
+               Shape::Line({-0.28f, 0.2f}, {-0.08f, -0.18f}, 0.06f, white),
+               Shape::Line({-0.08f, -0.18f}, {0.14f, 0.12f}, 0.06f, white), Shape::Circle({0.2f, 0.18f}, 0.1f, white)});
   // Spring: a coil under an upward arrow.
-  a.abilities[2] = AbilityIcon(spring, {Shape::Line({-0.2f, -0.3f}, {0.2f, -0.2f}, 0.06f, white),
-                                        Shape::Line({0.2f, -0.2f}, {-0.2f, -0.1f}, 0.06f, white),
-                                        Shape::Line({-0.2f, -0.1f}, {0.2f, 0.f}, 0.06f, white),
-                                        Shape::Line({0.f, 0.f}, {0.f, 0.16f}, 0.07f, white),
-                                        Arrow({0.f, 0.34f}, {0.f, 1.f}, 0.18f, white)});
+  a.abilities[2] = AbilityIcon(
+      spring,
+      {Shape::Line({-0.2f, -0.3f}, {0.2f, -0.2f}, 0.06f, white),
+       Shape::Line({0.2f, -0.2f}, {-0.2f, -0.1f}, 0.06f, white), Shape::Line({-0.2f, -0.1f}, {0.2f, 0.f}, 0.06f, white),
+       Shape::Line({0.f, 0.f}, {0.f, 0.16f}, 0.07f, white), Arrow({0.f, 0.34f}, {0.f, 1.f}, 0.18f, white)});
   // Lasers: a beam with arrow heads along it.
-  a.abilities[3] = AbilityIcon(laser, {Shape::Line({0.f, -0.2f}, {0.f, 0.2f}, 0.1f, white),
-                                       Arrow({0.f, 0.36f}, {0.f, 1.f}, 0.15f, white),
-                                       Arrow({0.f, -0.36f}, {0.f, -1.f}, 0.15f, white)});
-  a.abilities[4] = AbilityIcon(Color{0.85f, 0.35f, 1.f, 1.f},
-                               {Shape::Line({-0.2f, 0.f}, {0.2f, 0.f}, 0.1f, white),
-                                Arrow({0.36f, 0.f}, {1.f, 0.f}, 0.15f, white),
-                                Arrow({-0.36f, 0.f}, {-1.f, 0.f}, 0.15f, white)});
+  a.abilities[3] = AbilityIcon(
+      laser, {Shape::Line({0.f, -0.2f}, {0.f, 0.2f}, 0.1f, white), Arrow({0.f, 0.36f}, {0.f, 1.f}, 0.15f, white),
+              Arrow({0.f, -0.36f}, {0.f, -1.f}, 0.15f, white)});
+  a.abilities[4] = AbilityIcon(Color{0.85f, 0.35f, 1.f, 1.f}, {Shape::Line({-0.2f, 0.f}, {0.2f, 0.f}, 0.1f, white),
+                                                               Arrow({0.36f, 0.f}, {1.f, 0.f}, 0.15f, white),
+                                                               Arrow({-0.36f, 0.f}, {-1.f, 0.f}, 0.15f, white)});
   // Mine: a spiked dark ball with a red light.
   a.abilities[5] = AbilityIcon(mine, {Shape::Polygon(StarPoints(8, 0.36f, 0.24f, 0.f), Color{0.2f, 0.2f, 0.24f, 1.f}),
                                       Shape::Circle({0.f, 0.f}, 0.2f, Color{0.32f, 0.32f, 0.38f, 1.f}),
                                       Shape::Circle({0.f, 0.f}, 0.08f, palette::Danger)});
 
-  a.beam = MakeSprite({Shape::Rect({0.f, 0.f}, {1.f, 1.f}, Color{1.f, 1.f, 1.f, 0.35f}),
-                       Shape::Rect({0.f, 0.f}, {0.35f, 1.f}, white)},
-                      "beam");
+  a.beam = MakeSprite(
+      {Shape::Rect({0.f, 0.f}, {1.f, 1.f}, Color{1.f, 1.f, 1.f, 0.35f}), Shape::Rect({0.f, 0.f}, {0.35f, 1.f}, white)},
+      "beam");
   a.ball = MakeSprite({Shape::Circle({0.f, 0.f}, 0.5f, white)}, "ball");
-  a.ballBounce = MakeSprite({Shape::Circle({0.f, 0.f}, 0.5f, bounce), Shape::Circle({0.f, 0.f}, 0.3f, white)},
-                            "ball bounce");
+  a.ballBounce =
+      MakeSprite({Shape::Circle({0.f, 0.f}, 0.5f, bounce), Shape::Circle({0.f, 0.f}, 0.3f, white)}, "ball bounce");
   a.aimDot = MakeSprite({Shape::Circle({0.f, 0.f}, 0.5f, Color{1.f, 1.f, 1.f, 0.75f})}, "aim dot");
   a.triesIcon = MakeSprite({Shape::Circle({0.f, 0.1f}, 0.34f, palette::Bonus), Shape::Circle({0.f, 0.1f}, 0.16f, white),
                             Shape::Rect({0.f, -0.38f}, {0.6f, 0.1f}, palette::Bonus)},

@@ -4,11 +4,14 @@
 
 #include <algorithm>
 #include <array>
-#include <string>
 #include <cmath>
 #include <glm/gtc/constants.hpp>
+#include <string>
 #include <vector>
 
+#include "app/Replay.h"
+#include "app/Screens.h"
+#include "app/views/AdvertView.h"
 #include "engine/Input.h"
 #include "engine/Time.h"
 #include "engine/render/Camera.h"
@@ -19,31 +22,26 @@
 #include "engine/ui/UIFlow.h"
 #include "engine/ui/UIPopup.h"
 #include "engine/ui/UIView.h"
-#include "app/Replay.h"
-#include "app/Screens.h"
-#include "app/views/AdvertView.h"
-#include "game/services/AdsHandler.h"
-#include "game/core/GameConstants.h"
-#include "game/save/PlayerPrefsManager.h"
 #include "game/balls/BallPool.h"
 #include "game/balls/MainBall.h"
 #include "game/board/GameHandler.h"
 #include "game/board/LevelBuilder.h"
 #include "game/board/LevelSquare.h"
+#include "game/core/GameConstants.h"
 #include "game/mascot/GachaponHandler.h"
 #include "game/mascot/SkinStoreHandler.h"
-#include "game/screens/TutorialHandler.h"
-#include "engine/ui/UIButton.h"
-#include "engine/ui/UIPopup.h"
+#include "game/save/PlayerPrefsManager.h"
 #include "game/screens/ChallengeHandler.h"
 #include "game/screens/ChallengeLoader.h"
+#include "game/screens/TutorialHandler.h"
 #include "game/screens/UiEvents.h"
+#include "game/services/AdsHandler.h"
 
 namespace zuno::app {
 namespace {
 constexpr float kFastForwardAfter = 6.f;  // game seconds into a volley
 constexpr float kRecallAfter = 24.f;
-constexpr float kMinAngle = 12.f;  // degrees above the horizontal
+constexpr float kMinAngle = 12.f;    // degrees above the horizontal
 constexpr double kScreenLook = 0.6;  // real seconds a screen is looked at before a press
 }  // namespace
 
@@ -60,7 +58,8 @@ using Step = MenuTour::Step;
 const char* SkinSelectId(int index) {
   static const auto ids = [] {
     std::array<std::string, GameConstants::SkinCount> out;
-    for (int i = 0; i < GameConstants::SkinCount; ++i) out[static_cast<size_t>(i)] = ui::kSkinSelectPrefix + std::to_string(i);
+    for (int i = 0; i < GameConstants::SkinCount; ++i)
+      out[static_cast<size_t>(i)] = ui::kSkinSelectPrefix + std::to_string(i);
     return out;
   }();
   return index >= 0 && index < GameConstants::SkinCount ? ids[static_cast<size_t>(index)].c_str() : ui::kSkinsBack;

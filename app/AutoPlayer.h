@@ -1,11 +1,10 @@
 #pragma once
 #include <cstdint>
+#include <glm/vec2.hpp>
 #include <map>
 #include <random>
 #include <span>
 #include <string>
-
-#include <glm/vec2.hpp>
 #include <string_view>
 
 namespace zuno::app {

@@ -4,8 +4,8 @@
 #include <chrono>
 #include <functional>
 #include <limits>
-#include <set>
 #include <map>
+#include <set>
 
 namespace zuno::app {
 namespace {
@@ -35,8 +35,8 @@ bool ParseDate(const std::string& text, std::optional<std::array<int, 3>>& out) 
   if (!ParseNumber(text.substr(0, 4), y, 1) || !ParseNumber(text.substr(5, 2), m, 1) ||
       !ParseNumber(text.substr(8, 2), d, 1))
     return false;
-  const auto ymd = std::chrono::year{y} / std::chrono::month{static_cast<unsigned>(m)} /
-                   std::chrono::day{static_cast<unsigned>(d)};
+  const auto ymd =
+      std::chrono::year{y} / std::chrono::month{static_cast<unsigned>(m)} / std::chrono::day{static_cast<unsigned>(d)};
   if (!ymd.ok()) return false;
   out = std::array<int, 3>{y, m, d};
   return true;
@@ -122,20 +122,32 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
                a == "--challenge" || a == "--sample-memory") {
       if (!value(v)) return {std::nullopt, "zuno: option " + a + " needs a value"};
       bool ok = true;
-      if (a == "--frames") ok = ParseNumber(v, o.frames, 1L, kMaxCount);
-      else if (a == "--turns") ok = ParseNumber(v, o.turns, 1L, kMaxCount);
-      else if (a == "--seed") ok = ParseNumber(v, o.seed, uint64_t{0}), o.seedGiven = true;
-      else if (a == "--size") ok = ParseSize(v, o.width, o.height);
-      else if (a == "--challenge") ok = ParseNumber(v, o.challenge, 1) && o.challenge <= 120;
+      if (a == "--frames")
+        ok = ParseNumber(v, o.frames, 1L, kMaxCount);
+      else if (a == "--turns")
+        ok = ParseNumber(v, o.turns, 1L, kMaxCount);
+      else if (a == "--seed")
+        ok = ParseNumber(v, o.seed, uint64_t{0}), o.seedGiven = true;
+      else if (a == "--size")
+        ok = ParseSize(v, o.width, o.height);
+      else if (a == "--challenge")
+        ok = ParseNumber(v, o.challenge, 1) && o.challenge <= 120;
       else if (a == "--sample-memory")
         ok = ParseNumber(v, o.sampleMemoryEvery, 1L, kMaxCount);
-      else if (v.empty()) ok = false;
-      else if (a == "--save-dir") o.saveDir = v;
-      else if (a == "--data-dir") o.dataDir = v;
-      else if (a == "--report") o.report = v;
-      else if (a == "--screenshot") o.screenshot = v;
-      else if (a == "--shots") o.shotsDir = v;
-      else if (a == "--birth-date") ok = ParseDate(v, o.birthDate);
+      else if (v.empty())
+        ok = false;
+      else if (a == "--save-dir")
+        o.saveDir = v;
+      else if (a == "--data-dir")
+        o.dataDir = v;
+      else if (a == "--report")
+        o.report = v;
+      else if (a == "--screenshot")
+        o.screenshot = v;
+      else if (a == "--shots")
+        o.shotsDir = v;
+      else if (a == "--birth-date")
+        ok = ParseDate(v, o.birthDate);
       if (!ok) return {std::nullopt, "zuno: bad value '" + v + "' for " + a};
     } else {
       return {std::nullopt, "zuno: unknown option '" + a + "' (see --help)"};
@@ -147,8 +159,9 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
   if (o.chaos && o.autoplay) return {std::nullopt, "zuno: --chaos and --autoplay cannot be combined"};
   if (!o.replay.empty() && (o.autoplay || o.chaos || !o.record.empty() || o.frames >= 0 || o.turns >= 0 ||
                             o.seedGiven || !o.saveDir.empty() || o.challenge > 0 || o.unlockAll || o.birthDate))
-    return {std::nullopt, "zuno: --replay plays the recorded input, seed, size and store; it takes no player, "
-                          "length, seed or save folder"};
+    return {std::nullopt,
+            "zuno: --replay plays the recorded input, seed, size and store; it takes no player, "
+            "length, seed or save folder"};
   if (o.headless && o.turns >= 0 && !o.autoplay && !o.chaos)
     return {std::nullopt, "zuno: --turns in a headless run needs --autoplay"};
   if (!o.consoleCommands.empty() && !o.dev) return {std::nullopt, "zuno: --console needs --dev"};

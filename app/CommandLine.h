@@ -9,7 +9,7 @@ namespace zuno::app {
 
 struct Options {
   bool headless = false;
-  long frames = -1;   // -1: until quit (window) or until the run ends (headless)
+  long frames = -1;  // -1: until quit (window) or until the run ends (headless)
   long turns = -1;
   bool autoplay = false;
   uint64_t seed = 1;
@@ -23,13 +23,13 @@ struct Options {
   int height = 1170;
   bool dev = false;                          // the developer console and cheats panel
   std::vector<std::string> consoleCommands;  // console lines run once the game has started
-  int challenge = 0;  // 1 ... 120: start that challenge directly
+  int challenge = 0;                         // 1 ... 120: start that challenge directly
   bool unlockAll = false;
   bool recall = true;          // the built-in player recalls a volley that runs long
   long sampleMemoryEvery = 0;  // print the resident memory every N turns (0: never)
-  bool chaos = false;       // the careless player, with its rules checked every frame
-  std::string record;       // write the run's input to this file
-  std::string replay;       // play a recorded run again, headless
+  bool chaos = false;          // the careless player, with its rules checked every frame
+  std::string record;          // write the run's input to this file
+  std::string replay;          // play a recorded run again, headless
   bool version = false;
   bool help = false;
   // The birth date a headless run enters at the age gate (year, month, day); default an adult.

@@ -26,8 +26,7 @@ DevTools::DevTools(Engine& engine, Window* window, std::vector<std::string> star
     panel_->SetMainRenderer(window_->device().renderer());
     window_->eventFilter = [this](const SDL_Event& e) { return panel_->HandleEvent(e); };
   }
-  if (Scene* scene = engine_.scenes().active())
-    scene->CreateObject("DebugConsole").AddComponent<DebugConsole>();
+  if (Scene* scene = engine_.scenes().active()) scene->CreateObject("DebugConsole").AddComponent<DebugConsole>();
   DebugOptions::OnStartup();
 }
 

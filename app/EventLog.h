@@ -1,7 +1,6 @@
 #pragma once
 #include <filesystem>
 #include <iosfwd>
-
 #include <nlohmann/json.hpp>
 
 namespace zuno::app {

@@ -1,21 +1,23 @@
 #include "app/GameScene.h"
 
-#include "app/SeasonalLights.h"
-
 #include <algorithm>
 #include <iterator>
 #include <string>
 
 #include "app/Art.h"
 #include "app/Layout.h"
-#include "app/Prefabs.h"
 #include "app/Mascot.h"
+#include "app/Prefabs.h"
 #include "app/Screens.h"
+#include "app/SeasonalLights.h"
 #include "app/views/Views.h"
 #include "engine/Engine.h"
+#include "engine/audio/AudioMixer.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/physics/Collider2D.h"
 #include "engine/physics/Physics2D.h"
 #include "engine/render/Camera.h"
+#include "engine/render/ParticleBurst.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/TextRenderer.h"
 #include "game/balls/BallPool.h"
@@ -24,35 +26,32 @@
 #include "game/balls/SplitBall.h"
 #include "game/balls/SplitBallsHandler.h"
 #include "game/board/GameHandler.h"
-#include "game/services/AnalyticsHandler.h"
-#include "game/services/InternetChecker.h"
-#include "game/services/ServerTimeHandler.h"
-#include "game/services/ServicePump.h"
+#include "game/board/GameOverAlert.h"
+#include "game/board/LevelBuilder.h"
 #include "game/board/PlayStatsRecorder.h"
+#include "game/board/SquarePool.h"
+#include "game/localization/LocalizationManager.h"
 #include "game/mascot/GachaponHandler.h"
 #include "game/mascot/SkinStoreHandler.h"
 #include "game/mascot/ZunoHandler.h"
-#include "engine/audio/AudioMixer.h"
-#include "engine/audio/AudioSource.h"
 #include "game/presentation/CameraFitter.h"
 #include "game/presentation/ParticlePool.h"
 #include "game/presentation/PopParticle.h"
 #include "game/presentation/PopParticlePool.h"
 #include "game/presentation/SFX_Handler.h"
 #include "game/presentation/SoundBank.h"
-#include "game/board/GameOverAlert.h"
-#include "game/localization/LocalizationManager.h"
-#include "engine/render/ParticleBurst.h"
-#include "game/board/LevelBuilder.h"
-#include "game/board/SquarePool.h"
+#include "game/screens/ChallengeHandler.h"
+#include "game/screens/ChallengeLoader.h"
 #include "game/screens/ContinueHandler.h"
 #include "game/screens/GUI_Handler.h"
 #include "game/screens/GameOverHandler.h"
 #include "game/screens/PauseHandler.h"
-#include "game/screens/ChallengeHandler.h"
-#include "game/screens/ChallengeLoader.h"
 #include "game/screens/SaveChecker.h"
 #include "game/screens/TutorialHandler.h"
+#include "game/services/AnalyticsHandler.h"
+#include "game/services/InternetChecker.h"
+#include "game/services/ServerTimeHandler.h"
+#include "game/services/ServicePump.h"
 
 namespace zuno::app {
 namespace {
@@ -91,12 +90,12 @@ void AddLinksOf(std::vector<RequiredLink>& links) {
 
 std::vector<RequiredLink> GameSceneLinks() {
   std::vector<RequiredLink> links = {
-      Single<GameHandler>(),     Single<LevelBuilder>(),    Single<BallPool>(),
-      Single<SplitBallsHandler>(), Single<SFX_Handler>(),   Single<PopParticlePool>(),
-      Single<GUI_Handler>(),     Single<GameOverHandler>(), Single<ContinueHandler>(),
-      Single<PauseHandler>(),    Single<LocalizationManager>(), Single<ZunoHandler>(),
-      Single<SkinStoreHandler>(), Single<GachaponHandler>(), Single<TutorialHandler>(),
-      Single<ChallengeLoader>(), Single<ChallengeHandler>(),
+      Single<GameHandler>(),       Single<LevelBuilder>(),        Single<BallPool>(),
+      Single<SplitBallsHandler>(), Single<SFX_Handler>(),         Single<PopParticlePool>(),
+      Single<GUI_Handler>(),       Single<GameOverHandler>(),     Single<ContinueHandler>(),
+      Single<PauseHandler>(),      Single<LocalizationManager>(), Single<ZunoHandler>(),
+      Single<SkinStoreHandler>(),  Single<GachaponHandler>(),     Single<TutorialHandler>(),
+      Single<ChallengeLoader>(),   Single<ChallengeHandler>(),
   };
   AddLinksOf<GameHandler>(links);
   AddLinksOf<LevelBuilder>(links);

@@ -17,8 +17,8 @@ namespace {
 // What Escape presses, the first one the player could press now: pause during play, and the
 // way back (or on) everywhere else. The main menu has none, so Escape does nothing there.
 constexpr const char* kEscapeButtons[] = {
-    ui::kHudPause,       ui::kPauseResume,   ui::kSettingsBack, ui::kCreditsBack,   ui::kSkinsBack,
-    ui::kGachaponBack,   ui::kChallengesBack, ui::kNewSkinClose,
+    ui::kHudPause,  ui::kPauseResume,  ui::kSettingsBack,   ui::kCreditsBack,
+    ui::kSkinsBack, ui::kGachaponBack, ui::kChallengesBack, ui::kNewSkinClose,
 };
 
 }  // namespace
@@ -29,8 +29,7 @@ void KeyboardShortcuts::Update() {
   GameHandler* gh = GameHandler::Instance;
   if (!pool || !gh || !pool->mainBall) return;
   const State s = gh->GetCurrentState();
-  const bool volley = IsPlaying(s) && pool->IsTurnInProgress() &&
-                      !pool->IsRetracting();
+  const bool volley = IsPlaying(s) && pool->IsTurnInProgress() && !pool->IsRetracting();
   // The keys do what the buttons do, and only while the buttons are offered.
   if (!volley || !GUI_Handler::Instance || !GUI_Handler::Instance->InteractionButtonsShown()) return;
   if (Input::GetKeyDown(SDLK_f)) GUI_Handler::Instance->GUI_OnFastforwardPressed();

@@ -85,23 +85,17 @@ void ConsentView::AnswerAsPlayer() {
       // Tap the day field, type the date, press accept.
       flow->PressButton(kFieldIds[0]);
       BirthDatePicker& p = dialog->picker();
-      const int digits[8] = {answer->day / 10,          answer->day % 10,         answer->month / 10,
-                             answer->month % 10,        answer->year / 1000 % 10, answer->year / 100 % 10,
-                             answer->year / 10 % 10,    answer->year % 10};
+      const int digits[8] = {answer->day / 10,       answer->day % 10,         answer->month / 10,
+                             answer->month % 10,     answer->year / 1000 % 10, answer->year / 100 % 10,
+                             answer->year / 10 % 10, answer->year % 10};
       for (int d : digits) p.Type(d);
       if (accept) accept->SetInteractable(p.CanConfirm());
       flow->PressButton(loading::kAgeAccept);
       break;
     }
-    case AgeGateDialog::Panel::Terms:
-      flow->PressButton(loading::kTermsAccept);
-      break;
-    case AgeGateDialog::Panel::Rejected:
-      flow->PressButton(loading::kRejectQuit);
-      break;
-    case AgeGateDialog::Panel::Hidden:
-      answered_ = false;
-      break;
+    case AgeGateDialog::Panel::Terms: flow->PressButton(loading::kTermsAccept); break;
+    case AgeGateDialog::Panel::Rejected: flow->PressButton(loading::kRejectQuit); break;
+    case AgeGateDialog::Panel::Hidden: answered_ = false; break;
   }
   // A rejection shows its own panel next, which the player answers too.
   if (dialog->panel() == AgeGateDialog::Panel::Rejected) answered_ = false;
@@ -117,8 +111,8 @@ void BuildConsent(GameObject& v, AgeGateDialog& dialog, ConsentView& cv) {
   GameObject& gate = Full(root, "Age Gate");
   Veil(gate);
   GameObject& panel = Panel(gate, "Panel", {0.f, 0.f}, {480.f, 620.f}, pal::Panel);
-  cv.title = &Text(panel, "Title", kCentre, {0.f, -236.f}, {440.f, 90.f}, 34.f, pal::Text, true, TextAlignment::Center,
-                   true);
+  cv.title =
+      &Text(panel, "Title", kCentre, {0.f, -236.f}, {440.f, 90.f}, 34.f, pal::Text, true, TextAlignment::Center, true);
   const float xs[3] = {-146.f, -26.f, 124.f};
   const float widths[3] = {104.f, 104.f, 150.f};
   for (int i = 0; i < 3; ++i) {
@@ -127,8 +121,8 @@ void BuildConsent(GameObject& v, AgeGateDialog& dialog, ConsentView& cv) {
                            pal::SlateLip, 30.f);
     up.label->SetText("\xe2\x96\xb2");
     up.button->onClick.Subscribe([&dialog, field] { dialog.picker().Step(field, 1); });
-    Button face = MakeButton(panel, kFieldIds[i], kCentre, {xs[i], -10.f}, {widths[i], 84.f}, pal::Row, pal::Night,
-                             42.f);
+    Button face =
+        MakeButton(panel, kFieldIds[i], kCentre, {xs[i], -10.f}, {widths[i], 84.f}, pal::Row, pal::Night, 42.f);
     face.button->onClick.Subscribe([&dialog, field] { dialog.picker().Focus(field); });
     cv.fields[i] = face.label;
     cv.fieldFaces[i] = face.face;
@@ -149,10 +143,10 @@ void BuildConsent(GameObject& v, AgeGateDialog& dialog, ConsentView& cv) {
   Veil(terms);
   GameObject& tp = Panel(terms, "Panel", {0.f, 0.f}, {480.f, 460.f}, pal::Panel);
   cv.termsTitle = &Text(tp, "Title", kCentre, {0.f, -150.f}, {440.f, 70.f}, 40.f, pal::Text, true);
-  cv.termsText = &Text(tp, "Text", kCentre, {0.f, -30.f}, {420.f, 130.f}, 28.f, pal::Muted, false,
-                       TextAlignment::Center, true);
-  Button ta = MakeButton(tp, loading::kTermsAccept, kCentre, {0.f, 130.f}, {360.f, 92.f}, pal::Green, pal::GreenLip,
-                         36.f);
+  cv.termsText =
+      &Text(tp, "Text", kCentre, {0.f, -30.f}, {420.f, 130.f}, 28.f, pal::Muted, false, TextAlignment::Center, true);
+  Button ta =
+      MakeButton(tp, loading::kTermsAccept, kCentre, {0.f, 130.f}, {360.f, 92.f}, pal::Green, pal::GreenLip, 36.f);
   ta.button->onClick.Subscribe([&dialog] { dialog.AcceptTerms(); });
   cv.termsAccept = ta.label;
   cv.terms = &terms;
@@ -162,10 +156,9 @@ void BuildConsent(GameObject& v, AgeGateDialog& dialog, ConsentView& cv) {
   Veil(rej);
   GameObject& rp = Panel(rej, "Panel", {0.f, 0.f}, {480.f, 460.f}, pal::Panel);
   cv.rejectTitle = &Text(rp, "Title", kCentre, {0.f, -150.f}, {440.f, 70.f}, 44.f, pal::Text, true);
-  cv.rejectText = &Text(rp, "Text", kCentre, {0.f, -20.f}, {420.f, 160.f}, 28.f, pal::Muted, false,
-                        TextAlignment::Center, true);
-  Button quit =
-      MakeButton(rp, loading::kRejectQuit, kCentre, {0.f, 140.f}, {300.f, 92.f}, pal::Red, pal::RedLip, 36.f);
+  cv.rejectText =
+      &Text(rp, "Text", kCentre, {0.f, -20.f}, {420.f, 160.f}, 28.f, pal::Muted, false, TextAlignment::Center, true);
+  Button quit = MakeButton(rp, loading::kRejectQuit, kCentre, {0.f, 140.f}, {300.f, 92.f}, pal::Red, pal::RedLip, 36.f);
   quit.button->onClick.Subscribe([&dialog] { dialog.QuitFromRejection(); });
   cv.rejectAccept = quit.label;
   cv.rejection = &rej;
@@ -224,8 +217,8 @@ void BuildStartUpScene(Scene& scene, const LoadingSetup& setup) {
   // The language buttons.
   const SpritePtr flags[4] = {art.flagEN, art.flagES, art.flagDE, art.flagFR};
   for (int i = 0; i < 4; ++i) {
-    Button b = MakeButton(v, loading::kFlag[i], kBottom, {-171.f + 114.f * static_cast<float>(i), -120.f},
-                          {96.f, 76.f}, pal::Slate, pal::SlateLip, 0.f, pal::Text, flags[i]);
+    Button b = MakeButton(v, loading::kFlag[i], kBottom, {-171.f + 114.f * static_cast<float>(i), -120.f}, {96.f, 76.f},
+                          pal::Slate, pal::SlateLip, 0.f, pal::Text, flags[i]);
     b.button->onClick.Subscribe([&handler, i] { handler.GUI_SelectLocale(i); });
     handler.flagButtons.push_back(b.button);
   }

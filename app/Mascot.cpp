@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "app/Layout.h"
 #include "engine/Application.h"
 #include "engine/skeleton/SkeletonRenderers.h"
-#include "app/Layout.h"
 #include "game/mascot/SpineHandler.h"
 #include "game/mascot/ZunoHandler.h"
 #include "game/mascot/ZunoSkins.h"

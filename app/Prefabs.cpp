@@ -22,7 +22,6 @@
 namespace zuno::app {
 namespace {
 
-
 const char* kBrickNames[5] = {"Brick_SQUARE", "Brick_NW", "Brick_NE", "Brick_SE", "Brick_SW"};
 
 std::vector<glm::vec2> TrianglePoints(int type, float s) {

@@ -2,12 +2,12 @@
 
 #include <SDL2/SDL.h>
 
-#include <chrono>
 #include <cctype>
+#include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,17 +15,15 @@
 
 #include "app/AutoPlayer.h"
 #include "app/ChaosPlayer.h"
-#include "app/Replay.h"
 #include "app/DevTools.h"
-#include "app/EventLog.h"
-#include "app/LoadingScene.h"
-#include "app/ServiceSetup.h"
-#include "app/GameScene.h"
 #include "app/DirectChallenge.h"
+#include "app/EventLog.h"
+#include "app/GameScene.h"
 #include "app/KeyboardShortcuts.h"
-#include "game/screens/ChallengeLoader.h"
-#include "game/screens/SaveChecker.h"
+#include "app/LoadingScene.h"
+#include "app/Replay.h"
 #include "app/Report.h"
+#include "app/ServiceSetup.h"
 #include "app/Watchdog.h"
 #include "engine/Application.h"
 #include "engine/Engine.h"
@@ -36,6 +34,7 @@
 #include "engine/platform/Window.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/storage/AtomicFile.h"
+#include "engine/tutorial/TutorialManager.h"
 #include "engine/ui/UIFlow.h"
 #include "game/balls/BallPool.h"
 #include "game/balls/MainBall.h"
@@ -44,15 +43,16 @@
 #include "game/core/GameRuntime.h"
 #include "game/presentation/SoundBank.h"
 #include "game/save/DataSerializer.h"
+#include "game/screens/ChallengeLoader.h"
+#include "game/screens/SaveChecker.h"
 #include "game/screens/TutorialHandler.h"
-#include "engine/tutorial/TutorialManager.h"
 #include "game/services/HttpServices.h"
 
 namespace zuno::app {
 namespace {
 
 constexpr float kHeadlessFrame = 1.f / 60.f;
-constexpr long kHeadlessDefaultFrames = 3600;     // one minute of play when no limit is given
+constexpr long kHeadlessDefaultFrames = 3600;      // one minute of play when no limit is given
 constexpr long kHeadlessTurnsFrameCap = 20000000;  // a guard against a run that never ends
 
 bool WriteReport(const std::string& target, const nlohmann::ordered_json& report) {
@@ -98,8 +98,8 @@ class ViewShots {
     // with its flow, tells a replaced flow apart.
     if (flow != flow_ || !opened_.Active()) {
       flow_ = flow;
-      opened_ = flow_ ? flow_->onOpened.Listen([this](const std::string& id) { pending_.push_back(id); })
-                      : Subscription();
+      opened_ =
+          flow_ ? flow_->onOpened.Listen([this](const std::string& id) { pending_.push_back(id); }) : Subscription();
     }
     // And each stage of a tutorial as it begins: tutorial_howtoplay_0, ...
     TutorialManager* tm = TutorialHandler::Instance ? TutorialHandler::Instance->tmManager : nullptr;
@@ -195,8 +195,8 @@ int RunProgram(const Options& given) {
       return 2;
     }
     if (replay->version != ZUNO_VERSION) {
-      std::cerr << "zuno: --replay " << o.replay << " was recorded by zuno " << replay->version
-                << "; this is zuno " << ZUNO_VERSION << ", which cannot play it the same way\n";
+      std::cerr << "zuno: --replay " << o.replay << " was recorded by zuno " << replay->version << "; this is zuno "
+                << ZUNO_VERSION << ", which cannot play it the same way\n";
       return 2;
     }
     replayStore = RestoreStore(o.replay, &why);

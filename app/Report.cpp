@@ -2,23 +2,23 @@
 
 #include "engine/Engine.h"
 #include "engine/Time.h"
-#include "game/services/HttpServices.h"
-#include "game/services/Services.h"
+#include "engine/ui/UIFlow.h"
+#include "game/balls/Ball.h"
 #include "game/balls/BallPool.h"
 #include "game/balls/MainBall.h"
-#include "game/balls/Ball.h"
 #include "game/board/GameHandler.h"
 #include "game/board/GameOverAlert.h"
-#include "game/localization/LocalizationManager.h"
 #include "game/board/LevelBuilder.h"
 #include "game/board/LevelSquare.h"
 #include "game/core/PlayStats.h"
+#include "game/localization/LocalizationManager.h"
 #include "game/mascot/GachaponHandler.h"
 #include "game/save/PlayerPrefsManager.h"
-#include "game/screens/TutorialHandler.h"
-#include "engine/ui/UIFlow.h"
 #include "game/screens/ChallengeHandler.h"
 #include "game/screens/ChallengeLoader.h"
+#include "game/screens/TutorialHandler.h"
+#include "game/services/HttpServices.h"
+#include "game/services/Services.h"
 
 namespace zuno::app {
 namespace {
@@ -73,7 +73,8 @@ nlohmann::ordered_json BuildReport(Engine& engine, const RunInfo& run) {
   if (const ChallengeHandler* ch = ChallengeHandler::Instance) {
     r["challenge"] = ch->CurrentChallengeId();
     r["tries_left"] = ch->Tries();
-    r["challenge_best_stars"] = ch->CurrentChallengeId() > 0 ? ChallengeHandler::StoredStars(ch->CurrentChallengeId()) : 0;
+    r["challenge_best_stars"] =
+        ch->CurrentChallengeId() > 0 ? ChallengeHandler::StoredStars(ch->CurrentChallengeId()) : 0;
     r["challenge_wins"] = ch->Wins();
     r["challenge_losses"] = ch->Losses();
     r["challenge_reward_stars"] = ch->RewardStarsPaid();
@@ -85,10 +86,11 @@ nlohmann::ordered_json BuildReport(Engine& engine, const RunInfo& run) {
   r["stars"] = PlayerPrefsManager::GetPlayerStarStock();
   r["continue_available"] = PlayerPrefsManager::IsContinueAvailable();
   r["save_present"] = PlayerPrefsManager::IsSavePresent();
-  r["danger"] = GameHandler::Instance && GameHandler::Instance->gameOverAlert &&
-                GameHandler::Instance->gameOverAlert->IsActive();
+  r["danger"] =
+      GameHandler::Instance && GameHandler::Instance->gameOverAlert && GameHandler::Instance->gameOverAlert->IsActive();
   static const char* kLanguages[] = {"EN", "ES", "DE", "FR"};
-  const int lang = LocalizationManager::Instance ? LocalizationManager::Instance->GetLang() : PlayerPrefsManager::GetLang();
+  const int lang =
+      LocalizationManager::Instance ? LocalizationManager::Instance->GetLang() : PlayerPrefsManager::GetLang();
   r["language"] = lang >= 0 && lang < 4 ? kLanguages[lang] : "EN";
   if (LevelBuilder* lb = LevelBuilder::Instance) {
     r["level"] = lb->currentRow - 1;

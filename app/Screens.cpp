@@ -1,25 +1,22 @@
 #include "app/Screens.h"
 
-#include "app/views/AdvertView.h"
-#include "engine/Application.h"
-#include "game/services/HouseAdvertising.h"
-#include "game/services/Services.h"
-
 #include <memory>
 #include <string>
 #include <string_view>
 
 #include "app/Art.h"
 #include "app/UiArt.h"
+#include "app/views/AdvertView.h"
 #include "app/views/Views.h"
 #include "app/views/Widgets.h"
+#include "engine/Application.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UICanvas.h"
 #include "engine/ui/UIFlow.h"
 #include "engine/ui/UIImage.h"
 #include "engine/ui/UIView.h"
-#include "game/localization/LocalizationManager.h"
 #include "game/core/GameConstants.h"
+#include "game/localization/LocalizationManager.h"
 #include "game/mascot/GachaponHandler.h"
 #include "game/mascot/ZunoSkins.h"
 #include "game/screens/ChallengeHandler.h"
@@ -31,6 +28,8 @@
 #include "game/screens/LabelsHandler.h"
 #include "game/screens/PauseHandler.h"
 #include "game/screens/UiEvents.h"
+#include "game/services/HouseAdvertising.h"
+#include "game/services/Services.h"
 
 namespace zuno::app {
 namespace {

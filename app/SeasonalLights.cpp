@@ -14,8 +14,8 @@ namespace {
 constexpr int kBulbs = 13;
 constexpr float kWidth = 2.f * Playfield::kHalfWidth + 0.3f;
 constexpr float kHeight = 0.6f;
-const Color kBulbColours[4] = {{1.f, 0.25f, 0.25f, 1.f}, {1.f, 0.85f, 0.2f, 1.f}, {0.3f, 0.9f, 0.4f, 1.f},
-                               {0.35f, 0.6f, 1.f, 1.f}};
+const Color kBulbColours[4] = {
+    {1.f, 0.25f, 0.25f, 1.f}, {1.f, 0.85f, 0.2f, 1.f}, {0.3f, 0.9f, 0.4f, 1.f}, {0.35f, 0.6f, 1.f, 1.f}};
 
 Color Dim(const Color& c) { return {c.r * 0.4f, c.g * 0.4f, c.b * 0.4f, 1.f}; }
 

@@ -14,9 +14,9 @@ glm::vec2 Rotate(glm::vec2 p, float a) {
 // A quad of the given size centred on `c`, turned by `a` radians.
 Shape TurnedRect(glm::vec2 c, glm::vec2 size, float a, Color color = Color::White()) {
   const glm::vec2 h = size * 0.5f;
-  return Shape::Polygon({c + Rotate({-h.x, -h.y}, a), c + Rotate({h.x, -h.y}, a), c + Rotate({h.x, h.y}, a),
-                         c + Rotate({-h.x, h.y}, a)},
-                        color);
+  return Shape::Polygon(
+      {c + Rotate({-h.x, -h.y}, a), c + Rotate({h.x, -h.y}, a), c + Rotate({h.x, h.y}, a), c + Rotate({-h.x, h.y}, a)},
+      color);
 }
 
 // An open arc as a chain of short lines.
@@ -49,10 +49,10 @@ UiArt Build() {
   a.fastForward = MakeSprite({Shape::Triangle({-0.36f, 0.26f}, {0.f, 0.f}, {-0.36f, -0.26f}),
                               Shape::Triangle({0.f, 0.26f}, {0.36f, 0.f}, {0.f, -0.26f})},
                              "fast forward");
-  a.recall = MakeSprite({Shape::Line({0.f, 0.34f}, {0.f, -0.06f}, 0.12f),
-                         Shape::Triangle({-0.2f, -0.02f}, {0.2f, -0.02f}, {0.f, -0.24f}),
-                         Shape::RoundedRect({0.f, -0.34f}, {0.56f, 0.08f}, 0.04f)},
-                        "recall");
+  a.recall = MakeSprite(
+      {Shape::Line({0.f, 0.34f}, {0.f, -0.06f}, 0.12f), Shape::Triangle({-0.2f, -0.02f}, {0.2f, -0.02f}, {0.f, -0.24f}),
+       Shape::RoundedRect({0.f, -0.34f}, {0.56f, 0.08f}, 0.04f)},
+      "recall");
   {
     std::vector<Shape> g{Shape::Ring({0.f, 0.f}, 0.23f, 0.17f)};
     for (int i = 0; i < 8; ++i)
@@ -72,18 +72,23 @@ UiArt Build() {
     off.push_back(Shape::Line({0.12f, 0.13f}, {0.36f, -0.13f}, 0.07f));
     a.soundOff = MakeSprite(std::move(off), "sound off");
   }
-  a.home = MakeSprite({Shape::Triangle({-0.36f, 0.02f}, {0.f, 0.36f}, {0.36f, 0.02f}),
-                       Shape::Rect({0.f, -0.15f}, {0.48f, 0.36f})},
-                      "home");
-  a.back = MakeSprite({Shape::Line({-0.26f, 0.f}, {0.3f, 0.f}, 0.11f),
-                       Shape::Line({-0.28f, 0.02f}, {-0.04f, 0.26f}, 0.11f),
-                       Shape::Line({-0.28f, -0.02f}, {-0.04f, -0.26f}, 0.11f)},
-                      "back");
+  a.home = MakeSprite(
+      {Shape::Triangle({-0.36f, 0.02f}, {0.f, 0.36f}, {0.36f, 0.02f}), Shape::Rect({0.f, -0.15f}, {0.48f, 0.36f})},
+      "home");
+  a.back =
+      MakeSprite({Shape::Line({-0.26f, 0.f}, {0.3f, 0.f}, 0.11f), Shape::Line({-0.28f, 0.02f}, {-0.04f, 0.26f}, 0.11f),
+                  Shape::Line({-0.28f, -0.02f}, {-0.04f, -0.26f}, 0.11f)},
+                 "back");
   a.video = MakeSprite({Shape::RoundedRect({-0.08f, 0.f}, {0.5f, 0.4f}, 0.08f),
                         Shape::Triangle({0.14f, 0.f}, {0.38f, 0.18f}, {0.38f, -0.18f})},
                        "video");
-  a.crown = MakeSprite({Shape::Polygon({{-0.36f, -0.22f}, {-0.36f, 0.2f}, {-0.18f, 0.02f}, {0.f, 0.3f},
-                                        {0.18f, 0.02f}, {0.36f, 0.2f}, {0.36f, -0.22f}}),
+  a.crown = MakeSprite({Shape::Polygon({{-0.36f, -0.22f},
+                                        {-0.36f, 0.2f},
+                                        {-0.18f, 0.02f},
+                                        {0.f, 0.3f},
+                                        {0.18f, 0.02f},
+                                        {0.36f, 0.2f},
+                                        {0.36f, -0.22f}}),
                         Shape::Rect({0.f, -0.3f}, {0.72f, 0.1f})},
                        "crown");
 
@@ -94,12 +99,12 @@ UiArt Build() {
   {
     const Color blue{0.05f, 0.16f, 0.45f, 1.f}, red{0.8f, 0.1f, 0.18f, 1.f};
     const glm::vec2 tl{-w / 2, h / 2}, tr{w / 2, h / 2}, bl{-w / 2, -h / 2}, br{w / 2, -h / 2};
-    a.flagEN = MakeSprite({Shape::Rect({0.f, 0.f}, {w, h}, blue), Shape::Line(tl, br, 0.12f, white),
-                           Shape::Line(bl, tr, 0.12f, white), Shape::Line(tl, br, 0.04f, red),
-                           Shape::Line(bl, tr, 0.04f, red), Shape::Rect({0.f, 0.f}, {w, 0.18f}, white),
-                           Shape::Rect({0.f, 0.f}, {0.18f, h}, white), Shape::Rect({0.f, 0.f}, {w, 0.1f}, red),
-                           Shape::Rect({0.f, 0.f}, {0.1f, h}, red), outline()},
-                          "flag EN");
+    a.flagEN =
+        MakeSprite({Shape::Rect({0.f, 0.f}, {w, h}, blue), Shape::Line(tl, br, 0.12f, white),
+                    Shape::Line(bl, tr, 0.12f, white), Shape::Line(tl, br, 0.04f, red), Shape::Line(bl, tr, 0.04f, red),
+                    Shape::Rect({0.f, 0.f}, {w, 0.18f}, white), Shape::Rect({0.f, 0.f}, {0.18f, h}, white),
+                    Shape::Rect({0.f, 0.f}, {w, 0.1f}, red), Shape::Rect({0.f, 0.f}, {0.1f, h}, red), outline()},
+                   "flag EN");
   }
   a.flagES = MakeSprite({Shape::Rect({0.f, 0.f}, {w, h}, Color{0.78f, 0.07f, 0.12f, 1.f}),
                          Shape::Rect({0.f, 0.f}, {w, h * 0.5f}, Color{1.f, 0.77f, 0.f, 1.f}), outline()},

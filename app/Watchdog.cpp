@@ -36,8 +36,8 @@ bool Watchdog::Observe(const Progress& now, double simulatedSeconds) {
 
 std::string Watchdog::Describe() const {
   const auto seconds = static_cast<long>(std::lround(now_ - since_));
-  std::string text = "[Watchdog] nothing changed for " + std::to_string(seconds) + " s of play: state " +
-                     last_.state + ", view " + (last_.view.empty() ? "none" : last_.view) + ", popup " +
+  std::string text = "[Watchdog] nothing changed for " + std::to_string(seconds) + " s of play: state " + last_.state +
+                     ", view " + (last_.view.empty() ? "none" : last_.view) + ", popup " +
                      (last_.popup.empty() ? "none" : last_.popup) + ", ";
   text += last_.turnInProgress ? "turn " + std::to_string(last_.turnsEnded + 1) + " in progress"
                                : "no turn in progress after " + std::to_string(last_.turnsEnded) + " turns";

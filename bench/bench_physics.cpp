@@ -6,6 +6,7 @@
 //
 //   bench_physics [--blocks=N]
 #include <box2d/box2d.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -18,8 +19,6 @@
 #include <random>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 #include "bench/support/CountingAllocator.h"
 #include "engine/Application.h"
@@ -197,9 +196,7 @@ class BareField {
   std::vector<b2Body*> bodies_;
 };
 
-double Now() {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
+double Now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
 
 double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
@@ -242,10 +239,11 @@ void CompareInBlocks(int n, zuno::ProjectilePath path, int blocks) {
     std::printf("N=%-5d %s block %2d  engine %.4f ms/step  box2d %.4f ms/step  ratio %.3f\n", n, name, b + 1, e, x,
                 e / x);
   }
-  std::printf("N=%-5d %s median  engine %.4f ms/step  box2d %.4f ms/step  ratio %.3f  mean speed %.4f / %.4f"
-              "  new/step %.2f",
-              n, name, Median(engineMs), Median(bareMs), Median(ratios), engine.MeanSpeed(), bare.MeanSpeed(),
-              static_cast<double>(newCalls) / static_cast<double>(engineSteps));
+  std::printf(
+      "N=%-5d %s median  engine %.4f ms/step  box2d %.4f ms/step  ratio %.3f  mean speed %.4f / %.4f"
+      "  new/step %.2f",
+      n, name, Median(engineMs), Median(bareMs), Median(ratios), engine.MeanSpeed(), bare.MeanSpeed(),
+      static_cast<double>(newCalls) / static_cast<double>(engineSteps));
   // malloc is also Box2D's block allocator growing to the peak number of contacts.
   if (bench::CountsMalloc())
     std::printf("  malloc/step %.2f", static_cast<double>(mallocCalls) / static_cast<double>(engineSteps));

@@ -21,7 +21,8 @@ namespace zuno {
 namespace {
 
 SkeletonDataPtr Mascot() {
-  static SkeletonDataPtr data = SkeletonData::LoadFile(std::string(ZUNO_DATA_DIR) + "/" + std::string(kZunoSkeletonFile));
+  static SkeletonDataPtr data =
+      SkeletonData::LoadFile(std::string(ZUNO_DATA_DIR) + "/" + std::string(kZunoSkeletonFile));
   return data;
 }
 
@@ -66,9 +67,9 @@ void BM_MascotAndStoreFrame(benchmark::State& state) {
   ui.AddComponent<UICanvas>();
   for (int i = 0; i < 20; ++i) {
     GameObject& item = s.CreateObject("item", &ui);
-    item.AddComponent<RectTransform>().Place({0.f, 0.f}, {20.f + 128.f * static_cast<float>(i % 4),
-                                                          100.f + 150.f * static_cast<float>(i / 4)},
-                                             {120.f, 140.f}, {0.f, 0.f});
+    item.AddComponent<RectTransform>().Place(
+        {0.f, 0.f}, {20.f + 128.f * static_cast<float>(i % 4), 100.f + 150.f * static_cast<float>(i / 4)},
+        {120.f, 140.f}, {0.f, 0.f});
     auto& g = item.AddComponent<SkeletonGraphic>(Mascot());
     g.skeleton()->SetSkin(kZunoSkinNames[static_cast<size_t>(i)]);
     g.state()->SetAnimation(0, kZunoIdle, true);

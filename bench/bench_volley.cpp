@@ -11,15 +11,15 @@
 #include <box2d/box2d.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <string>
 #include <filesystem>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "app/GameScene.h"
@@ -33,6 +33,7 @@
 #include "engine/Time.h"
 #include "engine/render/Camera.h"
 #include "engine/storage/PreferenceStore.h"
+#include "engine/tutorial/TutorialManager.h"
 #include "game/balls/BallPool.h"
 #include "game/balls/BubblePool.h"
 #include "game/balls/MainBall.h"
@@ -41,7 +42,6 @@
 #include "game/core/GameRuntime.h"
 #include "game/save/DataSerializer.h"
 #include "game/screens/TutorialHandler.h"
-#include "engine/tutorial/TutorialManager.h"
 
 namespace {
 
@@ -176,9 +176,7 @@ class BareWorld {
   int balls_ = 0;
 };
 
-double Now() {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
+double Now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
 
 // Alternating blocks: the game's frames (one fixed step each) and bare Box2D's steps, the order
 // swapped every block.
@@ -217,8 +215,10 @@ void CompareInBlocks(int balls, int blocks) {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
   };
-  std::printf("balls=%-5d median  game %.4f ms/frame  bare box2d %.4f ms/step  ratio %.3f  (bare balls %d, allocs/frame %.2f)\n",
-              inFlight, median(gameMs), median(bareMs), median(ratios), bare.balls(), allocsPerFrame);
+  std::printf(
+      "balls=%-5d median  game %.4f ms/frame  bare box2d %.4f ms/step  ratio %.3f  (bare balls %d, allocs/frame "
+      "%.2f)\n",
+      inFlight, median(gameMs), median(bareMs), median(ratios), bare.balls(), allocsPerFrame);
   std::fflush(stdout);
 }
 
@@ -246,7 +246,6 @@ int RunOneSide(const std::string& side, int balls, int steps) {
   return 0;
 }
 
-
 void BM_GameSecondVolleyFromFullPools(benchmark::State& state) {
   Game game;
   game.Shoot(65.f);
@@ -273,7 +272,6 @@ void BM_GameSecondVolleyFromFullPools(benchmark::State& state) {
   state.counters["balls_created_by_later_shots"] = static_cast<double>(pool->CreatedCount() - created);
   state.counters["allocs_per_frame"] = static_cast<double>(allocs) / static_cast<double>(std::max(1L, frames));
 }
-
 
 BENCHMARK(BM_GameSecondVolleyFromFullPools)->Unit(benchmark::kMillisecond)->Iterations(2);
 

@@ -27,9 +27,7 @@ WindowPresenter::WindowPresenter(Window& window)
 
 WindowPresenter::~WindowPresenter() = default;
 
-bool WindowPresenter::BeginFrame() {
-  return window_.PumpEvents() && !window_.closeRequested();
-}
+bool WindowPresenter::BeginFrame() { return window_.PumpEvents() && !window_.closeRequested(); }
 
 void WindowPresenter::Present(Engine& engine) {
   renderer_->Render(engine.scenes());

@@ -30,8 +30,7 @@ RoutineHandle Component::StartCoroutine(Routine routine) {
   RoutineScheduler* s = RoutineScheduler::Current();
   if (!s) return {};
   if (!gameObject_->activeInHierarchy()) {
-    Log::Warning("Coroutine couldn't be started because the game object '" + gameObject_->name() +
-                 "' is inactive!");
+    Log::Warning("Coroutine couldn't be started because the game object '" + gameObject_->name() + "' is inactive!");
     return {};
   }
   return s->Start(this, std::move(routine));
@@ -58,9 +57,7 @@ GameObject::~GameObject() {
   if (Engine* e = Engine::Current()) e->tweens().KillTarget(this);
 }
 
-GameObject* GameObject::parent() const {
-  return transform_.parent() ? &transform_.parent()->gameObject() : nullptr;
-}
+GameObject* GameObject::parent() const { return transform_.parent() ? &transform_.parent()->gameObject() : nullptr; }
 
 void GameObject::Attach(std::unique_ptr<Component> component) {
   Component* c = component.get();

@@ -20,12 +20,12 @@ class Rigidbody2D;
 
 // What a component hears when its body starts touching another body.
 struct Collision2D {
-  GameObject* gameObject = nullptr;   // the other object
-  Collider2D* collider = nullptr;     // the other collider
+  GameObject* gameObject = nullptr;     // the other object
+  Collider2D* collider = nullptr;       // the other collider
   Collider2D* otherCollider = nullptr;  // our own collider in the contact
-  Rigidbody2D* rigidbody = nullptr;   // the other body, if it has a Rigidbody2D
-  glm::vec2 point{0.f};   // where the two touch, in world space
-  glm::vec2 normal{0.f};  // the other collider's surface normal there, pointing at us
+  Rigidbody2D* rigidbody = nullptr;     // the other body, if it has a Rigidbody2D
+  glm::vec2 point{0.f};                 // where the two touch, in world space
+  glm::vec2 normal{0.f};                // the other collider's surface normal there, pointing at us
 };
 
 // Behaviour attached to a GameObject. The engine calls the hooks:
@@ -167,8 +167,7 @@ class GameObject {
     if (!includeInactive && !activeInHierarchy_) return;
     for (const auto& c : components_)
       if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
-    for (Transform* child : transform_.children())
-      child->gameObject().GetComponentsInChildren<T>(out, includeInactive);
+    for (Transform* child : transform_.children()) child->gameObject().GetComponentsInChildren<T>(out, includeInactive);
   }
 
   template <typename T>

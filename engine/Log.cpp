@@ -37,9 +37,7 @@ void Log::Write(LogLevel level, std::string_view message) {
   for (LogCapture* c : g_captures) c->Add(level, message);
 }
 
-void Log::SetConsoleEnabled(bool enabled) {
-  Logger().set_level(enabled ? spdlog::level::info : spdlog::level::off);
-}
+void Log::SetConsoleEnabled(bool enabled) { Logger().set_level(enabled ? spdlog::level::info : spdlog::level::off); }
 
 LogCapture::LogCapture() {
   std::lock_guard lock(g_captureMutex);
@@ -69,9 +67,8 @@ bool LogCapture::Contains(std::string_view text) const {
 
 bool LogCapture::Contains(LogLevel level, std::string_view text) const {
   std::lock_guard lock(mutex_);
-  return std::any_of(entries_.begin(), entries_.end(), [&](const Entry& e) {
-    return e.level == level && e.message.find(text) != std::string::npos;
-  });
+  return std::any_of(entries_.begin(), entries_.end(),
+                     [&](const Entry& e) { return e.level == level && e.message.find(text) != std::string::npos; });
 }
 
 size_t LogCapture::Count(LogLevel level) const {

@@ -54,7 +54,7 @@ void* AllocateFrame(std::size_t size) {
     pool.buckets[bucket].pop_back();
     return p;
   }
-  return ::operator new(bucket * FramePool::kQuantum);
+  return ::operator new(bucket* FramePool::kQuantum);
 }
 
 void FreeFrame(void* p, std::size_t size) noexcept {

@@ -132,8 +132,8 @@ class RoutineScheduler {
   bool IsRunning(RoutineHandle handle) const;
   size_t RunningCount() const;
 
-  void ResumeFrameWaits();   // next-frame and timed waits (game and real time)
-  void ResumeEndOfFrame();   // end-of-frame waits
+  void ResumeFrameWaits();  // next-frame and timed waits (game and real time)
+  void ResumeEndOfFrame();  // end-of-frame waits
 
  private:
   friend struct WaitForSeconds;

@@ -22,9 +22,18 @@ class Transform {
   const glm::vec3& localPosition() const { return localPosition_; }
   const glm::quat& localRotation() const { return localRotation_; }
   const glm::vec3& localScale() const { return localScale_; }
-  void SetLocalPosition(const glm::vec3& p) { localPosition_ = p; ++version_; }
-  void SetLocalRotation(const glm::quat& q) { localRotation_ = q; ++version_; }
-  void SetLocalScale(const glm::vec3& s) { localScale_ = s; ++version_; }
+  void SetLocalPosition(const glm::vec3& p) {
+    localPosition_ = p;
+    ++version_;
+  }
+  void SetLocalRotation(const glm::quat& q) {
+    localRotation_ = q;
+    ++version_;
+  }
+  void SetLocalScale(const glm::vec3& s) {
+    localScale_ = s;
+    ++version_;
+  }
   void SetLocalRotationZ(float degrees);
   float localEulerZ() const;  // degrees
 

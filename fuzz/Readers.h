@@ -162,7 +162,7 @@ struct Reader {
 inline constexpr Reader kReaders[] = {
     {"save_file", ReadSaveFile},   {"save_payload", ReadSavePayload},
     {"board_save", ReadBoardSave}, {"preference_values", ReadPreferenceValues},
-    {"settings", ReadSettings},     {"level_file", ReadLevelFile},
+    {"settings", ReadSettings},    {"level_file", ReadLevelFile},
 };
 
 }  // namespace zuno::fuzz

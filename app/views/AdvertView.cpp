@@ -45,8 +45,8 @@ HouseAdvertTexts HouseAdvertTexts::Load(const std::filesystem::path& file) {
   }
   for (int l = 0; l < 4; ++l) {
     const auto& labels = j.value("labels", nlohmann::json::object()).value(kLanguages[l], nlohmann::json::object());
-    t.labels[l] = {Field(labels, "advert"), Field(labels, "rewardIn"), Field(labels, "rewarded"), Field(labels, "close"),
-                   Field(labels, "banner")};
+    t.labels[l] = {Field(labels, "advert"), Field(labels, "rewardIn"), Field(labels, "rewarded"),
+                   Field(labels, "close"), Field(labels, "banner")};
   }
   for (const auto& c : j.value("creatives", nlohmann::json::array())) {
     std::array<Creative, 4> creative;
@@ -158,11 +158,11 @@ AdvertOverlay& BuildAdvertOverlay(views::ViewContext& c, HouseAdvertising& house
   overlay.art = &Box(card, "Art", kCentre, {0.f, -170.f}, {380.f, 260.f}, pal::Purple, 28.f);
   Icon(card, "Star", c.game.starIcon, {0.f, -170.f}, 140.f, pal::Gold);
   overlay.title = &Text(card, "Title", kCentre, {0.f, 20.f}, {430.f, 70.f}, 44.f, pal::Gold, true);
-  overlay.body = &Text(card, "Body", kCentre, {0.f, 140.f}, {420.f, 160.f}, 28.f, pal::Text, false,
-                       TextAlignment::Center, true);
+  overlay.body =
+      &Text(card, "Body", kCentre, {0.f, 140.f}, {420.f, 160.f}, 28.f, pal::Text, false, TextAlignment::Center, true);
   overlay.countdown = &Text(screen, "Countdown", kBottom, {0.f, -250.f}, {480.f, 50.f}, 30.f, pal::Text, true);
-  Button close = MakeButton(screen, ui::kAdvertClose, kBottom, {0.f, -150.f}, {300.f, 86.f}, pal::Slate,
-                            pal::SlateLip, 32.f);
+  Button close =
+      MakeButton(screen, ui::kAdvertClose, kBottom, {0.f, -150.f}, {300.f, 86.f}, pal::Slate, pal::SlateLip, 32.f);
   close.button->onClick.Subscribe([&overlay] { overlay.Close(); });
   overlay.close = close.button;
   overlay.closeLabel = close.label;

@@ -11,6 +11,7 @@
 #include "engine/ui/UILabel.h"
 #include "engine/ui/UIPopup.h"
 #include "engine/ui/UIView.h"
+#include "game/save/PlayerPrefsManager.h"
 #include "game/screens/ChallengeHandler.h"
 #include "game/screens/GUI_Handler.h"
 #include "game/screens/LabelsHandler.h"
@@ -18,7 +19,6 @@
 #include "game/screens/NoMovesPopupHandler.h"
 #include "game/screens/ScreenText.h"
 #include "game/screens/UiEvents.h"
-#include "game/save/PlayerPrefsManager.h"
 
 namespace zuno::app::views {
 namespace {
@@ -58,8 +58,8 @@ void BuildChallengeWin(ViewContext& c) {
   challenge.starsLabelTransform = &stock.transform();
   challenge.starPathDestination = &stock.transform();
 
-  Button next = MakeButton(panel, ui::kChallengeWinNext, kCentre, {0.f, 132.f}, {360.f, 104.f}, pal::Gold,
-                           pal::GoldLip, 44.f, pal::Dark);
+  Button next = MakeButton(panel, ui::kChallengeWinNext, kCentre, {0.f, 132.f}, {360.f, 104.f}, pal::Gold, pal::GoldLip,
+                           44.f, pal::Dark);
   next.button->onClick.Subscribe([&challenge] { challenge.GUI_NextChallenge(); });
   next.button->eventName = uiflow::geOnPlay;
   challenge.nextChallengeButton = next.button;

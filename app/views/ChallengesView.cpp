@@ -67,7 +67,8 @@ ChallengeButton& MakeChallengeButton(GameObject& row, int number, float x, const
   GameObject& stars = Node(*b.root, "Stars", kBottom, {0.f, -18.f}, {90.f, 26.f});
   for (int i = 0; i < 3; ++i) {
     Icon(stars, "Star Slot", star, {-26.f + 26.f * static_cast<float>(i), 0.f}, 24.f, Color{0.f, 0.f, 0.f, 0.25f});
-    cb.activeStars.push_back(&Icon(stars, "Star", star, {-26.f + 26.f * static_cast<float>(i), 0.f}, 24.f).gameObject());
+    cb.activeStars.push_back(
+        &Icon(stars, "Star", star, {-26.f + 26.f * static_cast<float>(i), 0.f}, 24.f).gameObject());
   }
   cb.starsContainer = &stars;
   b.button->onClick.Subscribe([&cb] { cb.GUI_OpenChallenge(); });

@@ -21,8 +21,15 @@ namespace pal = uipalette;
 SpritePtr Capsule() {
   static const SpritePtr capsule = MakeSprite({
       Shape::Circle({0.f, 0.f}, 0.5f, Color{0.93f, 0.36f, 0.55f, 1.f}),
-      Shape::Polygon({{-0.5f, 0.f}, {-0.46f, 0.19f}, {-0.35f, 0.35f}, {-0.19f, 0.46f}, {0.f, 0.5f},
-                      {0.19f, 0.46f}, {0.35f, 0.35f}, {0.46f, 0.19f}, {0.5f, 0.f}},
+      Shape::Polygon({{-0.5f, 0.f},
+                      {-0.46f, 0.19f},
+                      {-0.35f, 0.35f},
+                      {-0.19f, 0.46f},
+                      {0.f, 0.5f},
+                      {0.19f, 0.46f},
+                      {0.35f, 0.35f},
+                      {0.46f, 0.19f},
+                      {0.5f, 0.f}},
                      Color{0.80f, 0.90f, 1.f, 1.f}),
       Shape::Rect({0.f, 0.f}, {1.f, 0.07f}, Color{0.36f, 0.16f, 0.42f, 1.f}),
       Shape::Ellipse({-0.2f, 0.26f}, {0.12f, 0.07f}, Color{1.f, 1.f, 1.f, 0.8f}),
@@ -41,8 +48,8 @@ void BuildGachapon(ViewContext& c) {
   GameObject& v = view.gameObject();
   Backdrop(v, art);
 
-  Button back = MakeButton(v, ui::kGachaponBack, kBottom, {0.f, -86.f}, {300.f, 88.f}, pal::Slate, pal::SlateLip,
-                           34.f, pal::Text, art.back);
+  Button back = MakeButton(v, ui::kGachaponBack, kBottom, {0.f, -86.f}, {300.f, 88.f}, pal::Slate, pal::SlateLip, 34.f,
+                           pal::Text, art.back);
   back.button->eventName = uiflow::geOnBack;
   labels.lbl_Gachapon_Back = back.label;
   labels.lbl_Gachapon_Title = &Text(v, "Title", kTop, {0.f, 150.f}, {480.f, 70.f}, 52.f, pal::Gold, true);
@@ -56,13 +63,14 @@ void BuildGachapon(ViewContext& c) {
   UIImage& shadow = Box(v, "Shadow", kCentre, {0.f, 150.f}, {220.f, 36.f}, Color{0.f, 0.f, 0.f, 0.35f}, 18.f);
   GameObject& bubble = Node(v, "Bubble", kCentre, {0.f, -30.f}, {250.f, 250.f});
   bubble.AddComponent<UIImage>(Capsule()).keepSquare = true;
-  UILabel& mark = Text(bubble, "Mark", kCentre, {0.f, -40.f}, {120.f, 100.f}, 84.f, Color{0.36f, 0.16f, 0.42f, 1.f}, true);
+  UILabel& mark =
+      Text(bubble, "Mark", kCentre, {0.f, -40.f}, {120.f, 100.f}, 84.f, Color{0.36f, 0.16f, 0.42f, 1.f}, true);
   mark.SetText("?");
   gacha.bubbleTransform = &bubble.transform();
   gacha.shadowTransform = &shadow.transform();
 
-  Button draw = MakeButton(v, ui::kGachaponDraw, kCentre, {0.f, 280.f}, {320.f, 112.f}, pal::Gold, pal::GoldLip, 44.f,
-                           pal::Dark);
+  Button draw =
+      MakeButton(v, ui::kGachaponDraw, kCentre, {0.f, 280.f}, {320.f, 112.f}, pal::Gold, pal::GoldLip, 44.f, pal::Dark);
   draw.button->onClick.Subscribe([&gacha] { gacha.GUI_BuyGachapon(); });
   gacha.btn_gachapon = draw.button;
   gacha.lbl_price = draw.label;

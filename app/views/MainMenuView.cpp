@@ -67,13 +67,14 @@ void BuildMainMenu(ViewContext& c) {
       &Text(v, "Checkpoint Offer", kCentre, {0.f, 116.f}, {480.f, 44.f}, 28.f, Color{1.f, 0.9f, 0.62f, 1.f});
 
   // Challenges, with the number completed of the 120.
-  Button challenges = MakeButton(v, ui::kMenuChallenges, kCentre, {0.f, 194.f}, {420.f, 92.f}, pal::Blue,
-                                 pal::BlueLip, 30.f, pal::Text);
+  Button challenges = MakeButton(v, ui::kMenuChallenges, kCentre, {0.f, 194.f}, {420.f, 92.f}, pal::Blue, pal::BlueLip,
+                                 30.f, pal::Text);
   challenges.button->eventName = uiflow::geOnChallenges;
   challenges.label->GetComponent<RectTransform>()->Place(kCentre, {-62.f, 0.f}, {260.f, 92.f});
   labels.lbl_Menu_Challenges = challenges.label;
   Box(*challenges.root, "Progress Pill", kCentre, {138.f, 0.f}, {104.f, 52.f}, Color{0.f, 0.f, 0.f, 0.25f}, 26.f);
-  gui.lbl_mm_challenges = &Text(*challenges.root, "Progress", kCentre, {138.f, 0.f}, {96.f, 44.f}, 26.f, pal::Gold, true);
+  gui.lbl_mm_challenges =
+      &Text(*challenges.root, "Progress", kCentre, {138.f, 0.f}, {96.f, 44.f}, 26.f, pal::Gold, true);
 
   Button settings = MakeButton(v, ui::kMenuSettings, kCentre, {-150.f, 330.f}, {104.f, 104.f}, pal::Slate,
                                pal::SlateLip, 0.f, pal::Text, art.gear);

@@ -23,9 +23,9 @@ namespace pal = uipalette;
 
 // Share: three dots joined by two lines.
 SpritePtr ShareIcon() {
-  static const SpritePtr icon = MakeSprite({
-      Shape::Line({0.26f, 0.3f}, {-0.26f, 0.f}, 0.09f), Shape::Line({-0.26f, 0.f}, {0.26f, -0.3f}, 0.09f),
-      Shape::Circle({0.26f, 0.3f}, 0.16f), Shape::Circle({-0.26f, 0.f}, 0.16f), Shape::Circle({0.26f, -0.3f}, 0.16f)});
+  static const SpritePtr icon = MakeSprite(
+      {Shape::Line({0.26f, 0.3f}, {-0.26f, 0.f}, 0.09f), Shape::Line({-0.26f, 0.f}, {0.26f, -0.3f}, 0.09f),
+       Shape::Circle({0.26f, 0.3f}, 0.16f), Shape::Circle({-0.26f, 0.f}, 0.16f), Shape::Circle({0.26f, -0.3f}, 0.16f)});
   return icon;
 }
 
@@ -67,16 +67,16 @@ GameObject& MakeNewSkinPopup(Scene& scene) {
   handler.particles = {&Confetti(panel, {-150.f, 60.f}, -2.1f), &Confetti(panel, {150.f, 60.f}, -1.05f)};
 
   auto& shot = root.AddComponent<ScreenshotHandler>();
-  UILabel& toast = Text(panel, "Toast", kCentre, {0.f, 380.f}, {500.f, 60.f}, 22.f, pal::Text, false,
-                        TextAlignment::Center, true);
+  UILabel& toast =
+      Text(panel, "Toast", kCentre, {0.f, 380.f}, {500.f, 60.f}, 22.f, pal::Text, false, TextAlignment::Center, true);
   shot.lbl_toast = &toast;
   toast.gameObject().SetActive(false);
 
-  Button share = MakeButton(panel, ui::kNewSkinShare, kCentre, {-110.f, 220.f}, {190.f, 88.f}, pal::Blue,
-                            pal::BlueLip, 0.f, pal::Text, ShareIcon());
+  Button share = MakeButton(panel, ui::kNewSkinShare, kCentre, {-110.f, 220.f}, {190.f, 88.f}, pal::Blue, pal::BlueLip,
+                            0.f, pal::Text, ShareIcon());
   share.button->onClick.Subscribe([&handler] { handler.GUI_TakeScreenshot(); });
-  Button close = MakeButton(panel, ui::kNewSkinClose, kCentre, {110.f, 220.f}, {190.f, 88.f}, pal::Gold,
-                            pal::GoldLip, 30.f, pal::Dark);
+  Button close = MakeButton(panel, ui::kNewSkinClose, kCentre, {110.f, 220.f}, {190.f, 88.f}, pal::Gold, pal::GoldLip,
+                            30.f, pal::Dark);
   close.button->onClick.Subscribe([&handler, &popup] {
     handler.GUI_ClosePopup();
     popup.Close();
@@ -101,6 +101,8 @@ GameObject& MakeNewSkinPopup(Scene& scene) {
 
 }  // namespace
 
-void RegisterNewSkinPopup(ViewContext& c) { c.flow.RegisterPopup(std::string(uiflow::kNewSkinPopup), MakeNewSkinPopup); }
+void RegisterNewSkinPopup(ViewContext& c) {
+  c.flow.RegisterPopup(std::string(uiflow::kNewSkinPopup), MakeNewSkinPopup);
+}
 
 }  // namespace zuno::app::views

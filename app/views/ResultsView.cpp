@@ -50,8 +50,8 @@ void BuildResults(ViewContext& c) {
   again.button->onClick.Subscribe([&results] { results.GUI_OnPlay(); });
   again.button->eventName = uiflow::geOnPlay;
   labels.lbl_GOver_Play = again.label;
-  Button home = MakeButton(panel, ui::kResultsHome, kCentre, {-106.f, 306.f}, {200.f, 84.f}, pal::Slate,
-                           pal::SlateLip, 30.f, pal::Text, art.home);
+  Button home = MakeButton(panel, ui::kResultsHome, kCentre, {-106.f, 306.f}, {200.f, 84.f}, pal::Slate, pal::SlateLip,
+                           30.f, pal::Text, art.home);
   home.button->eventName = uiflow::geOnHome;
   labels.lbl_GOver_Home = home.label;
   Button skins = MakeButton(panel, ui::kResultsSkins, kCentre, {106.f, 306.f}, {200.f, 84.f}, pal::Purple,

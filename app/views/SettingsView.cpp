@@ -7,11 +7,11 @@
 #include "engine/ui/UIImage.h"
 #include "engine/ui/UILabel.h"
 #include "engine/ui/UIView.h"
+#include "game/localization/LocalizationManager.h"
 #include "game/screens/CreditsHandler.h"
 #include "game/screens/GUI_Handler.h"
 #include "game/screens/LabelsHandler.h"
 #include "game/screens/UiEvents.h"
-#include "game/localization/LocalizationManager.h"
 #include "game/services/PrivacyHandler.h"
 
 namespace zuno::app::views {
@@ -64,8 +64,8 @@ void BuildSettings(ViewContext& c) {
 
   // The data-privacy button: only players inside the European Economic Area would see it.
   auto& privacy = c.scene.CreateObject("PrivacyHandler").AddComponent<PrivacyHandler>();
-  Button data = MakeButton(s, ui::kSettingsDataPrivacy, kCentre, {0.f, 180.f}, {460.f, 100.f}, pal::Row,
-                           pal::SlateLip, 32.f, pal::Text, art.info, 26.f);
+  Button data = MakeButton(s, ui::kSettingsDataPrivacy, kCentre, {0.f, 180.f}, {460.f, 100.f}, pal::Row, pal::SlateLip,
+                           32.f, pal::Text, art.info, 26.f);
   data.button->onClick.Subscribe([&privacy] { privacy.GUI_ShowGDPRDialog(); });
   if (LocalizationManager::Instance) data.label->SetText(LocalizationManager::Instance->GetText("GDPR_TITLE"));
   privacy.Btn_DataPrivacy = data.root;

@@ -18,13 +18,12 @@ using Clock = std::chrono::steady_clock;
 std::string UtcNow() {
   const auto now = std::chrono::system_clock::now();
   const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-  const auto millis =
-      std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+  const auto millis = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
   std::tm tm{};
   gmtime_r(&seconds, &tm);
   char text[80];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", tm.tm_year + 1900, tm.tm_mon + 1,
-                tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, static_cast<int>(millis));
+  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
+                tm.tm_hour, tm.tm_min, tm.tm_sec, static_cast<int>(millis));
   return text;
 }
 
@@ -57,10 +56,9 @@ bool AnalyticsSink::Open(AnalyticsSinkOptions options) {
   std::error_code ec;
   if (options_.database.has_parent_path()) std::filesystem::create_directories(options_.database.parent_path(), ec);
   sqlite3* db = nullptr;
-  if (sqlite3_open_v2(options_.database.string().c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                      nullptr) != SQLITE_OK ||
-      sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", nullptr, nullptr, nullptr) !=
+  if (sqlite3_open_v2(options_.database.string().c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
           SQLITE_OK ||
+      sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", nullptr, nullptr, nullptr) != SQLITE_OK ||
       sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr) != SQLITE_OK) {
     Log::Error("Analytics events cannot be recorded in " + options_.database.string() + ": " +
                (db ? sqlite3_errmsg(db) : "out of memory"));
@@ -162,8 +160,8 @@ bool AnalyticsSink::SendOnce() {
       ids.push_back(sqlite3_column_int64(q.s, 0));
       nlohmann::json params = nlohmann::json::parse(Column(q.s, 3), nullptr, false);
       if (params.is_discarded()) params = nlohmann::json::object();
-      events.push_back({{"id", ids.back()}, {"time", Column(q.s, 1)}, {"name", Column(q.s, 2)},
-                        {"parameters", std::move(params)}});
+      events.push_back(
+          {{"id", ids.back()}, {"time", Column(q.s, 1)}, {"name", Column(q.s, 2)}, {"parameters", std::move(params)}});
     }
   }
   if (ids.empty()) {
@@ -230,8 +228,10 @@ void AnalyticsSink::Run() {
     {
       std::unique_lock lock(mutex_);
       auto ready = [&] { return stop_ || !queue_.empty() || (forwarding && unsent_ > 0 && Clock::now() >= nextSend); };
-      if (forwarding && unsent_ > 0) wake_.wait_until(lock, nextSend, ready);
-      else wake_.wait(lock, ready);
+      if (forwarding && unsent_ > 0)
+        wake_.wait_until(lock, nextSend, ready);
+      else
+        wake_.wait(lock, ready);
       batch.assign(std::make_move_iterator(queue_.begin()), std::make_move_iterator(queue_.end()));
       queue_.clear();
       busy_ = !batch.empty();

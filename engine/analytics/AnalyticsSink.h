@@ -7,12 +7,11 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 #include <thread>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 struct sqlite3;
 
@@ -98,9 +97,9 @@ class AnalyticsSink {
   mutable std::condition_variable idle_;
   std::deque<Pending> queue_;
   bool stop_ = false;
-  bool busy_ = false;        // the worker holds a batch not yet written
-  std::size_t unsent_ = 0;   // with a collector: recorded but not acknowledged
-  bool reachable_ = true;    // the last send reached the collector
+  bool busy_ = false;       // the worker holds a batch not yet written
+  std::size_t unsent_ = 0;  // with a collector: recorded but not acknowledged
+  bool reachable_ = true;   // the last send reached the collector
   Stats stats_;
   std::shared_ptr<WebRequest> sending_;
   std::thread worker_;

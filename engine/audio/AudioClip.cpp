@@ -113,9 +113,8 @@ std::shared_ptr<AudioClip> AudioClip::LoadFile(const std::filesystem::path& path
 
 std::shared_ptr<AudioClip> AudioClip::LoadMemory(std::string name, std::span<const uint8_t> bytes) {
   auto starts = [&](const char* magic) {
-    return bytes.size() >= 4 && std::equal(magic, magic + 4, bytes.begin(), [](char a, uint8_t b) {
-             return static_cast<uint8_t>(a) == b;
-           });
+    return bytes.size() >= 4 &&
+           std::equal(magic, magic + 4, bytes.begin(), [](char a, uint8_t b) { return static_cast<uint8_t>(a) == b; });
   };
   if (starts("RIFF")) return DecodeWav(std::move(name), bytes);
   if (starts("OggS")) return DecodeVorbis(std::move(name), bytes);

@@ -1,9 +1,9 @@
 #include "engine/devpanel/DevPanel.h"
 
 #include <SDL2/SDL.h>
+#include <backends/imgui_impl_sdl.h>
 #include <imgui.h>
 #include <imgui_internal.h>
-#include <backends/imgui_impl_sdl.h>
 
 #include <algorithm>
 #include <cfloat>
@@ -88,9 +88,7 @@ bool DevPanel::HandleEvent(const SDL_Event& e) {
   // The pointer is tracked here in logical pixels (SDL has mapped the event already); the
   // backend's own reading is in window pixels.
   switch (e.type) {
-    case SDL_MOUSEMOTION:
-      mouse_ = {static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)};
-      return false;
+    case SDL_MOUSEMOTION: mouse_ = {static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)}; return false;
     case SDL_MOUSEBUTTONDOWN:
       if (e.button.button != SDL_BUTTON_LEFT) break;
       mouse_ = {static_cast<float>(e.button.x), static_cast<float>(e.button.y)};
@@ -111,8 +109,7 @@ bool DevPanel::HandleEvent(const SDL_Event& e) {
       if (r) SDL_RenderGetLogicalSize(r, &w, &h);
       return IsOverWindow({e.tfinger.x * static_cast<float>(w), e.tfinger.y * static_cast<float>(h)});
     }
-    default:
-      break;
+    default: break;
   }
   if (!platform_) return false;
   if (e.type == SDL_TEXTINPUT) {

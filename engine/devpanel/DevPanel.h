@@ -1,10 +1,9 @@
 #pragma once
 #include <functional>
+#include <glm/vec2.hpp>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <glm/vec2.hpp>
 
 union SDL_Event;
 struct SDL_Renderer;
@@ -34,8 +33,8 @@ struct DebugAction {
 class DevPanel {
  public:
   struct Options {
-    float fontSize = 20.f;               // the panel's own text
-    std::vector<float> extraFontSizes;   // other sizes the layers ask for (Font())
+    float fontSize = 20.f;              // the panel's own text
+    std::vector<float> extraFontSizes;  // other sizes the layers ask for (Font())
     std::string fontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
   };
 

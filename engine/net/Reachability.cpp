@@ -40,8 +40,7 @@ std::vector<NetworkInterfaceInfo> ListNetworkInterfaces() {
     }
     it->up = (a->ifa_flags & IFF_UP) && (a->ifa_flags & IFF_RUNNING);
     it->loopback = (a->ifa_flags & IFF_LOOPBACK) != 0;
-    if (a->ifa_addr && (a->ifa_addr->sa_family == AF_INET || a->ifa_addr->sa_family == AF_INET6))
-      it->hasAddress = true;
+    if (a->ifa_addr && (a->ifa_addr->sa_family == AF_INET || a->ifa_addr->sa_family == AF_INET6)) it->hasAddress = true;
   }
   freeifaddrs(list);
   return out;

@@ -9,7 +9,7 @@ enum class NetworkReachability { NotReachable, ReachableViaCarrierDataNetwork, R
 
 struct NetworkInterfaceInfo {
   std::string name;
-  bool up = false;        // administratively up and running
+  bool up = false;  // administratively up and running
   bool loopback = false;
   bool hasAddress = false;  // an IPv4 or IPv6 address is assigned
 };

@@ -130,8 +130,10 @@ class NetWorker {
     if (aborted) {
       error = "aborted";
     } else if (code != CURLE_OK) {
-      if (r.tooLarge_) error = "response body larger than " + std::to_string(r.options_.maxBodyBytes) + " bytes";
-      else error = active->errorBuffer[0] ? active->errorBuffer : curl_easy_strerror(code);
+      if (r.tooLarge_)
+        error = "response body larger than " + std::to_string(r.options_.maxBodyBytes) + " bytes";
+      else
+        error = active->errorBuffer[0] ? active->errorBuffer : curl_easy_strerror(code);
     } else if (status >= 400) {
       error = "HTTP error " + std::to_string(status);
     }

@@ -208,8 +208,7 @@ void Collider2D::Rebuild() {
   b2Body* body = fixture_->GetBody();
   Outline outline;
   BodyShape shape;
-  if (!MakeOutline(outline) ||
-      !BuildShape(outline, transform().localToWorldMatrix(), body->GetTransform(), shape)) {
+  if (!MakeOutline(outline) || !BuildShape(outline, transform().localToWorldMatrix(), body->GetTransform(), shape)) {
     Log::Warning("Collider2D on '" + gameObject().name() + "' has no usable shape");
     Detach();
     return;
@@ -343,8 +342,7 @@ void Collider2D::SetRestitution(float restitution) {
   if (!fixture_) return;
   fixture_->SetRestitution(restitution_);
   for (b2ContactEdge* e = fixture_->GetBody()->GetContactList(); e; e = e->next)
-    if (e->contact->GetFixtureA() == fixture_ || e->contact->GetFixtureB() == fixture_)
-      e->contact->ResetRestitution();
+    if (e->contact->GetFixtureA() == fixture_ || e->contact->GetFixtureB() == fixture_) e->contact->ResetRestitution();
 }
 
 void CircleCollider2D::SetRadius(float radius) {

@@ -1,9 +1,9 @@
 #include "engine/physics/PhysicsWorld.h"
 
-#include <cmath>
 #include <box2d/box2d.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <glm/gtc/quaternion.hpp>
@@ -456,8 +456,8 @@ bool PhysicsWorld::SendToObject(GameObject& object, size_t eventIndex, bool side
     if (e.trigger) {
       c->OnTriggerEnter2D(*other);
     } else {
-      const Collision2D collision{&other->gameObject(), other, self, other->attached_, e.point,
-                                  sideA ? e.normal : -e.normal};
+      const Collision2D collision{&other->gameObject(), other,   self,
+                                  other->attached_,     e.point, sideA ? e.normal : -e.normal};
       c->OnCollisionEnter2D(collision);
     }
   }

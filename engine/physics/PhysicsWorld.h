@@ -30,7 +30,7 @@ struct BodyLink {
   Collider2D* collider = nullptr;    // owner of a collider's own static body
   bool movable = false;              // not static: Box2D may move it
   bool dynamic = false;
-  int index = -1;                    // in the world's list of simulated bodies, -1 when out
+  int index = -1;  // in the world's list of simulated bodies, -1 when out
   // What body and transform agreed on at the last sync, so unchanged ones cost one compare.
   uint64_t version = 0;
   const Transform* parent = nullptr;

@@ -395,7 +395,8 @@ void ProjectileField::StepOne(Rigidbody2D& body, float dt) {
       p.nearCount = candidates_.size() <= ProjectileState::kMaxNear && shapes_.size() <= 0xFFFF
                         ? static_cast<int>(candidates_.size())
                         : -1;
-      for (int k = 0; k < p.nearCount; ++k) p.nearShapes[k] = static_cast<uint16_t>(candidates_[static_cast<size_t>(k)]);
+      for (int k = 0; k < p.nearCount; ++k)
+        p.nearShapes[k] = static_cast<uint16_t>(candidates_[static_cast<size_t>(k)]);
     }
   }
   hitCount_ = 0;

@@ -19,7 +19,7 @@ struct ProjectileState {
   Transform* transform = nullptr;
   glm::vec2 position{0.f};  // of the transform; the circle's centre is position + offset
   glm::vec2 velocity{0.f};
-  glm::vec2 force{0.f};     // acts during the next step, as Box2D's forces do
+  glm::vec2 force{0.f};  // acts during the next step, as Box2D's forces do
   glm::vec2 moveTarget{0.f};
   bool moveQueued = false;
   bool awake = true;
@@ -86,7 +86,7 @@ class ProjectileField {
     bool circle = false;
     glm::vec2 center{0.f};  // circles
     float radius = 0.f;
-    int count = 0;          // polygons, counter-clockwise, world space
+    int count = 0;  // polygons, counter-clockwise, world space
     glm::vec2 v[8];
     glm::vec2 n[8];
     glm::vec2 lo{0.f}, hi{0.f};

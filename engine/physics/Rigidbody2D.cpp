@@ -13,12 +13,9 @@ namespace {
 
 b2BodyType ToBox2D(RigidbodyType2D type) {
   switch (type) {
-    case RigidbodyType2D::Dynamic:
-      return b2_dynamicBody;
-    case RigidbodyType2D::Kinematic:
-      return b2_kinematicBody;
-    case RigidbodyType2D::Static:
-      break;
+    case RigidbodyType2D::Dynamic: return b2_dynamicBody;
+    case RigidbodyType2D::Kinematic: return b2_kinematicBody;
+    case RigidbodyType2D::Static: break;
   }
   return b2_staticBody;
 }
@@ -185,7 +182,7 @@ void Rigidbody2D::RefreshProjectileShape() {
     break;
   }
   if (proj_.circle != before) proj_.insideCount = 0;  // another circle: what it overlaps is new
-  proj_.fieldStamp = 0;                                // looks around at its next step
+  proj_.fieldStamp = 0;                               // looks around at its next step
 }
 
 void Rigidbody2D::OnEnable() {
@@ -332,9 +329,7 @@ glm::vec2 Rigidbody2D::position() const {
   return {p.x, p.y};
 }
 
-float Rigidbody2D::rotation() const {
-  return link_.body ? glm::degrees(link_.body->GetAngle()) : transform().eulerZ();
-}
+float Rigidbody2D::rotation() const { return link_.body ? glm::degrees(link_.body->GetAngle()) : transform().eulerZ(); }
 
 void Rigidbody2D::MovePosition(glm::vec2 position) {
   if (!IsSimulated()) return;

@@ -42,7 +42,10 @@ class Rigidbody2D : public Component {
   // Keeps the speed a body was last given (by SetVelocity or AddForce) through every contact.
   // Box2D gains a little energy when a body touches two others at once; balls must not.
   bool keepSpeed() const { return keepSpeed_; }
-  void SetKeepSpeed(bool keep) { keepSpeed_ = keep; speedDirty_ = true; }
+  void SetKeepSpeed(bool keep) {
+    keepSpeed_ = keep;
+    speedDirty_ = true;
+  }
   // A projectile is a dynamic circle that never meets another projectile or dynamic body and
   // feels no gravity or drag: the engine flies it on its own swept path against the static and
   // kinematic colliders and the triggers (Physics2D can hand projectiles to Box2D instead). It

@@ -111,12 +111,8 @@ void Window::HandleEvent(const SDL_Event& e) {
     case SDL_WINDOWEVENT:
       if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && onFocusLost) onFocusLost();
       break;
-    case SDL_KEYUP:
-      Input::KeyUp(e.key.keysym.sym);
-      break;
-    case SDL_TEXTINPUT:
-      Input::AddText(e.text.text);
-      break;
+    case SDL_KEYUP: Input::KeyUp(e.key.keysym.sym); break;
+    case SDL_TEXTINPUT: Input::AddText(e.text.text); break;
     default:  // resizing needs nothing: the logical size keeps the picture fitted with bars
       break;
   }

@@ -24,7 +24,8 @@ void ParticleBurst::Play() {
     p.age = 0.f;
     p.angle = Random::Range(0.f, 6.2831853f);
     p.turn = spin ? Random::Range(-8.f, 8.f) : 0.f;
-    p.color = palette.empty() ? color() : palette[static_cast<size_t>(Random::Range(0, static_cast<int>(palette.size())))];
+    p.color =
+        palette.empty() ? color() : palette[static_cast<size_t>(Random::Range(0, static_cast<int>(palette.size())))];
     p.alive = true;
     ++alive_;
   }

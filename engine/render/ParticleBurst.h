@@ -14,18 +14,18 @@ namespace zuno {
 class ParticleBurst : public Renderer {
  public:
   int count = 24;
-  float lifetime = 0.75f;          // seconds until a particle is gone
+  float lifetime = 0.75f;  // seconds until a particle is gone
   float speedMin = 1.5f, speedMax = 4.f;
   float angleMin = 0.f, angleMax = 6.2831853f;  // radians of the launch direction
-  float gravity = 0.f;             // world units per second squared, downwards
-  float drag = 1.5f;               // per second
+  float gravity = 0.f;                          // world units per second squared, downwards
+  float drag = 1.5f;                            // per second
   float sizeStart = 0.12f, sizeEnd = 0.f;
   glm::vec2 spawnExtent{0.f, 0.f};  // particles start anywhere in this box around the object
-  std::vector<Color> palette;      // each particle takes one; empty: the renderer colour
-  bool spin = false;               // square particles turning as they fly (confetti)
+  std::vector<Color> palette;       // each particle takes one; empty: the renderer colour
+  bool spin = false;                // square particles turning as they fly (confetti)
 
-  void Play();   // starts a new burst (an old one still flying is dropped)
-  void Stop();   // removes every particle at once
+  void Play();  // starts a new burst (an old one still flying is dropped)
+  void Stop();  // removes every particle at once
   bool IsPlaying() const { return alive_ > 0; }
   int AliveCount() const { return alive_; }
 

@@ -430,9 +430,7 @@ void RenderContext::DrawShape(const Shape& shape, const Color& tint) {
     case Shape::Kind::Polygon:
       outline ? DrawPolygonOutline(shape.points, shape.thickness, c) : FillPolygon(shape.points, c);
       break;
-    case Shape::Kind::Gradient:
-      FillGradient(shape.center, shape.size, c, Tinted(shape.bottomColor, tint));
-      break;
+    case Shape::Kind::Gradient: FillGradient(shape.center, shape.size, c, Tinted(shape.bottomColor, tint)); break;
     case Shape::Kind::Line:
       if (shape.points.size() >= 2) DrawLine(shape.points[0], shape.points[1], shape.thickness, c);
       break;

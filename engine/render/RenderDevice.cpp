@@ -1,16 +1,15 @@
 #include "engine/render/RenderDevice.h"
 
-#include <cstdio>
-
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
 
 #include <algorithm>
+#include <cstdio>
 
 #include "engine/Log.h"
-#include "engine/storage/AtomicFile.h"
 #include "engine/render/RenderContext.h"
 #include "engine/render/Text.h"
+#include "engine/storage/AtomicFile.h"
 
 namespace zuno {
 
@@ -148,7 +147,8 @@ bool RenderDevice::SavePNG(const std::string& path) {
   const bool saved = IMG_SavePNG(s.get(), temp.c_str()) == 0;
   const std::optional<std::string> bytes = saved ? ReadWholeFile(temp) : std::nullopt;
   if (!bytes || !bytes->ends_with(kEnd) || std::rename(temp.c_str(), path.c_str()) != 0) {
-    Log::Error("Render: cannot write " + path + (saved ? std::string(": the file is not whole") : ": " + std::string(IMG_GetError())));
+    Log::Error("Render: cannot write " + path +
+               (saved ? std::string(": the file is not whole") : ": " + std::string(IMG_GetError())));
     std::remove(temp.c_str());
     return false;
   }

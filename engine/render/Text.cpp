@@ -3,13 +3,12 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_ttf.h>
 
-#include <filesystem>
-#include <vector>
-
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <filesystem>
 #include <functional>
+#include <vector>
 
 #include "engine/Application.h"
 #include "engine/Log.h"
@@ -221,7 +220,8 @@ TTF_Font* TextEngine::Font(Face face, int px) {
   }
   if (!font && !fontErrorLogged_) {
     fontErrorLogged_ = true;
-    Log::Error("Text: no usable font: " + g_regularPath + " and its fallbacks (the data folder's fonts/, the "
+    Log::Error("Text: no usable font: " + g_regularPath +
+               " and its fallbacks (the data folder's fonts/, the "
                "system's dejavu folders) are missing or broken; no text can be shown");
   }
   fonts_.emplace(key, font);  // a failure is remembered too, so it is not retried every frame

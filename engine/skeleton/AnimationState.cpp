@@ -245,8 +245,7 @@ void AnimationState::Apply(Skeleton& skeleton) const {
     if (t.from) {
       mix = cur->mixDuration > 0.f ? std::clamp(cur->mixTime / cur->mixDuration, 0.f, 1.f) : 1.f;
       // An empty entry blending in poses nothing, so the old one simply fades.
-      ApplyEntry(*t.from, skeleton, t.from->alpha * (1.f - mix),
-                 cur->animation ? cur->animation : &kNoAnimation);
+      ApplyEntry(*t.from, skeleton, t.from->alpha * (1.f - mix), cur->animation ? cur->animation : &kNoAnimation);
     }
     ApplyEntry(*cur, skeleton, cur->alpha * mix, nullptr);
   }

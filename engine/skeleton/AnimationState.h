@@ -15,13 +15,13 @@ class Skeleton;
 struct TrackEntry {
   const Animation* animation = nullptr;
   bool loop = false;
-  float delay = 0.f;        // queued entries: seconds after the previous entry's end
-  float startAt = 0.f;      // queued entries: the previous entry's track time at which this starts
-  float trackTime = 0.f;    // seconds played
+  float delay = 0.f;      // queued entries: seconds after the previous entry's end
+  float startAt = 0.f;    // queued entries: the previous entry's track time at which this starts
+  float trackTime = 0.f;  // seconds played
   float timeScale = 1.f;
   float mixDuration = 0.f;  // time to blend in from the entry it replaced
   float mixTime = 0.f;
-  float alpha = 1.f;        // weight of the whole track entry
+  float alpha = 1.f;  // weight of the whole track entry
 
   float duration() const { return animation ? animation->duration : 0.f; }
   // Time within the animation (wrapped when looping).

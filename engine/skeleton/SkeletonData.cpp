@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <glm/trigonometric.hpp>
 #include <fstream>
-#include <optional>
+#include <glm/trigonometric.hpp>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <sstream>
 
 #include "engine/Log.h"
@@ -72,8 +72,7 @@ std::array<float, 4> Timeline::Evaluate(float time) const {
   if (keys.empty()) return {0.f, 0.f, 0.f, 0.f};
   if (time <= keys.front().time) return keys.front().value;
   if (time >= keys.back().time) return keys.back().value;
-  auto next = std::upper_bound(keys.begin(), keys.end(), time,
-                               [](float t, const Keyframe& k) { return t < k.time; });
+  auto next = std::upper_bound(keys.begin(), keys.end(), time, [](float t, const Keyframe& k) { return t < k.time; });
   const Keyframe& b = *next;
   const Keyframe& a = *(next - 1);
   const float span = b.time - a.time;
@@ -85,8 +84,7 @@ std::array<float, 4> Timeline::Evaluate(float time) const {
 
 int Timeline::AttachmentAt(float time) const {
   if (keys.empty() || time < keys.front().time) return keys.empty() ? -1 : keys.front().attachment;
-  auto next = std::upper_bound(keys.begin(), keys.end(), time,
-                               [](float t, const Keyframe& k) { return t < k.time; });
+  auto next = std::upper_bound(keys.begin(), keys.end(), time, [](float t, const Keyframe& k) { return t < k.time; });
   return (next - 1)->attachment;
 }
 
@@ -343,11 +341,10 @@ class SkeletonDataReader {
       return c;
     }
     static const char* const kEases[] = {
-        "linear",     "inSine",    "outSine",    "inOutSine",    "inQuad",    "outQuad",    "inOutQuad",
-        "inCubic",    "outCubic",  "inOutCubic", "inQuart",      "outQuart",  "inOutQuart", "inQuint",
-        "outQuint",   "inOutQuint", "inExpo",    "outExpo",      "inOutExpo", "inCirc",     "outCirc",
-        "inOutCirc",  "inBack",    "outBack",    "inOutBack",    "inElastic", "outElastic", "inOutElastic",
-        "inBounce",   "outBounce", "inOutBounce"};
+        "linear",    "inSine",     "outSine",    "inOutSine",    "inQuad",     "outQuad",   "inOutQuad",  "inCubic",
+        "outCubic",  "inOutCubic", "inQuart",    "outQuart",     "inOutQuart", "inQuint",   "outQuint",   "inOutQuint",
+        "inExpo",    "outExpo",    "inOutExpo",  "inCirc",       "outCirc",    "inOutCirc", "inBack",     "outBack",
+        "inOutBack", "inElastic",  "outElastic", "inOutElastic", "inBounce",   "outBounce", "inOutBounce"};
     for (size_t i = 0; i < std::size(kEases); ++i)
       if (name == kEases[i]) {
         c.kind = Curve::Kind::Eased;
@@ -382,7 +379,8 @@ class SkeletonDataReader {
       }
       t.keys.push_back(key);
     }
-    std::stable_sort(t.keys.begin(), t.keys.end(), [](const Keyframe& a, const Keyframe& b) { return a.time < b.time; });
+    std::stable_sort(t.keys.begin(), t.keys.end(),
+                     [](const Keyframe& a, const Keyframe& b) { return a.time < b.time; });
     return !t.keys.empty();
   }
 

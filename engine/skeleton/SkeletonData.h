@@ -1,7 +1,7 @@
 #pragma once
+#include <array>
 #include <glm/mat3x3.hpp>
 #include <glm/vec2.hpp>
-#include <array>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -79,7 +79,7 @@ struct Curve {
 struct Keyframe {
   float time = 0.f;
   std::array<float, 4> value{0.f, 0.f, 0.f, 0.f};  // angle / x, y / r, g, b, a
-  int attachment = -1;                              // attachment timelines: the key, -1 for none
+  int attachment = -1;                             // attachment timelines: the key, -1 for none
   Curve curve;
 };
 
@@ -88,7 +88,7 @@ struct Keyframe {
 struct Timeline {
   enum class Type : uint8_t { Rotate, Translate, Scale, Color, Attachment };
   Type type = Type::Rotate;
-  int target = 0;  // bone or slot index
+  int target = 0;              // bone or slot index
   std::vector<Keyframe> keys;  // ascending time
 
   // The value at `time` (clamped to the first and last keys).

@@ -212,7 +212,8 @@ void PreferenceStore::SetAside(const std::string& why) {
   // The journal belongs with the file it was written for.
   for (const char* side : {"-wal", "-journal"}) {
     std::error_code sideEc;
-    if (fs::exists(WithSuffix(path_, side), sideEc)) fs::rename(WithSuffix(path_, side), WithSuffix(kept, side), sideEc);
+    if (fs::exists(WithSuffix(path_, side), sideEc))
+      fs::rename(WithSuffix(path_, side), WithSuffix(kept, side), sideEc);
   }
   fs::remove(WithSuffix(path_, "-shm"), ec);
   SyncFolder(path_.parent_path());
@@ -424,8 +425,7 @@ int32_t PlayerPrefs::GetInt(std::string_view key, int32_t defaultValue, int32_t 
   const std::string held = v ? std::to_string(*v) : "\"" + store.GetString(key).value_or("?") + "\"";
   if (g_warned.emplace(std::string(key) + "=" + held).second)
     Log::Warning("Preference " + std::string(key) + " holds " + held + ", not a whole number from " +
-                 std::to_string(min) + " to " + std::to_string(max) + "; " + std::to_string(defaultValue) +
-                 " is used");
+                 std::to_string(min) + " to " + std::to_string(max) + "; " + std::to_string(defaultValue) + " is used");
   return defaultValue;
 }
 

@@ -1,11 +1,10 @@
 #pragma once
 #include <cstdint>
 #include <filesystem>
+#include <glm/vec2.hpp>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <glm/vec2.hpp>
 
 #include "engine/render/RenderContext.h"
 
@@ -28,7 +27,7 @@ struct TutorialPointer {
 };
 
 struct TutorialStage {
-  std::string text;  // key of the text box's text; empty: no text box
+  std::string text;                     // key of the text box's text; empty: no text box
   glm::vec2 boxPosition{270.f, 760.f};  // centre of the text box
   glm::vec2 boxSize{480.f, 220.f};
   std::vector<TutorialPointer> pointers;

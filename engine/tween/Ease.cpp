@@ -68,8 +68,7 @@ float Raw(Ease ease, float t) {
     case Ease::InExpo: return std::pow(2.f, 10.f * (t - 1.f));
     case Ease::OutExpo: return 1.f - std::pow(2.f, -10.f * t);
     case Ease::InOutExpo:
-      return t < 0.5f ? 0.5f * std::pow(2.f, 20.f * t - 10.f)
-                      : 1.f - 0.5f * std::pow(2.f, -20.f * t + 10.f);
+      return t < 0.5f ? 0.5f * std::pow(2.f, 20.f * t - 10.f) : 1.f - 0.5f * std::pow(2.f, -20.f * t + 10.f);
     case Ease::InCirc: return 1.f - std::sqrt(1.f - t * t);
     case Ease::OutCirc: {
       const float u = t - 1.f;
@@ -104,8 +103,7 @@ float Raw(Ease ease, float t) {
     case Ease::InOutElastic: {
       constexpr float c = 2.f * kPi / 4.5f;
       const float s = std::sin((20.f * t - 11.125f) * c);
-      return t < 0.5f ? -0.5f * std::pow(2.f, 20.f * t - 10.f) * s
-                      : 0.5f * std::pow(2.f, -20.f * t + 10.f) * s + 1.f;
+      return t < 0.5f ? -0.5f * std::pow(2.f, 20.f * t - 10.f) * s : 0.5f * std::pow(2.f, -20.f * t + 10.f) * s + 1.f;
     }
     case Ease::InBounce: return 1.f - OutBounce(1.f - t);
     case Ease::OutBounce: return OutBounce(t);

@@ -205,8 +205,8 @@ Tween PunchPosition(Transform& transform, const glm::vec3& punch, float duration
 Tween To(std::function<float()> getter, std::function<void(float)> setter, float to, float duration);
 Tween ToInt(std::function<int()> getter, std::function<void(int)> setter, int to, float duration);
 // Types `to` over the current text, character by character; with `richText` tags appear whole.
-Tween Text(std::function<std::string()> getter, std::function<void(const std::string&)> setter,
-           std::string to, float duration, bool richText = true);
+Tween Text(std::function<std::string()> getter, std::function<void(const std::string&)> setter, std::string to,
+           float duration, bool richText = true);
 zuno::Sequence Sequence();
 // Kills the tweens linked to the object (and any sequence holding one); returns how many.
 int Kill(const GameObject& target, bool complete = false);

@@ -460,9 +460,7 @@ struct TweenManager::Impl {
     Finish(r, done);
   }
 
-  double MapLoop(const Record& s, int loop, double local) {
-    return Backwards(s, loop) ? s.seqDuration - local : local;
-  }
+  double MapLoop(const Record& s, int loop, double local) { return Backwards(s, loop) ? s.seqDuration - local : local; }
 
   // Moves a sequence's timeline from its cursor to `to`: forwards in time order, firing the
   // callbacks in (cursor, to]; backwards in reverse order (so overlapping tweens restore the
@@ -663,8 +661,7 @@ struct TweenManager::Impl {
     Record* s = EditableSequence(seqIndex, seqGeneration);
     Record* c = Get(index, generation);
     if (!s || !c) return;
-    if (c->parent != kNone || IsAncestor(index, seqIndex) || c->started || c->time > 0.0 ||
-        c->delayElapsed > 0.f) {
+    if (c->parent != kNone || IsAncestor(index, seqIndex) || c->started || c->time > 0.0 || c->delayElapsed > 0.f) {
       Log::Warning("Tween not added to the sequence: it has started or belongs to a sequence already");
       return;
     }
@@ -943,8 +940,7 @@ Sequence Sequence::AppendCallback(std::function<void()> fn) const {
 }
 
 Sequence Sequence::InsertCallback(float atTime, std::function<void()> fn) const {
-  if (TweenManager::Impl* m = Manager())
-    m->AddCallback(index_, generation_, std::max(0.f, atTime), std::move(fn));
+  if (TweenManager::Impl* m = Manager()) m->AddCallback(index_, generation_, std::max(0.f, atTime), std::move(fn));
   return *this;
 }
 
@@ -1037,8 +1033,7 @@ Tween PunchScale(Transform& transform, const glm::vec3& punch, float duration, i
   return MakePunch(Kind::PunchScale, transform, punch, duration, vibrato, elasticity);
 }
 
-Tween PunchPosition(Transform& transform, const glm::vec3& punch, float duration, int vibrato,
-                    float elasticity) {
+Tween PunchPosition(Transform& transform, const glm::vec3& punch, float duration, int vibrato, float elasticity) {
   return MakePunch(Kind::PunchPosition, transform, punch, duration, vibrato, elasticity);
 }
 

@@ -1,7 +1,6 @@
 #include "engine/ui/UIButton.h"
 
 #include "engine/Time.h"
-
 #include "engine/ui/UIFlow.h"
 #include "engine/ui/UIGraphic.h"
 #include "engine/ui/UIGroup.h"
@@ -43,8 +42,7 @@ void UIButton::ApplyLook() {
   const bool fresh = contextFrame_ == Time::frameCount();
   UIGraphic* graphic = targetGraphic ? targetGraphic : fresh ? firstGraphic_ : target();
   if (!graphic) return;
-  const bool disabled =
-      fresh ? !(interactable && isActiveAndEnabled() && groupsInteractable_) : !IsInteractable();
+  const bool disabled = fresh ? !(interactable && isActiveAndEnabled() && groupsInteractable_) : !IsInteractable();
   const bool pressed = !disabled && isPressed();
   graphic->SetStateTint(disabled ? disabledColor : pressed ? pressedColor : normalColor);
   if (auto* image = dynamic_cast<UIImage*>(graphic))

@@ -245,8 +245,9 @@ void UICanvas::Visit(GameObject& object, const Parent& parent) {
   // As UIButton::IsInteractable reads groups: any group on the way, enabled or not.
   const bool groupsInteractable = parent.groupsInteractable && !(parts.group && !parts.group->interactable);
   if (node.button) {
-    node.button->SetLayoutContext(groupsInteractable,
-                                  parts.graphicsBegin < parts.graphicsEnd ? graphics_[static_cast<size_t>(parts.graphicsBegin)] : nullptr);
+    node.button->SetLayoutContext(groupsInteractable, parts.graphicsBegin < parts.graphicsEnd
+                                                          ? graphics_[static_cast<size_t>(parts.graphicsBegin)]
+                                                          : nullptr);
     node.button->ApplyLook();
   }
 

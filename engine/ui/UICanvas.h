@@ -1,6 +1,6 @@
 #pragma once
-#include <glm/mat3x3.hpp>
 #include <cstdint>
+#include <glm/mat3x3.hpp>
 #include <glm/vec2.hpp>
 #include <utility>
 #include <vector>
@@ -108,7 +108,8 @@ class UICanvas : public Renderer {
   // Both kept with their capacity, so a layout pass allocates nothing once the tree has been seen.
   std::vector<UINode> nodes_, previousNodes_;
   std::vector<UIGraphic*> graphics_, previousGraphics_;
-  std::vector<std::pair<int, GameObject*>> order_;  // sorted children with their sort orders, a stack shared by the nested visits
+  std::vector<std::pair<int, GameObject*>>
+      order_;  // sorted children with their sort orders, a stack shared by the nested visits
   glm::vec2 canvasSize_{0.f, 0.f};
 };
 

@@ -9,12 +9,12 @@
 #include "game/balls/SplitBallsHandler.h"
 #include "game/board/GameHandler.h"
 #include "game/board/LevelBuilder.h"
-#include "game/mascot/ZunoHandler.h"
 #include "game/board/PlayRules.h"
-#include "game/screens/ChallengeHandler.h"
+#include "game/mascot/ZunoHandler.h"
 #include "game/presentation/SFX_Handler.h"
-#include "game/screens/GUI_Handler.h"
 #include "game/save/PlayerPrefsManager.h"
+#include "game/screens/ChallengeHandler.h"
+#include "game/screens/GUI_Handler.h"
 
 namespace zuno {
 namespace {
@@ -89,8 +89,7 @@ Ball* BallPool::GetNewBubble() {
   Ball* ball = bubblePool->Get();
   if (!ball) return nullptr;
   ball->SetPool(bubblePool);
-  if (std::find(cachedBubbles.begin(), cachedBubbles.end(), ball) == cachedBubbles.end())
-    cachedBubbles.push_back(ball);
+  if (std::find(cachedBubbles.begin(), cachedBubbles.end(), ball) == cachedBubbles.end()) cachedBubbles.push_back(ball);
   ball->gameObject().SetActive(true);
   return ball;
 }

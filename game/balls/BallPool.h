@@ -23,9 +23,9 @@ class BallPool : public Component, public PlainInstance<BallPool> {
   float shootDelay = 0.05f;
 
   // Domain notifications of the turn cycle.
-  Notification<> onShot;                             // the launch ball has left
-  Notification<const glm::vec3&> onFirstLanding;     // the next launch point is known
-  Notification<> onTurnEnded;                        // every ball is back; the row comes next
+  Notification<> onShot;                          // the launch ball has left
+  Notification<const glm::vec3&> onFirstLanding;  // the next launch point is known
+  Notification<> onTurnEnded;                     // every ball is back; the row comes next
 
   void Awake() override;
   void Start() override;

@@ -7,15 +7,15 @@
 
 #include "engine/Input.h"
 #include "engine/Time.h"
-#include "engine/render/Camera.h"
 #include "engine/physics/Rigidbody2D.h"
+#include "engine/render/Camera.h"
 #include "engine/render/TextRenderer.h"
 #include "engine/tween/TweenManager.h"
 #include "engine/ui/UIInput.h"
 #include "game/balls/BallPool.h"
 #include "game/board/GameHandler.h"
-#include "game/core/Playfield.h"
 #include "game/board/LevelBuilder.h"
+#include "game/core/Playfield.h"
 #include "game/screens/GUI_Handler.h"
 
 namespace zuno {

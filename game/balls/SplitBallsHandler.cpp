@@ -24,9 +24,7 @@ Routine SplitBallsHandler::SubscribeToEvents() {
   }
 }
 
-void SplitBallsHandler::OnDisable() {
-  hasSubscribed = false;
-}
+void SplitBallsHandler::OnDisable() { hasSubscribed = false; }
 
 void SplitBallsHandler::OnDestroy() { UnregisterInstance(this); }
 
@@ -42,8 +40,7 @@ zuno::SplitBall* SplitBallsHandler::GetNewBubble() {
   zuno::SplitBall* ball = bubblePool->Get();
   if (!ball) return nullptr;
   ball->SetPool(bubblePool);
-  if (std::find(cachedBubbles.begin(), cachedBubbles.end(), ball) == cachedBubbles.end())
-    cachedBubbles.push_back(ball);
+  if (std::find(cachedBubbles.begin(), cachedBubbles.end(), ball) == cachedBubbles.end()) cachedBubbles.push_back(ball);
   ball->gameObject().SetActive(true);
   return ball;
 }

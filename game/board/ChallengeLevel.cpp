@@ -1,7 +1,6 @@
 #include "game/board/ChallengeLevel.h"
 
 #include <cereal/archives/portable_binary.hpp>
-
 #include <sstream>
 
 namespace zuno {

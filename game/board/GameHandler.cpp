@@ -1,23 +1,22 @@
 #include "game/board/GameHandler.h"
 
-#include "game/services/AdsHandler.h"
-
 #include <utility>
 
+#include "engine/storage/PreferenceStore.h"
+#include "engine/ui/UIFlow.h"
 #include "game/balls/BallPool.h"
 #include "game/balls/SplitBallsHandler.h"
 #include "game/board/GameOverAlert.h"
 #include "game/board/LevelBuilder.h"
 #include "game/mascot/ZunoHandler.h"
-#include "game/screens/ChallengeHandler.h"
 #include "game/presentation/SFX_Handler.h"
 #include "game/save/DataSerializer.h"
 #include "game/save/PlayerPrefsManager.h"
+#include "game/screens/ChallengeHandler.h"
 #include "game/screens/GUI_Handler.h"
 #include "game/screens/GameOverHandler.h"
 #include "game/screens/TutorialHandler.h"
-#include "engine/storage/PreferenceStore.h"
-#include "engine/ui/UIFlow.h"
+#include "game/services/AdsHandler.h"
 
 namespace zuno {
 
@@ -37,7 +36,9 @@ std::vector<RequiredLink> GameHandler::RequiredLinks() const {
 }
 
 BallPool* GameHandler::Pool() const { return Wiring::Need(ballPool, "GameHandler.ballPool"); }
-SplitBallsHandler* GameHandler::Splits() const { return Wiring::Need(splitballHandler, "GameHandler.splitballHandler"); }
+SplitBallsHandler* GameHandler::Splits() const {
+  return Wiring::Need(splitballHandler, "GameHandler.splitballHandler");
+}
 GameOverAlert* GameHandler::Alert() const { return Wiring::Need(gameOverAlert, "GameHandler.gameOverAlert"); }
 
 void GameHandler::OnApplicationQuit() {

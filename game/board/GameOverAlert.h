@@ -13,7 +13,9 @@ class GameOverAlert : public Component {
  public:
   Renderer* spriteRenderer = nullptr;  // scene reference
   float dangerYPosition = -1.61f;
-  std::vector<RequiredLink> RequiredLinks() const { return {{"GameOverAlert.spriteRenderer", spriteRenderer != nullptr}}; }
+  std::vector<RequiredLink> RequiredLinks() const {
+    return {{"GameOverAlert.spriteRenderer", spriteRenderer != nullptr}};
+  }
 
   void Start() override;
 

@@ -1,31 +1,29 @@
 #include "game/board/LevelBuilder.h"
 
-#include "game/services/AnalyticsHandler.h"
-
 #include <algorithm>
 
+#include "engine/Application.h"
 #include "engine/Log.h"
 #include "engine/Random.h"
 #include "engine/Time.h"
 #include "engine/render/ParticleBurst.h"
 #include "engine/render/TextRenderer.h"
+#include "engine/storage/AtomicFile.h"
 #include "engine/tween/TweenManager.h"
 #include "game/balls/BallPool.h"
+#include "game/board/ChallengeLevel.h"
 #include "game/board/GameHandler.h"
 #include "game/board/LevelSquare.h"
 #include "game/board/PlayRules.h"
 #include "game/board/SquarePool.h"
-#include "game/presentation/SFX_Handler.h"
 #include "game/localization/LocalizationManager.h"
+#include "game/presentation/SFX_Handler.h"
 #include "game/save/PlayerPrefsManager.h"
 #include "game/screens/ChallengeHandler.h"
 #include "game/screens/GUI_Handler.h"
-#include "game/screens/TutorialHandler.h"
 #include "game/screens/ScreenText.h"
+#include "game/screens/TutorialHandler.h"
 #include "game/services/AnalyticsHandler.h"
-#include "engine/Application.h"
-#include "engine/storage/AtomicFile.h"
-#include "game/board/ChallengeLevel.h"
 
 namespace zuno {
 
@@ -224,8 +222,7 @@ void LevelBuilder::ShowNewCheckpointFX() {
   TextRenderer* label = checkpointMsgLabel;
   Transform* message = checkpointMsgTransform;
   checkpointTween_ = Tweens::Scale(*message, glm::vec3(1.f), 0.5f).OnComplete([this, label, message] {
-    checkpointTween_ =
-        Tweens::Fade(*label, 0.f, 3.f).OnComplete([message] { message->SetLocalScale(glm::vec3(0.f)); });
+    checkpointTween_ = Tweens::Fade(*label, 0.f, 3.f).OnComplete([message] { message->SetLocalScale(glm::vec3(0.f)); });
   });
 }
 
@@ -327,7 +324,8 @@ Routine LevelBuilder::LoadRoutine(int level) {
     for (int c = 0; c < Level::kGrid; ++c) {
       const EditorCell& cell = read.level->At(c, r);
       const int type = static_cast<int>(cell.squareType);
-      const bool brick = cell.squareType == T::Brick || (type >= static_cast<int>(T::Brick_NW) && type <= static_cast<int>(T::Brick_SW));
+      const bool brick = cell.squareType == T::Brick ||
+                         (type >= static_cast<int>(T::Brick_NW) && type <= static_cast<int>(T::Brick_SW));
       const bool pickup = type >= static_cast<int>(T::Bonus) && type <= static_cast<int>(T::Death);
       if (!brick && !pickup) continue;  // empty, or a type this game does not know
       if (brick && cell.hp <= 0) {
@@ -337,11 +335,16 @@ Routine LevelBuilder::LoadRoutine(int level) {
       }
       LevelSquare* square = GetNewSquare();
       if (!square) continue;
-      if (cell.squareType == T::Brick) square->EnableBrick(cell.hp, BRICK_TYPE::SQUARE);
-      else if (brick) square->EnableBrick(cell.hp, static_cast<BRICK_TYPE>(type - static_cast<int>(T::Brick_NW) + 1));
-      else if (cell.squareType == T::Bonus) square->EnableBonus();
-      else if (cell.squareType == T::Star) square->EnableStar();
-      else square->EnableAbility(type - static_cast<int>(T::Split));
+      if (cell.squareType == T::Brick)
+        square->EnableBrick(cell.hp, BRICK_TYPE::SQUARE);
+      else if (brick)
+        square->EnableBrick(cell.hp, static_cast<BRICK_TYPE>(type - static_cast<int>(T::Brick_NW) + 1));
+      else if (cell.squareType == T::Bonus)
+        square->EnableBonus();
+      else if (cell.squareType == T::Star)
+        square->EnableStar();
+      else
+        square->EnableAbility(type - static_cast<int>(T::Split));
       square->SetPosition({originPosition.x + squareOffset * static_cast<float>(c),
                            originPosition.y - squareOffset - squareOffset * static_cast<float>(r), 0.f});
       if (brick) ++bricks;

@@ -14,9 +14,7 @@
 
 namespace zuno {
 namespace {
-bool BoardFrozen() {
-  return !BoardAdvances(GameHandler::CurrentState());
-}
+bool BoardFrozen() { return !BoardAdvances(GameHandler::CurrentState()); }
 }  // namespace
 
 void LevelSquare::OnEnable() {

@@ -8,7 +8,7 @@ struct GameConstants {
   static constexpr int ContinuePrice = 20;            // stars for a continue
   static constexpr int SkinCount = 20;
   static constexpr int GachaponPrice = 200;
-  static constexpr int MaxStars = 3;                  // best score of a challenge
+  static constexpr int MaxStars = 3;  // best score of a challenge
 };
 
 }  // namespace zuno

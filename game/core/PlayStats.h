@@ -15,9 +15,9 @@ struct PlayStats {
   int springs = 0;
   int lasers = 0;
   int deaths = 0;
-  int gameOvers = 0;  // runs that ended on the results screen
-  int continues = 0;  // continues taken
-  int declines = 0;   // continue offers declined
+  int gameOvers = 0;        // runs that ended on the results screen
+  int continues = 0;        // continues taken
+  int declines = 0;         // continue offers declined
   int advertContinues = 0;  // of the continues, those paid by a rewarded advert
   int starsDoubled = 0;     // stars the double-stars advert added
   int bonusLevelsPaid = 0;

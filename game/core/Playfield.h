@@ -8,22 +8,22 @@ namespace zuno {
 // placed line of the playfield is declared here once; the scene, the board and the balls read it.
 struct Playfield {
   static constexpr int kColumns = 7;
-  static constexpr float kCell = 0.835f;                         // one square, and one row of slide
-  static constexpr float kHalfWidth = 0.5f * kColumns * kCell;   // 2.9225
-  static constexpr float kRowRestY = 3.825f;                     // a new row comes to rest here
+  static constexpr float kCell = 0.835f;                                // one square, and one row of slide
+  static constexpr float kHalfWidth = 0.5f * kColumns * kCell;          // 2.9225
+  static constexpr float kRowRestY = 3.825f;                            // a new row comes to rest here
   static constexpr glm::vec2 kOrigin{-3.f * kCell, kRowRestY + kCell};  // centre of the first cell
   static constexpr float kTopWall = kOrigin.y + 0.5f * kCell;
 
   static constexpr float kBallRadius = 0.1f;
-  static constexpr float kLaunchY = -3.5f;                       // balls gather and leave here
+  static constexpr float kLaunchY = -3.5f;  // balls gather and leave here
   static constexpr glm::vec3 kLaunchPoint{0.f, kLaunchY, 0.f};
-  static constexpr float kFloorTop = kLaunchY - kBallRadius;     // a resting ball touches the floor
-  static constexpr float kInPlayY = -3.2f;                       // a ball counts once it has risen above this
-  static constexpr float kBottomY = -3.0f;                       // a brick below it ends the run
-  static constexpr float kContinueY = 0.904f;                    // a continue removes the bricks below it
+  static constexpr float kFloorTop = kLaunchY - kBallRadius;  // a resting ball touches the floor
+  static constexpr float kInPlayY = -3.2f;                    // a ball counts once it has risen above this
+  static constexpr float kBottomY = -3.0f;                    // a brick below it ends the run
+  static constexpr float kContinueY = 0.904f;                 // a continue removes the bricks below it
   // The landing reported for a ball taken off the board without touching the floor.
   static constexpr glm::vec3 kRemovedBallLanding{0.f, -3.53f, 0.f};
-  static constexpr float kOutsideX = -20.f;                      // parked balls wait off screen
+  static constexpr float kOutsideX = -20.f;  // parked balls wait off screen
   static constexpr glm::vec3 kParkedPoint{kOutsideX, kLaunchY, 0.f};
 };
 

@@ -1,4 +1,3 @@
-#include "game/mascot/SkinStoreHandler.h"
 #include "game/devtools/DebugConsole.h"
 
 #include <imgui.h>
@@ -12,6 +11,7 @@
 #include "engine/devpanel/DevPanel.h"
 #include "engine/storage/PreferenceStore.h"
 #include "game/core/GameConstants.h"
+#include "game/mascot/SkinStoreHandler.h"
 #include "game/save/PlayerPrefsManager.h"
 #include "game/screens/GUI_Handler.h"
 

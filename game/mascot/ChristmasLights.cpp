@@ -35,6 +35,8 @@ void ChristmasLights::StartLights() {
   });
 }
 
-bool ChristmasLights::lit() const { return christmasLightsOn && christmasLightsOn->enabled() && christmasLightsOn->gameObject().activeInHierarchy(); }
+bool ChristmasLights::lit() const {
+  return christmasLightsOn && christmasLightsOn->enabled() && christmasLightsOn->gameObject().activeInHierarchy();
+}
 
 }  // namespace zuno

@@ -41,7 +41,8 @@ void NewSkinPopupHandler::SetSkin() {
     spineHandler->EnableSkin(skin, index >= kFirstAccessorySkin ? &accessories : nullptr);
   }
   if (lblSkinName && LocalizationManager::Instance)
-    lblSkinName->SetText(FormatText(LocalizationManager::Instance->GetText(LocalizationManager::GACHA_UNLOCK), ShownName(skin)));
+    lblSkinName->SetText(
+        FormatText(LocalizationManager::Instance->GetText(LocalizationManager::GACHA_UNLOCK), ShownName(skin)));
 }
 
 void NewSkinPopupHandler::ShowHideButtons(bool show) {

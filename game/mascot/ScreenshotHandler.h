@@ -14,7 +14,7 @@ class UILabel;
 class ScreenshotHandler : public Component, public GuardedInstance<ScreenshotHandler> {
  public:
   UILabel* lbl_toast = nullptr;  // scene reference; hidden until a picture is saved
-  std::filesystem::path folder;   // empty: the desktop's pictures folder
+  std::filesystem::path folder;  // empty: the desktop's pictures folder
   std::string fileStem = "zuno";
   float toastSeconds = 2.5f;
 

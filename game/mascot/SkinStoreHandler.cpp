@@ -44,7 +44,8 @@ void SkinStoreHandler::LoadSkins() {
 }
 
 void SkinStoreHandler::RefreshCount() {
-  if (lbl_unlockedSkins) lbl_unlockedSkins->SetText(FormatText(skinsUnlockedTemplate, unlockedSkins, GameConstants::SkinCount));
+  if (lbl_unlockedSkins)
+    lbl_unlockedSkins->SetText(FormatText(skinsUnlockedTemplate, unlockedSkins, GameConstants::SkinCount));
 }
 
 void SkinStoreHandler::UnlockSkinByIndex(int index) {

@@ -13,7 +13,7 @@ ZunoAccessoryMixer& ZunoAccessoryMixer::Instance() {
 }
 
 SkinPtr ZunoAccessoryMixer::GetMixedSkinWithAccessories(const Skeleton* skeleton, std::string_view selectedSkin,
-                                                         const std::vector<std::string>& accessories) const {
+                                                        const std::vector<std::string>& accessories) const {
   auto mixed = std::make_shared<Skin>("skinWithAccessories");
   if (!skeleton || selectedSkin.empty()) {
     Log::Error("skeleton or selectedSkin are not set");

@@ -83,8 +83,7 @@ void ZunoHandler::OnGameOver() {
 }
 
 void ZunoHandler::ChangeSkin(int newSkinIndex) {
-  if (newSkinIndex < 0 || newSkinIndex >= kAccessoryEntry ||
-      static_cast<size_t>(kAccessoryEntry) >= skinArray.size()) {
+  if (newSkinIndex < 0 || newSkinIndex >= kAccessoryEntry || static_cast<size_t>(kAccessoryEntry) >= skinArray.size()) {
     Log::Error("Skin index " + std::to_string(newSkinIndex) + " is out of range");
     return;
   }

@@ -9,9 +9,9 @@ namespace zuno {
 // stored skin array); the last entry is the accessory that skins from kFirstAccessorySkin on
 // wear on top.
 inline constexpr std::array<std::string_view, 21> kZunoSkinNames = {
-    "default",     "green",       "pink",        "purple",      "red",    "spots_blue", "spots_lilac",
-    "spots_pink",  "stripes",     "hearts_pink", "hearts_blue", "nature", "lava",       "skull",
-    "axolotl",     "dragon",      "panda",       "koala",       "robot",  "ninja",      "crown"};
+    "default",    "green",   "pink",        "purple",      "red",    "spots_blue", "spots_lilac",
+    "spots_pink", "stripes", "hearts_pink", "hearts_blue", "nature", "lava",       "skull",
+    "axolotl",    "dragon",  "panda",       "koala",       "robot",  "ninja",      "crown"};
 inline constexpr int kFirstAccessorySkin = 18;
 inline constexpr int kAccessoryEntry = 20;
 // What a locked store item shows.

@@ -91,8 +91,8 @@ glm::vec2 Compute(N x, N y, bool debug) {
     return {static_cast<float>(x), static_cast<float>(y)};
   }
   if (debug)
-    Log::Info("Aspect ratio is " + NumberText(r.unrounded) + ":" + std::to_string(r.height) + " (Resolution: " +
-              NumberText(x) + "x" + NumberText(y) + ")");
+    Log::Info("Aspect ratio is " + NumberText(r.unrounded) + ":" + std::to_string(r.height) +
+              " (Resolution: " + NumberText(x) + "x" + NumberText(y) + ")");
   return {r.width, static_cast<float>(r.height)};
 }
 

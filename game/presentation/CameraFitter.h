@@ -28,7 +28,7 @@ class AspectRatio {
 // scene gave the camera.
 class CameraFitter : public Component {
  public:
-  Camera* mainCamera = nullptr;                    // taken when a known ratio is found
+  Camera* mainCamera = nullptr;                   // taken when a known ratio is found
   std::unordered_map<std::string, float> ratios;  // orthographic size by ratio text
 
   // Fills `ratios` with the known screens.

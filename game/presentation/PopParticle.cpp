@@ -38,7 +38,7 @@ GameObject& MakePopParticle(Scene& scene) {
   burst.sizeEnd = 0.04f;
   burst.spawnExtent = {0.5f, 0.5f};
   burst.sortingOrder = DrawOrder::kBurst;
-  burst.palette.reserve(1);      // replaying a burst never allocates its colour
+  burst.palette.reserve(1);  // replaying a burst never allocates its colour
   object.AddComponent<PopParticle>().particles = &burst;
   return object;
 }

@@ -79,8 +79,10 @@ struct Buffer {
   bool wrap;  // notes running past the end continue at the start: the loop has no seam
   void Add(long i, float v) {
     const long n = static_cast<long>(s.size());
-    if (wrap) i = ((i % n) + n) % n;
-    else if (i < 0 || i >= n) return;
+    if (wrap)
+      i = ((i % n) + n) % n;
+    else if (i < 0 || i >= n)
+      return;
     s[static_cast<size_t>(i)] += v;
   }
   long Index(double seconds) const { return std::lround(seconds * rate); }
@@ -94,9 +96,9 @@ struct Partial {
 
 struct Timbre {
   std::vector<Partial> partials{{1.f, 1.f}};
-  float attack = 0.005f;   // seconds of raised-cosine rise
-  float decay = 0.3f;      // time constant of the exponential fall; 0 holds
-  float release = 0.03f;   // raised-cosine fade at the end of the note
+  float attack = 0.005f;  // seconds of raised-cosine rise
+  float decay = 0.3f;     // time constant of the exponential fall; 0 holds
+  float release = 0.03f;  // raised-cosine fade at the end of the note
   float vibratoRate = 0.f;
   float vibratoDepth = 0.f;  // fraction of the frequency
   float vibratoDelay = 0.f;
@@ -427,8 +429,8 @@ std::vector<float> MakeWin() {
     double at, length, note;
     float amp;
   };
-  const N notes[] = {{0.00, 0.13, 67, 0.8f},  {0.14, 0.13, 72, 0.8f}, {0.28, 0.13, 76, 0.8f},
-                     {0.42, 0.30, 79, 0.9f},  {0.74, 0.12, 76, 0.7f}, {0.88, 0.95, 79, 1.f},
+  const N notes[] = {{0.00, 0.13, 67, 0.8f},  {0.14, 0.13, 72, 0.8f},  {0.28, 0.13, 76, 0.8f},
+                     {0.42, 0.30, 79, 0.9f},  {0.74, 0.12, 76, 0.7f},  {0.88, 0.95, 79, 1.f},
                      {0.88, 0.95, 76, 0.55f}, {0.88, 0.95, 72, 0.55f}, {0.88, 0.95, 60, 0.5f}};
   for (const N& n : notes) Note(b, n.at, n.length, n.amp, brass, Midi(n.note));
   return Finish(std::move(b), 0.5f);
@@ -486,13 +488,13 @@ std::vector<float> MakeMusic() {
     double note, beats;
   };
   // A cheerful tune on the chord tones, one bar per line.
-  const std::vector<M> melody = {{76, 1},  {79, 1},  {81, .5}, {79, .5}, {76, 1},            //
-                                 {76, 1},  {72, 1},  {74, .5}, {76, .5}, {72, 1},            //
-                                 {81, 1},  {79, .5}, {77, .5}, {76, 1},  {72, 1},            //
-                                 {74, 2},  {79, 1},  {74, 1},                                //
-                                 {76, 1},  {79, 1},  {84, 1},  {81, .5}, {79, .5},           //
-                                 {81, 1},  {76, 1},  {79, .5}, {76, .5}, {72, 1},            //
-                                 {74, 1},  {77, 1},  {81, 1},  {79, 1},                      //
+  const std::vector<M> melody = {{76, 1},  {79, 1},  {81, .5}, {79, .5}, {76, 1},   //
+                                 {76, 1},  {72, 1},  {74, .5}, {76, .5}, {72, 1},   //
+                                 {81, 1},  {79, .5}, {77, .5}, {76, 1},  {72, 1},   //
+                                 {74, 2},  {79, 1},  {74, 1},                       //
+                                 {76, 1},  {79, 1},  {84, 1},  {81, .5}, {79, .5},  //
+                                 {81, 1},  {76, 1},  {79, .5}, {76, .5}, {72, 1},   //
+                                 {74, 1},  {77, 1},  {81, 1},  {79, 1},             //
                                  {79, .5}, {77, .5}, {74, 1},  {71, 1},  {74, 1}};
   double at = 0.0;
   for (const M& m : melody) {

@@ -29,7 +29,7 @@ struct StoredItem {
 
 std::unordered_map<std::string, StoredItem> g_data;
 int g_profile = 0;
-std::string g_loadedFile;  // the file memory was last loaded from; empty before the first load
+std::string g_loadedFile;     // the file memory was last loaded from; empty before the first load
 bool g_writeFailing = false;  // said once until a write gets through again
 
 uint64_t Checksum(std::string_view bytes) {  // FNV-1a, 64 bits

@@ -21,15 +21,51 @@ using DateTime = std::chrono::system_clock::time_point;
 // so a tag is never renumbered or reused; a new type takes the next free number.
 template <typename T>
 struct SaveValueType;
-template <> struct SaveValueType<int32_t> { static constexpr uint32_t tag = 1; static constexpr const char* name = "int"; };
-template <> struct SaveValueType<bool> { static constexpr uint32_t tag = 2; static constexpr const char* name = "bool"; };
-template <> struct SaveValueType<float> { static constexpr uint32_t tag = 3; static constexpr const char* name = "float"; };
-template <> struct SaveValueType<double> { static constexpr uint32_t tag = 4; static constexpr const char* name = "double"; };
-template <> struct SaveValueType<std::string> { static constexpr uint32_t tag = 5; static constexpr const char* name = "string"; };
-template <> struct SaveValueType<DateTime> { static constexpr uint32_t tag = 6; static constexpr const char* name = "date-time"; };
-template <> struct SaveValueType<std::vector<ChallengeEntry>> { static constexpr uint32_t tag = 7; static constexpr const char* name = "ChallengeEntry list"; };
-template <> struct SaveValueType<std::vector<int32_t>> { static constexpr uint32_t tag = 8; static constexpr const char* name = "int list"; };
-template <> struct SaveValueType<int64_t> { static constexpr uint32_t tag = 9; static constexpr const char* name = "long"; };
+template <>
+struct SaveValueType<int32_t> {
+  static constexpr uint32_t tag = 1;
+  static constexpr const char* name = "int";
+};
+template <>
+struct SaveValueType<bool> {
+  static constexpr uint32_t tag = 2;
+  static constexpr const char* name = "bool";
+};
+template <>
+struct SaveValueType<float> {
+  static constexpr uint32_t tag = 3;
+  static constexpr const char* name = "float";
+};
+template <>
+struct SaveValueType<double> {
+  static constexpr uint32_t tag = 4;
+  static constexpr const char* name = "double";
+};
+template <>
+struct SaveValueType<std::string> {
+  static constexpr uint32_t tag = 5;
+  static constexpr const char* name = "string";
+};
+template <>
+struct SaveValueType<DateTime> {
+  static constexpr uint32_t tag = 6;
+  static constexpr const char* name = "date-time";
+};
+template <>
+struct SaveValueType<std::vector<ChallengeEntry>> {
+  static constexpr uint32_t tag = 7;
+  static constexpr const char* name = "ChallengeEntry list";
+};
+template <>
+struct SaveValueType<std::vector<int32_t>> {
+  static constexpr uint32_t tag = 8;
+  static constexpr const char* name = "int list";
+};
+template <>
+struct SaveValueType<int64_t> {
+  static constexpr uint32_t tag = 9;
+  static constexpr const char* name = "long";
+};
 
 template <typename T>
 concept SaveValue = requires {

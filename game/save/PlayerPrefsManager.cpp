@@ -182,13 +182,17 @@ std::optional<std::vector<int>> ParseSkinArray(std::string_view text) {
 
 // --- Level and stars ---------------------------------------------------------------------------
 
-int PlayerPrefsManager::GetLevelRecord() { return PlayerPrefs::GetInt(LEVEL_RECORD_KEY, keys::LevelRecord.fallback, kLevels.min, kLevels.max); }
+int PlayerPrefsManager::GetLevelRecord() {
+  return PlayerPrefs::GetInt(LEVEL_RECORD_KEY, keys::LevelRecord.fallback, kLevels.min, kLevels.max);
+}
 
 void PlayerPrefsManager::CheckNewLevelRecord(int newLevel) {
   if (GetLevelRecord() < newLevel) SetInt(LEVEL_RECORD_KEY, newLevel);
 }
 
-int PlayerPrefsManager::GetPlayerStarStock() { return PlayerPrefs::GetInt(STARS_STOCK_KEY, keys::StarsStock.fallback, kStars.min, kStars.max); }
+int PlayerPrefsManager::GetPlayerStarStock() {
+  return PlayerPrefs::GetInt(STARS_STOCK_KEY, keys::StarsStock.fallback, kStars.min, kStars.max);
+}
 void PlayerPrefsManager::SetPlayerStarStock(int value) { SetInt(STARS_STOCK_KEY, value); }
 
 void PlayerPrefsManager::IncreasePlayerStarStock(int increment) {
@@ -242,7 +246,9 @@ std::vector<SaveSquare> PlayerPrefsManager::ParseBoardSaveString(std::string_vie
   return squares;
 }
 
-bool PlayerPrefsManager::IsSavePresent() { return !PlayerPrefs::GetString(LEVEL_SAVE_KEY, keys::LevelSave.fallback).empty(); }
+bool PlayerPrefsManager::IsSavePresent() {
+  return !PlayerPrefs::GetString(LEVEL_SAVE_KEY, keys::LevelSave.fallback).empty();
+}
 
 void PlayerPrefsManager::SaveBoard(const std::vector<SaveSquare>& squares, int currentLevel, int ammo) {
   // The board, its level and its balls come back together or not at all.
@@ -283,9 +289,11 @@ void PlayerPrefsManager::CollectStar(const glm::vec3& restingPosition, bool from
   IncreasePlayerStarStock(1);
   if (!fromSavedBoard || !IsSavePresent()) return;
   const auto cell = CellOf(restingPosition);
-  std::vector<SaveSquare> squares = ParseBoardSaveString(PlayerPrefs::GetString(LEVEL_SAVE_KEY, keys::LevelSave.fallback));
+  std::vector<SaveSquare> squares =
+      ParseBoardSaveString(PlayerPrefs::GetString(LEVEL_SAVE_KEY, keys::LevelSave.fallback));
   const size_t before = squares.size();
-  std::erase_if(squares, [&](const SaveSquare& q) { return q.type == SQUARE_TYPE::STAR && cell && CellOf(q.position) == cell; });
+  std::erase_if(squares,
+                [&](const SaveSquare& q) { return q.type == SQUARE_TYPE::STAR && cell && CellOf(q.position) == cell; });
   if (squares.size() != before) PlayerPrefs::SetString(LEVEL_SAVE_KEY, BuildBoardSaveString(squares));
 }
 
@@ -293,10 +301,14 @@ std::vector<SaveSquare> PlayerPrefsManager::GetSavedSquares() {
   return FitToBoard(ParseBoardSaveString(PlayerPrefs::GetString(LEVEL_SAVE_KEY, keys::LevelSave.fallback)));
 }
 
-int PlayerPrefsManager::GetSavedLevel() { return PlayerPrefs::GetInt(CURRENT_LEVEL_KEY, keys::CurrentLevel.fallback, kSavedLevels.min, kSavedLevels.max); }
+int PlayerPrefsManager::GetSavedLevel() {
+  return PlayerPrefs::GetInt(CURRENT_LEVEL_KEY, keys::CurrentLevel.fallback, kSavedLevels.min, kSavedLevels.max);
+}
 void PlayerPrefsManager::SaveLevel(int level) { SetInt(CURRENT_LEVEL_KEY, ClampToInt(int64_t(level) - 1)); }
 void PlayerPrefsManager::SetBallCount(int count) { SetInt(BALL_COUNT_KEY, count); }
-int PlayerPrefsManager::GetSavedBallCount() { return PlayerPrefs::GetInt(BALL_COUNT_KEY, keys::BallCount.fallback, kBalls.min, kBalls.max); }
+int PlayerPrefsManager::GetSavedBallCount() {
+  return PlayerPrefs::GetInt(BALL_COUNT_KEY, keys::BallCount.fallback, kBalls.min, kBalls.max);
+}
 
 void PlayerPrefsManager::OnGameOver() {
   PlayerPrefs::Batch oneSave;
@@ -312,8 +324,12 @@ void PlayerPrefsManager::OnGameOver() {
 void PlayerPrefsManager::StoreCheckpoint(int level) { SetInt(CHECKPOINT_LEVEL_KEY, level); }
 
 void PlayerPrefsManager::OnCheckpointUsed() { SetInt(CHECKPOINT_LEVEL_KEY, 0); }
-int PlayerPrefsManager::GetCheckpointLevel() { return PlayerPrefs::GetInt(CHECKPOINT_LEVEL_KEY, keys::CheckpointLevel.fallback, kCheckpoints.min, kCheckpoints.max); }
-bool PlayerPrefsManager::IsContinueAvailable() { return PlayerPrefs::GetInt(CONTINUE_STOCK_KEY, keys::ContinueStock.fallback, kFlag.min, kFlag.max) > 0; }
+int PlayerPrefsManager::GetCheckpointLevel() {
+  return PlayerPrefs::GetInt(CHECKPOINT_LEVEL_KEY, keys::CheckpointLevel.fallback, kCheckpoints.min, kCheckpoints.max);
+}
+bool PlayerPrefsManager::IsContinueAvailable() {
+  return PlayerPrefs::GetInt(CONTINUE_STOCK_KEY, keys::ContinueStock.fallback, kFlag.min, kFlag.max) > 0;
+}
 void PlayerPrefsManager::OnContinueUsed() { SetInt(CONTINUE_STOCK_KEY, 0); }
 void PlayerPrefsManager::RestoreContinue() { SetInt(CONTINUE_STOCK_KEY, 1); }
 
@@ -353,19 +369,25 @@ void PlayerPrefsManager::SetSkinEntry(int index, int value) {
 
 void PlayerPrefsManager::UnlockSkinByIndex(int index) { SetSkinEntry(index, 1); }
 void PlayerPrefsManager::LockSkinByIndex(int index) { SetSkinEntry(index, 0); }
-int PlayerPrefsManager::GetSelectedSkinIndex() { return PlayerPrefs::GetInt(SELECTED_SKIN_KEY, keys::SelectedSkin.fallback, kSkins.min, kSkins.max); }
+int PlayerPrefsManager::GetSelectedSkinIndex() {
+  return PlayerPrefs::GetInt(SELECTED_SKIN_KEY, keys::SelectedSkin.fallback, kSkins.min, kSkins.max);
+}
 void PlayerPrefsManager::SetSelectedSkin(int index) { SetInt(SELECTED_SKIN_KEY, index); }
 
 // --- Other settings ----------------------------------------------------------------------------
 
-int PlayerPrefsManager::GetGameOverCount() { return PlayerPrefs::GetInt(GAMEOVER_COUNT_KEY, keys::GameOverCount.fallback, kGameOvers.min, kGameOvers.max); }
+int PlayerPrefsManager::GetGameOverCount() {
+  return PlayerPrefs::GetInt(GAMEOVER_COUNT_KEY, keys::GameOverCount.fallback, kGameOvers.min, kGameOvers.max);
+}
 
 void PlayerPrefsManager::IncrementGameOverCount() {
   const int64_t next = int64_t(GetGameOverCount()) + 1;
   SetInt(GAMEOVER_COUNT_KEY, next > MAX_GAMEOVER_COUNT ? 1 : static_cast<int>(next));
 }
 
-int PlayerPrefsManager::GetLang() { return PlayerPrefs::GetInt(LANGUAGE_KEY, keys::Language.fallback, kLanguages.min, kLanguages.max); }
+int PlayerPrefsManager::GetLang() {
+  return PlayerPrefs::GetInt(LANGUAGE_KEY, keys::Language.fallback, kLanguages.min, kLanguages.max);
+}
 
 void PlayerPrefsManager::SetLang(int lang) {
   if (!IsConfiguredLanguage(lang)) {
@@ -375,13 +397,21 @@ void PlayerPrefsManager::SetLang(int lang) {
   SetInt(LANGUAGE_KEY, lang);
 }
 
-bool PlayerPrefsManager::HasSelectedLanguage() { return PlayerPrefs::GetInt(SELECTED_LANGUAGE_KEY, keys::SelectedLanguage.fallback, kFlag.min, kFlag.max) == 1; }
+bool PlayerPrefsManager::HasSelectedLanguage() {
+  return PlayerPrefs::GetInt(SELECTED_LANGUAGE_KEY, keys::SelectedLanguage.fallback, kFlag.min, kFlag.max) == 1;
+}
 void PlayerPrefsManager::SetSelectedLanguage() { SetInt(SELECTED_LANGUAGE_KEY, 1); }
-bool PlayerPrefsManager::HasSignedCoppa() { return PlayerPrefs::GetInt(SHOWED_COPPA_KEY, keys::ShowedCoppa.fallback, kFlag.min, kFlag.max) == 1; }
+bool PlayerPrefsManager::HasSignedCoppa() {
+  return PlayerPrefs::GetInt(SHOWED_COPPA_KEY, keys::ShowedCoppa.fallback, kFlag.min, kFlag.max) == 1;
+}
 void PlayerPrefsManager::SetSignedCoppa() { SetInt(SHOWED_COPPA_KEY, 1); }
-bool PlayerPrefsManager::HasSignedGDPR() { return PlayerPrefs::GetInt(SHOWED_GDPR_KEY, keys::ShowedGdpr.fallback, kFlag.min, kFlag.max) == 1; }
+bool PlayerPrefsManager::HasSignedGDPR() {
+  return PlayerPrefs::GetInt(SHOWED_GDPR_KEY, keys::ShowedGdpr.fallback, kFlag.min, kFlag.max) == 1;
+}
 void PlayerPrefsManager::SetSignedGDPR() { SetInt(SHOWED_GDPR_KEY, 1); }
-bool PlayerPrefsManager::IsAudioEnabled() { return PlayerPrefs::GetInt(AUDIO_ENABLED_KEY, keys::AudioEnabled.fallback, kFlag.min, kFlag.max) == 1; }
+bool PlayerPrefsManager::IsAudioEnabled() {
+  return PlayerPrefs::GetInt(AUDIO_ENABLED_KEY, keys::AudioEnabled.fallback, kFlag.min, kFlag.max) == 1;
+}
 
 int PlayerPrefsManager::ToggleAudio() {
   const int next = IsAudioEnabled() ? 0 : 1;

@@ -45,7 +45,6 @@ struct StoredKeyPattern {
   }
 };
 
-
 // Every key the game stores, once. Keys of features still to come are declared too, with the
 // owner that will keep them, so they are found here and not invented twice.
 namespace keys {
@@ -98,13 +97,13 @@ constexpr KeyInfo Info(const K& k) {
     return {k.name, k.store, k.owner};
 }
 inline constexpr KeyInfo kAll[] = {
-    Info(LevelRecord),      Info(StarsStock),     Info(LevelSave),          Info(CurrentLevel),
-    Info(BallCount),        Info(CheckpointLevel), Info(ContinueStock),     Info(SkinArray),
-    Info(SelectedSkin),     Info(GameOverCount),  Info(Language),           Info(SelectedLanguage),
-    Info(ShowedCoppa),      Info(ShowedGdpr),     Info(AudioEnabled),       Info(UnderAge),
-    Info(SessionStars),     Info(PreviousLevelBonus), Info(BonusLevelRecord), Info(ChallengeEntries),
-    Info(ChallengeStars),   Info(FirstLaunch),    Info(FirstStarTutorial),  Info(ChallengesExplained),
-    Info(FirstGachapon),    Info(LastInterstitial), Info(NoAdsCheat),
+    Info(LevelRecord),    Info(StarsStock),         Info(LevelSave),         Info(CurrentLevel),
+    Info(BallCount),      Info(CheckpointLevel),    Info(ContinueStock),     Info(SkinArray),
+    Info(SelectedSkin),   Info(GameOverCount),      Info(Language),          Info(SelectedLanguage),
+    Info(ShowedCoppa),    Info(ShowedGdpr),         Info(AudioEnabled),      Info(UnderAge),
+    Info(SessionStars),   Info(PreviousLevelBonus), Info(BonusLevelRecord),  Info(ChallengeEntries),
+    Info(ChallengeStars), Info(FirstLaunch),        Info(FirstStarTutorial), Info(ChallengesExplained),
+    Info(FirstGachapon),  Info(LastInterstitial),   Info(NoAdsCheat),
 };
 }  // namespace keys
 

@@ -9,10 +9,10 @@
 #include "engine/ui/UILabel.h"
 #include "game/board/GameHandler.h"
 #include "game/board/LevelBuilder.h"
-#include "game/services/AdsHandler.h"
-#include "game/services/AnalyticsHandler.h"
 #include "game/screens/ChallengeHandler.h"
 #include "game/screens/ChallengeLoader.h"
+#include "game/services/AdsHandler.h"
+#include "game/services/AnalyticsHandler.h"
 
 namespace zuno {
 

@@ -10,21 +10,21 @@
 #include "engine/ui/UIPopup.h"
 #include "game/balls/BallPool.h"
 #include "game/balls/SplitBallsHandler.h"
-#include "game/core/GameConstants.h"
 #include "game/board/GameHandler.h"
 #include "game/board/LevelBuilder.h"
+#include "game/core/GameConstants.h"
 #include "game/mascot/SpineHandler.h"
 #include "game/mascot/ZunoHandler.h"
 #include "game/presentation/SFX_Handler.h"
 #include "game/save/DataSerializer.h"
-#include "game/save/StoredKeys.h"
 #include "game/save/PlayerPrefsManager.h"
-#include "game/services/AdsHandler.h"
-#include "game/services/AnalyticsHandler.h"
+#include "game/save/StoredKeys.h"
 #include "game/screens/ChallengeLoader.h"
 #include "game/screens/GUI_Handler.h"
 #include "game/screens/LevelBonusStar.h"
 #include "game/screens/ScreenText.h"
+#include "game/services/AdsHandler.h"
+#include "game/services/AnalyticsHandler.h"
 
 namespace zuno {
 namespace {
@@ -114,7 +114,8 @@ Routine ChallengeHandler::DelayedContinue() {
 }
 
 void ChallengeHandler::OnChallengeGameOver(bool showInterstitial) {
-  if (AnalyticsHandler* analytics = AnalyticsHandler::Instance) analytics->SendChallengeGameOverEvent(currentChallengeId);
+  if (AnalyticsHandler* analytics = AnalyticsHandler::Instance)
+    analytics->SendChallengeGameOverEvent(currentChallengeId);
   if (showInterstitial && AdsHandler::IsInterstitialReady()) AdsHandler::ShowInterstitialAd("ChallengeGameOver");
   if (nextChallengeAdsButton) nextChallengeAdsButton->SetInteractable(CanSkip());
   ++losses_;
@@ -201,11 +202,10 @@ void ChallengeHandler::StartBonusFlight() {
   const int n = static_cast<int>(set.size());
   for (int j = 0; j < n; ++j) {
     if (!set[static_cast<size_t>(j)]) continue;
-    set[static_cast<size_t>(j)]->SetAnimationAndPlay(*origin, *starPathDestination, *starsLabelTransform, starsLabelText,
-                                                     starsMaxScale, flyAnimationDuration,
-                                                     FormatText(StarStockTemplate, a + j + 1),
-                                                     flyAnimationDuration / 3.f * static_cast<float>(j), j >= n - 1,
-                                                     nullptr);
+    set[static_cast<size_t>(j)]->SetAnimationAndPlay(
+        *origin, *starPathDestination, *starsLabelTransform, starsLabelText, starsMaxScale, flyAnimationDuration,
+        FormatText(StarStockTemplate, a + j + 1), flyAnimationDuration / 3.f * static_cast<float>(j), j >= n - 1,
+        nullptr);
   }
 }
 

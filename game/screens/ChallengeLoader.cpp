@@ -1,9 +1,9 @@
 #include "game/screens/ChallengeLoader.h"
 
+#include <SDL2/SDL_keycode.h>
+
 #include <algorithm>
 #include <string>
-
-#include <SDL2/SDL_keycode.h>
 
 #include "engine/Input.h"
 #include "engine/Log.h"
@@ -73,9 +73,7 @@ void ChallengeLoader::UnlockAll() {
   RefreshCatalogue();
 }
 
-void ChallengeLoader::SaveChallenges() {
-  DataSerializer::Save(std::string(keyChallengeEntries), challengeEntries);
-}
+void ChallengeLoader::SaveChallenges() { DataSerializer::Save(std::string(keyChallengeEntries), challengeEntries); }
 
 void ChallengeLoader::RefreshCatalogue() {
   completed_challenges = GetCompletedChallenges();
@@ -92,8 +90,8 @@ ChallengeEntry* ChallengeLoader::Entry(int id) {
 }
 
 int ChallengeLoader::GetCompletedChallenges() const {
-  return static_cast<int>(
-      std::count_if(challengeEntries.begin(), challengeEntries.end(), [](const ChallengeEntry& e) { return e.wasCompleted; }));
+  return static_cast<int>(std::count_if(challengeEntries.begin(), challengeEntries.end(),
+                                        [](const ChallengeEntry& e) { return e.wasCompleted; }));
 }
 
 bool ChallengeLoader::IsChallengeUnlocked(int id) const {

@@ -33,7 +33,8 @@ void ChallengeSection::Start() {
 
 void ChallengeSection::InitializeSection(const std::vector<ChallengeEntry>& challenges) {
   const char* key = TitleKey(sectionDifficulty);
-  if (key && lbl_title && LocalizationManager::Instance) lbl_title->SetText(LocalizationManager::Instance->GetText(key));
+  if (key && lbl_title && LocalizationManager::Instance)
+    lbl_title->SetText(LocalizationManager::Instance->GetText(key));
   const int shown = ChallengeEnd - ChallengeStart + 1;
   for (size_t j = 0; j < challengeButtons.size(); ++j) {
     ChallengeButton* button = challengeButtons[j];

@@ -6,14 +6,14 @@
 #include "engine/ui/UIButton.h"
 #include "engine/ui/UIFlow.h"
 #include "engine/ui/UILabel.h"
-#include "game/core/GameConstants.h"
 #include "game/board/GameHandler.h"
 #include "game/board/LevelBuilder.h"
+#include "game/core/GameConstants.h"
 #include "game/core/PlayStats.h"
 #include "game/save/PlayerPrefsManager.h"
+#include "game/screens/GUI_Handler.h"
 #include "game/services/AdsHandler.h"
 #include "game/services/AnalyticsHandler.h"
-#include "game/screens/GUI_Handler.h"
 
 namespace zuno {
 namespace {

@@ -1,7 +1,5 @@
 #include "game/screens/GUI_Handler.h"
 
-#include "game/services/AdsHandler.h"
-
 #include <string>
 
 #include "engine/Time.h"
@@ -16,12 +14,13 @@
 #include "game/localization/LocalizationManager.h"
 #include "game/presentation/SFX_Handler.h"
 #include "game/save/DataSerializer.h"
-#include "game/save/StoredKeys.h"
 #include "game/save/PlayerPrefsManager.h"
+#include "game/save/StoredKeys.h"
 #include "game/screens/ChallengeLoader.h"
 #include "game/screens/PauseHandler.h"
 #include "game/screens/ScreenText.h"
 #include "game/screens/TutorialHandler.h"
+#include "game/services/AdsHandler.h"
 
 namespace zuno {
 namespace {
@@ -29,7 +28,6 @@ namespace {
 void SetText(UILabel* label, std::string text) {
   if (label) label->SetText(std::move(text));
 }
-
 
 }  // namespace
 

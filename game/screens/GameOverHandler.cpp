@@ -11,11 +11,11 @@
 #include "game/core/PlayStats.h"
 #include "game/localization/LocalizationManager.h"
 #include "game/save/PlayerPrefsManager.h"
-#include "game/services/AdsHandler.h"
-#include "game/services/AnalyticsHandler.h"
 #include "game/screens/LevelBonusStar.h"
 #include "game/screens/ScreenText.h"
 #include "game/screens/TutorialHandler.h"
+#include "game/services/AdsHandler.h"
+#include "game/services/AnalyticsHandler.h"
 
 namespace zuno {
 

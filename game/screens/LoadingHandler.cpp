@@ -48,8 +48,10 @@ void LoadingHandler::GUI_SelectLocale(int index) {
   if (LocalizationManager* l = LocalizationManager::Instance) l->SetLang(static_cast<LANGUAGES>(index));
   PlayerPrefsManager::SetSelectedLanguage();
   if (Services* s = Services::Current()) {
-    if (index == 1) s->consent().SetTextSet(langES);
-    else if (index == 0) s->consent().SetTextSet(langEN);
+    if (index == 1)
+      s->consent().SetTextSet(langES);
+    else if (index == 0)
+      s->consent().SetTextSet(langEN);
   }
 }
 
@@ -84,8 +86,10 @@ void LoadingHandler::StartAdvertising() {
 }
 
 void LoadingHandler::OnSdkInitialised(bool success, const std::string& error) {
-  if (success) Log::Info("SDK initialised successfully");
-  else Log::Info("An error happened during the SDK initialisation: " + error);
+  if (success)
+    Log::Info("SDK initialised successfully");
+  else
+    Log::Info("An error happened during the SDK initialisation: " + error);
   StartSceneLoad();
 }
 
@@ -98,8 +102,7 @@ void LoadingHandler::StartSceneLoad() {
     const std::string caption = LocalizationManager::Instance->GetText(LocalizationManager::LOADING_LOADING);
     tAnimPlayer->SetText("");
     UILabel* label = tAnimPlayer;
-    Tweens::Text([label] { return label->text; }, [label](const std::string& t) { label->SetText(t); }, caption,
-                 0.3f)
+    Tweens::Text([label] { return label->text; }, [label](const std::string& t) { label->SetText(t); }, caption, 0.3f)
         .SetUpdate(true);
   }
   for (GameObject* o : objectsToHideInitially)

@@ -4,9 +4,9 @@
 #include "engine/ui/UILabel.h"
 #include "game/board/GameHandler.h"
 #include "game/localization/LocalizationManager.h"
+#include "game/screens/ChallengeHandler.h"
 #include "game/services/AdsHandler.h"
 #include "game/services/AnalyticsHandler.h"
-#include "game/screens/ChallengeHandler.h"
 
 namespace zuno {
 

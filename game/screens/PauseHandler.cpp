@@ -2,9 +2,9 @@
 
 #include "engine/ui/UILabel.h"
 #include "game/board/GameHandler.h"
-#include "game/screens/ChallengeHandler.h"
 #include "game/localization/LocalizationManager.h"
 #include "game/save/PlayerPrefsManager.h"
+#include "game/screens/ChallengeHandler.h"
 #include "game/screens/ScreenText.h"
 
 namespace zuno {

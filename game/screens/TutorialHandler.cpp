@@ -13,8 +13,8 @@
 #include "game/balls/MainBall.h"
 #include "game/board/LevelBuilder.h"
 #include "game/localization/LocalizationManager.h"
-#include "game/save/PlayerPrefsManager.h"
 #include "game/save/DataSerializer.h"
+#include "game/save/PlayerPrefsManager.h"
 
 namespace zuno {
 namespace {
@@ -146,8 +146,8 @@ std::string TutorialHandler::Text(std::string_view key, int language) {
   // Without the manager (or in another language) the language file is read directly.
   auto [it, made] = tables_.try_emplace(language);
   if (made) {
-    const char* file = IsConfiguredLanguage(language) ? LocalizationManager::FileNameFor(static_cast<LANGUAGES>(language))
-                                                      : nullptr;
+    const char* file =
+        IsConfiguredLanguage(language) ? LocalizationManager::FileNameFor(static_cast<LANGUAGES>(language)) : nullptr;
     if (file) {
       try {
         std::ifstream in(Application::streamingAssetsPath() / file);

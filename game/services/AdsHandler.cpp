@@ -101,7 +101,8 @@ void AdsHandler::ShowInterstitialAd(std::string_view placement) {
 }
 
 bool AdsHandler::ToggleNoAdsCheat() {
-  const bool now = !(DataSerializer::HasKey(NoAdsCheatKey) && DataSerializer::Load<bool>(NoAdsCheatKey).value_or(false));
+  const bool now =
+      !(DataSerializer::HasKey(NoAdsCheatKey) && DataSerializer::Load<bool>(NoAdsCheatKey).value_or(false));
   DataSerializer::Save(NoAdsCheatKey, now);
   return now;
 }

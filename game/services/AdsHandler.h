@@ -2,9 +2,9 @@
 #include <chrono>
 #include <functional>
 #include <memory>
-#include <vector>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/Notification.h"
 #include "game/save/StoredKeys.h"

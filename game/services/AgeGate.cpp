@@ -9,8 +9,8 @@ namespace zuno {
 namespace {
 int DaysIn(int year, int month) {
   using namespace std::chrono;
-  return static_cast<int>(static_cast<unsigned>(
-      (std::chrono::year{year} / std::chrono::month{static_cast<unsigned>(month)} / last).day()));
+  return static_cast<int>(
+      static_cast<unsigned>((std::chrono::year{year} / std::chrono::month{static_cast<unsigned>(month)} / last).day()));
 }
 }  // namespace
 
@@ -57,12 +57,8 @@ void BirthDatePicker::Step(Field field, int delta) {
       value_.day = ((value_.day - 1 + delta) % n + n) % n + 1;
       break;
     }
-    case Field::Month:
-      value_.month = ((value_.month - 1 + delta) % 12 + 12) % 12 + 1;
-      break;
-    case Field::Year:
-      value_.year += delta;
-      break;
+    case Field::Month: value_.month = ((value_.month - 1 + delta) % 12 + 12) % 12 + 1; break;
+    case Field::Year: value_.year += delta; break;
   }
   Clamp();
 }

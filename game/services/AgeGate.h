@@ -16,8 +16,8 @@ int AgeOn(const BirthDate& birth, int year, int month, int day);
 enum class ConsentResult { OfAge = 0, UnderAge = 1, Rejected = 2 };
 
 struct ConsentSettings {
-  bool showAgeGate = true;      // false: the plain terms panel instead of the birth date
-  bool rejectMinors = false;    // true: an under-age answer ends in the rejection panel
+  bool showAgeGate = true;    // false: the plain terms panel instead of the birth date
+  bool rejectMinors = false;  // true: an under-age answer ends in the rejection panel
   int ageOfConsent = 13;
 };
 

@@ -62,11 +62,13 @@ AgeGateDialog::Texts AgeGateDialog::LoadTexts(const std::filesystem::path& langu
     Log::Warning("The consent texts could not be read from " + languageFile.string());
     return t;
   }
-  const std::pair<const char*, std::string Texts::*> keys[] = {
-      {"COPPA_DOB", &Texts::dateOfBirth},         {"COPPA_ACCEPT", &Texts::accept},
-      {"COPPA_TERMS", &Texts::terms},             {"COPPA_PRIVACY", &Texts::privacy},
-      {"COPPA_REJECT_TITLE", &Texts::rejectTitle}, {"COPPA_REJECT_DESC", &Texts::rejectDescription},
-      {"COPPA_REJECT_ACCEPT", &Texts::rejectAccept}};
+  const std::pair<const char*, std::string Texts::*> keys[] = {{"COPPA_DOB", &Texts::dateOfBirth},
+                                                               {"COPPA_ACCEPT", &Texts::accept},
+                                                               {"COPPA_TERMS", &Texts::terms},
+                                                               {"COPPA_PRIVACY", &Texts::privacy},
+                                                               {"COPPA_REJECT_TITLE", &Texts::rejectTitle},
+                                                               {"COPPA_REJECT_DESC", &Texts::rejectDescription},
+                                                               {"COPPA_REJECT_ACCEPT", &Texts::rejectAccept}};
   for (const auto& item : json["items"]) {
     if (!item.is_object() || !item.contains("key") || !item.contains("value") || !item["key"].is_string() ||
         !item["value"].is_string())
@@ -81,8 +83,6 @@ void AgeGateDialog::SetTexts(TextSet set, Texts texts) {
   (set == TextSet::Spanish ? spanish_ : english_) = std::move(texts);
 }
 
-const AgeGateDialog::Texts& AgeGateDialog::texts() const {
-  return textSet_ == TextSet::Spanish ? spanish_ : english_;
-}
+const AgeGateDialog::Texts& AgeGateDialog::texts() const { return textSet_ == TextSet::Spanish ? spanish_ : english_; }
 
 }  // namespace zuno

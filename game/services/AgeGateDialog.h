@@ -3,10 +3,10 @@
 #include <functional>
 #include <string>
 
-#include "game/services/AgeGate.h"
-#include "game/services/Consent.h"
 #include "game/save/StoredKeys.h"
+#include "game/services/AgeGate.h"
 #include "game/services/CalendarTime.h"
+#include "game/services/Consent.h"
 
 namespace zuno {
 

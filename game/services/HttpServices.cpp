@@ -1,8 +1,7 @@
 #include "game/services/HttpServices.h"
 
-#include <nlohmann/json.hpp>
-
 #include <cstdio>
+#include <nlohmann/json.hpp>
 
 #include "engine/Log.h"
 #include "game/services/CalendarTime.h"
@@ -75,8 +74,10 @@ RecordedAnalytics::RecordedAnalytics(AnalyticsSinkOptions options) { sink_.Open(
 void RecordedAnalytics::Send(std::string_view event, const Parameters& parameters) {
   nlohmann::json params = nlohmann::json::object();
   for (const auto& [name, value] : parameters) {
-    if (const auto* i = std::get_if<int32_t>(&value)) params[name] = *i;
-    else params[name] = std::get<std::string>(value);
+    if (const auto* i = std::get_if<int32_t>(&value))
+      params[name] = *i;
+    else
+      params[name] = std::get<std::string>(value);
   }
   sink_.Record(event, params);
   ++counts_[std::string(event)];

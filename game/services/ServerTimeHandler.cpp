@@ -38,7 +38,6 @@ std::optional<CalendarTime> ServerTimeHandler::getDateTimeFromString(std::string
   return t;
 }
 
-
 void ServerTimeHandler::Awake() { RegisterGuarded(this, gameObject(), false); }
 
 void ServerTimeHandler::OnDestroy() { UnregisterInstance(this); }

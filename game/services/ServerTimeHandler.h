@@ -6,8 +6,8 @@
 #include "engine/GameObject.h"
 #include "engine/Routine.h"
 #include "game/core/Instances.h"
-#include "game/services/ServerClock.h"
 #include "game/services/CalendarTime.h"
+#include "game/services/ServerClock.h"
 
 namespace zuno {
 

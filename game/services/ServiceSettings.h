@@ -11,10 +11,10 @@ namespace zuno {
 // no time host means the local date, no probe address means no connection, no collector means
 // analytics are only recorded on this machine.
 struct ServiceSettings {
-  std::string serverTimeHost;        // "serverTimeHost", e.g. "https://host.example"
-  std::string connectivityProbeUrl;  // "connectivityProbeUrl"
-  std::string analyticsCollectorUrl; // "analyticsCollectorUrl"
-  std::string trustedCertificates;   // "trustedCertificates": PEM file used instead of the system's store
+  std::string serverTimeHost;          // "serverTimeHost", e.g. "https://host.example"
+  std::string connectivityProbeUrl;    // "connectivityProbeUrl"
+  std::string analyticsCollectorUrl;   // "analyticsCollectorUrl"
+  std::string trustedCertificates;     // "trustedCertificates": PEM file used instead of the system's store
   double requestTimeoutSeconds = 5.0;  // "requestTimeoutSeconds"
   AdSupply adverts;  // "advertFillRate", "advertLoadFailureRate", "advertLoadSeconds", "advertRetrySeconds"
 

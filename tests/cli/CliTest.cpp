@@ -1,23 +1,23 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
+#include <sqlite3.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
-#include <sqlite3.h>
 #include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
-#include <set>
-#include <algorithm>
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/resource.h>
 #include <vector>
 
 namespace {
@@ -47,7 +47,6 @@ RunResult Zuno(const std::vector<std::string>& args, const fs::path& dir, const 
   r.err = se.str();
   return r;
 }
-
 
 // Runs zuno where no file may grow (its output leaves through pipes, which the limit spares).
 RunResult ZunoWithoutDiskSpace(const std::vector<std::string>& args) {
@@ -127,7 +126,8 @@ TEST_F(Cli, HeadlessReportDescribesTheRun) {
 // board, tries and balls; the report tells the attempt and the catalogue's progress.
 TEST_F(Cli, AChallengeStartsDirectly) {
   // Still locked on a new install: refused, nothing played.
-  const RunResult locked = Zuno({"--headless", "--frames", "1", "--challenge", "2", "--save-dir", SaveDir()}, dir / "l");
+  const RunResult locked =
+      Zuno({"--headless", "--frames", "1", "--challenge", "2", "--save-dir", SaveDir()}, dir / "l");
   EXPECT_EQ(locked.exitCode, 2);
   EXPECT_NE(locked.err.find("zuno: challenge 2 is locked"), std::string::npos) << locked.err;
   EXPECT_TRUE(locked.out.empty());
@@ -192,28 +192,63 @@ TEST_F(Cli, EveryBadCommandLineIsOneLineAndExitCodeTwo) {
   { std::ofstream(file) << "x"; }
   const std::vector<std::vector<std::string>> cases = {
       // missing values
-      {"--frames"}, {"--turns"}, {"--seed"}, {"--save-dir"}, {"--data-dir"}, {"--report"}, {"--screenshot"},
-      {"--shots"}, {"--size"},
+      {"--frames"},
+      {"--turns"},
+      {"--seed"},
+      {"--save-dir"},
+      {"--data-dir"},
+      {"--report"},
+      {"--screenshot"},
+      {"--shots"},
+      {"--size"},
       // a value-taking option never swallows the next option
-      {"--save-dir", "--headless", "--frames", "1"}, {"--report", "--frames", "1"},
+      {"--save-dir", "--headless", "--frames", "1"},
+      {"--report", "--frames", "1"},
       // empty values
-      {"--frames", ""}, {"--seed", ""}, {"--save-dir", ""}, {"--size", ""}, {"--report", ""},
+      {"--frames", ""},
+      {"--seed", ""},
+      {"--save-dir", ""},
+      {"--size", ""},
+      {"--report", ""},
       // huge values
-      {"--frames", "99999999999999999999"}, {"--turns", "1000000000000"}, {"--seed", "184467440737095516160"},
-      {"--size", "100000x100000"}, {"--size", "540x9000"},
+      {"--frames", "99999999999999999999"},
+      {"--turns", "1000000000000"},
+      {"--seed", "184467440737095516160"},
+      {"--size", "100000x100000"},
+      {"--size", "540x9000"},
       // negative, zero and non-numeric values
-      {"--frames", "-1"}, {"--turns", "-5"}, {"--seed", "-1"}, {"--size", "-540x1170"}, {"--frames", "0"},
-      {"--turns", "0"}, {"--frames", "ten"}, {"--turns", "1e3"}, {"--size", "big"}, {"--size", "540x"},
-      {"--size", "540*1170"}, {"--frames", " 5"},
+      {"--frames", "-1"},
+      {"--turns", "-5"},
+      {"--seed", "-1"},
+      {"--size", "-540x1170"},
+      {"--frames", "0"},
+      {"--turns", "0"},
+      {"--frames", "ten"},
+      {"--turns", "1e3"},
+      {"--size", "big"},
+      {"--size", "540x"},
+      {"--size", "540*1170"},
+      {"--frames", " 5"},
       // repeated options, and options that cannot go together
-      {"--headless", "--headless", "--frames", "1"}, {"--frames", "1", "--frames", "2", "--headless"},
-      {"--headless", "--autoplay", "--frames", "5", "--turns", "5"}, {"--headless", "--turns", "1"},
+      {"--headless", "--headless", "--frames", "1"},
+      {"--frames", "1", "--frames", "2", "--headless"},
+      {"--headless", "--autoplay", "--frames", "5", "--turns", "5"},
+      {"--headless", "--turns", "1"},
       // unknown options
-      {"--bogus"}, {"-x"}, {"frames"}, {"--frames=5"}, {"--"},
+      {"--bogus"},
+      {"-x"},
+      {"frames"},
+      {"--frames=5"},
+      {"--"},
       // a save folder that cannot be one
-      {"--headless", "--frames", "1", "--save-dir", file}, {"--headless", "--frames", "1", "--save-dir", file + "/sub"},
+      {"--headless", "--frames", "1", "--save-dir", file},
+      {"--headless", "--frames", "1", "--save-dir", file + "/sub"},
       // a challenge that does not exist
-      {"--challenge"}, {"--challenge", "0"}, {"--challenge", "121"}, {"--challenge", "x"}, {"--challenge", "-3"},
+      {"--challenge"},
+      {"--challenge", "0"},
+      {"--challenge", "121"},
+      {"--challenge", "x"},
+      {"--challenge", "-3"},
   };
   for (const auto& args : cases) {
     std::string shown;
@@ -240,7 +275,8 @@ TEST_F(Cli, AFailedScreenshotLeavesNoFile) {
 
 TEST_F(Cli, ScreenshotWithoutADisplay) {
   const fs::path png = dir / "out.png";
-  const RunResult r = Zuno({"--headless", "--screenshot", png.string(), "--frames", "2", "--save-dir", SaveDir()}, dir / "shot");
+  const RunResult r =
+      Zuno({"--headless", "--screenshot", png.string(), "--frames", "2", "--save-dir", SaveDir()}, dir / "shot");
   ASSERT_EQ(r.exitCode, 0) << r.err;
   std::ifstream f(png, std::ios::binary);
   char magic[8] = {};
@@ -324,7 +360,8 @@ TEST_F(Cli, DamagedSavesStartTheGameWithALoggedMessage) {
       kept << f.rdbuf();
       EXPECT_EQ(kept.str(), c.bytes) << "an unreadable store is kept aside";
       // The fresh store saves: a second start finds no damage and the board of the first.
-      const RunResult again = Zuno({"--headless", "--frames", "40", "--save-dir", save, "--report", "-"}, dir / "again");
+      const RunResult again =
+          Zuno({"--headless", "--frames", "40", "--save-dir", save, "--report", "-"}, dir / "again");
       EXPECT_EQ(again.err.find("[warning]"), std::string::npos) << again.err;
       EXPECT_NE(again.err.find("[info]"), std::string::npos);
     }
@@ -431,7 +468,8 @@ TEST_F(Cli, ConsoleLinesRunAfterStartUpAndOnlyWithDev) {
     ASSERT_TRUE(r.is_object());
     EXPECT_EQ(r["stars"], c.stars);
   }
-  for (const auto& args : std::vector<std::vector<std::string>>{{"--console", "set_stars 500"}, {"--dev", "--console"}}) {
+  for (const auto& args :
+       std::vector<std::vector<std::string>>{{"--console", "set_stars 500"}, {"--dev", "--console"}}) {
     const RunResult r = Zuno(args, dir / "bad");
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
@@ -442,21 +480,23 @@ TEST_F(Cli, AFirstLaunchPlaysEveryTutorialStageAsThePlayerPressesWhatTheyPointAt
   const fs::path shots = dir / "shots";
   const auto r = Report({"--autoplay", "--turns", "20", "--save-dir", SaveDir(), "--shots", shots.string()});
   ASSERT_TRUE(r.is_object());
-  EXPECT_EQ(r["tutorials_seen"], nlohmann::json::parse(
-                                     R"(["First Star Tutorial", "First Launch", "First Gachapon", "Challenges Explanation"])"));
+  EXPECT_EQ(
+      r["tutorials_seen"],
+      nlohmann::json::parse(R"(["First Star Tutorial", "First Launch", "First Gachapon", "Challenges Explanation"])"));
   std::vector<std::string> stages;
   for (const auto& entry : fs::directory_iterator(shots)) {
     const std::string name = entry.path().filename().string();
     if (name.find("_tutorial_") != std::string::npos) stages.push_back(name.substr(4));
   }
   std::sort(stages.begin(), stages.end());
-  EXPECT_EQ(stages, (std::vector<std::string>{"tutorial_challenges_0.png", "tutorial_firststar_0.png", "tutorial_gachapon_0.png",
-                                              "tutorial_gachapon_1.png", "tutorial_gachapon_2.png",
-                                              "tutorial_gachapon_3.png", "tutorial_gachapon_4.png",
-                                              "tutorial_howtoplay_0.png", "tutorial_howtoplay_1.png",
-                                              "tutorial_howtoplay_2.png"}));
+  EXPECT_EQ(stages,
+            (std::vector<std::string>{"tutorial_challenges_0.png", "tutorial_firststar_0.png",
+                                      "tutorial_gachapon_0.png", "tutorial_gachapon_1.png", "tutorial_gachapon_2.png",
+                                      "tutorial_gachapon_3.png", "tutorial_gachapon_4.png", "tutorial_howtoplay_0.png",
+                                      "tutorial_howtoplay_1.png", "tutorial_howtoplay_2.png"}));
   // A second launch on the same store shows none again.
-  const auto again = Report({"--autoplay", "--turns", "20", "--save-dir", SaveDir(), "--shots", (dir / "again").string()});
+  const auto again =
+      Report({"--autoplay", "--turns", "20", "--save-dir", SaveDir(), "--shots", (dir / "again").string()});
   for (const auto& entry : fs::directory_iterator(dir / "again"))
     EXPECT_EQ(entry.path().filename().string().find("_tutorial_"), std::string::npos) << entry.path();
 }

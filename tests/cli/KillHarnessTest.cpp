@@ -191,8 +191,7 @@ TEST(KillHarness, EveryStartAfterAKillResumesTheLastWholeSave) {
     if (topAtLevel) ++topRowsAtLevel;
   }
   std::cout << "[ kills    ] " << kills << " kills, " << resumedBoards << " resumed boards, record " << bestRecord
-            << ", " << starDrops << " purchases, " << topRowsAtLevel
-            << " saved top rows at the saved level\n";
+            << ", " << starDrops << " purchases, " << topRowsAtLevel << " saved top rows at the saved level\n";
   fs::remove_all(dir);
 }
 

@@ -102,7 +102,8 @@ TEST(ScreensCli, AHeadlessRunPlaysOnThroughTheScreens) {
   EXPECT_EQ(views[1], "gameplay") << "a first launch goes straight into play";
   // Each game over opens the results once; coming back from the skins opens them again.
   int resultsOfRuns = 0;
-  for (size_t i = 0; i < views.size(); ++i) resultsOfRuns += views[i] == "results" && (i == 0 || views[i - 1] != "skins");
+  for (size_t i = 0; i < views.size(); ++i)
+    resultsOfRuns += views[i] == "results" && (i == 0 || views[i - 1] != "skins");
   EXPECT_EQ(resultsOfRuns, gameOvers);
   EXPECT_EQ(static_cast<int>(std::count(views.begin(), views.end(), "continue")), continues + declines);
   // After the results the player plays again, or now and then goes home to look round the menus

@@ -95,11 +95,12 @@ TEST_F(ServicesCli, TheBirthDateAnswersTheAgeGateOnce) {
     int code;
     int underAge;  // stored answer, -1: nothing stored
   };
-  for (const Case c : {Case{"2015-06-01", 0, 1}, Case{"1990-12-31", 0, 0}, Case{"2015-02-30", 2, -1},
-                       Case{"15-06-01", 2, -1}}) {
+  for (const Case c :
+       {Case{"2015-06-01", 0, 1}, Case{"1990-12-31", 0, 0}, Case{"2015-02-30", 2, -1}, Case{"15-06-01", 2, -1}}) {
     SCOPED_TRACE(c.date);
     const std::string save = std::string("bd-") + c.date;
-    const RunResult run = Zuno(std::string("--headless --frames 90 --birth-date ") + c.date + " --save-dir " + Save(save));
+    const RunResult run =
+        Zuno(std::string("--headless --frames 90 --birth-date ") + c.date + " --save-dir " + Save(save));
     EXPECT_EQ(run.code, c.code);
     const fs::path db = dir_ / save / "PlayerPrefs.sqlite";
     EXPECT_EQ(StoredInt(db, "AGE_GATE_UNDER_AGE_KEY"), c.underAge);

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <atomic>
-#include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
@@ -193,8 +193,12 @@ TEST_F(Audio, MasterVolumeScalesEveryVoice) {
 // A RIFF/WAVE file of 16-bit PCM.
 std::vector<uint8_t> Wav(const std::vector<int16_t>& pcm, int rate, int channels) {
   std::vector<uint8_t> b;
-  auto u32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i))); };
-  auto u16 = [&](uint16_t v) { for (int i = 0; i < 2; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i))); };
+  auto u32 = [&](uint32_t v) {
+    for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
+  };
+  auto u16 = [&](uint16_t v) {
+    for (int i = 0; i < 2; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
+  };
   auto tag = [&](const char* t) { b.insert(b.end(), t, t + 4); };
   const uint32_t dataBytes = static_cast<uint32_t>(pcm.size() * 2);
   tag("RIFF");

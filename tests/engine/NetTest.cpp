@@ -39,7 +39,8 @@ struct TempDir {
 
 TEST(WebRequest, AnswersAndHttpErrors) {
   LoopbackServer server;
-  server.http().Get("/ok", [](const httplib::Request&, httplib::Response& res) { res.set_content("hello", "text/plain"); });
+  server.http().Get("/ok",
+                    [](const httplib::Request&, httplib::Response& res) { res.set_content("hello", "text/plain"); });
   server.http().Get("/fail", [](const httplib::Request&, httplib::Response& res) {
     res.status = 500;
     res.set_content("broken", "text/plain");
@@ -136,14 +137,15 @@ TEST(WebRequest, CertificatesAreChecked) {
     bool succeeds;
   };
   const std::vector<Case> cases = {
-      {&good, "", false},                        // self-signed, unknown to the system
-      {&good, good.cert.string(), true},         // trusted and for this host
+      {&good, "", false},                            // self-signed, unknown to the system
+      {&good, good.cert.string(), true},             // trusted and for this host
       {&otherName, otherName.cert.string(), false},  // trusted, but for another host name
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.served->cert.filename().string() + " trusted=" + c.trusted);
     LoopbackServer server(c.served->cert.string(), c.served->key.string());
-    server.http().Get("/t", [](const httplib::Request&, httplib::Response& res) { res.set_content("secure", "text/plain"); });
+    server.http().Get("/t",
+                      [](const httplib::Request&, httplib::Response& res) { res.set_content("secure", "text/plain"); });
     ASSERT_GT(server.Start(), 0);
     WebRequestOptions opts;
     opts.caFile = c.trusted;

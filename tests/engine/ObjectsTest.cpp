@@ -248,7 +248,9 @@ TEST(NotificationTest, ASubscriptionEndsWithItsHolderAndOutlivesItsNotification)
 struct Listener : Component {
   Notification<>* source = nullptr;
   int heard = 0;
-  void OnEnable() override { WhileEnabled(source->Listen([this] { ++heard; })); }
+  void OnEnable() override {
+    WhileEnabled(source->Listen([this] { ++heard; }));
+  }
 };
 
 TEST_F(Objects, AWhileEnabledSubscriptionLastsUntilTheComponentIsDisabled) {

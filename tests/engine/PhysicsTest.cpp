@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <functional>
+#include <glm/gtc/constants.hpp>
 #include <memory>
 #include <random>
-#include <glm/gtc/constants.hpp>
 #include <string>
 #include <vector>
 
@@ -192,8 +192,7 @@ TEST_F(Physics, AddForceActsForOneStepGivingForceTimesStepOverMass) {
 TEST_F(Physics, BallsKeepTheirSpeedOverHundredsOfBounces) {
   MakeWalls(1.f, 1.f);
   std::vector<Ball> balls;
-  for (float deg : {37.f, 61.f, 103.f, 200.f})
-    balls.push_back(MakeBall({0.f, 0.f}, 9.f * Direction(deg), kBallLayer));
+  for (float deg : {37.f, 61.f, 103.f, 200.f}) balls.push_back(MakeBall({0.f, 0.f}, 9.f * Direction(deg), kBallLayer));
   Physics2D::IgnoreLayerCollision(kBallLayer, kBallLayer, true);
 
   float worst = 0.f;
@@ -401,15 +400,9 @@ TEST_F(Physics, NonDynamicTriggerMovedOntoTheStaticFloorEntersOncePerEntry) {
     // Slides down 0.05 per step, as a tween would, into the floor and on through it.
     auto slideTo = [&](float y) {
       switch (how) {
-        case Slide::ParentTransform:
-          square.transform().SetPosition({0.f, y, 0.f});
-          break;
-        case Slide::KinematicTransform:
-          pickup.transform().SetPosition({0.f, y, 0.f});
-          break;
-        case Slide::KinematicMovePosition:
-          rb->MovePosition({0.f, y});
-          break;
+        case Slide::ParentTransform: square.transform().SetPosition({0.f, y, 0.f}); break;
+        case Slide::KinematicTransform: pickup.transform().SetPosition({0.f, y, 0.f}); break;
+        case Slide::KinematicMovePosition: rb->MovePosition({0.f, y}); break;
       }
     };
     float y = -2.5f;
@@ -525,19 +518,25 @@ TEST_F(Physics, ShapesFollowTheirSizeOffsetAndTransformScale) {
       {"box", box({1.f, 1.f}, {0.f, 0.f}, {1.f, 1.f, 1.f}), 0.5f},
       {"box scaled", box({1.f, 1.f}, {0.f, 0.f}, {2.f, 1.f, 1.f}), 1.f},
       {"box offset", box({1.f, 1.f}, {0.5f, 0.f}, {1.f, 1.f, 1.f}), 1.f},
-      {"box rotated", [](GameObject& o) {
+      {"box rotated",
+       [](GameObject& o) {
          o.transform().SetLocalRotationZ(90.f);
          o.AddComponent<BoxCollider2D>().SetSize({0.4f, 2.f});
-       }, 1.f},
-      {"circle under a scaled parent", [](GameObject& o) {
+       },
+       1.f},
+      {"circle under a scaled parent",
+       [](GameObject& o) {
          o.transform().SetLocalScale({2.f, 2.f, 1.f});
          GameObject& child = o.scene().CreateObject("child", &o);
          child.AddComponent<CircleCollider2D>().SetRadius(0.25f);
-       }, 0.5f},
-      {"triangle scaled", [](GameObject& o) {
+       },
+       0.5f},
+      {"triangle scaled",
+       [](GameObject& o) {
          o.transform().SetLocalScale({1.5f, 1.5f, 1.f});
          o.AddComponent<PolygonCollider2D>().SetPoints({{-0.4f, -0.4f}, {0.4f, -0.4f}, {0.4f, 0.4f}});
-       }, 0.6f},
+       },
+       0.6f},
   };
   for (const ShapeCase& sc : cases) {
     SCOPED_TRACE(sc.name);
@@ -628,7 +627,6 @@ TEST_F(Physics, CollidersAttachToTheNearestRigidbody) {
   EXPECT_EQ(lateLog.CollisionsWith("Wall"), 1) << "the late collider moved with its body";
 }
 
-
 // --- projectiles: the engine's swept path ---
 
 // Distance from p to a convex outline (negative inside), independent of the engine's own.
@@ -681,20 +679,32 @@ TEST_F(Physics, ProjectilesReflectExactlyOffFacesCornersSlantsAndCircles) {
       {"face at a slant", box(0.f), {-1.5f, -0.3f}, {9.f, 2.f}, {-9.f, 2.f}, {-1.f, 0.f}, {-0.4f, -0.3f + 2.f / 9.f}},
       {"top face from above", box(0.f), {0.2f, 1.5f}, {0.f, -9.f}, {0.f, 9.f}, {0.f, 1.f}, {0.2f, 0.4f}},
       {"corner straight on", box(0.f), {-1.5f, -1.5f}, diagonal, -diagonal, {-s, -s}, {-0.4f, -0.4f}},
-      {"face of a turned box", box(45.f), {-0.5f * s, 1.5f}, {0.f, -9.f}, {-9.f, 0.f}, {-s, s},
-       {-0.4f * s, 0.4f * s}},
-      {"slanted side of a triangle", [](GameObject& o) -> Collider2D& {
+      {"face of a turned box", box(45.f), {-0.5f * s, 1.5f}, {0.f, -9.f}, {-9.f, 0.f}, {-s, s}, {-0.4f * s, 0.4f * s}},
+      {"slanted side of a triangle",
+       [](GameObject& o) -> Collider2D& {
          auto& c = o.AddComponent<PolygonCollider2D>();
          c.SetPoints({{-h, h}, {h, h}, {-h, -h}});
          return c;
-       }, {0.f, -1.5f}, {0.f, 9.f}, {9.f, 0.f}, {s, -s}, {-0.1f * s, -0.1f * s}},
-      {"wall", [](GameObject& o) -> Collider2D& {
+       },
+       {0.f, -1.5f},
+       {0.f, 9.f},
+       {9.f, 0.f},
+       {s, -s},
+       {-0.1f * s, -0.1f * s}},
+      {"wall",
+       [](GameObject& o) -> Collider2D& {
          o.transform().SetPosition({3.f, 0.f, 0.f});
          auto& c = o.AddComponent<BoxCollider2D>();
          c.SetSize({2.f, 30.f});
          return c;
-       }, {0.f, 0.5f}, {9.f, 0.f}, {-9.f, 0.f}, {-1.f, 0.f}, {2.f, 0.5f}},
-      {"floor as wide as a world, with a brick far off", [](GameObject& o) -> Collider2D& {
+       },
+       {0.f, 0.5f},
+       {9.f, 0.f},
+       {-9.f, 0.f},
+       {-1.f, 0.f},
+       {2.f, 0.5f}},
+      {"floor as wide as a world, with a brick far off",
+       [](GameObject& o) -> Collider2D& {
          o.transform().SetPosition({0.f, -3.f, 0.f});
          auto& c = o.AddComponent<BoxCollider2D>();
          c.SetSize({4000.f, 2.f});
@@ -702,12 +712,23 @@ TEST_F(Physics, ProjectilesReflectExactlyOffFacesCornersSlantsAndCircles) {
          far.transform().SetPosition({1500.f, 0.f, 0.f});
          far.AddComponent<BoxCollider2D>();
          return c;
-       }, {0.5f, 0.f}, {0.f, -9.f}, {0.f, 9.f}, {0.f, 1.f}, {0.5f, -2.f}},
-      {"circle", [](GameObject& o) -> Collider2D& {
+       },
+       {0.5f, 0.f},
+       {0.f, -9.f},
+       {0.f, 9.f},
+       {0.f, 1.f},
+       {0.5f, -2.f}},
+      {"circle",
+       [](GameObject& o) -> Collider2D& {
          auto& c = o.AddComponent<CircleCollider2D>();
          c.SetRadius(0.3f);
          return c;
-       }, {-1.5f, 0.f}, {9.f, 0.f}, {-9.f, 0.f}, {-1.f, 0.f}, {-0.3f, 0.f}},
+       },
+       {-1.5f, 0.f},
+       {9.f, 0.f},
+       {-9.f, 0.f},
+       {-1.f, 0.f},
+       {-0.3f, 0.f}},
   };
   for (const BounceCase& bc : cases) {
     SCOPED_TRACE(bc.name);
@@ -942,9 +963,11 @@ TEST_F(Physics, ProjectilesKeepTheRulesOfForcesLayersActivationAndTheSwitch) {
 TEST_F(Physics, RandomShotsStayInTheFieldOutOfTheBricksAndAtTheirSpeed) {
   constexpr float kCell = 0.835f, kHalfWidth = 3.5f * kCell, kTop = 5.0775f, kFloor = -3.6f, kR = 0.1f;
   constexpr float h = 0.4f;
-  const std::vector<std::vector<glm::vec2>> outlines = {
-      {{-h, -h}, {h, -h}, {h, h}, {-h, h}}, {{-h, h}, {h, h}, {-h, -h}}, {{-h, h}, {h, h}, {h, -h}},
-      {{h, h}, {h, -h}, {-h, -h}}, {{-h, h}, {-h, -h}, {h, -h}}};
+  const std::vector<std::vector<glm::vec2>> outlines = {{{-h, -h}, {h, -h}, {h, h}, {-h, h}},
+                                                        {{-h, h}, {h, h}, {-h, -h}},
+                                                        {{-h, h}, {h, h}, {h, -h}},
+                                                        {{h, h}, {h, -h}, {-h, -h}},
+                                                        {{-h, h}, {-h, -h}, {h, -h}}};
   for (uint32_t seed = 1; seed <= 8; ++seed) {
     SCOPED_TRACE("board " + std::to_string(seed));
     FreshEngine();

@@ -1,13 +1,12 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <cmath>
-#include <fstream>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -521,7 +520,7 @@ TEST_F(RenderTest, BoldRunsUseTheDisplayFaceUnlessItLacksACharacter) {
   };
   const Case cases[] = {
       {"Play", true, FontFace::Display},
-      {"Grösse 12", true, FontFace::Display},  // accents are in the display face
+      {"Grösse 12", true, FontFace::Display},            // accents are in the display face
       {"3 \xE2\x98\x85", true, FontFace::FallbackBold},  // the star is not
       {"Play", false, FontFace::Regular},
   };
@@ -776,7 +775,8 @@ namespace {
 // A font file that is missing or broken falls back to the packaged data folder's fonts/ and the
 // system's folders; with none usable, one clear error, and no text at all.
 TEST(TextFonts, AMissingOrBrokenFontFallsBackAndNoFontIsOneError) {
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("zuno-fonts-" + std::to_string(::getpid()));
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("zuno-fonts-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir / "data" / "fonts");
   RuntimeOptions o;
   o.persistentDataPath = dir / "save";
@@ -790,8 +790,8 @@ TEST(TextFonts, AMissingOrBrokenFontFallsBackAndNoFontIsOneError) {
   { std::ofstream(dir / "Custom.ttf") << "not a font either"; }
   const std::vector<Case> cases = {
       {(dir / "DejaVuSans.ttf").string(), (dir / "DejaVuSans-Bold.ttf").string(), true},  // broken: the system's
-      {"/nowhere/DejaVuSans.ttf", "/nowhere/DejaVuSans-Bold.ttf", true},                    // missing: the system's
-      {(dir / "Custom.ttf").string(), (dir / "CustomBold.ttf").string(), false},            // nothing else to use
+      {"/nowhere/DejaVuSans.ttf", "/nowhere/DejaVuSans-Bold.ttf", true},                  // missing: the system's
+      {(dir / "Custom.ttf").string(), (dir / "CustomBold.ttf").string(), false},          // nothing else to use
   };
   for (const Case& c : cases) {
     TextEngine::SetFontPaths(c.regular, c.bold, c.bold);

@@ -85,9 +85,7 @@ TEST(Runtime, TearsDownInReverseAndGivesBackTheFoldersAndTheRuntimeBefore) {
       inner.OnTeardown([&] { order.push_back("first"); });
       Engine& engine = inner.StartEngine();
       EXPECT_EQ(Engine::Current(), &engine);
-      inner.OnTeardown([&] {
-        order.push_back(Engine::Current() ? "second, engine up" : "second, no engine");
-      });
+      inner.OnTeardown([&] { order.push_back(Engine::Current() ? "second, engine up" : "second, no engine"); });
       inner.OnTeardown([&] { order.push_back("third"); });
     }
     EXPECT_EQ(order, (std::vector<std::string>{"third", "second, engine up", "first"}));
@@ -149,8 +147,8 @@ TEST(FrameLoop, RunsEachFrameInOrderOnTheClockUntilTheRuleTheQuitOrThePresenterE
     EXPECT_DOUBLE_EQ(Time::time(), 0.25 * static_cast<double>(c.expectedFrames));
     ASSERT_GE(log.size(), 4u);
     EXPECT_EQ(std::vector<std::string>(log.begin(), log.begin() + 4),
-              (std::vector<std::string>{"events", "before t=" + std::to_string(0.0),
-                                        "after t=" + std::to_string(0.25), "present"}))
+              (std::vector<std::string>{"events", "before t=" + std::to_string(0.0), "after t=" + std::to_string(0.25),
+                                        "present"}))
         << "events, the player's input, the frame, the work on it, the picture";
   }
 }

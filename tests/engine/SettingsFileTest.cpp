@@ -35,8 +35,8 @@ TEST(SettingsFile, TheSaveFolderOverridesKeyByKeyAndABadFileIsIgnoredWithAWarnin
   const std::string packaged = R"({"host": "https://packaged", "timeout": 5, "fill": 0.5, "on": true})";
   struct Case {
     const char* name;
-    std::string packaged;          // empty: no file
-    std::string saved;             // empty: no file
+    std::string packaged;  // empty: no file
+    std::string saved;     // empty: no file
     std::string host;
     double timeout;
     bool warned;

@@ -119,10 +119,10 @@ TEST(SkeletonPose, KeysInterpolateByTheirCurves) {
   };
   const float outQuadAt25 = 1.f - (1.f - 0.25f) * (1.f - 0.25f);
   const Case cases[] = {
-      {"wave", 0.5f, 10.f + 45.f},                          // linear halfway
-      {"wave", 1.5f, 10.f + 90.f},                          // stepped holds the key
-      {"wave", 2.25f, 10.f + 40.f * outQuadAt25},           // eased
-      {"wave", 5.f, 10.f + 40.f},                           // once: holds the last key
+      {"wave", 0.5f, 10.f + 45.f},                 // linear halfway
+      {"wave", 1.5f, 10.f + 90.f},                 // stepped holds the key
+      {"wave", 2.25f, 10.f + 40.f * outQuadAt25},  // eased
+      {"wave", 5.f, 10.f + 40.f},                  // once: holds the last key
   };
   for (const Case& c : cases) {
     Posed p(Load());
@@ -186,7 +186,7 @@ TEST(SkeletonSkins, CombinedSkinsAddAttachmentsInOrderAndLaterOnesWin) {
 
 TEST(AnimationQueue, AnEntryQueuedWithADelayStartsAfterThePreviousEndsPlusTheDelay) {
   Posed p(Load());
-  p.state.SetAnimation(0, "still", false);                                 // 1 s, once
+  p.state.SetAnimation(0, "still", false);  // 1 s, once
   ASSERT_NE(p.state.AddAnimation(0, "wave", true, 0.5f), nullptr);
   p.Step(1.4f, 14);
   EXPECT_EQ(p.state.GetCurrent(0)->name(), "still");
@@ -217,7 +217,7 @@ TEST(AnimationQueue, AnEntryQueuedWithADelayStartsAfterThePreviousEndsPlusTheDel
 TEST(AnimationMix, ReplacingBlendsFromTheOldPoseAndTheEmptyAnimationFadesToSetup) {
   Posed p(Load());
   p.state.SetAnimation(0, "wave", false);
-  p.Step(1.5f, 15);  // arm at 10 + 90 (stepped)
+  p.Step(1.5f, 15);                         // arm at 10 + 90 (stepped)
   p.state.SetAnimation(0, "still", false);  // the table gives 0.4 s
   p.Step(0.2f, 2);
   EXPECT_NEAR(p.Arm(), 10.f + 45.f, 0.5f);  // halfway from 90 to 0
@@ -226,7 +226,7 @@ TEST(AnimationMix, ReplacingBlendsFromTheOldPoseAndTheEmptyAnimationFadesToSetup
 
   Posed q(Load());
   q.state.SetAnimation(0, "move", true);
-  q.Step(1.f, 10);  // translate at (2, -1)
+  q.Step(1.f, 10);                          // translate at (2, -1)
   q.state.AddEmptyAnimation(0, 0.5f, 0.f);  // after the 2 s pass in progress
   q.Step(1.f, 10);
   ASSERT_EQ(q.state.GetCurrent(0)->animation, nullptr);
@@ -296,7 +296,8 @@ TEST(SkeletonErrors, FaultsAreLoggedAndNothingUnknownIsDrawn) {
     "bones": [{"name": "a"}], "slots": [{"name": "s", "bone": "a", "attachment": "k"}],
     "skins": {"one": {"s": {"k": "nowhere"}, "ghost": {"k": {"shapes": []}}}},
     "animations": {"go": {"bones": {"b": {"rotate": [{"time": 0, "angle": 1}]}},
-                          "slots": {"s": {"wobble": [{"time": 0}]}}}}})", "partial");
+                          "slots": {"s": {"wobble": [{"time": 0}]}}}}})",
+                                     "partial");
   ASSERT_NE(data, nullptr);
   EXPECT_TRUE(log.Contains("unknown attachment 'nowhere'"));
   EXPECT_TRUE(log.Contains("unknown slot 'ghost'"));

@@ -3,11 +3,10 @@
 #include <stdlib.h>
 #include <sys/resource.h>
 
-#include <csignal>
-#include <cstdio>
 #include <algorithm>
-
+#include <csignal>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <limits>
 #include <random>
@@ -83,9 +82,17 @@ TEST(PreferenceStore, ValuesAreDurableAtOnceAndSurviveReopen) {
 
 TEST(PreferenceStore, KeysAndValuesThatLookLikeSqlAreStoredLiterally) {
   TempDir dir;
-  const std::vector<std::string> keys = {
-      "'; DROP TABLE prefs; --", "\" OR 1=1 --", "%", "_", "a'b", "?1", "x') ON CONFLICT DO NOTHING; --",
-      std::string("nul\0key", 7), "nul", "", "\xd0\xba\xd0\xbb\xd1\x8e\xd1\x87"};
+  const std::vector<std::string> keys = {"'; DROP TABLE prefs; --",
+                                         "\" OR 1=1 --",
+                                         "%",
+                                         "_",
+                                         "a'b",
+                                         "?1",
+                                         "x') ON CONFLICT DO NOTHING; --",
+                                         std::string("nul\0key", 7),
+                                         "nul",
+                                         "",
+                                         "\xd0\xba\xd0\xbb\xd1\x8e\xd1\x87"};
   {
     PreferenceStore store;
     ASSERT_TRUE(store.Open(dir.path / "prefs.sqlite"));

@@ -63,8 +63,7 @@ class TutorialTest : public EngineTest {
     manager->textSource = [](std::string_view key, int language) {
       return std::string(key) + "@" + std::to_string(language);
     };
-    for (const char* name : {"lock", "pressed", "unlock"})
-      manager->Bind(name, [this, name] { calls.push_back(name); });
+    for (const char* name : {"lock", "pressed", "unlock"}) manager->Bind(name, [this, name] { calls.push_back(name); });
     manager->onTutorialEnded.Subscribe([this](int index, bool completed) {
       ended.push_back(std::to_string(index) + (completed ? " completed" : " stopped"));
     });

@@ -92,36 +92,65 @@ TEST_F(TweenTest, EveryPropertyReachesItsTarget) {
   };
   float value = 2.f;
   const std::vector<Case> cases = {
-      {"Move", [](GameObject& o, Sprite&) { return Tweens::Move(o.transform(), {1.f, 2.f, 0.f}, 1.f); }, world,
+      {"Move",
+       [](GameObject& o, Sprite&) {
+         return Tweens::Move(o.transform(), {1.f, 2.f, 0.f}, 1.f);
+       },
+       world,
        {1.f, 2.f, 0.f, 0.f}},
-      {"MoveLocal", [](GameObject& o, Sprite&) { return Tweens::MoveLocal(o.transform(), {3.f, 4.f, 0.f}, 1.f); },
-       local, {3.f, 4.f, 0.f, 0.f}},
-      {"MoveX", [](GameObject& o, Sprite&) { return Tweens::MoveX(o.transform(), 1.f, 1.f); }, world,
+      {"MoveLocal",
+       [](GameObject& o, Sprite&) {
+         return Tweens::MoveLocal(o.transform(), {3.f, 4.f, 0.f}, 1.f);
+       },
+       local,
+       {3.f, 4.f, 0.f, 0.f}},
+      {"MoveX",
+       [](GameObject& o, Sprite&) { return Tweens::MoveX(o.transform(), 1.f, 1.f); },
+       world,
        {1.f, 7.f, 0.f, 0.f}},
-      {"MoveY", [](GameObject& o, Sprite&) { return Tweens::MoveY(o.transform(), 2.f, 1.f); }, world,
+      {"MoveY",
+       [](GameObject& o, Sprite&) { return Tweens::MoveY(o.transform(), 2.f, 1.f); },
+       world,
        {12.f, 2.f, 0.f, 0.f}},
-      {"MoveLocalX", [](GameObject& o, Sprite&) { return Tweens::MoveLocalX(o.transform(), 3.f, 1.f); }, local,
+      {"MoveLocalX",
+       [](GameObject& o, Sprite&) { return Tweens::MoveLocalX(o.transform(), 3.f, 1.f); },
+       local,
        {3.f, 1.f, 0.f, 0.f}},
-      {"MoveLocalY", [](GameObject& o, Sprite&) { return Tweens::MoveLocalY(o.transform(), 4.f, 1.f); }, local,
+      {"MoveLocalY",
+       [](GameObject& o, Sprite&) { return Tweens::MoveLocalY(o.transform(), 4.f, 1.f); },
+       local,
        {1.f, 4.f, 0.f, 0.f}},
-      {"Scale", [](GameObject& o, Sprite&) { return Tweens::Scale(o.transform(), {2.f, 3.f, 1.f}, 1.f); }, scale,
+      {"Scale",
+       [](GameObject& o, Sprite&) {
+         return Tweens::Scale(o.transform(), {2.f, 3.f, 1.f}, 1.f);
+       },
+       scale,
        {2.f, 3.f, 1.f, 0.f}},
-      {"ScaleUniform", [](GameObject& o, Sprite&) { return Tweens::Scale(o.transform(), 0.f, 1.f); }, scale,
+      {"ScaleUniform",
+       [](GameObject& o, Sprite&) { return Tweens::Scale(o.transform(), 0.f, 1.f); },
+       scale,
        {0.f, 0.f, 0.f, 0.f}},
-      {"ScaleX", [](GameObject& o, Sprite&) { return Tweens::ScaleX(o.transform(), 0.5f, 1.f); }, scale,
+      {"ScaleX",
+       [](GameObject& o, Sprite&) { return Tweens::ScaleX(o.transform(), 0.5f, 1.f); },
+       scale,
        {0.5f, 1.f, 1.f, 0.f}},
-      {"ScaleY", [](GameObject& o, Sprite&) { return Tweens::ScaleY(o.transform(), 5.f, 1.f); }, scale,
+      {"ScaleY",
+       [](GameObject& o, Sprite&) { return Tweens::ScaleY(o.transform(), 5.f, 1.f); },
+       scale,
        {1.f, 5.f, 1.f, 0.f}},
       {"Fade", [](GameObject&, Sprite& s) { return Tweens::Fade(s, 0.25f, 1.f); }, color, {1.f, 1.f, 1.f, 0.25f}},
-      {"Color", [](GameObject&, Sprite& s) { return Tweens::Color(s, Color(1.f, 0.f, 0.5f, 0.3f), 1.f); }, color,
+      {"Color",
+       [](GameObject&, Sprite& s) { return Tweens::Color(s, Color(1.f, 0.f, 0.5f, 0.3f), 1.f); },
+       color,
        {1.f, 0.f, 0.5f, 0.3f}},
-      {"RotateZ", [](GameObject& o, Sprite&) { return Tweens::RotateZ(o.transform(), 90.f, 1.f); }, angle,
+      {"RotateZ",
+       [](GameObject& o, Sprite&) { return Tweens::RotateZ(o.transform(), 90.f, 1.f); },
+       angle,
        {90.f, 0.f, 0.f, 0.f}},
       {"To",
-       [&](GameObject&, Sprite&) {
-         return Tweens::To([&] { return value; }, [&](float v) { value = v; }, -3.f, 1.f);
-       },
-       [&](GameObject&, Sprite&) { return glm::vec4(value, 0.f, 0.f, 0.f); }, {-3.f, 0.f, 0.f, 0.f}},
+       [&](GameObject&, Sprite&) { return Tweens::To([&] { return value; }, [&](float v) { value = v; }, -3.f, 1.f); },
+       [&](GameObject&, Sprite&) { return glm::vec4(value, 0.f, 0.f, 0.f); },
+       {-3.f, 0.f, 0.f, 0.f}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -376,10 +405,14 @@ TEST_F(TweenTest, PunchOscillatesAndReturnsToItsStart) {
   };
   const std::vector<Case> cases = {
       {"scale",
-       [](Transform& t) { return Tweens::PunchScale(t, {1.75f, 1.75f, 0.f}, 1.f, 10, 0.5f); },
+       [](Transform& t) {
+         return Tweens::PunchScale(t, {1.75f, 1.75f, 0.f}, 1.f, 10, 0.5f);
+       },
        [](Transform& t) { return t.localScale(); }},
       {"position",
-       [](Transform& t) { return Tweens::PunchPosition(t, {0.f, 0.5f, 0.f}, 0.5f, 4, 1.f); },
+       [](Transform& t) {
+         return Tweens::PunchPosition(t, {0.f, 0.5f, 0.f}, 0.5f, 4, 1.f);
+       },
        [](Transform& t) { return t.localPosition(); }},
   };
   for (const Case& c : cases) {
@@ -430,8 +463,7 @@ TEST_F(TweenTest, DestroyingATargetKillsItsTweensWithoutCallbacks) {
   int callbacks = 0;
   float linked = 0.f;
   // Relinking a transform tween elsewhere must not cut it loose from the object it moves.
-  Tween move =
-      Tweens::Move(o.transform(), {1.f, 1.f, 0.f}, 1.f).SetTarget(&bystander).OnComplete([&] { ++callbacks; });
+  Tween move = Tweens::Move(o.transform(), {1.f, 1.f, 0.f}, 1.f).SetTarget(&bystander).OnComplete([&] { ++callbacks; });
   Tween fade = Tweens::Fade(sprite, 0.f, 1.f).OnUpdate([&] { ++callbacks; });
   Tween generic = Tweens::To([&] { return linked; }, [&](float v) { linked = v; }, 1.f, 1.f).SetTarget(&o);
   // A sequence with one of the object's tweens dies with it, along with the rest of its content.
@@ -598,7 +630,13 @@ TEST_F(TweenTest, RotationCountsWholeTurnsAndIntAndTextTweensStepThroughValues) 
 
   int count = 10;
   std::vector<int> seen;
-  Tweens::ToInt([&] { return count; }, [&](int v) { count = v; seen.push_back(v); }, 14, 0.4f).SetEase(Ease::Linear);
+  Tweens::ToInt([&] { return count; },
+                [&](int v) {
+                  count = v;
+                  seen.push_back(v);
+                },
+                14, 0.4f)
+      .SetEase(Ease::Linear);
   Seconds(0.4f);
   EXPECT_EQ(count, 14);
   for (size_t i = 1; i < seen.size(); ++i) EXPECT_GE(seen[i], seen[i - 1]);
@@ -638,13 +676,13 @@ TEST(EaseTest, CurvesPinTheirEndsAndMatchKnownValues) {
     float t;
     float value;
   };
-  for (const Known& k : {Known{Ease::Linear, 0.3f, 0.3f}, Known{Ease::InQuad, 0.5f, 0.25f},
-                         Known{Ease::OutQuad, 0.5f, 0.75f}, Known{Ease::InOutQuad, 0.25f, 0.125f},
-                         Known{Ease::InOutQuad, 0.75f, 0.875f}, Known{Ease::InCubic, 0.5f, 0.125f},
-                         Known{Ease::OutCubic, 0.5f, 0.875f}, Known{Ease::InOutCubic, 0.25f, 0.0625f},
-                         Known{Ease::InOutSine, 0.5f, 0.5f}, Known{Ease::OutSine, 1.f / 3.f, 0.5f},
-                         Known{Ease::OutBounce, 1.f / 2.75f, 1.f}, Known{Ease::InOutQuart, 0.5f, 0.5f},
-                         Known{Ease::OutExpo, 0.1f, 0.5f}}) {
+  for (const Known& k :
+       {Known{Ease::Linear, 0.3f, 0.3f}, Known{Ease::InQuad, 0.5f, 0.25f}, Known{Ease::OutQuad, 0.5f, 0.75f},
+        Known{Ease::InOutQuad, 0.25f, 0.125f}, Known{Ease::InOutQuad, 0.75f, 0.875f},
+        Known{Ease::InCubic, 0.5f, 0.125f}, Known{Ease::OutCubic, 0.5f, 0.875f},
+        Known{Ease::InOutCubic, 0.25f, 0.0625f}, Known{Ease::InOutSine, 0.5f, 0.5f},
+        Known{Ease::OutSine, 1.f / 3.f, 0.5f}, Known{Ease::OutBounce, 1.f / 2.75f, 1.f},
+        Known{Ease::InOutQuart, 0.5f, 0.5f}, Known{Ease::OutExpo, 0.1f, 0.5f}}) {
     EXPECT_NEAR(EaseValue(k.ease, k.t), k.value, 1e-5f) << static_cast<int>(k.ease) << " at " << k.t;
   }
   float backMax = 0.f;

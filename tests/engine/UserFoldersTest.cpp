@@ -48,7 +48,8 @@ TEST(UserFolders, PicturesFolderIsTheDesktopsNameForIt) {
     fs::path expected;
   } cases[] = {
       {nullptr, home / "Pictures"},
-      {"# written by the desktop\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\nXDG_PICTURES_DIR=\"$HOME/Bilder\"\n", home / "Bilder"},
+      {"# written by the desktop\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\nXDG_PICTURES_DIR=\"$HOME/Bilder\"\n",
+       home / "Bilder"},
       {"XDG_PICTURES_DIR=\"/srv/photos\"\n", "/srv/photos"},
       {"XDG_PICTURES_DIR=\"relative/odd\"\n", home / "Pictures"},
   };

@@ -22,6 +22,7 @@
 #include "engine/audio/AudioDevice.h"
 #include "engine/render/Camera.h"
 #include "engine/storage/PreferenceStore.h"
+#include "engine/tutorial/TutorialManager.h"
 #include "game/balls/BallPool.h"
 #include "game/balls/MainBall.h"
 #include "game/balls/SplitBallsHandler.h"
@@ -34,7 +35,6 @@
 #include "game/save/DataSerializer.h"
 #include "game/save/PlayerPrefsManager.h"
 #include "game/screens/TutorialHandler.h"
-#include "engine/tutorial/TutorialManager.h"
 
 namespace zuno::test {
 

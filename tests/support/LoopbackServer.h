@@ -1,11 +1,11 @@
 #pragma once
+#include <arpa/inet.h>
 #include <httplib.h>
+#include <netinet/in.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -35,8 +35,10 @@ class LoopbackServer {
 
   // Binds the given port (0: any free one), serves on a thread; returns the port or -1.
   int Start(int port = 0) {
-    if (port == 0) port_ = server_->bind_to_any_port("127.0.0.1");
-    else port_ = server_->bind_to_port("127.0.0.1", port) ? port : -1;
+    if (port == 0)
+      port_ = server_->bind_to_any_port("127.0.0.1");
+    else
+      port_ = server_->bind_to_port("127.0.0.1", port) ? port : -1;
     if (port_ < 0) return -1;
     thread_ = std::thread([this] { server_->listen_after_bind(); });
     for (int i = 0; i < 500 && !server_->is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -109,13 +111,14 @@ struct TestCertificate {
     X509_gmtime_adj(X509_getm_notAfter(x), 3600L * 24);
     X509_set_pubkey(x, pkey);
     X509_NAME* name = X509_get_subject_name(x);
-    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>(hostName.c_str()),
-                               -1, -1, 0);
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>(hostName.c_str()), -1,
+                               -1, 0);
     X509_set_issuer_name(x, name);
     X509V3_CTX ctx;
     X509V3_set_ctx_nodb(&ctx);
     X509V3_set_ctx(&ctx, x, x, nullptr, nullptr, 0);
-    for (const std::string& ext : {std::string("subjectAltName=DNS:") + hostName, std::string("basicConstraints=critical,CA:TRUE")}) {
+    for (const std::string& ext :
+         {std::string("subjectAltName=DNS:") + hostName, std::string("basicConstraints=critical,CA:TRUE")}) {
       const auto eq = ext.find('=');
       X509_EXTENSION* e = X509V3_EXT_conf(nullptr, &ctx, ext.substr(0, eq).c_str(), ext.substr(eq + 1).c_str());
       X509_add_ext(x, e, -1);

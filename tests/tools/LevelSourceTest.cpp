@@ -1,8 +1,8 @@
-#include "tools/levels/LevelSource.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include "tools/levels/LevelSource.h"
 
 namespace zuno::tools {
 namespace {
@@ -39,8 +39,8 @@ TEST(LevelSourceTest, EverySymbolBuildsItsCell) {
     int c, r;
     EditorCell cell;
   } cells[] = {
-      {0, 0, {T::Brick_NW, 3}}, {6, 0, {T::Brick, 12}}, {1, 1, {T::Bonus, 0}},   {2, 2, {T::Star, 0}},
-      {3, 3, {T::Split, 0}},    {4, 4, {T::Bounce, 0}}, {5, 4, {T::Spring, 0}},  {5, 5, {T::LaserH, 0}},
+      {0, 0, {T::Brick_NW, 3}}, {6, 0, {T::Brick, 12}}, {1, 1, {T::Bonus, 0}},    {2, 2, {T::Star, 0}},
+      {3, 3, {T::Split, 0}},    {4, 4, {T::Bounce, 0}}, {5, 4, {T::Spring, 0}},   {5, 5, {T::LaserH, 0}},
       {6, 5, {T::Death, 0}},    {0, 6, {T::LaserV, 0}}, {1, 6, {T::Brick_NE, 1}}, {2, 6, {T::Brick_SE, 2}},
       {3, 6, {T::Brick_SW, 9}}, {3, 0, {T::Erase, 0}},
   };
@@ -67,7 +67,8 @@ TEST(LevelSourceTest, FaultsAreNamedWithTheirLine) {
     std::string text;
     const char* message;
   } cases[] = {
-      {"brick without points", Replace(good, "\u25A012", "\u25A00"), "line 8: '\u25A00': a brick needs at least 1 point"},
+      {"brick without points", Replace(good, "\u25A012", "\u25A00"),
+       "line 8: '\u25A00': a brick needs at least 1 point"},
       {"negative points", Replace(good, "\u25E43", "\u25E4-2"), "line 8: '\u25E4-2': a brick needs at least 1 point"},
       {"brick with no number", Replace(good, "\u25E43", "\u25E4"), "line 8: '\u25E4': a brick needs its points"},
       {"points on a pickup", Replace(good, "+ ", "+4"), "line 9: '+4': only bricks carry points"},

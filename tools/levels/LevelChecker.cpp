@@ -128,7 +128,8 @@ std::string ReplayOne(const Settings& s, int n) {
   // The source's thresholds are the ones compiled into the level file the game read.
   if (Score(l->source.level, o.triesLeft) != 3 || o.score != 3)
     return "FAILED won with " + std::to_string(o.score) + " stars, the recorded solution claims 3";
-  return "ok won in " + std::to_string(o.triesUsed) + " of " + std::to_string(l->source.level.tries) + " tries, 3 stars";
+  return "ok won in " + std::to_string(o.triesUsed) + " of " + std::to_string(l->source.level.tries) +
+         " tries, 3 stars";
 }
 
 int Replay(const Settings& s, std::vector<int> levels) {
@@ -157,7 +158,8 @@ std::vector<float> Candidates(std::mt19937& rng, int count) {
   const float step = (kMaxAim - kMinAim) / static_cast<float>(count);
   std::vector<float> out;
   const float offset = jitter(rng);
-  for (int i = 0; i < count; ++i) out.push_back(std::round((kMinAim + step * (static_cast<float>(i) + offset)) * 100.f) / 100.f);
+  for (int i = 0; i < count; ++i)
+    out.push_back(std::round((kMinAim + step * (static_cast<float>(i) + offset)) * 100.f) / 100.f);
   return out;
 }
 
@@ -213,8 +215,8 @@ SearchResult Search(LevelPlayer& player, int n, const Level& level, const Settin
     beam.clear();
     for (Node& c : children) {
       // Keep the beam varied: few nodes that leave the very same board behind.
-      const auto same = std::count_if(beam.begin(), beam.end(),
-                                      [&](const Node& b) { return b.hp == c.hp && b.bricks == c.bricks; });
+      const auto same =
+          std::count_if(beam.begin(), beam.end(), [&](const Node& b) { return b.hp == c.hp && b.bricks == c.bricks; });
       if (same >= 2) continue;
       beam.push_back(std::move(c));
       if (static_cast<int>(beam.size()) >= s.beam) break;
@@ -249,7 +251,8 @@ std::string SearchOne(const Settings& s, int n) {
   const int second = std::max(1, third - margin);
   const double share = RandomShare(player, n, level, s.attempts);
   const std::string updated = WithRecord(l->text, second, third, r.aims);
-  if (updated != l->text && !WriteFileAtomically(l->path, updated, &error)) return "FAILED writing the source: " + error;
+  if (updated != l->text && !WriteFileAtomically(l->path, updated, &error))
+    return "FAILED writing the source: " + error;
   std::ostringstream out;
   out << "ok " << r.triesUsed << " " << second << " " << third << " " << share;
   return out.str();
@@ -317,12 +320,18 @@ int main(int argc, char** argv) {
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     auto value = [&]() -> std::string { return i + 1 < args.size() ? args[++i] : std::string(); };
-    if (a == "--sources") s.sources = value();
-    else if (a == "--data") s.data = value();
-    else if (a == "--jobs") s.jobs = std::max(1, std::atoi(value().c_str()));
-    else if (a == "--attempts") s.attempts = std::max(0, std::atoi(value().c_str()));
-    else if (command.empty()) command = a;
-    else if (command == "preview" && !levels.empty() && png.empty()) png = a;
+    if (a == "--sources")
+      s.sources = value();
+    else if (a == "--data")
+      s.data = value();
+    else if (a == "--jobs")
+      s.jobs = std::max(1, std::atoi(value().c_str()));
+    else if (a == "--attempts")
+      s.attempts = std::max(0, std::atoi(value().c_str()));
+    else if (command.empty())
+      command = a;
+    else if (command == "preview" && !levels.empty() && png.empty())
+      png = a;
     else {
       char* end = nullptr;
       const long n = std::strtol(a.c_str(), &end, 10);

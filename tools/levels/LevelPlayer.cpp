@@ -21,8 +21,8 @@
 #include "game/board/LevelBuilder.h"
 #include "game/board/LevelSquare.h"
 #include "game/core/GameRuntime.h"
-#include "game/screens/ChallengeHandler.h"
 #include "game/save/DataSerializer.h"
+#include "game/screens/ChallengeHandler.h"
 #include "game/screens/TutorialHandler.h"
 #include "game/screens/UiEvents.h"
 
@@ -116,10 +116,9 @@ PlayOutcome LevelPlayer::Play(int number, const std::vector<float>& aims) {
     // tries are out).
     const bool ended = RunUntil(
         [&] {
-          return challenge.Wins() > winsBefore ||
-                 (!BallPool::Instance->IsTurnInProgress() &&
-                  (BallPool::Instance->mainBall->CanShoot() ||
-                   GameHandler::Instance->GetCurrentState() != State::CHALLENGE));
+          return challenge.Wins() > winsBefore || (!BallPool::Instance->IsTurnInProgress() &&
+                                                   (BallPool::Instance->mainBall->CanShoot() ||
+                                                    GameHandler::Instance->GetCurrentState() != State::CHALLENGE));
         },
         kVolleyLimit);
     if (!ended) {

@@ -15,14 +15,14 @@ namespace zuno::tools {
 
 // What one attempt at a level did.
 struct PlayOutcome {
-  bool loaded = false;     // the level file was read and built
-  bool won = false;        // the last brick went within the level's tries
-  int triesUsed = 0;       // shots taken
-  int triesLeft = 0;       // tries left when the last brick went, the winning shot included
-  int score = 0;           // the stars the game gave the win
-  int remainingHp = 0;     // points left on the board at the end
+  bool loaded = false;  // the level file was read and built
+  bool won = false;     // the last brick went within the level's tries
+  int triesUsed = 0;    // shots taken
+  int triesLeft = 0;    // tries left when the last brick went, the winning shot included
+  int score = 0;        // the stars the game gave the win
+  int remainingHp = 0;  // points left on the board at the end
   int remainingBricks = 0;
-  bool stalled = false;    // a volley did not end in time
+  bool stalled = false;  // a volley did not end in time
 };
 
 // Plays challenge levels in the game itself: the program's game scene, headless, fixed frame

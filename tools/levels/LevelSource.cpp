@@ -150,8 +150,10 @@ SourceParse ParseLevelSource(std::string_view text) {
         error(std::string(key) + " needs one whole number of at least " + std::to_string(min));
     };
     if (key == "section") {
-      if (args.size() != 1) error("section needs one name");
-      else src.section = std::string(args[0]);
+      if (args.size() != 1)
+        error("section needs one name");
+      else
+        src.section = std::string(args[0]);
     } else if (key == "idea") {
       src.idea = std::string(Trim(line.substr(key.size())));
     } else if (key == "tries") {
@@ -196,7 +198,8 @@ SourceParse ParseLevelSource(std::string_view text) {
   bool anyBrick = false;
   for (const auto& column : src.level.cellMatrix)
     for (const EditorCell& cell : column)
-      anyBrick = anyBrick || (cell.squareType == T::Brick || (cell.squareType >= T::Brick_NW && cell.squareType <= T::Brick_SW));
+      anyBrick = anyBrick ||
+                 (cell.squareType == T::Brick || (cell.squareType >= T::Brick_NW && cell.squareType <= T::Brick_SW));
   if (gridRow >= Level::kGrid && !anyBrick) error("a level needs at least one brick to be won");
   if (!src.solution.empty() && haveTries && static_cast<int>(src.solution.size()) > src.level.tries)
     error("the solution uses more aims than the level has tries");

@@ -77,12 +77,9 @@ TEST_F(Balls, OnlyAPointerInsideTheAimingBandShoots) {
     int beyond;
     bool shoots;
   } cases[] = {
-      {"top edge 3.85", 3.85f, 0, true},
-      {"bottom edge -3.5", -3.5f, 0, true},
-      {"above the band at 3.9", 3.9f, 0, false},
-      {"just above 3.85", 3.85f, +1, false},
-      {"just below -3.5", -3.5f, -1, false},
-      {"inside", 0.f, 0, true},
+      {"top edge 3.85", 3.85f, 0, true},         {"bottom edge -3.5", -3.5f, 0, true},
+      {"above the band at 3.9", 3.9f, 0, false}, {"just above 3.85", 3.85f, +1, false},
+      {"just below -3.5", -3.5f, -1, false},     {"inside", 0.f, 0, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -193,12 +190,9 @@ TEST_F(Balls, EveryShotLeavesAtLeastFiveDegreesAboveTheFloorAndTheGuideShowsIt) 
     float x, degreesAbove;  // the pointer's bearing from the ball, above its height
     float launched;         // degrees from the right
   } cases[] = {
-      {"flat to the right", 2.f, 0.f, 5.f},
-      {"flat to the left", -2.f, 0.f, 175.f},
-      {"two degrees to the right", 2.f, 2.f, 5.f},
-      {"two degrees to the left", -2.f, 2.f, 175.f},
-      {"thirty degrees", 2.f, 30.f, 30.f},
-      {"straight up", 0.f, 90.f, 90.f},
+      {"flat to the right", 2.f, 0.f, 5.f},        {"flat to the left", -2.f, 0.f, 175.f},
+      {"two degrees to the right", 2.f, 2.f, 5.f}, {"two degrees to the left", -2.f, 2.f, 175.f},
+      {"thirty degrees", 2.f, 30.f, 30.f},         {"straight up", 0.f, 90.f, 90.f},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -277,8 +271,10 @@ TEST(AmmoLabel, StaysInsideTheWallsAndOverTheBallElsewhere) {
     float x;
     int ammo;
   };
-  const Case cases[] = {{-Playfield::kHalfWidth + 0.1f, 1},   {-Playfield::kHalfWidth + 0.1f, 150},
-                        {Playfield::kHalfWidth - 0.1f, 1000}, {0.f, 150},
+  const Case cases[] = {{-Playfield::kHalfWidth + 0.1f, 1},
+                        {-Playfield::kHalfWidth + 0.1f, 150},
+                        {Playfield::kHalfWidth - 0.1f, 1000},
+                        {0.f, 150},
                         {-1.5f, 7}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.x) + " x" + std::to_string(c.ammo));

@@ -32,7 +32,6 @@ class Volley : public GameTest {
   }
 };
 
-
 std::vector<Ball*> AllBalls() {
   std::vector<Ball*> balls{BallPool::Instance->mainBall};
   for (Ball* b : BallPool::Instance->CachedBubbles()) balls.push_back(b);
@@ -95,7 +94,8 @@ TEST_F(Volley, ASplitSquareSplitsEachOrdinaryBallOnceAndNeverASplitBall) {
     ASSERT_NO_FATAL_FAILURE(FreshRun());
     ClearBoard();
     // Straight up through the squares, back down through them after the top wall.
-    for (int i = 0; i < c.squares; ++i) PlaceAt(SQUARE_TYPE::ABILITY, 3, 4 - 2 * i, static_cast<int>(AbilityType::SPLIT));
+    for (int i = 0; i < c.squares; ++i)
+      PlaceAt(SQUARE_TYPE::ABILITY, 3, 4 - 2 * i, static_cast<int>(AbilityType::SPLIT));
     Pool().SetBallCount(c.ammo);
     ShootAtAngle(90.f);
     LandingWatch watch;
@@ -107,7 +107,8 @@ TEST_F(Volley, ASplitSquareSplitsEachOrdinaryBallOnceAndNeverASplitBall) {
         10.f));
     EXPECT_EQ(PlayStats::Get().splits, c.splits);
     EXPECT_EQ(watch.left, c.ammo + c.splits) << "the turn ended after every ball landed";
-    for (const SplitBall* s : Splits().CachedBubbles()) EXPECT_FALSE(s->gameObject().activeSelf()) << "back in the pool";
+    for (const SplitBall* s : Splits().CachedBubbles())
+      EXPECT_FALSE(s->gameObject().activeSelf()) << "back in the pool";
     EXPECT_TRUE(Live(SQUARE_TYPE::ABILITY).empty()) << "touched squares are used up by the new row";
   }
 }

@@ -78,8 +78,8 @@ TEST_F(Bricks, ColourRunsYellowRedMagentaBlue) {
     int hp;
     float r, g, b;
   } cases[] = {
-      {0, 1.f, 1.f, 0.f},   {15, 1.f, 0.5f, 0.f}, {30, 1.f, 0.f, 0.f}, {45, 1.f, 0.f, 0.5f},
-      {60, 1.f, 0.f, 1.f},  {75, 0.5f, 0.f, 1.f}, {90, 0.f, 0.f, 1.f}, {120, 0.f, 0.f, 1.f},
+      {0, 1.f, 1.f, 0.f},  {15, 1.f, 0.5f, 0.f}, {30, 1.f, 0.f, 0.f}, {45, 1.f, 0.f, 0.5f},
+      {60, 1.f, 0.f, 1.f}, {75, 0.5f, 0.f, 1.f}, {90, 0.f, 0.f, 1.f}, {120, 0.f, 0.f, 1.f},
   };
   ASSERT_NO_FATAL_FAILURE(StartRun());
   for (const auto& c : cases) {

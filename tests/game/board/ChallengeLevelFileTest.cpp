@@ -28,12 +28,18 @@ Bytes HandMadeLevel() {
   b.U32(0x4C565A5A).U32(1).I32(4).I32(6).I32(2).I32(3).U32(7).U32(7);
   for (int c = 0; c < 7; ++c)
     for (int r = 0; r < 7; ++r) {
-      if (c == 3 && r == 0) b.I32(11).I32(7);        // Brick_NE, 7 points
-      else if (c == 0 && r == 6) b.I32(7).I32(0);    // LaserV
-      else if (c == 6 && r == 2) b.I32(1).I32(12);   // Brick, 12 points
-      else if (c == 1 && r == 1) b.I32(2).I32(0);    // Bonus
-      else if (c == 5 && r == 5) b.I32(99).I32(3);   // outside the table
-      else b.I32(0).I32(0);
+      if (c == 3 && r == 0)
+        b.I32(11).I32(7);  // Brick_NE, 7 points
+      else if (c == 0 && r == 6)
+        b.I32(7).I32(0);  // LaserV
+      else if (c == 6 && r == 2)
+        b.I32(1).I32(12);  // Brick, 12 points
+      else if (c == 1 && r == 1)
+        b.I32(2).I32(0);  // Bonus
+      else if (c == 5 && r == 5)
+        b.I32(99).I32(3);  // outside the table
+      else
+        b.I32(0).I32(0);
     }
   return b;
 }
@@ -50,11 +56,16 @@ TEST(ChallengeLevelFileTest, AHandMadeFileReadsCellByCell) {
   for (int c = 0; c < 7; ++c)
     for (int r = 0; r < 7; ++r) {
       EditorCell expected{};
-      if (c == 3 && r == 0) expected = {T::Brick_NE, 7};
-      else if (c == 0 && r == 6) expected = {T::LaserV, 0};
-      else if (c == 6 && r == 2) expected = {T::Brick, 12};
-      else if (c == 1 && r == 1) expected = {T::Bonus, 0};
-      else if (c == 5 && r == 5) expected = {static_cast<T>(99), 3};
+      if (c == 3 && r == 0)
+        expected = {T::Brick_NE, 7};
+      else if (c == 0 && r == 6)
+        expected = {T::LaserV, 0};
+      else if (c == 6 && r == 2)
+        expected = {T::Brick, 12};
+      else if (c == 1 && r == 1)
+        expected = {T::Bonus, 0};
+      else if (c == 5 && r == 5)
+        expected = {static_cast<T>(99), 3};
       EXPECT_EQ(l.At(c, r), expected) << "column " << c << " row " << r;
     }
 }

@@ -26,14 +26,16 @@ class HubNotifications : public GameTest {
       EXPECT_FALSE(Pool().IsTurnInProgress());
     }));
     subs.push_back(Builder().onBrickDestroyed.Listen([this] { journal.push_back("brick"); }));
-    subs.push_back(Builder().onCheckpoint.Listen(
-        [this](int level) { journal.push_back("checkpoint " + std::to_string(level)); }));
+    subs.push_back(
+        Builder().onCheckpoint.Listen([this](int level) { journal.push_back("checkpoint " + std::to_string(level)); }));
     subs.push_back(Handler().onStateChanged.Listen([this](State previous, State current) {
       journal.push_back(std::string(StateName(previous)) + "->" + std::string(StateName(current)));
       EXPECT_EQ(CurrentState(), current) << "raised once the state is recorded";
     }));
-    subs.push_back(PlayerPrefsManager::onStarsEarned.Listen([this](int n) { journal.push_back("earned " + std::to_string(n)); }));
-    subs.push_back(PlayerPrefsManager::onStarsSpent.Listen([this](int n) { journal.push_back("spent " + std::to_string(n)); }));
+    subs.push_back(
+        PlayerPrefsManager::onStarsEarned.Listen([this](int n) { journal.push_back("earned " + std::to_string(n)); }));
+    subs.push_back(
+        PlayerPrefsManager::onStarsSpent.Listen([this](int n) { journal.push_back("spent " + std::to_string(n)); }));
   }
 };
 

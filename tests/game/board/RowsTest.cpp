@@ -1,6 +1,6 @@
-#include <algorithm>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 
@@ -67,10 +67,11 @@ TEST_F(Rows, BuiltRowsHoldTheirDistributionWithBricksOfTheLevel) {
       Builder().currentRow = level;
       Builder().BuildRow(0);
       std::map<int, LevelSquare*> byColumn;
-      for (LevelSquare* s : Live()) byColumn[static_cast<int>(std::lround((s->GetPosition().x - ColumnX(0)) / Layout::kCell))] = s;
+      for (LevelSquare* s : Live())
+        byColumn[static_cast<int>(std::lround((s->GetPosition().x - ColumnX(0)) / Layout::kCell))] = s;
       for (int i = 0; i < kBoardColumns; ++i) {
-        SCOPED_TRACE("level " + std::to_string(level) + " seed " + std::to_string(seed) + " row " +
-                     Describe(expected) + " column " + std::to_string(i));
+        SCOPED_TRACE("level " + std::to_string(level) + " seed " + std::to_string(seed) + " row " + Describe(expected) +
+                     " column " + std::to_string(i));
         const Cell want = expected[static_cast<size_t>(i)];
         if (want == Cell::EMPTY) {
           EXPECT_EQ(byColumn.count(i), 0u);

@@ -57,8 +57,9 @@ TEST_F(WiringTest, EveryRequiredLinkThatIsCutIsNamed) {
   };
   for (const Cut& c : cuts) {
     SCOPED_TRACE(c.name);
-    const auto saved = std::make_tuple(h.ballPool, h.splitballHandler, h.gameOverAlert, alert.spriteRenderer,
-                                       b.checkpointMsgLabel, b.checkpointMsgTransform, b.confetti, p.mainBall, t.tmManager);
+    const auto saved =
+        std::make_tuple(h.ballPool, h.splitballHandler, h.gameOverAlert, alert.spriteRenderer, b.checkpointMsgLabel,
+                        b.checkpointMsgTransform, b.confetti, p.mainBall, t.tmManager);
     const auto savedSkins = std::make_tuple(z.spineHandler, z.skinArray, store.lbl_unlockedSkins, store.skinProducts,
                                             g.skinStoreHandler, g.btn_gachapon, g.bubbleTransform, g.shadowTransform);
     c.cut();

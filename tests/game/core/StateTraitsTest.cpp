@@ -49,7 +49,7 @@ TEST(StateTraitsTest, EveryStateMeansWhatThePlayerSees) {
 }
 
 TEST(StateTraitsTest, NamesFollowTheStoredNumbers) {
-  const char* names[] = {"INIT",  "GAMEPLAY",        "CHALLENGE",          "PAUSE",
+  const char* names[] = {"INIT",     "GAMEPLAY",        "CHALLENGE",          "PAUSE",
                          "GAMEOVER", "CHALLENGE_PAUSE", "CHALLENGE_GAMEOVER", "CHALLENGE_NOMOVES"};
   for (int i = 0; i < 8; ++i) EXPECT_EQ(StateName(static_cast<State>(i)), names[i]);
   EXPECT_EQ(StateName(static_cast<State>(42)), "UNKNOWN");

@@ -1,6 +1,3 @@
-#include "game/mascot/SkinStoreHandler.h"
-#include "game/devtools/DebugConsole.h"
-
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
@@ -12,6 +9,8 @@
 #include "engine/platform/Window.h"
 #include "engine/storage/PreferenceStore.h"
 #include "engine/ui/UILabel.h"
+#include "game/devtools/DebugConsole.h"
+#include "game/mascot/SkinStoreHandler.h"
 #include "game/save/DataSerializer.h"
 #include "game/save/PlayerPrefsManager.h"
 #include "game/screens/GUI_Handler.h"

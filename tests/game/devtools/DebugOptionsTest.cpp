@@ -1,5 +1,3 @@
-#include "game/devtools/DebugOptions.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,6 +6,7 @@
 #include "engine/Log.h"
 #include "engine/Time.h"
 #include "engine/storage/PreferenceStore.h"
+#include "game/devtools/DebugOptions.h"
 #include "game/localization/LocalizationManager.h"
 #include "game/save/DataSerializer.h"
 #include "game/save/PlayerPrefsManager.h"
@@ -42,10 +41,11 @@ TEST_F(DebugOptionsTest, EveryActionIsACheatInDeclarationOrder) {
     EXPECT_EQ(a.category, "Cheats");
     names.push_back(a.name);
   }
-  EXPECT_EQ(names, (std::vector<std::string>{
-                       "ClearPlayerPrefs", "Get100Stars", "RemoveStars", "UnlockAllSkins", "LockAllSkins",
-                       "UnlockChallenge2", "UnlockChallenge3", "Unlock12Challenges", "Unlock120Challenges", "Set200Ammo", "SetNormalAmmo", "ToggleLang", "TestThousandsFlowAmmo", "ToggleTimeScale",
-                       "ClearChallengeProgress", "ToggleInterstitials", "Add10MatchStars"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"ClearPlayerPrefs", "Get100Stars", "RemoveStars", "UnlockAllSkins",
+                                             "LockAllSkins", "UnlockChallenge2", "UnlockChallenge3",
+                                             "Unlock12Challenges", "Unlock120Challenges", "Set200Ammo", "SetNormalAmmo",
+                                             "ToggleLang", "TestThousandsFlowAmmo", "ToggleTimeScale",
+                                             "ClearChallengeProgress", "ToggleInterstitials", "Add10MatchStars"}));
 }
 
 TEST_F(DebugOptionsTest, InterstitialsAndTimeScaleToggle) {
@@ -111,8 +111,9 @@ TEST_F(DebugOptionsTest, ChallengeUnlocksMarkChallengesWonInOrder) {
   ChallengeLoader& loader = *ChallengeLoader::Instance;
   const struct {
     const char* action;
-    int completed;     // challenges 1 ... completed are won
-  } cases[] = {{"UnlockChallenge2", 1}, {"UnlockChallenge3", 2}, {"Unlock12Challenges", 12}, {"Unlock120Challenges", 119}};
+    int completed;  // challenges 1 ... completed are won
+  } cases[] = {
+      {"UnlockChallenge2", 1}, {"UnlockChallenge3", 2}, {"Unlock12Challenges", 12}, {"Unlock120Challenges", 119}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.action);
     Run(c.action);

@@ -1,12 +1,9 @@
-#include "game/localization/LocalizationManager.h"
-
 #include <gtest/gtest.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 
-#include <functional>
-#include <stdlib.h>
-
 #include <filesystem>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <string>
@@ -15,6 +12,7 @@
 #include "engine/Log.h"
 #include "engine/storage/AtomicFile.h"
 #include "engine/storage/PreferenceStore.h"
+#include "game/localization/LocalizationManager.h"
 #include "game/save/PlayerPrefsManager.h"
 #include "tests/support/EngineFixture.h"
 #include "tests/support/TempFolder.h"
@@ -33,9 +31,7 @@ class LocalizationTest : public EngineTest {
     o.streamingAssetsPath = fs::path(ZUNO_SOURCE_DIR) / "data";
     return o;
   }
-  LM& CreateManager(const char* name = "LocalizationManager") {
-    return scene().CreateObject(name).AddComponent<LM>();
-  }
+  LM& CreateManager(const char* name = "LocalizationManager") { return scene().CreateObject(name).AddComponent<LM>(); }
 
   TempFolder folder{"zuno-lang"};
 };
@@ -126,8 +122,8 @@ TEST_F(LocalizationTest, AFileThatCannotBeReadOrParsedLeavesTheTableEmpty) {
   ASSERT_FALSE(manager.localizedText.empty());
   const fs::path assets = folder.path() / "assets";
   Application::SetStreamingAssetsPath(assets);
-  const char* contents[] = {"{\"items\": [{\"key\": \"PAUSE_TITLE\", \"value\": \"Paused\"}", "[]",
-                            "{\"items\": 3}", "{\"entries\": []}", "\xff\xfe garbage"};
+  const char* contents[] = {"{\"items\": [{\"key\": \"PAUSE_TITLE\", \"value\": \"Paused\"}", "[]", "{\"items\": 3}",
+                            "{\"entries\": []}", "\xff\xfe garbage"};
   for (const char* content : contents) {
     SCOPED_TRACE(content);
     ASSERT_TRUE(WriteFileAtomically(assets / "Localization_EN.json", content));

@@ -173,7 +173,9 @@ TEST_F(Mascot, TheLastTwoSkinsWearTheAccessoryCombinedIn) {
     int index;
     const char* skin;
     bool crowned;
-  } cases[] = {{0, "default", false}, {17, "koala", false}, {18, "skinWithAccessories", true},
+  } cases[] = {{0, "default", false},
+               {17, "koala", false},
+               {18, "skinWithAccessories", true},
                {19, "skinWithAccessories", true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.index);

@@ -45,7 +45,8 @@ class SkinStore : public ScreensTest {
   static std::string Stored() { return PlayerPrefs::GetString(PlayerPrefsManager::SKIN_ARRAY_SAVE_KEY, ""); }
 
   // A launch of what `seed` stores, then the store from the main menu.
-  void OpenStore(const std::function<void()>& seed = [] {}, bool returning = true) {
+  void OpenStore(
+      const std::function<void()>& seed = [] {}, bool returning = true) {
     ASSERT_NO_FATAL_FAILURE(BootWith([&] {
       if (returning) Returning();
       DataSerializer::Save(std::string(TutorialHandler::FirstLaunchKey), true);
@@ -55,7 +56,8 @@ class SkinStore : public ScreensTest {
     ASSERT_TRUE(Tap(ui::kMenuSkins));
     ASSERT_TRUE(ReachView(ui::kSkins));
   }
-  void OpenMachine(const std::function<void()>& seed = [] {}, bool returning = true) {
+  void OpenMachine(
+      const std::function<void()>& seed = [] {}, bool returning = true) {
     ASSERT_NO_FATAL_FAILURE(OpenStore(seed, returning));
     ASSERT_TRUE(Tap(ui::kSkinsGachapon));
     ASSERT_TRUE(ReachView(ui::kGachapon));

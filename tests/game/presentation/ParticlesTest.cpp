@@ -54,8 +54,8 @@ TEST_F(PopTest, BurstColourFollowsTheSquareType) {
     bool logged;
   };
   const Case cases[] = {
-      {SQUARE_TYPE::BRICK, yellow, false},          {SQUARE_TYPE::BONUS, lightBlue, false},
-      {SQUARE_TYPE::STAR, Color::White(), true},    {SQUARE_TYPE::ABILITY, Color::White(), true},
+      {SQUARE_TYPE::BRICK, yellow, false},       {SQUARE_TYPE::BONUS, lightBlue, false},
+      {SQUARE_TYPE::STAR, Color::White(), true}, {SQUARE_TYPE::ABILITY, Color::White(), true},
       {SQUARE_TYPE::NONE, Color::White(), true},
   };
   EXPECT_EQ(PopParticlePool::Instance, player);

@@ -18,10 +18,10 @@
 #include "game/presentation/SFXClip.h"
 #include "game/presentation/SFXHandler.h"
 #include "game/presentation/SFX_Handler.h"
-#include "tests/support/TempFolder.h"
 #include "game/presentation/SoundBank.h"
 #include "game/save/PlayerPrefsManager.h"
 #include "tests/support/EngineFixture.h"
+#include "tests/support/TempFolder.h"
 
 namespace zuno::test {
 namespace {

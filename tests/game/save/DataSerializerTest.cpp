@@ -1,18 +1,14 @@
-#include "game/core/GameRuntime.h"
-#include "game/save/DataSerializer.h"
-
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <sys/stat.h>
-
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <functional>
-#include <filesystem>
 #include <limits>
 #include <random>
 #include <set>
@@ -22,6 +18,8 @@
 #include "engine/Application.h"
 #include "engine/Log.h"
 #include "engine/storage/AtomicFile.h"
+#include "game/core/GameRuntime.h"
+#include "game/save/DataSerializer.h"
 
 namespace zuno::test {
 namespace {
@@ -69,8 +67,8 @@ TEST_F(DataSerializerTest, FirstStartCreatesAnEmptyStoreOnDisk) {
 }
 
 TEST_F(DataSerializerTest, EveryValueTypeSurvivesARestart) {
-  const DateTime when = DateTime(std::chrono::duration_cast<DateTime::duration>(
-      std::chrono::nanoseconds(1'712'345'678'123'456'789LL)));
+  const DateTime when =
+      DateTime(std::chrono::duration_cast<DateTime::duration>(std::chrono::nanoseconds(1'712'345'678'123'456'789LL)));
   static constexpr char kText[] = "caf\xc3\xa9 \0 with a NUL";
   const std::string text(kText, sizeof kText - 1);
   DataSerializer::Save("sessionStarsKey", 42);

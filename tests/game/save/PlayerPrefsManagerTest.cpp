@@ -1,7 +1,5 @@
-#include "engine/Runtime.h"
-#include "game/save/PlayerPrefsManager.h"
-
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <stdlib.h>
 
 #include <algorithm>
@@ -15,10 +13,10 @@
 
 #include "engine/Application.h"
 #include "engine/Log.h"
+#include "engine/Runtime.h"
 #include "engine/storage/PreferenceStore.h"
 #include "game/core/Playfield.h"
-
-#include <sqlite3.h>
+#include "game/save/PlayerPrefsManager.h"
 
 namespace zuno::test {
 namespace {
@@ -185,19 +183,18 @@ TEST_F(PlayerPrefsManagerTest, PositionsReadBackToTheSameFloatBitForBit) {
 }
 
 TEST_F(PlayerPrefsManagerTest, ABadBoardRecordIsSkippedAndTheRestRestored) {
-  const std::string text =
-      R"({"hp":3,"type":1,"brickType":2,"abilityType":-1,"position":{"x":1.5,"y":2.0,"z":0.0}}@)"
-      R"({"hp":4,"type":1,)"
-      "@"
-      R"({"hp":"five","type":1}@)"
-      R"([1,2]@)"
-      R"({"position":{"z":0,"y":-1.25,"x":0.835},"type":2,"extra":[true],"brickType":4}@)"
-      // Values outside the enumerations would index past a square's children.
-      R"({"hp":2,"type":1,"brickType":9,"abilityType":-1}@)"
-      R"({"hp":0,"type":7,"brickType":0,"abilityType":-1}@)"
-      R"({"hp":0,"type":0,"brickType":0,"abilityType":-1}@)"
-      R"({"hp":0,"type":4,"brickType":0,"abilityType":6}@)"
-      R"({"hp":9})";  // after the last separator: not a record
+  const std::string text = R"({"hp":3,"type":1,"brickType":2,"abilityType":-1,"position":{"x":1.5,"y":2.0,"z":0.0}}@)"
+                           R"({"hp":4,"type":1,)"
+                           "@"
+                           R"({"hp":"five","type":1}@)"
+                           R"([1,2]@)"
+                           R"({"position":{"z":0,"y":-1.25,"x":0.835},"type":2,"extra":[true],"brickType":4}@)"
+                           // Values outside the enumerations would index past a square's children.
+                           R"({"hp":2,"type":1,"brickType":9,"abilityType":-1}@)"
+                           R"({"hp":0,"type":7,"brickType":0,"abilityType":-1}@)"
+                           R"({"hp":0,"type":0,"brickType":0,"abilityType":-1}@)"
+                           R"({"hp":0,"type":4,"brickType":0,"abilityType":6}@)"
+                           R"({"hp":9})";  // after the last separator: not a record
   LogCapture log;
   const std::vector<SaveSquare> squares = PPM::ParseBoardSaveString(text);
   ASSERT_EQ(squares.size(), 2u);
@@ -228,7 +225,12 @@ TEST_F(PlayerPrefsManagerTest, SkinArrayString) {
     const char* stored;
     int index;
   } failures[] = {
-      {"1%0%0", 20}, {"1%0%0", -1}, {"1%x%0", 2}, {"1%%0", 2}, {"", 2}, {"1%0%0 ", 1},
+      {"1%0%0", 20},
+      {"1%0%0", -1},
+      {"1%x%0", 2},
+      {"1%%0", 2},
+      {"", 2},
+      {"1%0%0 ", 1},
       {"1%0%0%0%0%0%0%0%0%0%0%0%0%0%0%0%0%0%0%0%0", 1},  // 21 entries
   };
   for (const auto& f : failures) {

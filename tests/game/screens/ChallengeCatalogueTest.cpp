@@ -36,7 +36,8 @@ class ChallengeCatalogueTest : public ScreensTest {
     return *ButtonById(std::string(app::ui::kChallengePrefix) + std::to_string(n)).GetComponent<ChallengeButton>();
   }
   static std::vector<ChallengeEntry> Stored() {
-    return DataSerializer::Load<std::vector<ChallengeEntry>>("ChallengeEntries").value_or(std::vector<ChallengeEntry>{});
+    return DataSerializer::Load<std::vector<ChallengeEntry>>("ChallengeEntries")
+        .value_or(std::vector<ChallengeEntry>{});
   }
   // Locked, unlockable, unlocked or completed, as one letter per challenge from 1 on.
   std::string Flags(int upTo) {
@@ -80,7 +81,7 @@ TEST_F(ChallengeCatalogueTest, WinsAndAdvertsUnlockInOrder) {
     const char* name;
     std::vector<int> won;
     std::vector<int> advertUnlocks;
-    int first;         // the entries shown from here
+    int first;  // the entries shown from here
     std::string flags;
     int completed;
   } cases[] = {

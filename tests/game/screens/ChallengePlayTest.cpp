@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <stdlib.h>
 
 #include <filesystem>
@@ -60,7 +59,8 @@ class ChallengePlayTest : public ScreensTest {
   }
   // A returning player in the main menu, the levels read from this test's folder, challenges
   // up to `unlocked` open.
-  void ToMenu(int unlocked = 1, const std::function<void()>& seed = [] {}) {
+  void ToMenu(
+      int unlocked = 1, const std::function<void()>& seed = [] {}) {
     ASSERT_NO_FATAL_FAILURE(BootWith([&] {
       Returning();
       DataSerializer::Save(std::string(TutorialHandler::ChallengeTutorialKey), true);
@@ -115,7 +115,7 @@ TEST_F(ChallengePlayTest, AHandMadeLevelBuildsItsBoardCellByCell) {
   l.At(1, 1) = {T::Bonus, 0};
   l.At(2, 3) = {T::Star, 0};
   l.At(5, 4) = {T::Death, 0};
-  l.At(4, 4) = {T::Brick, 0};             // no points: skipped with a warning
+  l.At(4, 4) = {T::Brick, 0};            // no points: skipped with a warning
   l.At(4, 5) = {static_cast<T>(99), 3};  // outside the table: nothing
   ASSERT_NO_FATAL_FAILURE(WriteLevel(1, l));
   ASSERT_NO_FATAL_FAILURE(ToMenu());

@@ -40,8 +40,10 @@ class StartUpTest : public ::testing::Test {
   }
   void TearDown() override {
     runtime_.reset();
-    if (savedLang_) setenv("LANG", savedLang_->c_str(), 1);
-    else unsetenv("LANG");
+    if (savedLang_)
+      setenv("LANG", savedLang_->c_str(), 1);
+    else
+      unsetenv("LANG");
     if (savedLanguage_) setenv("LANGUAGE", savedLanguage_->c_str(), 1);
     std::error_code ec;
     std::filesystem::remove_all(dir_, ec);

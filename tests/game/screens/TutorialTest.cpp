@@ -1,5 +1,3 @@
-#include "game/screens/TutorialHandler.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
@@ -11,6 +9,7 @@
 #include "engine/ui/UIButton.h"
 #include "engine/ui/UICanvas.h"
 #include "game/save/DataSerializer.h"
+#include "game/screens/TutorialHandler.h"
 #include "tests/support/ScreensFixture.h"
 
 namespace zuno::test {
@@ -89,8 +88,8 @@ TEST_F(Tutorials, ALostRunStopsTheTutorialAndTheNextRunShowsItAgain) {
   EXPECT_FALSE(Main().IsHowToPlayEnabled());
   EXPECT_FALSE(TH::HasSeenTutorial(TH::FirstLaunchKey));
   if (ReachView(app::ui::kContinue, 1.f)) {
-      ASSERT_TRUE(Tap(app::ui::kContinueClose));
-    }
+    ASSERT_TRUE(Tap(app::ui::kContinueClose));
+  }
   ASSERT_TRUE(ReachView(app::ui::kResults));
   ASSERT_TRUE(Playing(TH::GachaponTutorial));
   ASSERT_TRUE(Tap(app::ui::kResultsPlay));
@@ -211,8 +210,10 @@ TEST_F(Tutorials, TheStartLanguageAndTheOperationsWithNothingPlaying) {
     int index;
     const char* ok;
   };
-  for (const Case& c : std::vector<Case>{{LANGUAGES::DE, 2, "Verstanden"}, {LANGUAGES::FR, 3, "Compris"},
-                                         {LANGUAGES::ES, 1, "Entendido"}, {LANGUAGES::EN, 0, "Got it"}}) {
+  for (const Case& c : std::vector<Case>{{LANGUAGES::DE, 2, "Verstanden"},
+                                         {LANGUAGES::FR, 3, "Compris"},
+                                         {LANGUAGES::ES, 1, "Entendido"},
+                                         {LANGUAGES::EN, 0, "Got it"}}) {
     SCOPED_TRACE(c.index);
     ASSERT_NO_FATAL_FAILURE(BootWith([&] { PlayerPrefsManager::SetLang(static_cast<int>(c.lang)); }));
     ASSERT_TRUE(RunUntil([this] { return CurrentState() == State::GAMEPLAY; }, 0.5f));

@@ -16,11 +16,11 @@ TEST(AgeGate, AgesAndResultsAroundTheThirteenthBirthday) {
   };
   using R = ConsentResult;
   const std::vector<Case> cases = {
-      {{2013, 12, 24}, 2026, 12, 24, 13, R::OfAge, R::OfAge},          // the birthday itself
-      {{2013, 12, 25}, 2026, 12, 24, 12, R::UnderAge, R::Rejected},    // one day short
+      {{2013, 12, 24}, 2026, 12, 24, 13, R::OfAge, R::OfAge},        // the birthday itself
+      {{2013, 12, 25}, 2026, 12, 24, 12, R::UnderAge, R::Rejected},  // one day short
       {{2014, 1, 1}, 2026, 12, 31, 12, R::UnderAge, R::Rejected},
       {{1980, 6, 15}, 2026, 12, 24, 46, R::OfAge, R::OfAge},
-      {{2012, 2, 29}, 2025, 2, 28, 12, R::UnderAge, R::Rejected},     // no 29 February in 2025
+      {{2012, 2, 29}, 2025, 2, 28, 12, R::UnderAge, R::Rejected},  // no 29 February in 2025
       {{2012, 2, 29}, 2025, 3, 1, 13, R::OfAge, R::OfAge},
       {{2012, 2, 29}, 2028, 2, 29, 16, R::OfAge, R::OfAge},
   };

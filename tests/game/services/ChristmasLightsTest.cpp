@@ -33,7 +33,7 @@ TEST_F(LightsTest, TheServersDateDecidesAndTheLitLayerBlinksEveryQuarterSecond) 
     bool season;
   };
   const std::vector<Case> cases = {
-      {"12/01/2024 00:00:00", true},  {"12/31/2024 23:59:59", true}, {"01/06/2025 12:00:00", true},
+      {"12/01/2024 00:00:00", true},  {"12/31/2024 23:59:59", true},  {"01/06/2025 12:00:00", true},
       {"01-07-2025 00:00:00", false}, {"11/30/2024 23:59:59", false}, {"06/15/2025 12:00:00", false},
   };
   for (const auto& c : cases) {

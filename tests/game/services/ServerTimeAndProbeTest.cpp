@@ -41,8 +41,8 @@ TEST(ServerTime, BodiesParseExactlyWithSlashesOrDashes) {
       {"13-01-2024 12:00:00", std::nullopt},
       {"12-24-2024 24:00:00", std::nullopt},
       {"12-24-2024 23:60:00", std::nullopt},
-      {"1-24-2024 23:59:59", std::nullopt},     // two digits per field
-      {"12-24-24 23:59:59", std::nullopt},      // four-digit year
+      {"1-24-2024 23:59:59", std::nullopt},  // two digits per field
+      {"12-24-24 23:59:59", std::nullopt},   // four-digit year
       {"12-24-2024T23:59:59", std::nullopt},
       {"12-24-2024 23:59:59\n", std::nullopt},  // exact: nothing after
       {"12.24.2024 23:59:59", std::nullopt},
@@ -124,7 +124,8 @@ TEST_F(ServicesScene, ServerTimeCallsOverlapEachWithItsOwnAnswer) {
     res.set_content("01/06/2025 08:00:00", "text/plain");
   });
   ASSERT_GT(server.Start(), 0);
-  auto clock = std::make_unique<HttpServerClock>("http://127.0.0.1:" + std::to_string(server.port()), WebRequestOptions{});
+  auto clock =
+      std::make_unique<HttpServerClock>("http://127.0.0.1:" + std::to_string(server.port()), WebRequestOptions{});
   HttpServerClock* provider = clock.get();
   services().Use(std::move(clock));
   int a = 0, b = 0;
@@ -159,7 +160,8 @@ TEST_F(ServicesScene, TheConnectivityCheckProbesEveryFiveSecondsAndReadsFailures
   });
   HttpConnectivity* provider = conn.get();
   services().Use(std::move(conn));
-  InternetChecker& checker = runtime_->engine().scenes().active()->CreateObject("InternetChecker").AddComponent<InternetChecker>();
+  InternetChecker& checker =
+      runtime_->engine().scenes().active()->CreateObject("InternetChecker").AddComponent<InternetChecker>();
 
   EXPECT_FALSE(checker.hasInternetConnection()) << "no until a probe says otherwise";
   ASSERT_LT(FramesUntil([&] { return checker.hasInternetConnection(); }), 600);
@@ -169,7 +171,8 @@ TEST_F(ServicesScene, TheConnectivityCheckProbesEveryFiveSecondsAndReadsFailures
   Frames(60 * 4);  // four seconds: still waiting out the period
   EXPECT_EQ(provider->probesSent(), 1);
   fail = true;
-  ASSERT_LT(FramesUntil([&] { return !checker.hasInternetConnection(); }), 600) << "an HTTP error reads as no connection";
+  ASSERT_LT(FramesUntil([&] { return !checker.hasInternetConnection(); }), 600)
+      << "an HTTP error reads as no connection";
   EXPECT_EQ(hits, 2);
 
   fail = false;
@@ -191,7 +194,8 @@ TEST_F(ServicesScene, TheConnectivityCheckProbesEveryFiveSecondsAndReadsFailures
   EXPECT_FALSE(checker.hasInternetConnection());
 
   // Without an address nothing is sent and the answer stays no.
-  auto unset = std::make_unique<HttpConnectivity>("", options, [] { return NetworkReachability::ReachableViaLocalAreaNetwork; });
+  auto unset =
+      std::make_unique<HttpConnectivity>("", options, [] { return NetworkReachability::ReachableViaLocalAreaNetwork; });
   HttpConnectivity* none = unset.get();
   services().Use(std::move(unset));
   Frames(60 * 11);

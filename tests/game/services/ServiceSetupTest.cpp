@@ -5,11 +5,10 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <string>
 #include <thread>
-
-#include <nlohmann/json.hpp>
 
 #include "app/ServiceSetup.h"
 #include "engine/Log.h"
@@ -57,11 +56,11 @@ TEST(ServiceSetup, TheSettingsFilePointsTheProvidersAtTheirHosts) {
   const std::string host = "http://127.0.0.1:" + std::to_string(server.port());
 
   TempDir dir;
-  std::ofstream(dir.path / "settings.json") << nlohmann::json{{"analyticsCollectorUrl", host + "/collect"},
-                                                              {"serverTimeHost", host},
-                                                              {"advertFillRate", 0.0},
-                                                              {"requestTimeoutSeconds", 2}}
-                                                   .dump();
+  std::ofstream(dir.path / "settings.json") << nlohmann::json{
+      {"analyticsCollectorUrl", host + "/collect"},
+      {"serverTimeHost", host},
+      {"advertFillRate", 0.0},
+      {"requestTimeoutSeconds", 2}}.dump();
   RuntimeOptions o;
   o.persistentDataPath = dir.path;
   GameRuntime runtime(o);
