@@ -6,19 +6,23 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <string_view>
 
+#include "app/Replay.h"
 #include "engine/Log.h"
 #include "engine/Runtime.h"
 #include "engine/storage/AtomicFile.h"
 #include "engine/storage/PreferenceStore.h"
 #include "engine/storage/SettingsFile.h"
 #include "game/board/ChallengeLevel.h"
+#include "game/localization/LocalizationManager.h"
 #include "game/save/DataSerializer.h"
 #include "game/save/PlayerPrefsManager.h"
 #include "game/save/StoredKeys.h"
+#include "game/services/ServerTimeHandler.h"
 
 namespace zuno::fuzz {
 
@@ -155,14 +159,41 @@ inline void ReadLevelFile(std::string_view bytes) {
   if (!again.level) __builtin_trap();
 }
 
+// The time endpoint's answer body.
+inline void ReadServerTime(std::string_view body) { (void)ServerTimeHandler::getDateTimeFromString(body); }
+
+// The bytes as a file in the rig's folder, for the readers that take a path.
+inline std::filesystem::path AsFile(std::string_view bytes, const char* name) {
+  const std::filesystem::path file = ReaderRig::Get().folder() / name;
+  std::ofstream(file, std::ios::binary | std::ios::trunc)
+      .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  return file;
+}
+
+// A recording handed to --replay.
+inline void ReadRecording(std::string_view bytes) {
+  std::string why;
+  (void)app::Replay::Read(AsFile(bytes, "input.replay"), &why);
+}
+
+// A language file of the packaged data.
+inline void ReadLanguageFile(std::string_view bytes) {
+  AsFile(bytes, LocalizationManager::FileNameFor(LANGUAGES::EN));  // the rig's folder is the packaged data
+  LocalizationManager manager;
+  manager.SetLang(LANGUAGES::EN);
+  (void)manager.GetText(LocalizationManager::MENU_PLAY_LEVEL);
+}
+
 struct Reader {
   const char* name;  // the fuzz target and the folder of its saved inputs
   void (*read)(std::string_view);
 };
 inline constexpr Reader kReaders[] = {
-    {"save_file", ReadSaveFile},   {"save_payload", ReadSavePayload},
-    {"board_save", ReadBoardSave}, {"preference_values", ReadPreferenceValues},
-    {"settings", ReadSettings},    {"level_file", ReadLevelFile},
+    {"save_file", ReadSaveFile},         {"save_payload", ReadSavePayload},
+    {"board_save", ReadBoardSave},       {"preference_values", ReadPreferenceValues},
+    {"settings", ReadSettings},          {"level_file", ReadLevelFile},
+    {"server_time", ReadServerTime},     {"recording", ReadRecording},
+    {"language_file", ReadLanguageFile},
 };
 
 }  // namespace zuno::fuzz
