@@ -13,24 +13,13 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/StoredPrefs.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-int StoredInt(const fs::path& db, const std::string& key) {
-  sqlite3* handle = nullptr;
-  int value = -1;
-  if (sqlite3_open(db.string().c_str(), &handle) == SQLITE_OK) {
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(handle, "select value from prefs where key = ?", -1, &st, nullptr) == SQLITE_OK) {
-      sqlite3_bind_text(st, 1, key.c_str(), -1, SQLITE_TRANSIENT);
-      if (sqlite3_step(st) == SQLITE_ROW) value = sqlite3_column_int(st, 0);
-    }
-    sqlite3_finalize(st);
-  }
-  sqlite3_close(handle);
-  return value;
-}
+using zuno::test::StoredInt;
 
 // Width and height from a PNG's header, or nothing if it is not one.
 std::pair<int, int> PngSize(const fs::path& file) {
