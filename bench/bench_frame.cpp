@@ -23,6 +23,7 @@
 #include "app/GameScene.h"
 #include "app/Screens.h"
 #include "bench/support/CountingAllocator.h"
+#include "bench/support/GameScene.h"
 #include "engine/Engine.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
@@ -49,17 +50,8 @@ struct Game {
   std::unique_ptr<RenderSystem> renderer;
 
   Game() {
-    Log::SetConsoleEnabled(false);
-    dir = std::filesystem::temp_directory_path() / ("zuno-bench-frame-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(dir);
-    RuntimeOptions options;
-    options.seed = 7;
-    options.persistentDataPath = dir;
-    options.streamingAssetsPath = ZUNO_DATA_DIR;
-    runtime = std::make_unique<GameRuntime>(options);
+    runtime = bench::StartGameScene("zuno-bench-frame-", dir);
     engine = &runtime->engine();
-    engine->scenes().Register(1, "Game", app::BuildGameScene);
-    engine->scenes().LoadScene(1);
     device = RenderDevice::CreateOffscreen(540, 1170);
     renderer = std::make_unique<RenderSystem>(*device);
     Frames(60);

@@ -25,6 +25,7 @@
 #include "app/GameScene.h"
 #include "app/Layout.h"
 #include "bench/support/CountingAllocator.h"
+#include "bench/support/GameScene.h"
 #include "engine/Application.h"
 #include "engine/Engine.h"
 #include "engine/Input.h"
@@ -56,17 +57,8 @@ struct Game {
   Engine* engine = nullptr;
 
   explicit Game(int balls = kBalls) {
-    Log::SetConsoleEnabled(false);
-    dir = std::filesystem::temp_directory_path() / ("zuno-bench-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(dir);
-    RuntimeOptions options;
-    options.seed = 7;
-    options.persistentDataPath = dir;
-    options.streamingAssetsPath = ZUNO_DATA_DIR;
-    runtime = std::make_unique<GameRuntime>(options);
+    runtime = bench::StartGameScene("zuno-bench-", dir);
     engine = &runtime->engine();
-    engine->scenes().Register(1, "Game", app::BuildGameScene);
-    engine->scenes().LoadScene(1);
     Frames(60);  // into play, first row in place
     // A first launch teaches how to play, and holds the shot meanwhile.
     if (TutorialHandler::Instance && TutorialHandler::Instance->tmManager->IsPlaying()) {

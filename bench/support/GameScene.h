@@ -1,0 +1,31 @@
+#pragma once
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "app/GameScene.h"
+#include "engine/Engine.h"
+#include "engine/Log.h"
+#include "game/core/GameRuntime.h"
+
+namespace bench {
+
+// The program's game scene on a fresh private data folder (named after `tag` and the process),
+// with the packaged data and a fixed seed, as the benches measure it.
+inline std::unique_ptr<zuno::GameRuntime> StartGameScene(const std::string& tag, std::filesystem::path& dir) {
+  zuno::Log::SetConsoleEnabled(false);
+  dir = std::filesystem::temp_directory_path() / (tag + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  zuno::RuntimeOptions options;
+  options.seed = 7;
+  options.persistentDataPath = dir;
+  options.streamingAssetsPath = ZUNO_DATA_DIR;
+  auto runtime = std::make_unique<zuno::GameRuntime>(options);
+  runtime->engine().scenes().Register(1, "Game", zuno::app::BuildGameScene);
+  runtime->engine().scenes().LoadScene(1);
+  return runtime;
+}
+
+}  // namespace bench
