@@ -40,6 +40,11 @@ void Ball::CheckNewBall(const glm::vec3& position) {
 
 glm::vec2 Ball::Velocity() const { return rigidBody ? rigidBody->velocity() : glm::vec2(0.f); }
 
+bool Ball::IsInFlight() const {
+  const glm::vec2 v = Velocity();
+  return shouldCheckFloorColision || v.x * v.x + v.y * v.y >= kZeroVelocitySq;
+}
+
 void Ball::StopBody() {
   if (!rigidBody) return;
   rigidBody->SetVelocity({0.f, 0.f});

@@ -42,6 +42,9 @@ class Ball : public Component {
   bool IsBouncing() const { return isBouncing; }
   bool IsPaused() const { return isPaused; }
   bool FloorCheck() const { return shouldCheckFloorColision; }
+  // Part of a volley's flight: in play, or launched and still rising. A ball resting on the launch
+  // line, gathering there or parked is not, though the sliding board may pass over it.
+  bool IsInFlight() const;
 
   void CheckTransformInitialization();
   void SetPool(BubblePool* pool);

@@ -130,8 +130,12 @@ void Ability::OnTriggerEnter2D(Collider2D& other) {
     return;
   }
   if (!o.CompareTag("Ball")) return;
-  wasActivated = true;
   Ball* ball = o.GetComponent<Ball>();
+  // The lowest row slides through the launch line on its way to the floor: a ball resting there
+  // between turns is not in play, and taking, splitting or throwing it would leave the next turn
+  // one landing short or launch it from the parking place, so that it never ends.
+  if (ball && !ball->IsInFlight()) return;
+  wasActivated = true;
   const bool isClone = o.name().find("SplitBall") != std::string::npos;
   Rigidbody2D* body = other.attachedRigidbody();
   const bool alreadyUsed = std::find(activators.begin(), activators.end(), &o) != activators.end();

@@ -214,6 +214,38 @@ TEST_F(Volley, BallsRemovedByADeathSquareGoBackToTheirPools) {
   EXPECT_GT(PlayStats::Get().splits, 0) << "split balls were removed as well";
 }
 
+TEST_F(Volley, AnAbilitySlidingOverTheRestingLaunchBallLeavesItAlone) {
+  // The lowest row slides through the launch line on its way to the floor: a ball at rest there
+  // is not in play, so no ability may take it away, split it or throw it before the next shot.
+  for (AbilityType type : {AbilityType::DEATH, AbilityType::SPLIT, AbilityType::SPRING}) {
+    SCOPED_TRACE("ability " + std::to_string(static_cast<int>(type)));
+    glm::vec3 launch{};
+    ASSERT_NO_FATAL_FAILURE(StartOnEmptyBoard(false, launch));
+    Place(SQUARE_TYPE::ABILITY, {launch.x, RowY(8)}, static_cast<int>(type));
+    Pool().SetBallCount(3);
+    const int turnsBefore = Pool().TurnsEnded();
+    Builder().BuildRow(0);
+    bool moved = false, landed = false;
+    for (int frame = 0; frame < 120; ++frame) {
+      Frames(1);
+      moved = moved || Main().GetPosition() != launch || Main().Velocity() != glm::vec2(0.f);
+      landed = landed || Pool().LandingCount() != 0;
+    }
+    ASSERT_TRUE(Settle());
+    EXPECT_FALSE(moved) << "the launch ball stays where it rests";
+    EXPECT_FALSE(landed) << "nothing lands between turns";
+    EXPECT_EQ(Pool().TurnsEnded(), turnsBefore);
+    for (const SplitBall* b : Splits().CachedBubbles()) EXPECT_FALSE(b->gameObject().activeSelf());
+    EXPECT_TRUE(Live(SQUARE_TYPE::ABILITY).empty()) << "the floor took the ability";
+    // The next volley leaves from the launch point and ends by itself.
+    ClearBoard();
+    const int turns = Pool().TurnsEnded();
+    ShootAtAngle(60.f);
+    ASSERT_TRUE(FinishTurn(30.f)) << "a turn after the slide ends";
+    EXPECT_EQ(Pool().TurnsEnded(), turns + 1);
+  }
+}
+
 TEST_F(Volley, APausedVolleyLaunchesNothingAndStillLaunchesEveryBall) {
   ASSERT_NO_FATAL_FAILURE(StartRun());
   ClearBoard();
