@@ -88,6 +88,7 @@ void ChaosPlayer::StartBurst(Burst kind) {
       // Giving the run up is pressed too, but seldom: long runs reach the higher levels.
       if (Chance(0.8))
         std::erase_if(ids, [](const std::string& id) { return id == ui::kPauseQuit || id == ui::kContinueClose; });
+      std::erase(ids, std::string(ui::kMenuQuit));  // it would end the run being checked
       if (!ids.empty()) PressButtonRecorded(ids[std::uniform_int_distribution<size_t>(0, ids.size() - 1)(rng_)]);
       burst_ = Burst::None;
       break;

@@ -192,12 +192,7 @@ void BuildStartUpScene(Scene& scene, const LoadingSetup& setup) {
   flow.SetStartView(kLoadingView);
   GameObject& v = view.gameObject();
   Backdrop(v, art);
-  UILabel& shadow =
-      Text(v, "Title Shadow", kCentre, {5.f, -262.f}, {520.f, 160.f}, 132.f, Color{0.f, 0.f, 0.f, 0.35f}, true);
-  shadow.SetText("ZUNO");
-  UILabel& title = Text(v, "Title", kCentre, {0.f, -268.f}, {520.f, 160.f}, 132.f, pal::Gold, true);
-  title.SetText("ZUNO");
-  Text(v, "Subtitle", kCentre, {0.f, -150.f}, {520.f, 70.f}, 54.f, pal::Text, true).SetText("BRICKS");
+  BuildLogo(v, {0.f, -250.f});
 
   GameObject& handlerObject = scene.CreateObject("LoadingHandler");
   handlerObject.AddComponent<PrivacyHandler>();

@@ -36,6 +36,7 @@ inline constexpr const char* kChallengeGameOver = "challenge_gameover";
 inline constexpr const char* kMenuPlay = "menu_play";
 inline constexpr const char* kMenuSettings = "menu_settings";
 inline constexpr const char* kMenuCredits = "menu_credits";
+inline constexpr const char* kMenuQuit = "menu_quit";
 inline constexpr const char* kHudPause = "hud_pause";
 inline constexpr const char* kHudFastForward = "hud_fastforward";
 inline constexpr const char* kHudRecall = "hud_recall";

@@ -4,6 +4,11 @@
 #include <glm/gtc/constants.hpp>
 #include <vector>
 
+#include "app/views/Widgets.h"
+#include "engine/GameObject.h"
+#include "engine/Transform.h"
+#include "engine/ui/UILabel.h"
+
 namespace zuno::app {
 namespace {
 
@@ -37,6 +42,35 @@ std::vector<Shape> Speaker() {
 
 SpritePtr Gradient(Color top, Color bottom) {
   return MakeSprite({Shape::Gradient({0.f, 0.f}, {1.f, 1.f}, top, bottom)}, "backdrop");
+}
+
+// A brick struck at its corner by a ball that flies off up and to the right.
+SpritePtr LogoMark() {
+  const Color brick{1.f, 0.5f, 0.16f, 1.f}, lip{0.72f, 0.27f, 0.08f, 1.f}, ball = Color::White();
+  std::vector<Shape> s{
+      Shape::RoundedRect({-0.13f, -0.2f}, {0.6f, 0.44f}, 0.09f, lip),
+      Shape::RoundedRect({-0.13f, -0.16f}, {0.6f, 0.44f}, 0.09f, brick),
+      // The bevel: light along the top, the face below it.
+      Shape::RoundedRect({-0.13f, -0.03f}, {0.52f, 0.12f}, 0.05f, Color{1.f, 1.f, 1.f, 0.28f}),
+      // Sparks where the ball left the corner.
+      Shape::Line({0.2f, 0.1f}, {0.27f, 0.05f}, 0.035f, Color{1.f, 0.86f, 0.3f, 1.f}),
+      Shape::Line({0.14f, 0.13f}, {0.16f, 0.2f}, 0.035f, Color{1.f, 0.86f, 0.3f, 1.f}),
+      // The trail, then the ball with its shine.
+      Shape::Circle({0.1f, 0.17f}, 0.03f, ball.WithAlpha(0.3f)),
+      Shape::Circle({0.18f, 0.25f}, 0.045f, ball.WithAlpha(0.55f)),
+      Shape::Circle({0.3f, 0.34f}, 0.13f, Color{0.2f, 0.12f, 0.35f, 0.5f}),
+      Shape::Circle({0.29f, 0.35f}, 0.12f, ball),
+      Shape::Circle({0.25f, 0.39f}, 0.035f, Color{0.85f, 0.9f, 1.f, 1.f}),
+  };
+  return MakeSprite(std::move(s), "logo mark");
+}
+
+// The program's icon tile: a rounded night-blue square, lighter towards its top.
+SpritePtr IconTile() {
+  return MakeSprite({Shape::RoundedRect({0.f, 0.f}, {0.94f, 0.94f}, 0.2f, Color{0.09f, 0.08f, 0.22f, 1.f}),
+                     Shape::RoundedRect({0.f, 0.02f}, {0.9f, 0.88f}, 0.18f, Color{0.2f, 0.16f, 0.44f, 1.f}),
+                     Shape::RoundedRect({0.f, 0.19f}, {0.78f, 0.42f}, 0.16f, Color{1.f, 1.f, 1.f, 0.07f})},
+                    "icon tile");
 }
 
 UiArt Build() {
@@ -92,6 +126,14 @@ UiArt Build() {
                         Shape::Rect({0.f, -0.3f}, {0.72f, 0.1f})},
                        "crown");
 
+  {
+    // The ring open at the top, with the bar through the gap.
+    std::vector<Shape> p;
+    Arc(p, {0.f, -0.03f}, 0.27f, pi * 0.5f + 0.62f, pi * 2.5f - 0.62f, 0.1f);
+    p.push_back(Shape::RoundedRect({0.f, 0.12f}, {0.1f, 0.34f}, 0.05f));
+    a.power = MakeSprite(std::move(p), "power");
+  }
+
   // Flags, 3:2 inside the unit square.
   const float w = 0.9f, h = 0.6f;
   const Color white = Color::White();
@@ -118,10 +160,39 @@ UiArt Build() {
                          Shape::Rect({w / 3.f, 0.f}, {w / 3.f, h}, Color{0.93f, 0.16f, 0.22f, 1.f}), outline()},
                         "flag FR");
   a.backdrop = Gradient(Color{0.16f, 0.13f, 0.36f, 1.f}, Color{0.05f, 0.07f, 0.16f, 1.f});
+  a.logoMark = LogoMark();
+  a.iconTile = IconTile();
   return a;
 }
 
 }  // namespace
+
+GameObject& BuildLogo(GameObject& parent, glm::vec2 offset) {
+  using namespace views;
+  namespace pal = uipalette;
+  GameObject& root = Node(parent, "Logo", kCentre, offset, {520.f, 300.f});
+  root.transform().SetLocalRotationZ(-4.f);
+  const glm::vec2 word{0.f, -36.f}, box{500.f, 170.f};
+  constexpr float kSize = 150.f, kOutline = 6.f;
+  const Color outline{0.16f, 0.07f, 0.30f, 1.f};
+  Text(root, "Logo Shadow", kCentre, word + glm::vec2{5.f, 13.f}, box, kSize, Color{0.f, 0.f, 0.f, 0.45f}, true)
+      .SetText("ZUNO");
+  for (int i = 0; i < 8; ++i) {
+    const float a = glm::pi<float>() * 0.25f * static_cast<float>(i);
+    Text(root, "Logo Outline", kCentre, word + kOutline * glm::vec2{std::cos(a), std::sin(a)}, box, kSize, outline,
+         true)
+        .SetText("ZUNO");
+  }
+  Text(root, "Logo Face", kCentre, word, box, kSize, pal::Gold, true).SetText("ZUNO");
+  // "BRICKS" on a raised ribbon, the mark riding on its right end.
+  const glm::vec2 ribbon{-18.f, 92.f};
+  Box(root, "Ribbon Shadow", kCentre, ribbon + glm::vec2{0.f, 8.f}, {296.f, 66.f}, outline, 33.f);
+  Box(root, "Ribbon", kCentre, ribbon, {296.f, 66.f}, pal::Purple, 33.f);
+  Box(root, "Ribbon Shine", kCentre, ribbon + glm::vec2{0.f, -17.f}, {264.f, 18.f}, Color{1.f, 1.f, 1.f, 0.16f}, 9.f);
+  Text(root, "Logo Subtitle", kCentre, ribbon, {260.f, 60.f}, 48.f, pal::Text, true).SetText("BRICKS");
+  Icon(root, "Logo Mark", UiArt::Get().logoMark, ribbon + glm::vec2{196.f, -14.f}, 118.f);
+  return root;
+}
 
 const UiArt& UiArt::Get() {
   static const UiArt art = Build();

@@ -1,18 +1,32 @@
 #pragma once
+#include <glm/vec2.hpp>
+
 #include "engine/Color.h"
 #include "engine/render/Sprite.h"
+
+namespace zuno {
+class GameObject;
+}
 
 namespace zuno::app {
 
 // The pictures of the screens: icons and flags drawn from shapes at start-up, white where they
 // take the image's colour.
 struct UiArt {
-  SpritePtr pause, play, fastForward, recall, gear, info, soundOn, soundOff, home, back, video, crown;
+  SpritePtr pause, play, fastForward, recall, gear, info, soundOn, soundOff, home, back, video, crown, power;
   SpritePtr flagEN, flagES, flagDE, flagFR;
   SpritePtr backdrop;  // the menus' full-screen gradient
+  SpritePtr logoMark;  // a ball bouncing off a brick: the title's mark and the program's icon
+  SpritePtr iconTile;  // the rounded, lit square the icon sits on
 
   static const UiArt& Get();
 };
+
+// The title: "ZUNO" in the display face with an outline, a drop shadow and a slight tilt, over a
+// "BRICKS" ribbon, with the brick-and-ball mark. Its captions are cached textures like any
+// label's; the outline and the shadow reuse the face's texture, tinted. Returns the logo's root,
+// centred `offset` from the centre of `parent` (about 520 x 300 canvas pixels).
+GameObject& BuildLogo(GameObject& parent, glm::vec2 offset);
 
 // Colours of the screens.
 namespace uipalette {
