@@ -13,7 +13,9 @@ namespace zuno::app {
 namespace {
 constexpr int kBulbs = 13;
 constexpr float kWidth = 2.f * Playfield::kHalfWidth + 0.3f;
-constexpr float kHeight = 0.6f;
+constexpr float kHeight = 0.52f;
+// The wire hangs from just under the top wall, below the HUD's captions, which it would cross above it.
+constexpr float kHookY = 0.35f;  // the hooks' height in sprite units
 const Color kBulbColours[4] = {
     {1.f, 0.25f, 0.25f, 1.f}, {1.f, 0.85f, 0.2f, 1.f}, {0.3f, 0.9f, 0.4f, 1.f}, {0.35f, 0.6f, 1.f, 1.f}};
 
@@ -23,7 +25,7 @@ Color Dim(const Color& c) { return {c.r * 0.4f, c.g * 0.4f, c.b * 0.4f, 1.f}; }
 glm::vec2 Along(float t) {
   const float x = t - 0.5f;
   const float sag = 0.28f * std::abs(std::sin(t * 3.14159265f * 3.f));
-  return {x, 0.35f - sag};
+  return {x, kHookY - sag};
 }
 
 SpritePtr Unlit() {
@@ -55,7 +57,7 @@ SpritePtr Lit() {
 
 void BuildSeasonalLights(Scene& scene) {
   GameObject& root = scene.CreateObject("Christmas Lights");
-  root.transform().SetPosition({0.f, Playfield::kTopWall + 0.05f, 0.f});
+  root.transform().SetPosition({0.f, Playfield::kTopWall - 0.03f - kHookY * kHeight, 0.f});
   GameObject& off = scene.CreateObject("Lights Off");
   off.transform().SetParent(&root.transform(), false);
   auto& unlit = off.AddComponent<SpriteRenderer>(Unlit(), glm::vec2{kWidth, kHeight});
