@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <system_error>
 
+#include "engine/platform/UserFolders.h"
+
 namespace zuno {
 namespace {
 std::filesystem::path g_persistent;
@@ -20,7 +22,7 @@ std::filesystem::path Application::DefaultStreamingAssetsPath(const char* argv0)
   std::error_code ec;
   std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
   if (ec && argv0) exe = std::filesystem::absolute(argv0, ec);
-  return exe.parent_path() / "data";
+  return PackagedDataFolder(exe.parent_path());
 }
 
 const std::filesystem::path& Application::persistentDataPath() {

@@ -12,7 +12,8 @@ class Application {
   // Persistent data folder: $XDG_DATA_HOME/zuno, else ~/.local/share/zuno, unless overridden.
   static const std::filesystem::path& persistentDataPath();
   static void SetPersistentDataPath(std::filesystem::path path);
-  // Read-only packaged data folder: "data" next to the executable, unless overridden.
+  // Read-only packaged data folder: ../share/zuno of an installed program, else "data" next to the
+  // executable, unless overridden (--data-dir).
   static const std::filesystem::path& streamingAssetsPath();
   static void SetStreamingAssetsPath(std::filesystem::path path);
   static std::filesystem::path DefaultPersistentDataPath();

@@ -14,6 +14,17 @@ std::filesystem::path EnvPath(const char* name) {
 
 }  // namespace
 
+std::filesystem::path PackagedDataFolder(const std::filesystem::path& exeFolder) {
+  // A folder holds the data when it has the settings every run reads.
+  auto holdsData = [](const std::filesystem::path& dir) {
+    std::error_code ec;
+    return std::filesystem::is_regular_file(dir / "settings.json", ec);
+  };
+  const std::filesystem::path installed = (exeFolder / ".." / "share" / "zuno").lexically_normal();
+  if (holdsData(installed)) return installed;
+  return exeFolder / "data";
+}
+
 std::filesystem::path PicturesFolder() {
   const std::filesystem::path home = EnvPath("HOME");
   if (home.empty()) return {};

@@ -65,5 +65,37 @@ TEST(UserFolders, PicturesFolderIsTheDesktopsNameForIt) {
   }
 }
 
+// Where the program looks for its packaged data, from real folders laid out as an install (bin/
+// beside share/zuno) or as a build tree (data beside the executable).
+TEST(UserFolders, PackagedDataIsTheInstalledShareFolderElseTheOneBesideTheProgram) {
+  const TempFolder folder("zuno-userfolders-data");
+  ASSERT_FALSE(folder.path().empty());
+  const struct {
+    const char* name;
+    bool shareHoldsData;  // share/zuno with its settings
+    bool shareEmpty;      // share/zuno without them (some other program's leftovers)
+    bool besideHoldsData;
+    const char* expected;  // relative to the case's prefix
+  } cases[] = {
+      {"installed", true, false, false, "share/zuno"},
+      {"build tree", false, false, true, "bin/data"},
+      {"both: the install wins", true, false, true, "share/zuno"},
+      {"an empty share folder is not the data", false, true, true, "bin/data"},
+      {"neither: beside the program, where the error will name it", false, false, false, "bin/data"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path prefix = folder.path() / c.name;
+    fs::create_directories(prefix / "bin");
+    if (c.shareHoldsData || c.shareEmpty) fs::create_directories(prefix / "share" / "zuno");
+    if (c.shareHoldsData) std::ofstream(prefix / "share" / "zuno" / "settings.json") << "{}";
+    if (c.besideHoldsData) {
+      fs::create_directories(prefix / "bin" / "data");
+      std::ofstream(prefix / "bin" / "data" / "settings.json") << "{}";
+    }
+    EXPECT_EQ(PackagedDataFolder(prefix / "bin"), (prefix / c.expected).lexically_normal());
+  }
+}
+
 }  // namespace
 }  // namespace zuno::test
