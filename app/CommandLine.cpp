@@ -129,7 +129,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
       else if (a == "--seed")
         ok = ParseNumber(v, o.seed, uint64_t{0}), o.seedGiven = true;
       else if (a == "--size")
-        ok = ParseSize(v, o.width, o.height);
+        ok = ParseSize(v, o.width, o.height), o.sizeGiven = true;
       else if (a == "--challenge")
         ok = ParseNumber(v, o.challenge, 1) && o.challenge <= 120;
       else if (a == "--sample-memory")

@@ -21,6 +21,7 @@ struct Options {
   std::string shotsDir;    // a PNG each time a view opens
   int width = 540;
   int height = 1170;
+  bool sizeGiven = false;                    // --size: the window follows it, not the placement remembered
   bool dev = false;                          // the developer console and cheats panel
   std::vector<std::string> consoleCommands;  // console lines run once the game has started
   int challenge = 0;                         // 1 ... 120: start that challenge directly

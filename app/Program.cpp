@@ -25,6 +25,7 @@
 #include "app/Report.h"
 #include "app/ServiceSetup.h"
 #include "app/Watchdog.h"
+#include "app/WindowPlacementStore.h"
 #include "engine/Application.h"
 #include "engine/Engine.h"
 #include "engine/FrameLoop.h"
@@ -277,6 +278,7 @@ int RunProgram(const Options& given) {
     WindowOptions wo;
     wo.logicalWidth = o.width;
     wo.logicalHeight = o.height;
+    if (!o.sizeGiven) wo.placement = WindowPlacementStore::Load();
     window = Window::Create(wo);
     if (!window) {
       std::cerr << "zuno: could not open a window (" << SDL_GetError() << "); try --headless\n";
@@ -388,6 +390,7 @@ int RunProgram(const Options& given) {
 
   engine.ApplicationQuit();
   DataSerializer::OnApplicationQuit();
+  if (window && !o.sizeGiven) WindowPlacementStore::Save(window->placement());
 
   int code = shotsOk ? 0 : 1;
   if (!o.screenshot.empty() && !RenderSceneToPNG(engine.scenes(), o.width, o.height, o.screenshot, overlays)) code = 1;

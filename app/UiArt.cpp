@@ -172,7 +172,7 @@ GameObject& BuildLogo(GameObject& parent, glm::vec2 offset) {
   namespace pal = uipalette;
   GameObject& root = Node(parent, "Logo", kCentre, offset, {520.f, 300.f});
   root.transform().SetLocalRotationZ(-4.f);
-  const glm::vec2 word{0.f, -36.f}, box{500.f, 170.f};
+  const glm::vec2 word{0.f, -36.f}, box{500.f, 190.f};
   constexpr float kSize = 150.f, kOutline = 6.f;
   const Color outline{0.16f, 0.07f, 0.30f, 1.f};
   Text(root, "Logo Shadow", kCentre, word + glm::vec2{5.f, 13.f}, box, kSize, Color{0.f, 0.f, 0.f, 0.45f}, true)
@@ -189,7 +189,7 @@ GameObject& BuildLogo(GameObject& parent, glm::vec2 offset) {
   Box(root, "Ribbon Shadow", kCentre, ribbon + glm::vec2{0.f, 8.f}, {296.f, 66.f}, outline, 33.f);
   Box(root, "Ribbon", kCentre, ribbon, {296.f, 66.f}, pal::Purple, 33.f);
   Box(root, "Ribbon Shine", kCentre, ribbon + glm::vec2{0.f, -17.f}, {264.f, 18.f}, Color{1.f, 1.f, 1.f, 0.16f}, 9.f);
-  Text(root, "Logo Subtitle", kCentre, ribbon, {260.f, 60.f}, 48.f, pal::Text, true).SetText("BRICKS");
+  Text(root, "Logo Subtitle", kCentre, ribbon, {260.f, 80.f}, 48.f, pal::Text, true).SetText("BRICKS");
   Icon(root, "Logo Mark", UiArt::Get().logoMark, ribbon + glm::vec2{196.f, -14.f}, 118.f);
   return root;
 }

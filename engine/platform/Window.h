@@ -1,9 +1,11 @@
 #pragma once
 #include <SDL2/SDL_events.h>
+#include <SDL2/SDL_rect.h>
 
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "engine/render/RenderDevice.h"
@@ -12,11 +14,24 @@ struct SDL_Window;
 
 namespace zuno {
 
+// Where a window sits on the desktop and how large it is, in screen coordinates.
+struct WindowPlacement {
+  int x = 0, y = 0, width = 0, height = 0;
+  bool operator==(const WindowPlacement&) const = default;
+};
+
+// A remembered placement made to fit the displays there are now: it stays on the display it
+// overlaps most (the first one when it overlaps none, as after a screen was unplugged), no
+// larger than that display's usable area nor smaller than the minimum, and wholly inside it.
+WindowPlacement FitToDisplays(WindowPlacement wanted, std::span<const SDL_Rect> usable, int minWidth, int minHeight);
+
 struct WindowOptions {
   std::string title = "Zuno Bricks";
   int logicalWidth = 540;  // the game's reference resolution
   int logicalHeight = 1170;
   int width = 0, height = 0;  // 0: as tall as fits the display, keeping the logical aspect
+  // Where the window was the last time (fitted to the displays); it wins over width and height.
+  std::optional<WindowPlacement> placement;
   bool vsync = true;
   bool forceSoftware = false;
   bool hidden = false;
@@ -49,14 +64,18 @@ class Window {
   // F11 does the same: full screen on the desktop's resolution, or back to the window.
   void ToggleFullscreen();
   bool fullscreen() const;
+  // The window's place and size, to restore next time; in full screen, the window's before it.
+  WindowPlacement placement() const;
 
  private:
   Window() = default;
   glm::vec2 FingerToLogical(float x, float y) const;
+  void NotePlacement();
 
   SDL_Window* window_ = nullptr;
   std::unique_ptr<RenderDevice> device_;
   std::optional<SDL_FingerID> finger_;  // the touch that drives the pointer
+  WindowPlacement windowed_;            // the last place and size outside full screen
   bool closeRequested_ = false;
   bool videoInit_ = false;
 };

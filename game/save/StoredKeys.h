@@ -67,6 +67,8 @@ inline constexpr StoredKey<int32_t>          ShowedCoppa       {"SHOWED_COPPA_KE
 inline constexpr StoredKey<int32_t>          ShowedGdpr        {"SHOWED_GDPR_KEY",        P::Preferences, 0, "PlayerPrefsManager"};
 inline constexpr StoredKey<int32_t>          AudioEnabled      {"AUDIO_ENABLED_KEY",      P::Preferences, 1, "PlayerPrefsManager"};
 inline constexpr StoredKey<int32_t>          UnderAge          {"AGE_GATE_UNDER_AGE_KEY", P::Preferences, 0, "AgeGateDialog"};
+// "x y width height" of the window when the program last closed.
+inline constexpr StoredKey<std::string_view> WindowPlacement   {"WINDOW_PLACEMENT_KEY",   P::Preferences, "", "WindowPlacementStore"};
 
 // Key-value save file.
 inline constexpr StoredKey<int32_t>          SessionStars      {"sessionStarsKey",          P::SaveFile, 0, "GameHandler"};
@@ -103,7 +105,7 @@ inline constexpr KeyInfo kAll[] = {
     Info(ShowedCoppa),    Info(ShowedGdpr),         Info(AudioEnabled),      Info(UnderAge),
     Info(SessionStars),   Info(PreviousLevelBonus), Info(BonusLevelRecord),  Info(ChallengeEntries),
     Info(ChallengeStars), Info(FirstLaunch),        Info(FirstStarTutorial), Info(ChallengesExplained),
-    Info(FirstGachapon),  Info(LastInterstitial),   Info(NoAdsCheat),
+    Info(FirstGachapon),  Info(LastInterstitial),   Info(NoAdsCheat),        Info(WindowPlacement),
 };
 }  // namespace keys
 

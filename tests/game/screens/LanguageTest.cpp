@@ -111,7 +111,12 @@ TEST_F(Language, EveryViewKeepsItsTextsInsideTheirBoxesApartInEveryLanguage) {
       UICanvas& canvas = *Flow().canvas();
       canvas.UpdateLayout();
       const glm::vec2 screen = canvas.size();
-      std::vector<std::pair<std::string, Rect2>> texts;
+      struct Placed {
+        std::string name, text;
+        const GameObject* parent;
+        Rect2 rect;
+      };
+      std::vector<Placed> texts;
       int checked = 0;
       for (const UINode& node : canvas.nodes()) {
         const auto* label = node.object->GetComponent<UILabel>();
@@ -126,8 +131,12 @@ TEST_F(Language, EveryViewKeepsItsTextsInsideTheirBoxesApartInEveryLanguage) {
         EXPECT_LE(t.text.max.x, screen.x) << name;
         EXPECT_GE(t.text.min.y, 0.f) << name;
         EXPECT_LE(t.text.max.y, screen.y) << name;
-        for (const auto& [other, rect] : texts) EXPECT_FALSE(Overlap(rect, t.text)) << name << " overlaps " << other;
-        texts.emplace_back(name, t.text);
+        for (const Placed& other : texts) {
+          // The same text drawn again beside it under one parent is an outline by design.
+          if (other.parent == node.object->parent() && other.text == label->GetText()) continue;
+          EXPECT_FALSE(Overlap(other.rect, t.text)) << name << " overlaps " << other.name;
+        }
+        texts.push_back({name, label->GetText(), node.object->parent(), t.text});
         ++checked;
       }
       EXPECT_GE(checked, 2);
