@@ -192,7 +192,7 @@ void BuildStartUpScene(Scene& scene, const LoadingSetup& setup) {
   flow.SetStartView(kLoadingView);
   GameObject& v = view.gameObject();
   Backdrop(v, art);
-  BuildLogo(v, {0.f, -250.f});
+  BuildLogo(v, kCentre, {0.f, -226.f});
 
   GameObject& handlerObject = scene.CreateObject("LoadingHandler");
   handlerObject.AddComponent<PrivacyHandler>();

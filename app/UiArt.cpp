@@ -167,11 +167,12 @@ UiArt Build() {
 
 }  // namespace
 
-GameObject& BuildLogo(GameObject& parent, glm::vec2 offset) {
+GameObject& BuildLogo(GameObject& parent, glm::vec2 anchor, glm::vec2 offset, float scale) {
   using namespace views;
   namespace pal = uipalette;
-  GameObject& root = Node(parent, "Logo", kCentre, offset, {520.f, 300.f});
+  GameObject& root = Node(parent, "Logo", anchor, offset, {520.f, 300.f});
   root.transform().SetLocalRotationZ(-4.f);
+  root.transform().SetLocalScale({scale, scale, 1.f});
   const glm::vec2 word{0.f, -36.f}, box{500.f, 190.f};
   constexpr float kSize = 150.f, kOutline = 6.f;
   const Color outline{0.16f, 0.07f, 0.30f, 1.f};

@@ -25,8 +25,8 @@ struct UiArt {
 // The title: "ZUNO" in the display face with an outline, a drop shadow and a slight tilt, over a
 // "BRICKS" ribbon, with the brick-and-ball mark. Its captions are cached textures like any
 // label's; the outline and the shadow reuse the face's texture, tinted. Returns the logo's root,
-// centred `offset` from the centre of `parent` (about 520 x 300 canvas pixels).
-GameObject& BuildLogo(GameObject& parent, glm::vec2 offset);
+// placed at `anchor` of `parent` and `offset` from it (520 x 300 canvas pixels, times `scale`).
+GameObject& BuildLogo(GameObject& parent, glm::vec2 anchor, glm::vec2 offset, float scale = 1.f);
 
 // Colours of the screens.
 namespace uipalette {

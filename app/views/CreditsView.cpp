@@ -22,9 +22,8 @@ namespace pal = uipalette;
 #define ZUNO_CREDITS_STAR "<color=#FFCC33><size=130%>\xe2\x98\x85</size></color>"
 #define ZUNO_CREDITS_LICENCE(x) "<size=80%><color=#AEB8EB>" x "</color></size>\n\n"
 const char* kCreditsText =
-    "\n"
-    "<size=160%><b><color=#FFCC33>ZUNO</color></b></size>\n"
-    "<size=110%><b>BRICKS</b></size>\n"
+    // Room for the logo, which scrolls with the text.
+    "\n\n\n\n\n\n"
     "<color=#AEB8EB>" ZUNO_VERSION "</color>\n\n"
     ZUNO_CREDITS_STAR "\n\n"
     "<b>Zuno Bricks team</b>\n"
@@ -76,6 +75,7 @@ void BuildCredits(ViewContext& c) {
   body.fitHeight = true;
   body.verticalAlignment = VerticalAlignment::Top;
   body.SetColor(pal::Text);
+  BuildLogo(content, kTop, {0.f, 112.f}, 0.72f);
   scroll.content = &contentRect;
   credits.creditsScrollRect = &scroll;
   Button cback = MakeButton(v, ui::kCreditsBack, kBottom, {0.f, -92.f}, {320.f, 96.f}, pal::Slate, pal::SlateLip, 36.f,
