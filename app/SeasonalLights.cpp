@@ -3,10 +3,14 @@
 #include <cmath>
 #include <vector>
 
+#include "app/views/Widgets.h"
 #include "engine/Scene.h"
+#include "engine/Time.h"
 #include "engine/render/SpriteRenderer.h"
+#include "engine/ui/UIImage.h"
 #include "game/core/Playfield.h"
 #include "game/mascot/ChristmasLights.h"
+#include "game/services/ServerTimeHandler.h"
 
 namespace zuno::app {
 
@@ -53,7 +57,41 @@ SpritePtr Lit() {
   }
   return MakeSprite(std::move(shapes), "lights on");
 }
+
+// The menu's string: hidden until the date says it is the season, then the bulbs blink at the
+// gameplay string's pace.
+class MenuLights : public Component {
+ public:
+  GameObject* string = nullptr;
+  UIImage* lit = nullptr;
+
+  void Start() override {
+    if (string) string->SetActive(false);
+    if (ServerTimeHandler* time = ServerTimeHandler::Instance)
+      time->GetServerTime([this](const CalendarTime& date) {
+        if (string) string->SetActive(ChristmasLights::IsFestiveSeason(date));
+      });
+  }
+  void Update() override {
+    if (!lit || !string || !string->activeSelf()) return;
+    const bool on = std::fmod(Time::unscaledTime(), 2.0 * kBlink) < kBlink;
+    if (on != lit->enabled()) lit->SetEnabled(on);
+  }
+
+ private:
+  static constexpr double kBlink = 0.25;  // ChristmasLights::delayAnimationValue
+};
 }  // namespace
+
+void BuildMenuLights(GameObject& view) {
+  using namespace views;
+  GameObject& string = Node(view, "Menu Lights", kTop, {0.f, 24.f}, {570.f, 56.f});
+  string.AddComponent<UIImage>(Unlit());
+  UIImage& lit = Node(string, "Lit", kCentre, {0.f, 0.f}, {570.f, 56.f}).AddComponent<UIImage>(Lit());
+  auto& lights = view.AddComponent<MenuLights>();
+  lights.string = &string;
+  lights.lit = &lit;
+}
 
 void BuildSeasonalLights(Scene& scene) {
   GameObject& root = scene.CreateObject("Christmas Lights");

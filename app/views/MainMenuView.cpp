@@ -3,6 +3,7 @@
 
 #include "app/Mascot.h"
 #include "app/Screens.h"
+#include "app/SeasonalLights.h"
 #include "app/views/Views.h"
 #include "app/views/Widgets.h"
 #include "engine/Application.h"
@@ -52,18 +53,19 @@ void BuildMainMenu(ViewContext& c) {
   Backdrop(v, art);
   BrickRow(v, 96.f, {1, 2, 3, 4, 5}, {62.f, 166.f, 270.f, 374.f, 478.f}, 0.f);
   BrickRow(v, 196.f, {2, 4, 3}, {114.f, 322.f, 426.f}, 6.f);
+  BuildMenuLights(v);
   BuildLogo(v, kCentre, {0.f, -226.f});
 
   Button play =
-      MakeButton(v, ui::kMenuPlay, kCentre, {0.f, 40.f}, {360.f, 112.f}, pal::Gold, pal::GoldLip, 50.f, pal::Dark);
+      MakeButton(v, ui::kMenuPlay, kCentre, {0.f, 26.f}, {360.f, 112.f}, pal::Gold, pal::GoldLip, 50.f, pal::Dark);
   play.button->onClick.Subscribe([&gui] { gui.GUI_OnMainMenuPlay(); });
   play.button->eventName = uiflow::geOnPlay;
   labels.lbl_Menu_Play = play.label;
   gui.lbl_mm_checkpoint =
-      &Text(v, "Checkpoint Offer", kCentre, {0.f, 128.f}, {480.f, 44.f}, 28.f, Color{1.f, 0.9f, 0.62f, 1.f});
+      &Text(v, "Checkpoint Offer", kCentre, {0.f, 114.f}, {480.f, 44.f}, 28.f, Color{1.f, 0.9f, 0.62f, 1.f});
 
   // Challenges, with the number completed of the 120.
-  Button challenges = MakeButton(v, ui::kMenuChallenges, kCentre, {0.f, 196.f}, {420.f, 88.f}, pal::Blue, pal::BlueLip,
+  Button challenges = MakeButton(v, ui::kMenuChallenges, kCentre, {0.f, 182.f}, {420.f, 88.f}, pal::Blue, pal::BlueLip,
                                  30.f, pal::Text);
   challenges.button->eventName = uiflow::geOnChallenges;
   challenges.label->GetComponent<RectTransform>()->Place(kCentre, {-62.f, 0.f}, {260.f, 88.f});
@@ -72,36 +74,36 @@ void BuildMainMenu(ViewContext& c) {
   gui.lbl_mm_challenges =
       &Text(*challenges.root, "Progress", kCentre, {138.f, 0.f}, {96.f, 44.f}, 26.f, pal::Gold, true);
 
-  Button settings = MakeButton(v, ui::kMenuSettings, kCentre, {-162.f, 312.f}, {104.f, 104.f}, pal::Slate,
+  Button settings = MakeButton(v, ui::kMenuSettings, kCentre, {-162.f, 298.f}, {104.f, 104.f}, pal::Slate,
                                pal::SlateLip, 0.f, pal::Text, art.gear);
   settings.button->eventName = uiflow::geOnSettings;
-  labels.lbl_Menu_Settings = &Text(v, "Settings Caption", kCentre, {-162.f, 388.f}, {172.f, 36.f}, 24.f, pal::Muted);
-  Button skins = MakeButton(v, ui::kMenuSkins, kCentre, {0.f, 312.f}, {104.f, 104.f}, pal::Purple, pal::PurpleLip);
+  labels.lbl_Menu_Settings = &Text(v, "Settings Caption", kCentre, {-162.f, 374.f}, {172.f, 36.f}, 24.f, pal::Muted);
+  Button skins = MakeButton(v, ui::kMenuSkins, kCentre, {0.f, 298.f}, {104.f, 104.f}, pal::Purple, pal::PurpleLip);
   SpineHandler& figure = AddMascotGraphic(Node(skins.face->gameObject(), "Zuno", kCentre, {0.f, 2.f}, {84.f, 84.f}));
   // The button wears the skin the player wears.
   view.onShowStarted.Subscribe([&figure] { ShowSkin(figure, PlayerPrefsManager::GetSelectedSkinIndex()); });
   skins.button->onClick.Subscribe([ret = c.skinsReturn] { *ret = uiflow::geOnBackToMenu; });
   skins.button->eventName = uiflow::geOnSkins;
-  labels.lbl_Menu_Skins = &Text(v, "Skins Caption", kCentre, {0.f, 388.f}, {150.f, 36.f}, 24.f, pal::Muted);
-  Button about = MakeButton(v, ui::kMenuCredits, kCentre, {162.f, 312.f}, {104.f, 104.f}, pal::Slate, pal::SlateLip,
+  labels.lbl_Menu_Skins = &Text(v, "Skins Caption", kCentre, {0.f, 374.f}, {150.f, 36.f}, 24.f, pal::Muted);
+  Button about = MakeButton(v, ui::kMenuCredits, kCentre, {162.f, 298.f}, {104.f, 104.f}, pal::Slate, pal::SlateLip,
                             0.f, pal::Text, art.info);
   about.button->eventName = uiflow::geOnCredits;
-  labels.lbl_Menu_About = &Text(v, "About Caption", kCentre, {162.f, 388.f}, {172.f, 36.f}, 24.f, pal::Muted);
+  labels.lbl_Menu_About = &Text(v, "About Caption", kCentre, {162.f, 374.f}, {172.f, 36.f}, 24.f, pal::Muted);
 
   // What the player has so far: the best level and the star stock, with Quit beside them.
-  Box(v, "Record Pill", kCentre, {-60.f, 468.f}, {320.f, 66.f}, Color{0.f, 0.f, 0.f, 0.28f}, 33.f);
-  Icon(v, "Record Crown", art.crown, {-190.f, 466.f}, 40.f, pal::Gold);
+  Box(v, "Record Pill", kCentre, {-60.f, 452.f}, {320.f, 66.f}, Color{0.f, 0.f, 0.f, 0.28f}, 33.f);
+  Icon(v, "Record Crown", art.crown, {-190.f, 450.f}, 40.f, pal::Gold);
   UILabel& record =
-      Text(v, "Record", kCentre, {-111.f, 468.f}, {110.f, 50.f}, 34.f, pal::Gold, true, TextAlignment::Left);
-  Box(v, "Record Divider", kCentre, {-40.f, 468.f}, {3.f, 38.f}, pal::Muted.WithAlpha(0.35f));
+      Text(v, "Record", kCentre, {-111.f, 452.f}, {110.f, 50.f}, 34.f, pal::Gold, true, TextAlignment::Left);
+  Box(v, "Record Divider", kCentre, {-40.f, 452.f}, {3.f, 38.f}, pal::Muted.WithAlpha(0.35f));
   UILabel& stars =
-      Text(v, "Star Stock", kCentre, {30.f, 468.f}, {130.f, 50.f}, 34.f, pal::Text, true, TextAlignment::Center);
+      Text(v, "Star Stock", kCentre, {30.f, 452.f}, {130.f, 50.f}, 34.f, pal::Text, true, TextAlignment::Center);
   view.onShowStarted.Subscribe([&record, &stars] {
     record.SetText(std::to_string(PlayerPrefsManager::GetLevelRecord()));
     stars.SetText(StarStockText(PlayerPrefsManager::GetPlayerStarStock()));
   });
   // Leaves as the window's close button does: the program stops after this frame and saves.
-  Button quit = MakeButton(v, ui::kMenuQuit, kCentre, {162.f, 464.f}, {76.f, 72.f}, pal::Slate, pal::SlateLip, 0.f,
+  Button quit = MakeButton(v, ui::kMenuQuit, kCentre, {162.f, 448.f}, {76.f, 72.f}, pal::Slate, pal::SlateLip, 0.f,
                            pal::Text, art.power);
   quit.button->onClick.Subscribe([] { Application::Quit(); });
 

@@ -1,8 +1,10 @@
 #include <string>
 
 #include "engine/Application.h"
+#include "engine/ui/UIImage.h"
 #include "engine/ui/UILabel.h"
 #include "game/screens/ScreenText.h"
+#include "game/services/ServerClock.h"
 #include "tests/support/ScreensFixture.h"
 
 namespace zuno::test {
@@ -44,6 +46,33 @@ TEST_F(MainMenu, QuitAsksTheProgramToStopAfterTheFrameAsClosingTheWindowDoes) {
   EXPECT_FALSE(Application::quitRequested()) << "nothing else on the menu quits";
   ASSERT_TRUE(Tap(app::ui::kMenuQuit));
   EXPECT_TRUE(Application::quitRequested());
+}
+
+TEST_F(MainMenu, TheLightsHangOverTheMenuOnlyInTheSeasonTheServersDateSays) {
+  const struct {
+    const char* date;
+    bool season;
+  } cases[] = {{"12/24/2026 18:00:00", true}, {"01/06/2027 09:00:00", true}, {"06/15/2026 12:00:00", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.date);
+    ASSERT_NO_FATAL_FAILURE(BootWith([] { Returning(); }));
+    static_cast<FakeServerClock&>(runtime().services().serverClock()).SetReply({c.date, ""});
+    ASSERT_TRUE(ReachView(app::ui::kMenu));
+    Frames(2);
+    GameObject* lights = Flow().CurrentView()->gameObject().FindChild("Menu Lights");
+    ASSERT_NE(lights, nullptr);
+    EXPECT_EQ(lights->activeInHierarchy(), c.season);
+    if (!c.season) continue;
+    // The bulbs blink: lit and unlit in turn, a quarter of a second each.
+    UIImage* lit = lights->FindChild("Lit")->GetComponent<UIImage>();
+    bool changes = false;
+    const bool first = lit->enabled();
+    for (int i = 0; i < 4; ++i) {
+      Frames(15);
+      changes = changes || lit->enabled() != first;
+    }
+    EXPECT_TRUE(changes);
+  }
 }
 
 }  // namespace
