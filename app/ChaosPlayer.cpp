@@ -11,9 +11,11 @@
 #include "engine/Time.h"
 #include "engine/render/Camera.h"
 #include "engine/storage/PreferenceStore.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/UIButton.h"
 #include "engine/ui/UICanvas.h"
 #include "engine/ui/UIFlow.h"
+#include "engine/ui/UIInput.h"
 #include "game/balls/BallPool.h"
 #include "game/balls/MainBall.h"
 #include "game/balls/SplitBall.h"
@@ -29,7 +31,15 @@
 namespace zuno::app {
 namespace {
 
-// The buttons a finger could press now: on a shown view, not under a modal popup, enabled.
+// Another canvas over the button's middle (a tutorial's shade, an advert) takes the finger.
+bool Covered(const UICanvas& canvas, const UINode& n) {
+  const glm::vec2 centre = Apply2D(n.matrix, (n.box.min + n.box.max) * 0.5f);
+  const UIInput::Hit hit = UIInput::HitTest(canvas.CanvasToScreen(centre));
+  return hit && hit.canvas != &canvas;
+}
+
+// The buttons a finger could press now: on a shown view, not under a modal popup or another
+// canvas, enabled.
 std::vector<std::string> PressableButtons() {
   std::vector<std::string> ids;
   UIFlow* flow = UIFlow::Current();
@@ -40,7 +50,8 @@ std::vector<std::string> PressableButtons() {
   for (int i = static_cast<int>(nodes.size()) - 1; i >= 0; --i) {
     const UINode& n = nodes[static_cast<size_t>(i)];
     if (!n.input) continue;
-    if (n.button && n.button->IsInteractable() && n.object && n.object->activeInHierarchy() && !n.button->id.empty())
+    if (n.button && n.button->IsInteractable() && n.object && n.object->activeInHierarchy() && !n.button->id.empty() &&
+        !Covered(*canvas, n))
       ids.push_back(n.button->id);
     if (n.modal) break;
   }
