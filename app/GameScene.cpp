@@ -166,6 +166,7 @@ void BuildGameScene(Scene& scene) {
   desk.SFX_Spring = SoundBank::Spring();
   desk.SFX_StarPicked = SoundBank::Star();
   desk.SFX_StarBonus = SoundBank::StarBonus();
+  desk.SFX_Click = SoundBank::Click();
 
   GameObject& game = scene.CreateObject("GameHandler");
   auto& handler = game.AddComponent<GameHandler>();

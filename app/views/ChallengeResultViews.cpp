@@ -37,6 +37,7 @@ void BuildChallengeWin(ViewContext& c) {
   GameObject& v = view.gameObject();
   Veil(v, Color{0.02f, 0.03f, 0.08f, 0.8f});
   GameObject& panel = Panel(v, "Panel", {0.f, 0.f}, {470.f, 700.f}, pal::Panel);
+  Dialog(view, panel);
   labels.lbl_ChallengesWIN_Title = &Text(panel, "Title", kCentre, {0.f, -290.f}, {420.f, 48.f}, 32.f, pal::Muted, true);
   labels.lbl_ChallengesWIN_Completed =
       &Text(panel, "Completed", kCentre, {0.f, -226.f}, {420.f, 70.f}, 52.f, pal::Text, true);
@@ -96,6 +97,7 @@ void BuildChallengeGameOver(ViewContext& c) {
   GameObject& v = view.gameObject();
   Veil(v, Color{0.02f, 0.03f, 0.08f, 0.8f});
   GameObject& panel = Panel(v, "Panel", {0.f, 0.f}, {470.f, 640.f}, pal::Panel);
+  Dialog(view, panel);
   labels.lbl_ChallengesGO_Title = &Text(panel, "Title", kCentre, {0.f, -260.f}, {420.f, 48.f}, 32.f, pal::Muted, true);
   challenge.spineGameOver = &AddMascotGraphic(Node(v, "Zuno", kCentre, {0.f, -400.f}, {150.f, 150.f}));
   labels.lbl_ChallengesGO_Fail = &Text(panel, "Fail", kCentre, {0.f, -180.f}, {420.f, 100.f}, 72.f, pal::Red, true);
@@ -126,6 +128,7 @@ void RegisterOutOfTriesPopup(ViewContext& c) {
     auto& popup = root.AddComponent<UIPopup>(std::string(uiflow::kOutOfTriesPopup));
     Veil(root);
     GameObject& panel = Panel(root, "Panel", {0.f, 0.f}, {450.f, 520.f}, pal::Panel);
+    Dialog(popup, panel);
     auto& handler = root.AddComponent<NoMovesPopupHandler>();
     handler.lbl_title = &Text(panel, "Title", kCentre, {0.f, -190.f}, {400.f, 70.f}, 46.f, pal::Text, true);
     handler.lbl_description = &Text(panel, "Description", kCentre, {0.f, -96.f}, {400.f, 110.f}, 28.f, pal::Muted,

@@ -23,6 +23,7 @@ void BuildContinueOffer(ViewContext& c) {
   GameObject& v = view.gameObject();
   Veil(v);
   GameObject& panel = Panel(v, "Panel", {0.f, 0.f}, {460.f, 660.f}, pal::Panel);
+  Dialog(view, panel);
   labels.lbl_Continue_Title = &Text(panel, "Title", kCentre, {0.f, -258.f}, {420.f, 80.f}, 54.f, pal::Text, true);
   Box(panel, "Stock Pill", kCentre, {0.f, -176.f}, {190.f, 58.f}, Color{0.f, 0.f, 0.f, 0.3f}, 29.f);
   gui.lbl_starsContinue = &Text(panel, "Stock", kCentre, {0.f, -176.f}, {180.f, 58.f}, 32.f, pal::Text, true);

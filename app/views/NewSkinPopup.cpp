@@ -57,6 +57,7 @@ GameObject& MakeNewSkinPopup(Scene& scene) {
   auto& popup = root.AddComponent<UIPopup>(std::string(uiflow::kNewSkinPopup));
   Veil(root);
   GameObject& panel = Panel(root, "Panel", {0.f, -10.f}, {470.f, 660.f}, pal::Panel);
+  Dialog(popup, panel);
   // On the popup's root: a duplicate that removes itself takes the whole popup along.
   auto& handler = root.AddComponent<NewSkinPopupHandler>();
   handler.availableSkins.assign(kZunoSkinNames.begin(), kZunoSkinNames.end());

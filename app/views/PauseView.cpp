@@ -23,6 +23,7 @@ void BuildPause(ViewContext& c) {
   GameObject& v = view.gameObject();
   Veil(v);
   GameObject& panel = Panel(v, "Panel", {0.f, 0.f}, {450.f, 620.f}, pal::Panel);
+  Dialog(view, panel);
   labels.lbl_Pause_Title = &Text(panel, "Title", kCentre, {0.f, -240.f}, {400.f, 76.f}, 52.f, pal::Text, true);
   Box(panel, "Rule", kCentre, {0.f, -190.f}, {360.f, 3.f}, pal::PanelEdge);
   pause.lbl_checkpoint = &Text(panel, "Checkpoint", kCentre, {0.f, -138.f}, {400.f, 70.f}, 26.f, pal::Muted, false,

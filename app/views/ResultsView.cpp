@@ -26,6 +26,7 @@ void BuildResults(ViewContext& c) {
   GameObject& v = view.gameObject();
   Veil(v, Color{0.02f, 0.03f, 0.08f, 0.8f});
   GameObject& panel = Panel(v, "Panel", {0.f, -16.f}, {470.f, 800.f}, pal::Panel);
+  Dialog(view, panel);
   labels.lbl_GOver_Title = &Text(panel, "Title", kCentre, {0.f, -346.f}, {420.f, 48.f}, 32.f, pal::Muted, true);
   results.lbl_lastLevel = &Text(panel, "Last Level", kCentre, {0.f, -250.f}, {420.f, 142.f}, 120.f, pal::Text, true);
   Icon(panel, "Crown", art.crown, {0.f, -178.f}, 30.f, pal::Gold);

@@ -9,6 +9,7 @@
 #include "engine/ui/UIFlow.h"
 #include "engine/ui/UIGroup.h"
 #include "engine/ui/UIImage.h"
+#include "engine/ui/UIPopup.h"
 #include "engine/ui/UIView.h"
 #include "game/services/AdsHandler.h"
 
@@ -196,6 +197,12 @@ UIView& AddView(UIFlow& flow, GameObject& canvas, const char* id) {
   UIView& view = o.AddComponent<UIView>(id);
   flow.AddView(view);
   return view;
+}
+
+void Dialog(UIView& view, GameObject& panel) {
+  view.showAnimation = PopInAnimation();
+  view.hideAnimation = PopOutAnimation();
+  view.scaleTarget = &panel;
 }
 
 void Veil(GameObject& view, Color color) {

@@ -74,6 +74,9 @@ void FollowRewardedAdvert(const Button& b, std::function<bool()> offered = nullp
 
 // A view of the flow: an object over the whole canvas.
 UIView& AddView(UIFlow& flow, GameObject& canvas, const char* id);
+// Makes the view a dialog: `panel` pops in and out with the view's fade while the rest (its
+// veil) only fades.
+void Dialog(UIView& view, GameObject& panel);
 // The dark veil that takes every press over the world beneath an overlay view.
 void Veil(GameObject& view, Color color = uipalette::Veil);
 // The menus' full-screen gradient, which takes every press too.

@@ -31,8 +31,12 @@ class UIButton : public Component {
   SpritePtr pressedSprite;  // images only; nothing keeps the image's own sprite
   SpritePtr disabledSprite;
   std::string eventName;
+  float pressedScale = 0.94f;  // what it shrinks to while held, springing back on release; 1 keeps it still
 
   Notification<> onClick;
+  // Any button, the moment a press lands on it (a pointer press, or a press by id): the click
+  // sound listens here.
+  static inline Notification<> onAnyPressed;
 
   void SetInteractable(bool value) { interactable = value; }
   // Interactable, enabled and not under a UIGroup that switches input off.
@@ -51,7 +55,21 @@ class UIButton : public Component {
   // Trusted for the frame it was set in (looks applied later in that frame, after the pass).
   void SetLayoutContext(bool groupsInteractable, UIGraphic* firstGraphic);
 
+  // The press animation's scale now, which the layout puts on the button about its pivot.
+  float pressScale() const { return pressScale_; }
+  // Advances every button whose press animation runs by the frame's unscaled time (the
+  // canvases call it once a frame).
+  static void AdvancePresses();
+
+ protected:
+  // Interactable, and not in a view on its way out: a press that began before the view started
+  // to go does not click it.
+  bool CanClick() const;
+
  private:
+  void FollowPress(bool pressed);
+  float pressScale_ = 1.f;
+  float pressFrom_ = 1.f, pressTo_ = 1.f, pressT_ = 1.f;
   bool groupsInteractable_ = true;
   UIGraphic* firstGraphic_ = nullptr;
   long contextFrame_ = -1;

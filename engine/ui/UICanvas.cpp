@@ -90,6 +90,7 @@ void UICanvas::Update() { UIInput::DispatchClicks(); }
 void UICanvas::LateUpdate() {
   if (!UIInput::FirstCallThisFrame(UIInput::kAdvance)) return;
   UIView::AdvanceAll();
+  UIButton::AdvancePresses();
   UILabel::EndFrame();
 }
 
@@ -229,10 +230,15 @@ void UICanvas::Visit(GameObject& object, const Parent& parent) {
     node.alpha *= group->alpha;
     node.input = node.input && group->interactable;
   }
-  node.matrix = parent.matrix * LocalMatrix2D(object.transform(), slide, animScale);
-  const float det = glm::determinant(node.matrix);
+  const float press = parts.button ? parts.button->pressScale() : 1.f;
+  node.matrix = parent.matrix * LocalMatrix2D(object.transform(), slide, animScale * press);
+  // A held button is hit in the box it was pressed in, so that shrinking under the pointer
+  // never lets go of the press.
+  const glm::mat3 hit =
+      press == 1.f ? node.matrix : parent.matrix * LocalMatrix2D(object.transform(), slide, animScale);
+  const float det = glm::determinant(hit);
   const bool invertible = std::abs(det) > 1e-12f;
-  node.inverse = invertible ? glm::inverse(node.matrix) : glm::mat3(0.f);
+  node.inverse = invertible ? glm::inverse(hit) : glm::mat3(0.f);
   node.box = {-boxPivot * boxSize, (glm::vec2(1.f) - boxPivot) * boxSize};
   if (rt) rt->SetCanvasMatrix(node.matrix);
 

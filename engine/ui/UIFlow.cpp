@@ -236,6 +236,7 @@ bool UIFlow::PressButton(std::string_view id) {
     if (!n.input) continue;
     if (n.button && n.button->id == id) {
       if (!n.button->IsInteractable()) return false;
+      UIButton::onAnyPressed.Raise();
       n.button->Click();
       return true;
     }

@@ -146,7 +146,10 @@ void UIInput::Process() {
     g_pressCanvas = hit.canvas;
     if (hit) {
       UIButton* button = ButtonOf(hit);
-      if (button && button->IsInteractable()) pressed_ = button;
+      if (button && button->IsInteractable()) {
+        pressed_ = button;
+        UIButton::onAnyPressed.Raise();
+      }
       const auto& nodes = hit.canvas->nodes();
       for (int i = hit.node; i >= 0 && scrollCount_ < 8; i = nodes[static_cast<size_t>(i)].parent) {
         const UINode& n = nodes[static_cast<size_t>(i)];

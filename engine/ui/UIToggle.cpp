@@ -13,7 +13,7 @@ void UIToggle::SetIsOn(bool on, bool notify) {
 }
 
 void UIToggle::Click() {
-  if (!IsInteractable()) return;
+  if (!CanClick()) return;
   SetIsOn(!isOn_);
   UIButton::Click();
 }

@@ -15,6 +15,26 @@ std::vector<UIView*>& Animating() {
 
 constexpr float kDoneEpsilon = 1e-4f;
 
+// The back constant of an ease-out-back curve whose peak passes 1 by `fraction` of its range:
+// the peak is 1 + 4s^3 / (27 (s + 1)^2), which grows with s.
+float BackConstantFor(float fraction) {
+  float lo = 0.f, hi = 64.f;
+  for (int i = 0; i < 40; ++i) {
+    const float s = 0.5f * (lo + hi);
+    const float peak = 4.f * s * s * s / (27.f * (s + 1.f) * (s + 1.f));
+    (peak < fraction ? lo : hi) = s;
+  }
+  return 0.5f * (lo + hi);
+}
+
+float ShowScale(const UIViewAnimation& a, float t) {
+  const float range = 1.f - a.scale;
+  if (a.overshoot <= 0.f || range <= 0.f) return a.scale + range * EaseValue(a.ease, t);
+  const float s = BackConstantFor(a.overshoot / range);
+  const float x = t - 1.f;
+  return a.scale + range * (1.f + (s + 1.f) * x * x * x + s * x * x);
+}
+
 }  // namespace
 
 UIView::~UIView() {
@@ -68,6 +88,7 @@ void UIView::Show(bool instant) {
   const float from = s == State::Hiding ? 1.f - t_ : 0.f;
   t_ = from;
   state_ = State::Showing;
+  ApplyTargetScale();
   gameObject().SetActive(true);
   onShowStarted.Raise();
   if (state_ != State::Showing) return;  // a receiver changed its mind
@@ -94,6 +115,7 @@ void UIView::Hide(bool instant) {
   const float from = s == State::Showing ? 1.f - t_ : 0.f;
   t_ = from;
   state_ = State::Hiding;
+  ApplyTargetScale();
   if (flow_) flow_->OnViewHiding(*this);
   onHideStarted.Raise();
   if (state_ != State::Hiding) return;
@@ -111,6 +133,7 @@ void UIView::FinishShow() {
   const float from = t_;
   t_ = 1.f;
   state_ = State::Shown;
+  ApplyTargetScale();
   FireEvents(showEvents_, from, 1.f);
   if (state_ != State::Shown) return;
   onShown.Raise();
@@ -122,6 +145,7 @@ void UIView::FinishHide() {
   const float from = t_;
   t_ = 1.f;
   state_ = State::Hidden;
+  ApplyTargetScale();
   FireEvents(hideEvents_, from, 1.f);
   if (state_ != State::Hidden) return;
   gameObject().SetActive(false);
@@ -148,6 +172,7 @@ void UIView::Advance(float dt) {
       FinishHide();
     return;
   }
+  ApplyTargetScale();
   FireEvents(showing ? showEvents_ : hideEvents_, from, to);
 }
 
@@ -174,11 +199,17 @@ glm::vec2 UIView::animationSlide() const {
   return {0.f, 0.f};
 }
 
-float UIView::animationScale() const {
-  if (state_ == State::Showing) {
-    const float e = EaseValue(showAnimation.ease, t_);
-    return showAnimation.scale + (1.f - showAnimation.scale) * e;
-  }
+float UIView::animationScale() const { return scaleTarget ? 1.f : animationScaleNow(); }
+
+void UIView::ApplyTargetScale() {
+  if (!scaleTarget) return;
+  const float s = animationScaleNow();
+  Transform& t = scaleTarget->transform();
+  if (t.localScale() != glm::vec3(s, s, 1.f)) t.SetLocalScale({s, s, 1.f});
+}
+
+float UIView::animationScaleNow() const {
+  if (state_ == State::Showing) return ShowScale(showAnimation, t_);
   if (state_ == State::Hiding) {
     const float e = EaseValue(hideAnimation.ease, t_);
     return 1.f + (hideAnimation.scale - 1.f) * e;

@@ -20,7 +20,8 @@ struct UIViewAnimation {
   bool fade = true;           // from (or to) transparent
   glm::vec2 slide{0.f, 0.f};  // offset in canvas sizes: (0, 1) is one screen below
   float scale = 1.f;          // from (or to) this scale about the view's pivot
-  Ease ease = Ease::OutQuad;
+  Ease ease = Ease::OutQuad;  // of the fade and the slide; the scale too unless it overshoots
+  float overshoot = 0.f;      // a show's scale passes 1 by this much before it settles (ease-out-back)
 };
 
 // A screen of the UI: the root of an object tree under a canvas. Hidden views are inactive
@@ -37,6 +38,9 @@ class UIView : public Component {
   std::string id;
   UIViewAnimation showAnimation{};
   UIViewAnimation hideAnimation{0.2f, true, {0.f, 0.f}, 1.f, Ease::InQuad};
+  // When set, this object below the view grows and shrinks in its place (a dialog's panel, so
+  // that the veil around it stays still): its Transform scale carries the animation's scale.
+  GameObject* scaleTarget = nullptr;
 
   Notification<> onShowStarted;  // it begins to show (its object is active again)
   Notification<> onShown;        // its show animation has ended
@@ -63,7 +67,8 @@ class UIView : public Component {
   // The look of the animation now, applied by the canvas on top of the view's own Transform.
   float animationAlpha() const;
   glm::vec2 animationSlide() const;  // in canvas sizes
-  float animationScale() const;
+  float animationScale() const;      // on the view's root: 1 while a scaleTarget carries it
+  float animationScaleNow() const;   // the animation's scale, wherever it is applied
 
   UIFlow* flow() const { return flow_; }
 
@@ -88,6 +93,7 @@ class UIView : public Component {
   static void FireEvents(const std::vector<TimedEvent>& events, float from, float to);
   void StartAnimating();
   void StopAnimating();
+  void ApplyTargetScale();
   void SetFlow(UIFlow* flow) { flow_ = flow; }
 
   State state_ = State::Hidden;

@@ -5,6 +5,7 @@
 #include "engine/Log.h"
 #include "engine/audio/AudioMixer.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/ui/UIButton.h"
 #include "game/save/PlayerPrefsManager.h"
 
 namespace zuno {
@@ -23,6 +24,10 @@ void SFX_Handler::Start() {
   SetMasterVolume(IsAudioEnabled() ? kVolumeOn : kVolumeOff);
   AudioClipQueue.clear();
   if (IsAudioEnabled() && musicSource) musicSource->Play();
+}
+
+void SFX_Handler::OnEnable() {
+  WhileEnabled(UIButton::onAnyPressed.Listen([this] { PlayClickSFX(); }));
 }
 
 void SFX_Handler::Update() {
@@ -77,6 +82,10 @@ void SFX_Handler::PlaySpringSFX() {
   if (!IsAudioEnabled() || !AudioClipQueue.empty() || !audioSource) return;
   audioSource->SetClip(SFX_Spring);
   audioSource->Play();
+}
+
+void SFX_Handler::PlayClickSFX() {
+  if (IsAudioEnabled() && audioSource && SFX_Click) audioSource->PlayOneShot(SFX_Click);
 }
 
 void SFX_Handler::SetMasterVolume(float decibels) {

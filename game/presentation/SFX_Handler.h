@@ -36,12 +36,14 @@ class SFX_Handler : public Component, public PlainInstance<SFX_Handler> {
   AudioClipPtr SFX_Spring;
   AudioClipPtr SFX_StarPicked;
   AudioClipPtr SFX_StarBonus;
+  AudioClipPtr SFX_Click;  // any button pressed
 
   // Waiting effects, oldest first.
   std::deque<AudioClipPtr> AudioClipQueue;
 
   void Awake() override;
   void Start() override;
+  void OnEnable() override;
   void Update() override;
   void OnDestroy() override;
 
@@ -63,6 +65,8 @@ class SFX_Handler : public Component, public PlainInstance<SFX_Handler> {
   void PlaySplitSFX();
   // At once as the effect source's own clip, so a new spring restarts it.
   void PlaySpringSFX();
+  // At once, whatever waits in the queue: the press of any button.
+  void PlayClickSFX();
 
   bool IsAudioEnabled() const;
   // Flips the stored preference and the mixer's "masterVolume" (logged before and after).

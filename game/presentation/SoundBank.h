@@ -32,7 +32,8 @@ class SoundBank {
     Cheer,        // a crowd swell with a bright chord
     Win,          // a major fanfare
     Fail,         // a falling minor motif
-    Music,        // eight bars in C major that loop seamlessly
+    Click,        // a button pressed: a short dry tick
+    Music,        // a minute in C major (A, B, A') that loops seamlessly
     Count
   };
   static constexpr size_t kCount = static_cast<size_t>(Id::Count);
@@ -62,6 +63,7 @@ class SoundBank {
   static const AudioClipPtr& Cheer() { return Get(Id::Cheer); }
   static const AudioClipPtr& Win() { return Get(Id::Win); }
   static const AudioClipPtr& Fail() { return Get(Id::Fail); }
+  static const AudioClipPtr& Click() { return Get(Id::Click); }
   static const AudioClipPtr& Music() { return Get(Id::Music); }
 };
 

@@ -1,9 +1,11 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <glm/geometric.hpp>
 #include <map>
 #include <memory>
 #include <string>
@@ -651,6 +653,213 @@ TEST_F(UiTest, TogglesFlipAndSwapTheirImage) {
   toggle.SetIsOn(true, false);
   EXPECT_EQ(image.sprite, toggle.onSprite);
   EXPECT_EQ(values, (std::vector<bool>{false}));
+}
+
+// --- dialogs and presses ----------------------------------------------------------------------
+
+// A dialog as the game builds one: a veil over the screen and a panel with a button, the panel
+// popping in and out in the view's place.
+class UiDialog : public UiTest {
+ protected:
+  void SetUp() override {
+    UiTest::SetUp();
+    View("Game");
+    dialog = &View("Pause");
+    Widget(dialog->gameObject(), "veil", {0.f, 0.f}, {540.f, 1170.f}).gameObject().AddComponent<UIImage>();
+    panel = &Widget(dialog->gameObject(), "panel", {70.f, 300.f}, {400.f, 500.f}).gameObject();
+    resume = &Button(*panel, "btn_resume", {100.f, 300.f}, {200.f, 100.f});
+    dialog->showAnimation = PopInAnimation();
+    dialog->hideAnimation = PopOutAnimation();
+    dialog->scaleTarget = panel;
+    flow->SetStartView("Game");
+    flow->AddTransition("Game", "OnPause", "Pause");
+    flow->AddTransition("Pause", "OnResume", "Game");
+    clicks = Clicks(*resume);
+    opened = std::make_shared<std::vector<std::string>>();
+    flow->onOpened.Subscribe([o = opened](const std::string& id) { o->push_back(id); });
+    Frames(1);
+  }
+  float PanelScale() const { return panel->transform().localScale().x; }
+  // The widget's scale on the canvas as the last layout drew it.
+  float DrawnScale(const GameObject& o) const {
+    for (const UINode& n : canvas->nodes())
+      if (n.object == &o) return glm::length(glm::vec2(n.matrix[0][0], n.matrix[0][1]));
+    return -1.f;
+  }
+  UIView* dialog = nullptr;
+  GameObject* panel = nullptr;
+  UIButton* resume = nullptr;
+  int clicks = -1;
+  std::shared_ptr<std::vector<std::string>> opened;
+  const glm::vec2 onResume{270.f, 650.f};
+};
+
+TEST_F(UiDialog, PopsInWithAnOvershootAndRestsOpaqueAtFullSizeWhenOpened) {
+  opened->clear();
+  flow->RaiseEvent("OnPause");
+  ASSERT_EQ(dialog->state(), UIView::State::Showing);
+  EXPECT_NEAR(PanelScale(), 0.85f, 1e-3f);
+  EXPECT_NEAR(dialog->animationAlpha(), 0.f, 1e-3f);
+  float peak = 0.f, lastAlpha = 0.f;
+  int frames = 0;
+  while (dialog->state() == UIView::State::Showing && frames < 60) {
+    Frames(1);
+    ++frames;
+    peak = std::max(peak, PanelScale());
+    EXPECT_EQ(dialog->animationScale(), 1.f) << "the veil stays put; only the panel grows";
+    EXPECT_GE(dialog->animationAlpha(), lastAlpha) << "the fade only rises";
+    lastAlpha = dialog->animationAlpha();
+  }
+  EXPECT_EQ(frames, 14) << "0.22 s at 60 frames a second";
+  EXPECT_NEAR(peak, 1.05f, 0.006f) << "past full size on the way";
+  EXPECT_EQ(PanelScale(), 1.f);
+  EXPECT_EQ(dialog->animationAlpha(), 1.f);
+  EXPECT_EQ(*opened, (std::vector<std::string>{"Pause"})) << "opened, where shots are taken, only once at rest";
+  Frames(1);
+  EXPECT_NEAR(DrawnScale(*panel), 1.f, 1e-5f);
+  EXPECT_NEAR(DrawnScale(dialog->gameObject()), 1.f, 1e-5f);
+
+  // Out: it shrinks and fades, and is gone in 0.15 s with the panel back at rest.
+  flow->RaiseEvent("OnResume");
+  Frames(4);
+  ASSERT_EQ(dialog->state(), UIView::State::Hiding);
+  EXPECT_LT(PanelScale(), 1.f);
+  EXPECT_GT(PanelScale(), 0.9f);
+  EXPECT_LT(dialog->animationAlpha(), 1.f);
+  Frames(5);
+  EXPECT_EQ(dialog->state(), UIView::State::Hidden);
+  EXPECT_FALSE(dialog->gameObject().activeSelf());
+  EXPECT_EQ(PanelScale(), 1.f);
+}
+
+TEST_F(UiDialog, ADialogReopenedOrClosedMidAnimationEndsWhereItWasLastSent) {
+  struct Case {
+    const char* name;
+    int firstFrames;   // into the pop-in before the turn
+    int secondFrames;  // into the way out before it is sent back in
+    UIView::State end;
+  };
+  for (const Case c : {Case{"closed while popping in", 6, 0, UIView::State::Hidden},
+                       Case{"reopened while closing", 20, 4, UIView::State::Shown},
+                       Case{"closed and reopened in one frame", 20, 0, UIView::State::Shown}}) {
+    SCOPED_TRACE(c.name);
+    flow->ShowView("Game", true);
+    Frames(1);
+    opened->clear();
+    flow->RaiseEvent("OnPause");
+    Frames(c.firstFrames);
+    flow->RaiseEvent("OnResume");
+    if (c.end == UIView::State::Shown) {
+      Frames(c.secondFrames);
+      flow->RaiseEvent("OnPause");
+    }
+    Seconds(0.5f);
+    EXPECT_EQ(dialog->state(), c.end);
+    EXPECT_EQ(PanelScale(), 1.f);
+    EXPECT_EQ(dialog->animationAlpha(), 1.f);
+    EXPECT_EQ(dialog->gameObject().activeSelf(), c.end == UIView::State::Shown);
+    if (c.end == UIView::State::Shown) {
+      EXPECT_EQ(opened->back(), "Pause");
+    }
+  }
+}
+
+TEST_F(UiDialog, AClosingDialogTakesNoInputNotEvenFromAPressThatBeganBefore) {
+  flow->RaiseEvent("OnPause");
+  Seconds(0.5f);
+  ASSERT_EQ(dialog->state(), UIView::State::Shown);
+  Down(onResume);
+  ASSERT_TRUE(resume->isPressed());
+  flow->RaiseEvent("OnResume");  // closed from elsewhere (a key) while the finger is down
+  Frames(1);
+  EXPECT_FALSE(resume->isPressed());
+  Up(onResume);
+  EXPECT_EQ(Count(clicks), 0);
+  EXPECT_FALSE(flow->PressButton("btn_resume")) << "nor by id";
+  resume->Click();
+  EXPECT_EQ(Count(clicks), 0) << "nor by a direct call";
+  Seconds(0.5f);
+
+  // Open again it takes them all.
+  flow->RaiseEvent("OnPause");
+  Seconds(0.5f);
+  Down(onResume);
+  Up(onResume);
+  EXPECT_TRUE(flow->PressButton("btn_resume"));
+  EXPECT_EQ(Count(clicks), 2);
+}
+
+TEST_F(UiDialog, PopupsFromTheFlowPopInAndOutTheSameWay) {
+  flow->RegisterPopup("New Skin Popup", [](Scene& sc) -> GameObject& {
+    GameObject& root = sc.CreateInactiveObject("New Skin Popup");
+    root.AddComponent<RectTransform>().Stretch();
+    return root;
+  });
+  UIPopup* popup = flow->GetPopup("New Skin Popup");
+  ASSERT_NE(popup, nullptr);
+  flow->ShowPopup(popup);
+  EXPECT_NEAR(popup->animationScale(), 0.85f, 1e-3f) << "without a panel the whole popup grows";
+  float peak = 0.f;
+  for (int i = 0; i < 13; ++i) {
+    Frames(1);
+    peak = std::max(peak, popup->animationScale());
+  }
+  EXPECT_GT(peak, 1.04f);
+  Frames(1);
+  EXPECT_EQ(popup->state(), UIView::State::Shown);
+  EXPECT_EQ(popup->animationScale(), 1.f);
+  bool hidden = false;
+  popup->onHidden.Subscribe([&hidden] { hidden = true; });
+  popup->Close();
+  EXPECT_EQ(flow->TopPopup(), nullptr) << "a closing popup is no longer the one on top";
+  Frames(8);
+  EXPECT_FALSE(hidden);
+  Frames(1);
+  EXPECT_TRUE(hidden) << "gone after 0.15 s";
+}
+
+TEST_F(UiTest, AHeldButtonShrinksKeepsItsPressAtItsEdgeAndSpringsBack) {
+  UIView& hud = View("Hud");
+  flow->SetStartView("Hud");
+  UIButton& b = Button(hud.gameObject(), "btn", {100.f, 100.f}, {200.f, 100.f});
+  UIButton& still = Button(hud.gameObject(), "btn_still", {100.f, 400.f}, {200.f, 100.f});
+  still.pressedScale = 1.f;
+  const int clicks = Clicks(b);
+  int presses = 0;
+  auto counting = UIButton::onAnyPressed.Listen([&presses] { ++presses; });
+  Frames(1);
+  // Just inside the corner: outside the button once it has shrunk to 0.94.
+  const glm::vec2 corner{102.f, 102.f};
+  Down(corner);
+  EXPECT_EQ(presses, 1);
+  Frames(6);
+  EXPECT_NEAR(b.pressScale(), 0.94f, 1e-4f);
+  for (const UINode& n : canvas->nodes())
+    if (n.object == &b.gameObject()) {
+      EXPECT_NEAR(n.matrix[0][0], 0.94f, 1e-4f) << "drawn shrunk";
+    }
+  EXPECT_TRUE(b.isPressed()) << "the shrunk button still holds the press at its edge";
+  EXPECT_TRUE(UIInput::IsPointerOverUI(corner));
+  Up(corner);
+  EXPECT_EQ(Count(clicks), 1);
+  float peak = 0.f;
+  for (int i = 0; i < 20; ++i) {
+    Frames(1);
+    peak = std::max(peak, b.pressScale());
+  }
+  EXPECT_GT(peak, 1.f) << "it springs a little past its size";
+  EXPECT_LT(peak, 1.03f);
+  EXPECT_EQ(b.pressScale(), 1.f) << "and rests at it";
+
+  // A press by id sounds like one too; a button that keeps still does.
+  EXPECT_TRUE(flow->PressButton("btn"));
+  EXPECT_EQ(presses, 2);
+  Down({200.f, 450.f});
+  Frames(3);
+  EXPECT_TRUE(still.isPressed());
+  EXPECT_EQ(still.pressScale(), 1.f);
+  Up({200.f, 450.f});
+  EXPECT_EQ(presses, 3);
 }
 
 // --- layout -------------------------------------------------------------------------------------

@@ -8,12 +8,19 @@
 #include <string>
 #include <vector>
 
+#include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioDevice.h"
 #include "engine/audio/AudioMixer.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/storage/PreferenceStore.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/UIButton.h"
+#include "engine/ui/UICanvas.h"
+#include "engine/ui/UIFlow.h"
+#include "engine/ui/UIImage.h"
+#include "engine/ui/UIView.h"
 #include "game/presentation/SFX.h"
 #include "game/presentation/SFXClip.h"
 #include "game/presentation/SFXHandler.h"
@@ -78,6 +85,7 @@ class SoundDesk : public AudioGameTest {
     desk->SFX_Spring = Clip("spring");
     desk->SFX_StarPicked = Clip("star");
     desk->SFX_StarBonus = Clip("starBonus");
+    desk->SFX_Click = Clip("click", 0.05f);
     o.SetActive(true);
     Frames(1);
   }
@@ -113,6 +121,41 @@ TEST_F(SoundDesk, RegistersWhenItWakesAndStartsFromThePreference) {
   EXPECT_EQ(MasterVolume(), -80.f);
   EXPECT_FALSE(music->isPlaying());
   EXPECT_FALSE(desk->IsAudioEnabled());
+}
+
+TEST_F(SoundDesk, APressedButtonClicksAtOnceWhileSoundIsOnAndNeverWhileOff) {
+  Screen::SetSize(540, 1170);
+  GameObject& ui = scene().CreateObject("UI");
+  ui.AddComponent<UICanvas>();
+  UIFlow& flow = ui.AddComponent<UIFlow>();
+  GameObject& hud = scene().CreateObject("Hud", &ui);
+  hud.AddComponent<RectTransform>().Stretch();
+  flow.AddView(hud.AddComponent<UIView>("Hud"));
+  flow.SetStartView("Hud");
+  GameObject& b = scene().CreateObject("btn_pause", &hud);
+  b.AddComponent<RectTransform>().Place({0.f, 0.f}, {100.f, 100.f}, {200.f, 100.f}, {0.f, 0.f});
+  b.AddComponent<UIImage>();
+  b.AddComponent<UIButton>("btn_pause");
+  for (const bool on : {true, false}) {
+    SCOPED_TRACE(on ? "sound on" : "sound off");
+    Build(on);
+    desk->PlayCheckpointSFX();  // a busy queue does not hold a click back
+    Input::PointerDown({200.f, 150.f});
+    Frames(1);
+    const auto clicks = [this] {
+      const Names now = Playing();
+      return std::count(now.begin(), now.end(), "click");
+    };
+    EXPECT_EQ(clicks(), on ? 1 : 0) << "on the press, before the release";
+    Input::PointerUp({200.f, 150.f});
+    Frames(1);
+    EXPECT_EQ(clicks(), on ? 1 : 0) << "one click a press";
+    EXPECT_TRUE(flow.PressButton("btn_pause"));
+    EXPECT_EQ(clicks(), on ? 2 : 0) << "a press by id too";
+    // The next desk is the only one that hears the presses: this one's listening ends with it.
+    GameObject::Destroy(&desk->gameObject());
+    Frames(1);
+  }
 }
 
 TEST_F(SoundDesk, QueuedSoundsStartOnePerFrameInOrder) {
@@ -501,7 +544,7 @@ TEST(SoundBank, EverySoundIsCleanAndTheMusicLoopsWithoutASeam) {
     EXPECT_GT(peak, 0.2f) << "audible";
     EXPECT_LE(peak, 0.5f) << "moderate, with headroom for overlapping sounds";
     if (id == SoundBank::Id::Music) {
-      EXPECT_GE(clip->length(), 8.f);
+      EXPECT_GE(clip->length(), 60.f) << "a minute before it comes round again";
       EXPECT_LE(std::abs(d.back() - d.front()), step) << "the jump from the end to the start is like any step inside";
     } else {
       EXPECT_LT(std::abs(d.front()), 1e-3f) << "no click at the start";
