@@ -17,7 +17,18 @@ class SpriteRenderer : public Renderer {
   bool flipX = false;
   bool flipY = false;
 
+  // A white flash over the sprite that fades out over `seconds` of game time (eased: it falls
+  // fast, then tails off), `strength` its opacity at the start. A new flash restarts it.
+  void Flash(float seconds, float strength = 0.8f);
+  // The flash's opacity now; 0 when none is running.
+  float flashAmount() const;
+
   void Draw(RenderContext& context) override;
+
+ private:
+  double flashStart_ = 0.0;
+  float flashSeconds_ = 0.f;
+  float flashStrength_ = 0.f;
 };
 
 // Draws one shape in local units, tinted by color(): the quick way to a line or a dot.

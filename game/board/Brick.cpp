@@ -9,6 +9,7 @@
 #include "engine/tween/TweenManager.h"
 #include "game/board/LevelBuilder.h"
 #include "game/board/LevelSquare.h"
+#include "game/presentation/BrickLook.h"
 #include "game/presentation/SFX_Handler.h"
 
 namespace zuno {
@@ -78,7 +79,7 @@ void Brick::UpdateHitPoints() {
 }
 
 void Brick::SetBrickColor() {
-  const Color c = ColorForHitPoints(hitPoints);
+  const Color c = BrickLook::Face(ColorForHitPoints(hitPoints), hitPoints);
   if (spriteRenderer) spriteRenderer->SetColor(c);
   // Dark digits on the light colours, white on the dark ones.
   const float luminance = 0.299f * c.r + 0.587f * std::max(0.f, c.g) + 0.114f * c.b;
@@ -102,6 +103,7 @@ void Brick::PlayHitAnimation() {
   if (!parent) return;
   punchTween_.Kill();
   m_rendererTransform->SetLocalScale(m_initialScale);
+  if (spriteRenderer) spriteRenderer->Flash(BrickLook::kHitFlashSeconds);
   // The callback captures only `this`: it fits the callback's own storage, so a hit allocates nothing.
   punchTween_ = Tweens::Scale(*m_rendererTransform, parent->BrickPunchScale(), 0.05f).OnComplete([this] {
     punchTween_ = Tweens::Scale(*m_rendererTransform, m_initialScale, 0.05f);

@@ -261,6 +261,45 @@ TEST_F(RenderTest, SpritesStayUprightInScreenSpace) {
   EXPECT_TRUE(Near(PixelOf(frame.get(), 150, 310), kBackground));
 }
 
+TEST_F(RenderTest, AFlashWhitensTheSpriteAndFadesBackToItsColour) {
+  // A face over a darker lip, as a brick is drawn: the flash follows both parts.
+  const SpritePtr brick = MakeSprite(
+      {Shape::Rect({0.f, 0.f}, {1.f, 1.f}, Color{0.5f, 0.5f, 0.5f, 1.f}), Shape::Rect({0.f, 0.25f}, {1.f, 0.5f})});
+  const Color orange{1.f, 0.5f, 0.f, 1.f};
+  auto& r = Add<SpriteRenderer>({0.f, 0.f}, brick, glm::vec2(2.f, 2.f));
+  r.SetColor(orange);
+  auto face = [&] { return AtWorld(Draw().get(), {0.f, 0.5f}); };
+  auto lip = [&] { return AtWorld(Draw().get(), {0.f, -0.5f}); };
+  const Rgba faceBefore = face(), lipBefore = lip();
+  EXPECT_TRUE(Near(faceBefore, orange)) << Describe(faceBefore);
+
+  r.Flash(0.1f, 0.8f);
+  const Rgba faceLit = face(), lipLit = lip();
+  EXPECT_GE(faceLit.g, 0.5f * 255 + 0.7f * 0.5f * 255) << Describe(faceLit);  // most of the way to white
+  EXPECT_GE(faceLit.b, 180) << Describe(faceLit);
+  EXPECT_GT(lipLit.g, lipBefore.g + 40) << Describe(lipLit);  // towards its own grey
+  EXPECT_TRUE(Near(AtWorld(Draw().get(), {0.f, 1.2f}), kBackground)) << "the flash stays inside the sprite";
+
+  Frames(3);  // 0.05 s: fading, eased out
+  const Rgba faceHalf = face();
+  EXPECT_LT(faceHalf.b, faceLit.b - 40) << Describe(faceHalf);
+  EXPECT_GT(faceHalf.b, 10) << Describe(faceHalf);
+  EXPECT_LT(faceHalf.b, 0.8f * 0.5f * 255) << "eased: past half-faded at half time";
+
+  Frames(4);  // past 0.1 s: the colour as it was, and it stays
+  EXPECT_EQ(r.flashAmount(), 0.f);
+  EXPECT_TRUE(Near(face(), orange, 1)) << Describe(face());
+  EXPECT_TRUE(Near(lip(), Color{0.5f, 0.25f, 0.f, 1.f}, 2)) << Describe(lip());
+
+  // A new flash starts over; a faded sprite flashes faded.
+  r.Flash(0.1f);
+  Frames(3);
+  r.Flash(0.1f);
+  EXPECT_FLOAT_EQ(r.flashAmount(), 0.8f);
+  r.SetAlpha(0.f);
+  EXPECT_TRUE(Near(face(), kBackground, 1));
+}
+
 // --- camera ------------------------------------------------------------------------------------
 
 TEST_F(RenderTest, CameraMapsScreenAndWorldBothWays) {
