@@ -1,6 +1,7 @@
 #include "engine/render/RenderContext.h"
 
 #include <SDL2/SDL.h>
+#include <SDL2/SDL_ttf.h>
 
 #include <algorithm>
 #include <cmath>
@@ -18,6 +19,17 @@ constexpr float kPi = std::numbers::pi_v<float>;
 // Circles are split so that no chord strays more than this many output pixels from the arc.
 constexpr float kArcTolerance = 0.3f;
 constexpr size_t kMaxBatchVertices = 60000;
+
+// The code point at `i`, moving `i` past it.
+uint32_t NextCodepoint(std::string_view text, size_t& i) {
+  const auto b = static_cast<unsigned char>(text[i]);
+  const int len = b < 0x80 ? 1 : (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xE ? 3 : (b >> 3) == 0x1E ? 4 : 1;
+  uint32_t cp = len == 1 ? b : b & (0xFFu >> (len + 1));
+  for (int n = 1; n < len && i + static_cast<size_t>(n) < text.size(); ++n)
+    cp = (cp << 6) | (static_cast<unsigned char>(text[i + static_cast<size_t>(n)]) & 0x3Fu);
+  i += static_cast<size_t>(len);
+  return cp;
+}
 
 SDL_Color ToSdl(const Color& c) { return SDL_Color{c.R8(), c.G8(), c.B8(), c.A8()}; }
 
@@ -470,10 +482,24 @@ Rect2 RenderContext::LayoutText(std::string_view text, glm::vec2 anchor, float f
   const float k = fontSize / static_cast<float>(basePx);  // current units per layout pixel
   const int boxPx = options.boxWidth > 0.f ? static_cast<int>(std::lround(options.boxWidth / k)) : 0;
   TextEngine& engine = device_.text();
-  TextLayout& layout = engine.Layout(text, basePx, options.richText, options.bold, boxPx);
 
-  const float W = boxPx > 0 ? static_cast<float>(boxPx) : layout.width;
-  const float H = layout.height;
+  // One line of one style needs no layout: its width is its glyphs' advances.
+  const bool plain = TextEngine::IsPlain(text, options.richText, boxPx);
+  TextLayout* layout = nullptr;
+  float W = 0.f, H = 0.f, plainH = 0.f;
+  FontFace plainFace = FontFace::Regular;
+  if (plain) {
+    plainFace = engine.FaceFor(options.bold, text, basePx);
+    TTF_Font* font = engine.Font(plainFace, basePx);
+    if (!font) return bounds;
+    W = engine.RunWidth(plainFace, basePx, text);
+    H = static_cast<float>(std::max(TTF_FontLineSkip(font), TTF_FontAscent(font) - TTF_FontDescent(font)));
+    plainH = static_cast<float>(TTF_FontHeight(font));
+  } else {
+    layout = &engine.Layout(text, basePx, options.richText, options.bold, boxPx);
+    W = boxPx > 0 ? static_cast<float>(boxPx) : layout->width;
+    H = layout->height;
+  }
   float ax = 0.f;
   if (boxPx > 0 || options.alignment == TextAlignment::Center)
     ax = W * 0.5f;
@@ -489,9 +515,67 @@ Rect2 RenderContext::LayoutText(std::string_view text, glm::vec2 anchor, float f
   bounds.max = glm::max(c0, c1);
   if (!draw || color.a <= 0.f) return bounds;
 
+  // Layout pixels to output pixels: upright text goes glyph by glyph from the atlas; turned
+  // text from a picture of its own, made at the turn.
+  const float ps = device_.pixelScale();
+  const float linear[4] = {ps * full_[0][0] * k, ps * full_[1][0] * k * down, ps * full_[0][1] * k,
+                           ps * full_[1][1] * k * down};
+  const bool upright = std::abs(linear[1]) + std::abs(linear[2]) <= 1e-3f * (std::abs(linear[0]) + std::abs(linear[3])) &&
+                       linear[0] > 0.f && linear[3] > 0.f;
+  auto drawRun = [&](std::string_view run, FontFace face, int px, float x, float y, float w, float h, const Color& pc) {
+    const SDL_Color sc = ToSdl(pc);
+    if (!upright) {
+      const TurnedRun* turned = engine.Turned(face, px, run, w, h, linear);
+      if (!turned) return;
+      const glm::vec2 centre = Apply(full_, toCurrent(x + w * 0.5f, y + h * 0.5f)) * ps;
+      // Pixel for pixel: the picture's corner on an output pixel.
+      const glm::vec2 tl = glm::round(centre - glm::vec2(turned->centreX, turned->centreY)) / ps;
+      const glm::vec2 br = tl + glm::vec2(static_cast<float>(turned->w), static_cast<float>(turned->h)) / ps;
+      UseTexture(turned->texture);
+      Reserve(4);
+      const int v0 = Vertex(tl, sc, {0.f, 0.f});
+      const int v1 = Vertex({br.x, tl.y}, sc, {1.f, 0.f});
+      const int v2 = Vertex(br, sc, {1.f, 1.f});
+      const int v3 = Vertex({tl.x, br.y}, sc, {0.f, 1.f});
+      Triangle(v0, v1, v2);
+      Triangle(v0, v2, v3);
+      return;
+    }
+    TTF_Font* font = engine.Font(face, px);
+    if (!font) return;
+    const glm::vec2 page = glm::vec2(engine.PageSize());
+    int pen = 0;
+    uint32_t prev = 0;
+    for (size_t i = 0; i < run.size();) {
+      const uint32_t cp = NextCodepoint(run, i);
+      if (prev) pen += TTF_GetFontKerningSizeGlyphs32(font, prev, cp);
+      prev = cp;
+      const Glyph& g = engine.GlyphOf(face, px, cp, true);
+      const float gx = x + static_cast<float>(pen + g.offsetX);
+      pen += g.advance;
+      SDL_Texture* tex = engine.PageTexture(g.page);
+      if (!tex) continue;
+      UseTexture(tex);
+      Reserve(4);
+      const float x0 = gx, x1 = gx + static_cast<float>(g.w), y0 = y, y1 = y + static_cast<float>(g.h);
+      const glm::vec2 uv0 = glm::vec2(static_cast<float>(g.x), static_cast<float>(g.y)) / page;
+      const glm::vec2 uv1 = glm::vec2(static_cast<float>(g.x + g.w), static_cast<float>(g.y + g.h)) / page;
+      const int v0 = Vertex(Apply(full_, toCurrent(x0, y0)), sc, uv0);
+      const int v1 = Vertex(Apply(full_, toCurrent(x1, y0)), sc, {uv1.x, uv0.y});
+      const int v2 = Vertex(Apply(full_, toCurrent(x1, y1)), sc, uv1);
+      const int v3 = Vertex(Apply(full_, toCurrent(x0, y1)), sc, {uv0.x, uv1.y});
+      Triangle(v0, v1, v2);
+      Triangle(v0, v2, v3);
+    }
+  };
+
+  if (plain) {
+    drawRun(text, plainFace, basePx, 0.f, 0.f, W, plainH, color);
+    return bounds;
+  }
   const SpriteAtlas& atlas = options.spriteAtlas ? *options.spriteAtlas : SpriteAtlas::main();
-  for (TextLayout::Piece& p : layout.pieces) {
-    const float lineW = layout.lineWidths[static_cast<size_t>(p.line)];
+  for (TextLayout::Piece& p : layout->pieces) {
+    const float lineW = layout->lineWidths[static_cast<size_t>(p.line)];
     const float off = options.alignment == TextAlignment::Left    ? 0.f
                       : options.alignment == TextAlignment::Right ? W - lineW
                                                                   : (W - lineW) * 0.5f;
@@ -506,18 +590,7 @@ Rect2 RenderContext::LayoutText(std::string_view text, glm::vec2 anchor, float f
       }
       continue;
     }
-    SDL_Texture* tex = engine.PieceTexture(p);
-    if (!tex) continue;
-    UseTexture(tex);
-    Reserve(4);
-    const SDL_Color sc = ToSdl(pc);
-    const float x0 = off + p.x, x1 = off + p.x + p.w, y0 = p.y, y1 = p.y + p.h;
-    const int v0 = Vertex(Apply(full_, toCurrent(x0, y0)), sc, {0.f, 0.f});
-    const int v1 = Vertex(Apply(full_, toCurrent(x1, y0)), sc, {1.f, 0.f});
-    const int v2 = Vertex(Apply(full_, toCurrent(x1, y1)), sc, {1.f, 1.f});
-    const int v3 = Vertex(Apply(full_, toCurrent(x0, y1)), sc, {0.f, 1.f});
-    Triangle(v0, v1, v2);
-    Triangle(v0, v2, v3);
+    drawRun(p.text, p.face, p.fontPx, off + p.x, p.y, p.w, p.h, pc);
   }
   return bounds;
 }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -68,6 +69,24 @@ void Append(std::vector<RichTextRun>& out, std::string_view text, const Style& s
   run.bold = s.bold;
   out.push_back(std::move(run));
 }
+
+// The code point at `i`, moving `i` past it; a broken sequence reads as its first byte.
+uint32_t NextCodepoint(std::string_view text, size_t& i) {
+  const auto b = static_cast<unsigned char>(text[i]);
+  const int len = b < 0x80 ? 1 : (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xE ? 3 : (b >> 3) == 0x1E ? 4 : 1;
+  uint32_t cp = len == 1 ? b : b & (0xFFu >> (len + 1));
+  for (int k = 1; k < len && i + static_cast<size_t>(k) < text.size(); ++k)
+    cp = (cp << 6) | (static_cast<unsigned char>(text[i + static_cast<size_t>(k)]) & 0x3Fu);
+  i += static_cast<size_t>(len);
+  return cp;
+}
+
+uint64_t GlyphKey(FontFace face, int px, uint32_t cp) {
+  return static_cast<uint64_t>(cp) | (static_cast<uint64_t>(px) << 32) | (static_cast<uint64_t>(face) << 48);
+}
+
+// Turned runs are told apart by their transform to 1/1024 of a pixel per pixel.
+int Quantize(float v) { return static_cast<int>(std::lround(v * 1024.f)); }
 
 uint64_t KeyHash(std::string_view text, int basePx, bool rich, bool bold, int boxPx) {
   uint64_t h = std::hash<std::string_view>{}(text);
@@ -163,15 +182,19 @@ void TextEngine::SetFontPaths(std::string regular, std::string bold, std::string
 }
 
 TextEngine::TextEngine(SDL_Renderer* renderer) : renderer_(renderer) {
+  glyphs_.reserve(4096);
   // TTF_Init counts its callers; each engine pairs it with one TTF_Quit.
   ttfReady_ = TTF_Init() == 0;
   if (!ttfReady_) Log::Error(std::string("Text: TTF_Init failed: ") + TTF_GetError());
 }
 
 TextEngine::~TextEngine() {
-  for (auto& layout : retired_) Release(layout);
-  for (auto& [key, entry] : layouts_) Release(entry->layout);
   layouts_.clear();
+  for (auto& [key, entry] : turned_)
+    if (entry.run.texture) SDL_DestroyTexture(entry.run.texture);
+  turned_.clear();
+  for (SDL_Texture* t : retiredTextures_) SDL_DestroyTexture(t);
+  DropAtlas();
   for (auto& [key, font] : fonts_)
     if (font) TTF_CloseFont(font);
   fonts_.clear();
@@ -181,7 +204,8 @@ TextEngine::~TextEngine() {
 int TextEngine::QuantizePx(float px) {
   if (!(px > 0.f)) return 0;
   int q;
-  if (px <= 40.f)
+  // Exact up to the sizes of numbers and labels, so they are rasterised at the size they show.
+  if (px <= 64.f)
     q = static_cast<int>(std::lround(px));
   else if (px <= 120.f)
     q = static_cast<int>(std::lround(px / 4.f)) * 4;
@@ -233,26 +257,13 @@ TextEngine::Face TextEngine::FaceFor(bool bold, std::string_view text, int px) {
   TTF_Font* display = Font(Face::Display, px);
   if (!display) return Face::FallbackBold;
   for (size_t i = 0; i < text.size();) {
-    const auto b = static_cast<unsigned char>(text[i]);
-    const int len = b < 0x80 ? 1 : (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xE ? 3 : (b >> 3) == 0x1E ? 4 : 1;
-    uint32_t cp = len == 1 ? b : b & (0xFFu >> (len + 1));
-    for (int k = 1; k < len && i + static_cast<size_t>(k) < text.size(); ++k)
-      cp = (cp << 6) | (static_cast<unsigned char>(text[i + static_cast<size_t>(k)]) & 0x3Fu);
-    i += static_cast<size_t>(len);
+    const uint32_t cp = NextCodepoint(text, i);
     if (cp > ' ' && !TTF_GlyphIsProvided32(display, cp)) return Face::FallbackBold;
   }
   return Face::Display;
 }
 
 bool TextEngine::fontsLoaded() { return Font(false, 16) != nullptr; }
-
-void TextEngine::Release(TextLayout& layout) {
-  for (auto& p : layout.pieces)
-    if (p.texture) {
-      SDL_DestroyTexture(p.texture);
-      p.texture = nullptr;
-    }
-}
 
 TextLayout& TextEngine::Layout(std::string_view text, int basePx, bool rich, bool bold, int boxPx) {
   basePx = std::clamp(basePx, 1, kMaxPx);
@@ -265,9 +276,7 @@ TextLayout& TextEngine::Layout(std::string_view text, int basePx, bool rich, boo
       e.lastUsed = frame_;
       return e.layout;
     }
-    // A hash collision: the slot is taken over by the newer text. The old textures may still
-    // be queued in this frame's batch, so they go at the end of the frame.
-    retired_.push_back(std::move(e.layout));
+    // A hash collision: the slot is taken over by the newer text.
     e.layout = TextLayout{};
   } else {
     it = layouts_.emplace(key, std::make_unique<Entry>()).first;
@@ -306,11 +315,10 @@ void TextEngine::Build(Entry& entry) {
   int open = -1;         // piece that the current run is still extending on this line
   bool wrapped = false;  // the current line began by wrapping: its leading spaces are dropped
 
-  auto measure = [](TTF_Font* f, const std::string& s) {
-    int w = 0, h = 0;
-    if (s.empty() || TTF_SizeUTF8(f, s.c_str(), &w, &h) != 0) return 0.f;
-    return static_cast<float>(w);
-  };
+  // Widths as the atlas draws them: advances and kerning of the run's face and size.
+  Face runFace = Face::Regular;
+  int runPx = entry.basePx;
+  auto measure = [&](TTF_Font*, const std::string& s) { return RunWidth(runFace, runPx, s); };
   auto noteFont = [&](TTF_Font* f) {
     LineInfo& li = lines.back();
     li.ascent = std::max(li.ascent, static_cast<float>(TTF_FontAscent(f)));
@@ -341,6 +349,8 @@ void TextEngine::Build(Entry& entry) {
     const Face face = FaceFor(runBold, run.text, px);
     TTF_Font* font = Font(face, px);
     if (!font) continue;
+    runFace = face;
+    runPx = px;
     open = -1;
     if (run.sprite >= 0) {
       const float s = static_cast<float>(px);
@@ -466,32 +476,258 @@ void TextEngine::Build(Entry& entry) {
   });
 }
 
-SDL_Texture* TextEngine::PieceTexture(TextLayout::Piece& piece) {
-  if (piece.texture || !renderer_ || piece.sprite >= 0 || piece.text.empty()) return piece.texture;
-  TTF_Font* font = Font(piece.face, piece.fontPx);
-  if (!font) return nullptr;
-  SDL_Surface* surface = TTF_RenderUTF8_Blended(font, piece.text.c_str(), SDL_Color{255, 255, 255, 255});
-  if (!surface) return nullptr;
-  piece.texture = SDL_CreateTextureFromSurface(renderer_, surface);
-  SDL_FreeSurface(surface);
-  if (piece.texture) {
-    SDL_SetTextureBlendMode(piece.texture, SDL_BLENDMODE_BLEND);
-    SDL_SetTextureScaleMode(piece.texture, SDL_ScaleModeLinear);
+bool TextEngine::IsPlain(std::string_view text, bool rich, int boxPx) {
+  if (boxPx > 0) return false;
+  for (const char c : text)
+    if (c == '\n' || c == '\t' || (rich && c == '<')) return false;
+  return true;
+}
+
+float TextEngine::RunWidth(Face face, int px, std::string_view text) {
+  TTF_Font* font = Font(face, px);
+  if (!font) return 0.f;
+  int pen = 0;
+  uint32_t prev = 0;
+  for (size_t i = 0; i < text.size();) {
+    const uint32_t cp = NextCodepoint(text, i);
+    if (prev) pen += TTF_GetFontKerningSizeGlyphs32(font, prev, cp);
+    pen += GlyphOf(face, px, cp, false).advance;
+    prev = cp;
   }
-  return piece.texture;
+  return static_cast<float>(pen);
+}
+
+const Glyph& TextEngine::GlyphOf(Face face, int px, uint32_t cp, bool picture) {
+  px = std::clamp(px, 1, kMaxPx);
+  auto [it, inserted] = glyphs_.try_emplace(GlyphKey(face, px, cp));
+  Glyph& g = it->second;
+  TTF_Font* font = inserted || (picture && !g.rendered) ? Font(face, px) : nullptr;
+  if (inserted && font) {
+    int minx = 0, maxx = 0, miny = 0, maxy = 0, advance = 0;
+    if (TTF_GlyphMetrics32(font, cp, &minx, &maxx, &miny, &maxy, &advance) == 0) {
+      g.advance = advance;
+      g.offsetX = std::min(0, minx);  // a glyph reaching left of its pen is drawn from there
+    }
+  }
+  if (!picture || g.rendered || !renderer_ || !font) return g;
+  g.rendered = true;
+  SDL_Surface* rendered = TTF_RenderGlyph32_Blended(font, cp, SDL_Color{255, 255, 255, 255});
+  if (!rendered) return g;
+  SDL_Surface* argb = SDL_ConvertSurfaceFormat(rendered, SDL_PIXELFORMAT_ARGB8888, 0);
+  SDL_FreeSurface(rendered);
+  if (!argb) return g;
+  bool ink = false;
+  for (int y = 0; y < argb->h && !ink; ++y) {
+    const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(argb->pixels) + y * argb->pitch);
+    for (int x = 0; x < argb->w; ++x)
+      if (row[x] >> 24) {
+        ink = true;
+        break;
+      }
+  }
+  int page = 0, x = 0, y = 0;
+  // One texel of clear border keeps neighbours apart under smooth sampling.
+  if (ink && Place(argb->w + 2, argb->h + 2, page, x, y)) {
+    Page& pg = pages_[static_cast<size_t>(page)];
+    for (int r = 0; r < argb->h; ++r)
+      std::memcpy(static_cast<Uint8*>(pg.surface->pixels) + (y + 1 + r) * pg.surface->pitch + (x + 1) * 4,
+                  static_cast<const Uint8*>(argb->pixels) + r * argb->pitch, static_cast<size_t>(argb->w) * 4);
+    const SDL_Rect area{x, y, argb->w + 2, argb->h + 2};
+    SDL_UpdateTexture(pg.texture, &area, static_cast<Uint8*>(pg.surface->pixels) + y * pg.surface->pitch + x * 4,
+                      pg.surface->pitch);
+    g.page = page;
+    g.x = x + 1;
+    g.y = y + 1;
+    g.w = argb->w;
+    g.h = argb->h;
+  }
+  SDL_FreeSurface(argb);
+  return g;
+}
+
+bool TextEngine::Place(int w, int h, int& page, int& x, int& y) {
+  if (w > kPageSize || h > kPageSize) return false;
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    if (!pages_.empty()) {
+      Page& pg = pages_.back();
+      if (pg.shelfX + w > kPageSize) {
+        pg.shelfY += pg.shelfH;
+        pg.shelfX = 0;
+        pg.shelfH = 0;
+      }
+      if (pg.shelfY + h <= kPageSize) {
+        page = static_cast<int>(pages_.size()) - 1;
+        x = pg.shelfX;
+        y = pg.shelfY;
+        pg.shelfX += w;
+        pg.shelfH = std::max(pg.shelfH, h);
+        return true;
+      }
+    }
+    // A new page; past the limit the atlas starts over once this frame is out.
+    if (pages_.size() >= kMaxPages) dropAtlas_ = true;
+    Page pg;
+    pg.surface = SDL_CreateRGBSurfaceWithFormat(0, kPageSize, kPageSize, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!pg.surface) return false;
+    SDL_FillRect(pg.surface, nullptr, 0x00FFFFFFu);  // clear white: smooth sampling darkens no edge
+    pg.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, kPageSize, kPageSize);
+    if (!pg.texture) {
+      SDL_FreeSurface(pg.surface);
+      return false;
+    }
+    SDL_SetTextureBlendMode(pg.texture, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(pg.texture, SDL_ScaleModeLinear);
+    SDL_UpdateTexture(pg.texture, nullptr, pg.surface->pixels, pg.surface->pitch);
+    pages_.push_back(pg);
+  }
+  return false;
+}
+
+SDL_Texture* TextEngine::PageTexture(int page) const {
+  return page >= 0 && static_cast<size_t>(page) < pages_.size() ? pages_[static_cast<size_t>(page)].texture : nullptr;
+}
+
+void TextEngine::DropAtlas() {
+  for (Page& pg : pages_) {
+    if (pg.texture) SDL_DestroyTexture(pg.texture);
+    if (pg.surface) SDL_FreeSurface(pg.surface);
+  }
+  pages_.clear();
+  glyphs_.clear();
+  dropAtlas_ = false;
+}
+
+const TurnedRun* TextEngine::Turned(Face face, int px, std::string_view text, float runWidth, float runHeight,
+                                    const float linear[4]) {
+  if (!renderer_ || text.empty()) return nullptr;
+  const int key[4] = {Quantize(linear[0]), Quantize(linear[1]), Quantize(linear[2]), Quantize(linear[3])};
+  uint64_t h = KeyHash(text, px, false, false, static_cast<int>(face));
+  for (int k : key) h ^= static_cast<uint64_t>(static_cast<uint32_t>(k)) + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
+  auto it = turned_.find(h);
+  if (it != turned_.end()) {
+    TurnedEntry& e = it->second;
+    if (e.text == text && e.px == px && e.face == face && std::equal(key, key + 4, e.key)) {
+      e.run.lastUsed = frame_;
+      return &e.run;
+    }
+    if (e.run.texture) retiredTextures_.push_back(e.run.texture);  // it may be in this frame's batch
+    turned_.erase(it);
+  }
+  const float det = linear[0] * linear[3] - linear[1] * linear[2];
+  if (!(std::abs(det) > 1e-6f)) return nullptr;
+
+  // The run upright, in layout pixels, from the atlas pictures of its glyphs.
+  TTF_Font* font = Font(face, px);
+  if (!font) return nullptr;
+  struct Placed {
+    const Glyph* glyph;
+    int x;
+  };
+  std::vector<Placed> placed;
+  int pen = 0, lo = 0, hi = static_cast<int>(std::ceil(runWidth)), rows = static_cast<int>(std::ceil(runHeight));
+  uint32_t prev = 0;
+  for (size_t i = 0; i < text.size();) {
+    const uint32_t cp = NextCodepoint(text, i);
+    if (prev) pen += TTF_GetFontKerningSizeGlyphs32(font, prev, cp);
+    const Glyph& g = GlyphOf(face, px, cp, true);
+    if (g.page >= 0) {
+      placed.push_back({&g, pen + g.offsetX});
+      lo = std::min(lo, pen + g.offsetX);
+      hi = std::max(hi, pen + g.offsetX + g.w);
+      rows = std::max(rows, g.h);
+    }
+    pen += g.advance;
+    prev = cp;
+  }
+  const int srcW = hi - lo + 2, srcH = rows + 2;  // a clear texel around, for the resampling
+  std::vector<float> alpha(static_cast<size_t>(srcW) * static_cast<size_t>(srcH), 0.f);
+  for (const Placed& p : placed) {
+    const Page& pg = pages_[static_cast<size_t>(p.glyph->page)];
+    for (int r = 0; r < p.glyph->h; ++r) {
+      const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(pg.surface->pixels) +
+                                                        (p.glyph->y + r) * pg.surface->pitch) +
+                        p.glyph->x;
+      float* out = &alpha[static_cast<size_t>(r + 1) * static_cast<size_t>(srcW) + static_cast<size_t>(p.x - lo + 1)];
+      for (int c = 0; c < p.glyph->w; ++c) out[c] = std::min(1.f, out[c] + static_cast<float>(row[c] >> 24) / 255.f);
+    }
+  }
+  // The run's centre in the upright picture, and the turned picture's size around it.
+  const float cx = runWidth * 0.5f - static_cast<float>(lo) + 1.f, cy = runHeight * 0.5f + 1.f;
+  float minX = 0.f, maxX = 0.f, minY = 0.f, maxY = 0.f;
+  const float corners[4][2] = {{-cx, -cy},
+                               {static_cast<float>(srcW) - cx, -cy},
+                               {-cx, static_cast<float>(srcH) - cy},
+                               {static_cast<float>(srcW) - cx, static_cast<float>(srcH) - cy}};
+  for (const auto& c : corners) {
+    const float ox = linear[0] * c[0] + linear[1] * c[1], oy = linear[2] * c[0] + linear[3] * c[1];
+    minX = std::min(minX, ox);
+    maxX = std::max(maxX, ox);
+    minY = std::min(minY, oy);
+    maxY = std::max(maxY, oy);
+  }
+  const int outW = static_cast<int>(std::ceil(maxX - minX)) + 2, outH = static_cast<int>(std::ceil(maxY - minY)) + 2;
+  if (outW > 4 * kPageSize || outH > 4 * kPageSize) return nullptr;
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, outW, outH, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (!surface) return nullptr;
+  const float ocx = static_cast<float>(outW) * 0.5f, ocy = static_cast<float>(outH) * 0.5f;
+  const float inv[4] = {linear[3] / det, -linear[1] / det, -linear[2] / det, linear[0] / det};
+  auto sample = [&](int x, int y) {
+    if (x < 0 || y < 0 || x >= srcW || y >= srcH) return 0.f;
+    return alpha[static_cast<size_t>(y) * static_cast<size_t>(srcW) + static_cast<size_t>(x)];
+  };
+  for (int oy = 0; oy < outH; ++oy) {
+    auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface->pixels) + oy * surface->pitch);
+    for (int ox = 0; ox < outW; ++ox) {
+      // Each output pixel takes the upright picture at its centre, blended between texels.
+      const float dx = static_cast<float>(ox) + 0.5f - ocx, dy = static_cast<float>(oy) + 0.5f - ocy;
+      const float sx = inv[0] * dx + inv[1] * dy + cx - 0.5f, sy = inv[2] * dx + inv[3] * dy + cy - 0.5f;
+      const float fx = std::floor(sx), fy = std::floor(sy);
+      const int ix = static_cast<int>(fx), iy = static_cast<int>(fy);
+      const float tx = sx - fx, ty = sy - fy;
+      const float a = (sample(ix, iy) * (1.f - tx) + sample(ix + 1, iy) * tx) * (1.f - ty) +
+                      (sample(ix, iy + 1) * (1.f - tx) + sample(ix + 1, iy + 1) * tx) * ty;
+      row[ox] = (static_cast<Uint32>(std::lround(std::clamp(a, 0.f, 1.f) * 255.f)) << 24) | 0x00FFFFFFu;
+    }
+  }
+  TurnedEntry& e = turned_[h];
+  e.text.assign(text);
+  e.px = px;
+  e.face = face;
+  std::copy(key, key + 4, e.key);
+  e.run.texture = SDL_CreateTextureFromSurface(renderer_, surface);
+  SDL_FreeSurface(surface);
+  if (!e.run.texture) {
+    turned_.erase(h);
+    return nullptr;
+  }
+  SDL_SetTextureBlendMode(e.run.texture, SDL_BLENDMODE_BLEND);
+  SDL_SetTextureScaleMode(e.run.texture, SDL_ScaleModeLinear);
+  e.run.w = outW;
+  e.run.h = outH;
+  e.run.centreX = ocx;
+  e.run.centreY = ocy;
+  e.run.lastUsed = frame_;
+  return &e.run;
 }
 
 void TextEngine::EndFrame() {
-  for (auto& layout : retired_) Release(layout);
-  retired_.clear();
+  for (SDL_Texture* t : retiredTextures_) SDL_DestroyTexture(t);
+  retiredTextures_.clear();
+  if (dropAtlas_) DropAtlas();
   ++frame_;
   const bool sweep = frame_ % 60 == 0 || layouts_.size() > kLayoutSoftCap;
   if (!sweep) return;
   const uint64_t maxAge = layouts_.size() > kLayoutSoftCap ? 1 : kLayoutMaxAge;
   for (auto it = layouts_.begin(); it != layouts_.end();) {
-    if (frame_ - it->second->lastUsed > maxAge) {
-      Release(it->second->layout);
+    if (frame_ - it->second->lastUsed > maxAge)
       it = layouts_.erase(it);
+    else
+      ++it;
+  }
+  for (auto it = turned_.begin(); it != turned_.end();) {
+    if (frame_ - it->second.run.lastUsed > kLayoutMaxAge) {
+      SDL_DestroyTexture(it->second.run.texture);
+      it = turned_.erase(it);
     } else {
       ++it;
     }

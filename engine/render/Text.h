@@ -7,10 +7,13 @@
 #include <unordered_map>
 #include <vector>
 
+#include <glm/vec2.hpp>
+
 #include "engine/Color.h"
 
 struct SDL_Renderer;
 struct SDL_Texture;
+struct SDL_Surface;
 typedef struct _TTF_Font TTF_Font;
 
 namespace zuno {
@@ -64,7 +67,6 @@ struct TextLayout {
     std::optional<Color> color;
     int line = 0;
     float x = 0.f, y = 0.f, w = 0.f, h = 0.f;  // box from the block's top left, y down
-    SDL_Texture* texture = nullptr;            // made when first drawn
   };
   std::vector<Piece> pieces;
   std::vector<float> lineWidths;
@@ -72,8 +74,30 @@ struct TextLayout {
   int basePx = 0;
 };
 
-// Fonts, layouts and the textures of rendered runs. Layouts are cached by text and size and
-// dropped after a while unused, so redrawing the same labels every frame costs a lookup.
+// One character of one face and pixel size: its metrics, and where its picture (white on
+// transparent, tinted when drawn) sits in the glyph atlas.
+struct Glyph {
+  int advance = 0;
+  int page = -1;                  // atlas page of the picture; -1: none (blank, or not made yet)
+  int x = 0, y = 0, w = 0, h = 0;  // the picture in its page, in texels
+  int offsetX = 0;                // the picture's left edge from the pen
+  bool rendered = false;          // the picture was asked for (it may be blank)
+};
+
+// A run of text turned by a transform, drawn from a picture of its own: rasterised upright at
+// the output's pixel size, then resampled smoothly at the turn, so it is drawn pixel for pixel
+// whatever the renderer's sampling of turned triangles.
+struct TurnedRun {
+  SDL_Texture* texture = nullptr;
+  int w = 0, h = 0;               // output pixels
+  float centreX = 0.f, centreY = 0.f;  // the run's centre in the picture
+  uint64_t lastUsed = 0;
+};
+
+// Fonts, layouts, and a glyph atlas from which text is drawn. Layouts are cached by text and
+// size and dropped after a while unused, so redrawing the same labels every frame costs a
+// lookup; a one-line plain text (a brick's number, a counter) needs no layout at all, and once
+// its characters are in the atlas, drawing it allocates nothing.
 class TextEngine {
  public:
   // `renderer` may be null for measuring only (no textures).
@@ -85,9 +109,21 @@ class TextEngine {
   bool fontsLoaded();
   // The layout at a base size in pixels (an exact pixel size; see QuantizePx). `boxPx` 0: no wrap.
   TextLayout& Layout(std::string_view text, int basePx, bool rich, bool bold, int boxPx);
-  // The texture of a text piece (white glyphs on transparent, tinted when drawn), or null.
-  SDL_Texture* PieceTexture(TextLayout::Piece& piece);
   using Face = FontFace;
+  // The glyph of a character, its metrics read on first use; `picture` makes its atlas picture
+  // too (with a renderer).
+  const Glyph& GlyphOf(Face face, int px, uint32_t codepoint, bool picture);
+  SDL_Texture* PageTexture(int page) const;
+  glm::ivec2 PageSize() const { return {kPageSize, kPageSize}; }
+  // The width of a run of one face on one line: advances and kerning, as drawn.
+  float RunWidth(Face face, int px, std::string_view text);
+  // The picture of `text` turned by `linear` (layout pixels to output pixels), cached.
+  const TurnedRun* Turned(Face face, int px, std::string_view text, float runWidth, float runHeight,
+                          const float linear[4]);
+  // Whether a text is one line of one style: drawn straight from the atlas, without a layout.
+  static bool IsPlain(std::string_view text, bool rich, int boxPx);
+  size_t cachedGlyphs() const { return glyphs_.size(); }
+  size_t atlasPages() const { return pages_.size(); }
   TTF_Font* Font(bool bold, int px);
   TTF_Font* Font(Face face, int px);
   // The face a run is set in: bold runs use the display face unless it lacks one of their characters.
@@ -111,13 +147,32 @@ class TextEngine {
     TextLayout layout;
   };
   void Build(Entry& entry);
-  void Release(TextLayout& layout);
+  struct Page {
+    SDL_Texture* texture = nullptr;
+    SDL_Surface* surface = nullptr;  // the same texels, read when a turned run is made
+    int shelfX = 0, shelfY = 0, shelfH = 0;
+  };
+  bool Place(int w, int h, int& page, int& x, int& y);
+  void DropAtlas();
+  static constexpr int kPageSize = 1024;
+  static constexpr size_t kMaxPages = 4;
 
   SDL_Renderer* renderer_;
+  std::unordered_map<uint64_t, Glyph> glyphs_;
+  std::vector<Page> pages_;
+  bool dropAtlas_ = false;
+  struct TurnedEntry {
+    std::string text;
+    int px = 0;
+    Face face = Face::Regular;
+    int key[4] = {0, 0, 0, 0};
+    TurnedRun run;
+  };
+  std::unordered_map<uint64_t, TurnedEntry> turned_;
+  std::vector<SDL_Texture*> retiredTextures_;
   std::unordered_map<int, TTF_Font*> fonts_;
   std::unordered_map<uint64_t, std::unique_ptr<Entry>> layouts_;
   std::vector<RichTextRun> runs_;
-  std::vector<TextLayout> retired_;
   uint64_t frame_ = 0;
   bool ttfReady_ = false;
   bool fontErrorLogged_ = false;

@@ -530,12 +530,12 @@ TEST_F(RenderTest, RichTextDrawsColoursAndIcons) {
 TEST_F(RenderTest, LabelsRedrawnEveryFrameReuseTheirLayout) {
   TextEngine& text = device->text();
   TextLayout& a = text.Layout("42", 20, true, false, 0);
-  SDL_Texture* tex = text.PieceTexture(a.pieces.at(0));
-  ASSERT_NE(tex, nullptr);
+  const Glyph& four = text.GlyphOf(a.pieces.at(0).face, 20, '4', true);
+  ASSERT_NE(text.PageTexture(four.page), nullptr);
   for (int i = 0; i < 100; ++i) {
     TextLayout& again = text.Layout("42", 20, true, false, 0);
     EXPECT_EQ(&again, &a);
-    EXPECT_EQ(text.PieceTexture(again.pieces.at(0)), tex);
+    EXPECT_EQ(&text.GlyphOf(again.pieces.at(0).face, 20, '4', true), &four);
     text.EndFrame();
   }
   text.Layout("43", 20, true, false, 0);
