@@ -550,6 +550,98 @@ TEST_F(RenderTest, LabelsRedrawnEveryFrameReuseTheirLayout) {
   EXPECT_EQ(TextEngine::QuantizePx(1e9f), TextEngine::kMaxPx);
 }
 
+TEST_F(RenderTest, PlainNumbersDrawFromTheAtlasWithoutLayouts) {
+  // A board of changing numbers: once the digits are in the atlas, a number never seen before
+  // makes no layout and no glyph, and draws where its measure says.
+  TextEngine& text = device->text();
+  RenderContext& ctx = device->context();
+  auto frame = [&](int from, int to) {
+    device->BeginFrame(kBackground);
+    ctx.SetScreenView();
+    for (int n = from; n < to; ++n) ctx.DrawText(std::to_string(n), {100.f, 200.f}, 24.f, kRed, TextOptions{});
+    device->EndFrame();
+  };
+  frame(0, 10);
+  const size_t glyphs = text.cachedGlyphs(), layouts = text.cachedLayouts();
+  EXPECT_EQ(layouts, 0u);
+  frame(10, 400);
+  EXPECT_EQ(text.cachedGlyphs(), glyphs);
+  EXPECT_EQ(text.cachedLayouts(), 0u);
+
+  // Plain and laid-out text agree on their box, and the ink is inside it.
+  TextOptions rich;
+  const Rect2 plainBox = ctx.MeasureText("1234", {100.f, 200.f}, 24.f, TextOptions{});
+  const Rect2 laidOut = ctx.MeasureText("<b></b>1234", {100.f, 200.f}, 24.f, rich);
+  EXPECT_NEAR(plainBox.size().x, laidOut.size().x, 0.01f);
+  EXPECT_NEAR(plainBox.size().y, laidOut.size().y, 0.01f);
+  device->BeginFrame(kBackground);
+  ctx.SetScreenView();
+  ctx.DrawText("1234", {100.f, 200.f}, 24.f, kRed, TextOptions{});
+  device->EndFrame();
+  auto pixels = device->ReadPixels();
+  int inside = 0, outside = 0;
+  for (int y = 150; y < 250; ++y)
+    for (int x = 20; x < 180; ++x) {
+      if (!Near(PixelOf(pixels.get(), x, y), kRed, 60)) continue;
+      const bool in = x >= plainBox.min.x - 1 && x <= plainBox.max.x + 1 && y >= plainBox.min.y - 1 &&
+                      y <= plainBox.max.y + 1;
+      (in ? inside : outside)++;
+    }
+  EXPECT_GT(inside, 60);
+  EXPECT_EQ(outside, 0);
+}
+
+TEST_F(RenderTest, TurnedTextIsSmoothAndStaysInPlace) {
+  // Straight stems: upright they fall on whole pixels; turned, their edges cross pixels, which a
+  // smooth picture shows as partly covered pixels all along them (a copied texel would not).
+  RenderContext& ctx = device->context();
+  struct Ink {
+    int partial = 0;
+    double sum = 0.0, x = 0.0, y = 0.0;
+  };
+  auto draw = [&](float degrees) {
+    device->BeginFrame(Color::Black());
+    ctx.SetScreenView();
+    const float a = glm::radians(degrees);
+    glm::mat3 model(1.f);
+    model[0][0] = std::cos(a);
+    model[0][1] = std::sin(a);
+    model[1][0] = -std::sin(a);
+    model[1][1] = std::cos(a);
+    model[2][0] = 100.f;
+    model[2][1] = 200.f;
+    ctx.SetModel(model);
+    ctx.DrawText("IIII", {0.f, 0.f}, 40.f, Color::White(), TextOptions{});
+    device->EndFrame();
+    auto pixels = device->ReadPixels();
+    Ink ink;
+    for (int y = 120; y < 280; ++y)
+      for (int x = 0; x < 200; ++x) {
+        const int v = PixelOf(pixels.get(), x, y).g;
+        if (v > 40 && v < 215) ++ink.partial;
+        ink.sum += v;
+        ink.x += v * (x + 0.5);
+        ink.y += v * (y + 0.5);
+      }
+    ink.x /= ink.sum;
+    ink.y /= ink.sum;
+    return ink;
+  };
+  const Ink upright = draw(0.f);
+  ASSERT_GT(upright.sum, 0.0);
+  for (float degrees : {6.f, -6.f, 30.f, 90.f}) {
+    SCOPED_TRACE(degrees);
+    const Ink turned = draw(degrees);
+    if (degrees != 90.f) {
+      EXPECT_GT(turned.partial, 2 * upright.partial + 40) << upright.partial;
+    }
+    // As much ink, turned about the anchor: the block's centre stays on it.
+    EXPECT_NEAR(turned.sum / upright.sum, 1.0, 0.08);
+    EXPECT_NEAR(turned.x, upright.x, 1.0);
+    EXPECT_NEAR(turned.y, upright.y, 1.0);
+  }
+}
+
 TEST_F(RenderTest, BoldRunsUseTheDisplayFaceUnlessItLacksACharacter) {
   TextEngine& text = device->text();
   struct Case {
