@@ -37,9 +37,9 @@ constexpr const char* kFieldIds[3] = {"consent_day", "consent_month", "consent_y
 void ConsentView::Update() {
   if (!dialog) return;
   const AgeGateDialog::Panel panel = dialog->panel();
-  if (ageGate) ageGate->SetActive(panel == AgeGateDialog::Panel::AgeGate);
-  if (terms) terms->SetActive(panel == AgeGateDialog::Panel::Terms);
-  if (rejection) rejection->SetActive(panel == AgeGateDialog::Panel::Rejected);
+  if (ageGateView) ShowWhile(*ageGateView, panel == AgeGateDialog::Panel::AgeGate);
+  if (termsView) ShowWhile(*termsView, panel == AgeGateDialog::Panel::Terms);
+  if (rejectionView) ShowWhile(*rejectionView, panel == AgeGateDialog::Panel::Rejected);
   if (panel == AgeGateDialog::Panel::Hidden) return;
 
   const AgeGateDialog::Texts& t = dialog->texts();
@@ -111,6 +111,7 @@ void BuildConsent(GameObject& v, AgeGateDialog& dialog, ConsentView& cv) {
   GameObject& gate = Full(root, "Age Gate");
   Veil(gate);
   GameObject& panel = Panel(gate, "Panel", {0.f, 0.f}, {480.f, 620.f}, pal::Panel);
+  cv.ageGateView = &LooseDialog(gate, panel);
   cv.title =
       &Text(panel, "Title", kCentre, {0.f, -236.f}, {440.f, 90.f}, 34.f, pal::Text, true, TextAlignment::Center, true);
   const float xs[3] = {-146.f, -26.f, 124.f};
@@ -142,6 +143,7 @@ void BuildConsent(GameObject& v, AgeGateDialog& dialog, ConsentView& cv) {
   GameObject& terms = Full(root, "Terms");
   Veil(terms);
   GameObject& tp = Panel(terms, "Panel", {0.f, 0.f}, {480.f, 460.f}, pal::Panel);
+  cv.termsView = &LooseDialog(terms, tp);
   cv.termsTitle = &Text(tp, "Title", kCentre, {0.f, -150.f}, {440.f, 70.f}, 40.f, pal::Text, true);
   cv.termsText =
       &Text(tp, "Text", kCentre, {0.f, -30.f}, {420.f, 130.f}, 28.f, pal::Muted, false, TextAlignment::Center, true);
@@ -155,6 +157,7 @@ void BuildConsent(GameObject& v, AgeGateDialog& dialog, ConsentView& cv) {
   GameObject& rej = Full(root, "Rejection");
   Veil(rej);
   GameObject& rp = Panel(rej, "Panel", {0.f, 0.f}, {480.f, 460.f}, pal::Panel);
+  cv.rejectionView = &LooseDialog(rej, rp);
   cv.rejectTitle = &Text(rp, "Title", kCentre, {0.f, -150.f}, {440.f, 70.f}, 44.f, pal::Text, true);
   cv.rejectText =
       &Text(rp, "Text", kCentre, {0.f, -20.f}, {420.f, 160.f}, 28.f, pal::Muted, false, TextAlignment::Center, true);

@@ -10,6 +10,7 @@ class Scene;
 class UIButton;
 class UIImage;
 class UILabel;
+class UIView;
 }  // namespace zuno
 
 namespace zuno::app {
@@ -35,6 +36,10 @@ class ConsentView : public Component {
   GameObject* ageGate = nullptr;
   GameObject* terms = nullptr;
   GameObject* rejection = nullptr;
+  // Their own views: each panel pops in and out as the dialog moves on.
+  UIView* ageGateView = nullptr;
+  UIView* termsView = nullptr;
+  UIView* rejectionView = nullptr;
   UILabel* fields[3] = {};
   UIImage* fieldFaces[3] = {};
   UIButton* accept = nullptr;

@@ -91,7 +91,7 @@ void AdvertOverlay::Update() {
 
   AdUnit* unit = house->Showing();
   if (!unit) {
-    if (shown_ && screen) screen->SetActive(false);
+    if (shown_ && screenView) ShowWhile(*screenView, false);
     shown_ = false;
     return;
   }
@@ -100,7 +100,7 @@ void AdvertOverlay::Update() {
     rewarded_ = unit->format() == AdFormat::Rewarded;
     paid_ = false;
     elapsed_ = 0.f;
-    if (screen) screen->SetActive(true);
+    if (screenView) ShowWhile(*screenView, true);
     const size_t n = texts.creatives.size();
     const int creative = unit->creative() < 0 ? 0 : unit->creative();
     if (n > 0) {
@@ -167,6 +167,7 @@ AdvertOverlay& BuildAdvertOverlay(views::ViewContext& c, HouseAdvertising& house
   overlay.close = close.button;
   overlay.closeLabel = close.label;
   overlay.screen = &screen;
+  overlay.screenView = &LooseDialog(screen, card);
   screen.SetActive(false);
   return overlay;
 }

@@ -9,6 +9,7 @@
 
 namespace zuno {
 class HouseAdvertising;
+class UIView;
 class UIButton;
 class UIImage;
 class UILabel;
@@ -45,6 +46,7 @@ class AdvertOverlay : public Component, public PlainInstance<AdvertOverlay> {
   HouseAdvertising* house = nullptr;
   HouseAdvertTexts texts;
   GameObject* screen = nullptr;
+  UIView* screenView = nullptr;  // the screen's own view: its card pops in and out
   GameObject* banner = nullptr;
   UILabel* badge = nullptr;
   UILabel* title = nullptr;

@@ -205,6 +205,19 @@ void Dialog(UIView& view, GameObject& panel) {
   view.scaleTarget = &panel;
 }
 
+UIView& LooseDialog(GameObject& root, GameObject& panel) {
+  UIView& view = root.AddComponent<UIView>(root.name());
+  Dialog(view, panel);
+  return view;
+}
+
+void ShowWhile(UIView& view, bool on) {
+  if (on && !view.isVisible())
+    view.Show();
+  else if (!on && view.isVisible())
+    view.Hide();
+}
+
 void Veil(GameObject& view, Color color) {
   // A little past the edges: shapes are feathered there, and the world must not show through.
   auto& image = Full(view, "Veil", 4.f).AddComponent<UIImage>(color);

@@ -77,6 +77,11 @@ UIView& AddView(UIFlow& flow, GameObject& canvas, const char* id);
 // Makes the view a dialog: `panel` pops in and out with the view's fade while the rest (its
 // veil) only fades.
 void Dialog(UIView& view, GameObject& panel);
+// A dialog that its owner shows and hides by its own state rather than through the flow (the
+// consent panels, the advert): `root` gets a view of its own, outside the flow, whose `panel`
+// pops as for Dialog. ShowWhile shows or hides it when `on` changes.
+UIView& LooseDialog(GameObject& root, GameObject& panel);
+void ShowWhile(UIView& view, bool on);
 // The dark veil that takes every press over the world beneath an overlay view.
 void Veil(GameObject& view, Color color = uipalette::Veil);
 // The menus' full-screen gradient, which takes every press too.
