@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
@@ -12,6 +13,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <random>
 #include <set>
@@ -48,8 +50,9 @@ RunResult Zuno(const std::vector<std::string>& args, const fs::path& dir, const 
   return r;
 }
 
-// Runs zuno where no file may grow (its output leaves through pipes, which the limit spares).
-RunResult ZunoWithoutDiskSpace(const std::vector<std::string>& args) {
+// Runs zuno with its output through pipes, after `prepare` has run in the child (it returns false
+// when the child cannot be set up, which exits with 126).
+RunResult ZunoPiped(const std::vector<std::string>& args, const std::function<bool()>& prepare) {
   int out[2], err[2];
   if (::pipe(out) != 0 || ::pipe(err) != 0) return {};
   const pid_t pid = ::fork();
@@ -58,9 +61,7 @@ RunResult ZunoWithoutDiskSpace(const std::vector<std::string>& args) {
     ::dup2(err[1], 2);
     ::close(out[0]);
     ::close(err[0]);
-    ::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit none {};
-    ::setrlimit(RLIMIT_FSIZE, &none);
+    if (!prepare()) ::_exit(126);
     std::vector<char*> argv{const_cast<char*>(ZUNO_BIN)};
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
@@ -92,6 +93,36 @@ RunResult ZunoWithoutDiskSpace(const std::vector<std::string>& args) {
   ::waitpid(pid, &status, 0);
   r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return r;
+}
+
+// Runs zuno where no file may grow (its output leaves through pipes, which the limit spares).
+RunResult ZunoWithoutDiskSpace(const std::vector<std::string>& args) {
+  return ZunoPiped(args, [] {
+    ::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit none {};
+    return ::setrlimit(RLIMIT_FSIZE, &none) == 0;
+  });
+}
+
+// Runs zuno as an unprivileged user (from root), without the groups of the caller.
+RunResult ZunoAsUser(uid_t uid, gid_t gid, const std::vector<std::string>& args, const std::vector<std::string>& env) {
+  return ZunoPiped(args, [uid, gid, &env] {
+    for (const std::string& e : env) ::putenv(const_cast<char*>(e.c_str()));
+    return ::setgroups(0, nullptr) == 0 && ::setgid(gid) == 0 && ::setuid(uid) == 0;
+  });
+}
+
+std::string FileBytes(const fs::path& p) {
+  std::ifstream f(p, std::ios::binary);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+size_t Occurrences(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
 }
 
 class Cli : public ::testing::Test {
@@ -396,6 +427,81 @@ TEST_F(Cli, AFullDiskNeverStopsPlay) {
   const RunResult next = Zuno({"--headless", "--frames", "5", "--save-dir", save, "--report", "-"}, dir / "next");
   EXPECT_EQ(next.err.find("[warning]"), std::string::npos) << next.err;
   EXPECT_EQ(next.err.find("[error]"), std::string::npos) << next.err;
+}
+
+// Files that belong to another user (left by a run under another account, with sudo say): the
+// player's account can read them but not write them. Play goes on through its game overs, the
+// player is told once per file, the files stay as they were, and once they are the player's
+// again the next start saves without a word. Either the whole default data folder is foreign,
+// or only the files inside the player's own --save-dir.
+TEST_F(Cli, FilesOfAnotherUserNeverStopPlay) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to hand the files to another user and play as a third";
+  constexpr uid_t kOwner = 4242;         // any account but the player's
+  constexpr uid_t kPlayer = 65534;       // nobody
+  constexpr gid_t kPlayerGroup = 65534;  // nogroup
+  if (const RunResult probe = ZunoAsUser(kPlayer, kPlayerGroup, {"--help"}, {}); probe.exitCode >= 126)
+    GTEST_SKIP() << "the build cannot be run by an unprivileged user here (exit " << probe.exitCode << ")";
+  struct Case {
+    const char* name;
+    bool defaultFolder;  // else --save-dir, a folder of the player's own
+  };
+  for (const Case& c : {Case{"default data folder", true}, Case{"files in --save-dir", false}}) {
+    SCOPED_TRACE(c.name);
+    const fs::path home = dir / (c.defaultFolder ? "xdg" : "unused");
+    const fs::path save = c.defaultFolder ? home / "zuno" : fs::path(SaveDir(c.name));
+    std::vector<std::string> where = {"--save-dir", save.string()};
+    std::vector<std::string> env;
+    if (c.defaultFolder) {
+      where.clear();
+      env = {"XDG_DATA_HOME=" + home.string()};
+    }
+    auto args = [&](const char* turns, const char* seed) {
+      std::vector<std::string> a = {"--headless", "--autoplay", "--turns", turns, "--seed", seed, "--report", "-"};
+      a.insert(a.end(), where.begin(), where.end());
+      return a;
+    };
+    ASSERT_TRUE(Report({"--autoplay", "--turns", "5", "--seed", "3", "--save-dir", save.string()}).is_object());
+    auto handTo = [&](uid_t uid, bool folderToo) {
+      if (folderToo) {
+        ASSERT_EQ(::chown(save.c_str(), uid, uid), 0);
+      }
+      for (const auto& e : fs::recursive_directory_iterator(save)) ASSERT_EQ(::chown(e.path().c_str(), uid, uid), 0);
+    };
+    ASSERT_NO_FATAL_FAILURE(handTo(kOwner, c.defaultFolder));
+    if (!c.defaultFolder) {
+      ASSERT_EQ(::chown(save.c_str(), kPlayer, kPlayerGroup), 0);
+    }
+    const fs::path prefs = save / "PlayerPrefs.sqlite", data = save / "Save_0.data";
+    ASSERT_TRUE(fs::exists(prefs) && fs::exists(data));
+    const std::string prefsBefore = FileBytes(prefs), dataBefore = FileBytes(data);
+
+    const RunResult run = ZunoAsUser(kPlayer, kPlayerGroup, args("300", "3"), env);
+    const std::string& log = run.err;
+    ASSERT_EQ(run.exitCode, 0) << log.substr(0, 2000);
+    const auto report = nlohmann::json::parse(run.out, nullptr, false);
+    ASSERT_TRUE(report.is_object()) << log.substr(0, 2000);
+    EXPECT_EQ(report["turns"], 300) << "play never stopped";
+    EXPECT_GE(report["game_overs"].get<int>(), 1) << "the run went through a game over";
+    const size_t told = Occurrences(log, "Progress cannot be saved");
+    EXPECT_GE(told, 1u) << log.substr(0, 2000);
+    EXPECT_LE(told, 2u) << "once per file";
+    EXPECT_EQ(FileBytes(prefs), prefsBefore) << "the last good store is whole";
+    // In a folder of the player's own the save file is replaced whole, as it always is, by a new
+    // file of the player's; in a foreign folder it stays as it was.
+    if (c.defaultFolder) {
+      EXPECT_EQ(FileBytes(data), dataBefore) << "the last good save file is whole";
+    }
+    EXPECT_FALSE(fs::exists(prefs.string() + ".bad")) << "files that cannot be written are not damaged";
+    EXPECT_FALSE(fs::exists(data.string() + ".bad"));
+
+    // The files are the player's again: the next start loads them and saves without a word.
+    ASSERT_NO_FATAL_FAILURE(handTo(kPlayer, true));
+    const RunResult again = ZunoAsUser(kPlayer, kPlayerGroup, args("5", "4"), env);
+    ASSERT_EQ(again.exitCode, 0) << again.err.substr(0, 2000);
+    EXPECT_EQ(again.err.find("[warning]"), std::string::npos) << again.err.substr(0, 2000);
+    EXPECT_EQ(again.err.find("[error]"), std::string::npos) << again.err.substr(0, 2000);
+    EXPECT_NE(FileBytes(prefs), prefsBefore) << "saving resumed";
+  }
 }
 
 TEST_F(Cli, AMalformedBoardRecordIsSkippedAndTheRestRestored) {
