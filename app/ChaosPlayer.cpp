@@ -2,6 +2,7 @@
 
 #include <SDL2/SDL_keycode.h>
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 
@@ -30,6 +31,14 @@
 
 namespace zuno::app {
 namespace {
+
+// A board as the game reads it: a pickup keeps in its record the brick type its square last had,
+// which a restored pickup, on another square, need not have and which means nothing for it.
+std::string BoardData(std::vector<SaveSquare> squares) {
+  for (SaveSquare& s : squares)
+    if (s.type != SQUARE_TYPE::BRICK) s.brickType = BRICK_TYPE::SQUARE;
+  return PlayerPrefsManager::BuildBoardSaveString(squares);
+}
 
 // Another canvas over the button's middle (a tutorial's shade, an advert) takes the finger.
 bool Covered(const UICanvas& canvas, const UINode& n) {
@@ -174,8 +183,12 @@ void ChaosChecks::Follow() {
       loaded_ = builder_->onLoadCompleted.Listen([this] {
         ++restores_;
         const std::string stored = PlayerPrefs::GetString(PlayerPrefsManager::LEVEL_SAVE_KEY, "");
-        const std::string live = PlayerPrefsManager::BuildBoardSaveString(builder_->GetActiveSquaresData());
-        if (stored != live)
+        const std::vector<SaveSquare> saved = PlayerPrefsManager::GetSavedSquares();
+        const auto records = static_cast<size_t>(std::count(stored.begin(), stored.end(), '@'));
+        if (records != saved.size())
+          pendingRestoreFailure_ = "the saved board has " + std::to_string(records) + " records, of which " +
+                                   std::to_string(saved.size()) + " are read back";
+        else if (BoardData(saved) != BoardData(builder_->GetActiveSquaresData()))
           pendingRestoreFailure_ = "the restored board differs from the saved one";
         else if (builder_->currentRow - 1 != PlayerPrefsManager::GetSavedLevel())
           pendingRestoreFailure_ = "the restored level differs from the saved one";
@@ -275,6 +288,11 @@ bool ChaosChecks::AfterFrame(long frame) {
   // A volley that runs long has the recall on offer.
   const bool counting =
       IsPlaying(state) && pool->IsTurnInProgress() && !pool->IsRetracting() && !pool->mainBall->IsHowToPlayEnabled();
+  // A turn may end and the next shot leave within one frame: the new volley's time starts then.
+  if (pool->TurnsEnded() != turnsSeen_) {
+    turnsSeen_ = pool->TurnsEnded();
+    volleyTime_ = 0.f;
+  }
   volleyTime_ = pool->IsTurnInProgress() ? volleyTime_ + (counting ? Time::deltaTime() : 0.f) : 0.f;
   if (volleyTime_ > kOfferBound && GUI_Handler::Instance && !GUI_Handler::Instance->InteractionButtonsShown())
     Fail(frame, "a volley ran " + std::to_string(volleyTime_) + " s without the recall on offer");

@@ -74,6 +74,7 @@ class ChaosChecks {
   bool starsKnown_ = false;
   long starsStart_ = 0, earned_total_ = 0, spent_total_ = 0;
   float volleyTime_ = 0.f;
+  int turnsSeen_ = 0;
   std::string lastSave_;
   long restores_ = 0, saves_ = 0;
   std::string pendingRestoreFailure_;

@@ -1,6 +1,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -121,6 +122,26 @@ TEST_F(Chaos, KilledAndStartedAgainTheRunResumesTheSavedBoard) {
     restores += r.report["chaos"]["restores_checked"].get<int>();
   }
   EXPECT_GT(restores, 0) << "some kills left a run to resume";
+}
+
+TEST_F(Chaos, ARestoredPickupNeedNotHaveTheBrickTypeOfItsSavedSquare) {
+  // A pickup's record keeps the brick type its square last had (a triangle, say); restored on
+  // another square it has that square's. The rule on restores reads the board as the game does.
+  ASSERT_EQ(Zuno({"--headless", "--autoplay", "--turns", "3", "--seed", "4", "--save-dir", Save()}, "before").exitCode,
+            0);
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open((fs::path(Save()) / "PlayerPrefs.sqlite").c_str(), &db), SQLITE_OK);
+  const char* sql =
+      "update prefs set value = replace(value, '\"type\":2,\"brickType\":0', '\"type\":2,\"brickType\":3') "
+      "where key = 'LEVEL_SAVE_KEY' and value like '%\"type\":2,\"brickType\":0%';";
+  ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK);
+  const int changed = sqlite3_changes(db);
+  sqlite3_close(db);
+  ASSERT_EQ(changed, 1) << "the saved board holds a bonus ball";
+  const Outcome r = Zuno({"--headless", "--chaos", "--turns", "3", "--seed", "1", "--save-dir", Save()}, "restored");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_FALSE(r.report["chaos"]["broken"].get<bool>()) << r.report["chaos"]["failure"];
+  EXPECT_EQ(r.report["chaos"]["restores_checked"], 1);
 }
 
 TEST_F(Chaos, ARecordingPlaysBackToTheSameEndState) {
