@@ -52,7 +52,8 @@ RunResult Zuno(const std::vector<std::string>& args, const fs::path& dir, const 
 
 // Runs zuno with its output through pipes, after `prepare` has run in the child (it returns false
 // when the child cannot be set up, which exits with 126).
-RunResult ZunoPiped(const std::vector<std::string>& args, const std::function<bool()>& prepare) {
+RunResult ZunoPiped(const std::vector<std::string>& args, const std::function<bool()>& prepare,
+                    const char* bin = ZUNO_BIN) {
   int out[2], err[2];
   if (::pipe(out) != 0 || ::pipe(err) != 0) return {};
   const pid_t pid = ::fork();
@@ -62,10 +63,10 @@ RunResult ZunoPiped(const std::vector<std::string>& args, const std::function<bo
     ::close(out[0]);
     ::close(err[0]);
     if (!prepare()) ::_exit(126);
-    std::vector<char*> argv{const_cast<char*>(ZUNO_BIN)};
+    std::vector<char*> argv{const_cast<char*>(bin)};
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
-    ::execv(ZUNO_BIN, argv.data());
+    ::execv(bin, argv.data());
     ::_exit(127);
   }
   ::close(out[1]);
@@ -105,11 +106,15 @@ RunResult ZunoWithoutDiskSpace(const std::vector<std::string>& args) {
 }
 
 // Runs zuno as an unprivileged user (from root), without the groups of the caller.
-RunResult ZunoAsUser(uid_t uid, gid_t gid, const std::vector<std::string>& args, const std::vector<std::string>& env) {
-  return ZunoPiped(args, [uid, gid, &env] {
-    for (const std::string& e : env) ::putenv(const_cast<char*>(e.c_str()));
-    return ::setgroups(0, nullptr) == 0 && ::setgid(gid) == 0 && ::setuid(uid) == 0;
-  });
+RunResult ZunoAsUser(uid_t uid, gid_t gid, const std::string& bin, const std::vector<std::string>& args,
+                     const std::vector<std::string>& env) {
+  return ZunoPiped(
+      args,
+      [uid, gid, &env] {
+        for (const std::string& e : env) ::putenv(const_cast<char*>(e.c_str()));
+        return ::setgroups(0, nullptr) == 0 && ::setgid(gid) == 0 && ::setuid(uid) == 0;
+      },
+      bin.c_str());
 }
 
 std::string FileBytes(const fs::path& p) {
@@ -439,8 +444,18 @@ TEST_F(Cli, FilesOfAnotherUserNeverStopPlay) {
   constexpr uid_t kOwner = 4242;         // any account but the player's
   constexpr uid_t kPlayer = 65534;       // nobody
   constexpr gid_t kPlayerGroup = 65534;  // nogroup
-  if (const RunResult probe = ZunoAsUser(kPlayer, kPlayerGroup, {"--help"}, {}); probe.exitCode >= 126)
-    GTEST_SKIP() << "the build cannot be run by an unprivileged user here (exit " << probe.exitCode << ")";
+  // The build may lie where the player cannot reach it (under /root): then a copy of the program
+  // and its data folder, in this test's folder, is played.
+  std::string bin = ZUNO_BIN;
+  if (ZunoAsUser(kPlayer, kPlayerGroup, bin, {"--version"}, {}).exitCode != 0) {
+    const fs::path copy = dir / "program";
+    fs::create_directories(copy);
+    fs::copy_file(ZUNO_BIN, copy / "zuno");
+    fs::copy(fs::path(ZUNO_BIN).parent_path() / "data", copy / "data", fs::copy_options::recursive);
+    bin = (copy / "zuno").string();
+    if (const RunResult probe = ZunoAsUser(kPlayer, kPlayerGroup, bin, {"--version"}, {}); probe.exitCode != 0)
+      GTEST_SKIP() << "an unprivileged user cannot run the program here (exit " << probe.exitCode << ")";
+  }
   struct Case {
     const char* name;
     bool defaultFolder;  // else --save-dir, a folder of the player's own
@@ -475,7 +490,7 @@ TEST_F(Cli, FilesOfAnotherUserNeverStopPlay) {
     ASSERT_TRUE(fs::exists(prefs) && fs::exists(data));
     const std::string prefsBefore = FileBytes(prefs), dataBefore = FileBytes(data);
 
-    const RunResult run = ZunoAsUser(kPlayer, kPlayerGroup, args("300", "3"), env);
+    const RunResult run = ZunoAsUser(kPlayer, kPlayerGroup, bin, args("300", "3"), env);
     const std::string& log = run.err;
     ASSERT_EQ(run.exitCode, 0) << log.substr(0, 2000);
     const auto report = nlohmann::json::parse(run.out, nullptr, false);
@@ -496,7 +511,7 @@ TEST_F(Cli, FilesOfAnotherUserNeverStopPlay) {
 
     // The files are the player's again: the next start loads them and saves without a word.
     ASSERT_NO_FATAL_FAILURE(handTo(kPlayer, true));
-    const RunResult again = ZunoAsUser(kPlayer, kPlayerGroup, args("5", "4"), env);
+    const RunResult again = ZunoAsUser(kPlayer, kPlayerGroup, bin, args("5", "4"), env);
     ASSERT_EQ(again.exitCode, 0) << again.err.substr(0, 2000);
     EXPECT_EQ(again.err.find("[warning]"), std::string::npos) << again.err.substr(0, 2000);
     EXPECT_EQ(again.err.find("[error]"), std::string::npos) << again.err.substr(0, 2000);
