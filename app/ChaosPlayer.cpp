@@ -47,8 +47,8 @@ bool Covered(const UICanvas& canvas, const UINode& n) {
   return hit && hit.canvas != &canvas;
 }
 
-// The buttons a finger could press now: on a shown view, not under a modal popup or another
-// canvas, enabled.
+}  // namespace
+
 std::vector<std::string> PressableButtons() {
   std::vector<std::string> ids;
   UIFlow* flow = UIFlow::Current();
@@ -66,8 +66,6 @@ std::vector<std::string> PressableButtons() {
   }
   return ids;
 }
-
-}  // namespace
 
 glm::vec2 ChaosPlayer::RandomScreenPoint(bool outsideBand) {
   std::uniform_real_distribution<float> x(0.f, static_cast<float>(Screen::width()));
@@ -114,7 +112,7 @@ void ChaosPlayer::StartBurst(Burst kind) {
       break;
     }
     case Burst::Pause:
-      PressButtonRecorded(ui::kHudPause);
+      if (std::ranges::count(PressableButtons(), std::string(ui::kHudPause)) > 0) PressButtonRecorded(ui::kHudPause);
       burst_ = Burst::None;
       break;
     case Burst::None: break;

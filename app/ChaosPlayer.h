@@ -16,6 +16,10 @@ class LevelBuilder;
 
 namespace zuno::app {
 
+// The buttons a finger could press now: on a shown view, not under a modal popup or another
+// canvas (a tutorial's shade, but for its hole), enabled.
+std::vector<std::string> PressableButtons();
+
 // A careless player for headless runs: mostly it plays as the built-in player does, but at
 // random moments (from the seed) it breaks in with a burst: a quick tap anywhere, a long drag
 // that may let go outside the aiming band, F or R, a pause (often during the board's slide),

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <nlohmann/json.hpp>
 #include <random>
 #include <sstream>
@@ -34,7 +35,13 @@ class Chaos : public ::testing::Test {
     fs::remove_all(dir);
     fs::create_directories(dir);
   }
-  void TearDown() override { fs::remove_all(dir); }
+  // A failed test leaves its folder, with the replay of a broken or stuck run, for a closer look.
+  void TearDown() override {
+    if (HasFailure())
+      std::cerr << "the runs of this test are kept in " << dir.string() << "\n";
+    else
+      fs::remove_all(dir);
+  }
 
   // Starts zuno with its output in files under `name`; returns its process id.
   pid_t Start(const std::vector<std::string>& args, const std::string& name) const {

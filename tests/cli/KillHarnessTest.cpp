@@ -56,22 +56,29 @@ std::string Slurp(const fs::path& p) {
   return s.str();
 }
 
-// What the last committed save holds, read straight from the preference file.
+// What the last committed save holds, read straight from the preference file; `error` says why
+// a file that is there could not be read.
 struct StoredRun {
   std::string board;
   std::optional<int64_t> level, balls, record, stars;
+  std::string error;
 };
 
 StoredRun ReadStore(const fs::path& file) {
   StoredRun run;
+  if (!fs::exists(file)) return run;  // killed before its first save
   sqlite3* db = nullptr;
   if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    run.error = sqlite3_errmsg(db);
     sqlite3_close(db);
     return run;
   }
   sqlite3_stmt* s = nullptr;
-  if (sqlite3_prepare_v2(db, "SELECT key, value FROM prefs", -1, &s, nullptr) == SQLITE_OK) {
-    while (sqlite3_step(s) == SQLITE_ROW) {
+  if (sqlite3_prepare_v2(db, "SELECT key, value FROM prefs", -1, &s, nullptr) != SQLITE_OK) {
+    run.error = sqlite3_errmsg(db);
+  } else {
+    int step = SQLITE_ROW;
+    while ((step = sqlite3_step(s)) == SQLITE_ROW) {
       const std::string key = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
       if (key == "LEVEL_SAVE_KEY") run.board = reinterpret_cast<const char*>(sqlite3_column_text(s, 1));
       if (key == "CURRENT_LEVEL_KEY") run.level = sqlite3_column_int64(s, 1);
@@ -79,6 +86,7 @@ StoredRun ReadStore(const fs::path& file) {
       if (key == "LEVEL_RECORD_KEY") run.record = sqlite3_column_int64(s, 1);
       if (key == "STARS_STOCK_KEY") run.stars = sqlite3_column_int64(s, 1);
     }
+    if (step != SQLITE_DONE) run.error = sqlite3_errmsg(db);
   }
   sqlite3_finalize(s);
   sqlite3_close(db);
@@ -138,10 +146,11 @@ TEST(KillHarness, EveryStartAfterAKillResumesTheLastWholeSave) {
     ::waitpid(pid, &status, 0);
 
     const StoredRun stored = ReadStore(save / "PlayerPrefs.sqlite");
-    // The game scene loads in the background; on a busy machine it takes longer than a few frames.
+    ASSERT_EQ(stored.error, "") << "round " << round << ": the store the kill left cannot be read";
+    // The game scene comes some 35 frames into a start; more frames are tried should it come later.
     int code = -1;
     nlohmann::json report;
-    for (const char* frames : {"30", "120", "600"}) {
+    for (const char* frames : {"60", "240", "1200"}) {
       code = RunZuno({"--headless", "--frames", frames, "--save-dir", save.string(), "--report", "-"}, dir / "out",
                      dir / "err");
       report = nlohmann::json::parse(Slurp(dir / "out"), nullptr, false);
