@@ -21,10 +21,10 @@ float SpriteRenderer::flashAmount() const {
 
 void SpriteRenderer::Draw(RenderContext& context) {
   if (!sprite) return;
-  context.DrawSprite(*sprite, {0.f, 0.f}, size, color_, flipX, flipY);
-  // The flash is the same picture in white on top, so it follows the sprite's outline.
+  // The flash tints towards white: every part of the picture brightens in its own shade.
   const float flash = flashAmount();
-  if (flash > 0.f) context.DrawSprite(*sprite, {0.f, 0.f}, size, Color::White().WithAlpha(flash * color_.a), flipX, flipY);
+  const Color tint = flash > 0.f ? Color::Lerp(color_, Color::White(), flash).WithAlpha(color_.a) : color_;
+  context.DrawSprite(*sprite, {0.f, 0.f}, size, tint, flipX, flipY);
 }
 
 void ShapeRenderer::Draw(RenderContext& context) { context.DrawShape(shape, color_); }

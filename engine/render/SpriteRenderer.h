@@ -17,10 +17,11 @@ class SpriteRenderer : public Renderer {
   bool flipX = false;
   bool flipY = false;
 
-  // A white flash over the sprite that fades out over `seconds` of game time (eased: it falls
-  // fast, then tails off), `strength` its opacity at the start. A new flash restarts it.
+  // A white flash of the sprite that fades out over `seconds` of game time (eased: it falls
+  // fast, then tails off), `strength` how far towards white it starts. A new flash restarts it;
+  // the renderer's colour stays as it is.
   void Flash(float seconds, float strength = 0.8f);
-  // The flash's opacity now; 0 when none is running.
+  // How far towards white the flash is now; 0 when none is running.
   float flashAmount() const;
 
   void Draw(RenderContext& context) override;
