@@ -58,11 +58,28 @@ SpritePtr Lit() {
   return MakeSprite(std::move(shapes), "lights on");
 }
 
+// The menu's lighter string, drawn lit or unlit and never both: a coarser wire, bulbs without
+// their glow, so that the menu costs little more to draw than it did without it.
+SpritePtr MenuString(bool lit) {
+  std::vector<Shape> shapes;
+  const Color wire{0.10f, 0.32f, 0.16f, 1.f};
+  constexpr int kSteps = 24;
+  for (int i = 0; i < kSteps; ++i)
+    shapes.push_back(Shape::Line(Along(i / float(kSteps)), Along((i + 1) / float(kSteps)), 0.012f, wire));
+  for (int b = 0; b < kBulbs; ++b) {
+    const glm::vec2 p = Along((b + 0.5f) / kBulbs);
+    const Color c = kBulbColours[b % 4];
+    shapes.push_back(Shape::Ellipse({p.x, p.y - 0.2f}, {0.011f, 0.13f}, lit ? c : Dim(c)));
+  }
+  return MakeSprite(std::move(shapes), lit ? "menu lights on" : "menu lights off");
+}
+
 // The menu's string: hidden until the date says it is the season, then the bulbs blink at the
 // gameplay string's pace.
 class MenuLights : public Component {
  public:
   GameObject* string = nullptr;
+  UIImage* unlit = nullptr;
   UIImage* lit = nullptr;
 
   void Start() override {
@@ -75,7 +92,9 @@ class MenuLights : public Component {
   void Update() override {
     if (!lit || !string || !string->activeSelf()) return;
     const bool on = std::fmod(Time::unscaledTime(), 2.0 * kBlink) < kBlink;
-    if (on != lit->enabled()) lit->SetEnabled(on);
+    if (on == lit->enabled()) return;
+    lit->SetEnabled(on);
+    if (unlit) unlit->SetEnabled(!on);
   }
 
  private:
@@ -86,10 +105,12 @@ class MenuLights : public Component {
 void BuildMenuLights(GameObject& view) {
   using namespace views;
   GameObject& string = Node(view, "Menu Lights", kTop, {0.f, 24.f}, {570.f, 56.f});
-  string.AddComponent<UIImage>(Unlit());
-  UIImage& lit = Node(string, "Lit", kCentre, {0.f, 0.f}, {570.f, 56.f}).AddComponent<UIImage>(Lit());
+  UIImage& unlit = string.AddComponent<UIImage>(MenuString(false));
+  UIImage& lit = Node(string, "Lit", kCentre, {0.f, 0.f}, {570.f, 56.f}).AddComponent<UIImage>(MenuString(true));
+  unlit.SetEnabled(false);
   auto& lights = view.AddComponent<MenuLights>();
   lights.string = &string;
+  lights.unlit = &unlit;
   lights.lit = &lit;
 }
 

@@ -86,6 +86,7 @@ void BuildCredits(ViewContext& c) {
     flow.RaiseEvent(*creditsReturn);
   });
   HideAimWhileShowing(c, view);
+  CoversTheWorldWhileShown(view);
 }
 
 }  // namespace zuno::app::views

@@ -7,6 +7,7 @@
 #include "app/views/Views.h"
 #include "app/views/Widgets.h"
 #include "engine/Application.h"
+#include "engine/render/Camera.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UIButton.h"
 #include "engine/ui/UIImage.h"
@@ -41,7 +42,16 @@ void BrickRow(GameObject& parent, float y, const std::vector<int>& points, const
   }
 }
 
+void DrawWorld(bool draw) {
+  if (Camera* camera = Camera::main()) camera->drawsWorld = draw;
+}
+
 }  // namespace
+
+void CoversTheWorldWhileShown(UIView& view) {
+  view.onShown.Subscribe([] { DrawWorld(false); });
+  view.onHideStarted.Subscribe([] { DrawWorld(true); });
+}
 
 void BuildMainMenu(ViewContext& c) {
   GUI_Handler& gui = *c.set.gui;
@@ -113,6 +123,7 @@ void BuildMainMenu(ViewContext& c) {
   view.onShown.Subscribe([&gui] { gui.VIEW_ShowBannerAd(); });
   view.onHideStarted.Subscribe([&gui] { gui.VIEW_HideBannerAd(); });
   HideAimWhileShowing(c, view);
+  CoversTheWorldWhileShown(view);
 
   about.button->onClick.Subscribe([&credits, creditsReturn = c.creditsReturn] {
     *creditsReturn = uiflow::geOnBackToMenu;

@@ -72,6 +72,7 @@ void BuildSettings(ViewContext& c) {
   view.onShowStarted.Subscribe([&privacy] { privacy.VIEW_CheckShowDataPrivacyButton(); });
   privacy.VIEW_CheckShowDataPrivacyButton();
   HideAimWhileShowing(c, view);
+  CoversTheWorldWhileShown(view);
 }
 
 }  // namespace zuno::app::views

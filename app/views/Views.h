@@ -37,6 +37,9 @@ struct ViewContext {
 
 // The view blocks the board beneath it from the moment it starts to show.
 void HideAimWhileShowing(ViewContext& c, UIView& view);
+// A view with an opaque backdrop: once it is fully shown the world beneath is not drawn, until
+// it begins to hide (both show through the cross-fades).
+void CoversTheWorldWhileShown(UIView& view);
 
 void BuildMainMenu(ViewContext& c);
 void BuildSettings(ViewContext& c);

@@ -20,6 +20,8 @@ class Camera : public Component {
   // Half the visible height in world units.
   float orthographicSize = 5.f;
   Color backgroundColor = Color(0.f, 0.f, 0.f, 1.f);
+  // False while an opaque screen covers the whole view: the world is not drawn beneath it.
+  bool drawsWorld = true;
 
   // The first camera, in creation order, that is active and enabled; nullptr if none.
   static Camera* main();

@@ -51,7 +51,7 @@ void RenderSystem::Render(SceneManager& scenes) {
   Collect(scenes);
   RenderContext& ctx = device_.context();
   // Without a camera there is no world to see; screen space still draws.
-  if (camera) {
+  if (camera && camera->drawsWorld) {
     ctx.SetView(camera->WorldToScreenMatrix(ctx.logicalSize()));
     DrawList(world_);
   }

@@ -1,6 +1,7 @@
 #include <string>
 
 #include "engine/Application.h"
+#include "engine/render/Camera.h"
 #include "engine/ui/UIImage.h"
 #include "engine/ui/UILabel.h"
 #include "game/screens/ScreenText.h"
@@ -46,6 +47,27 @@ TEST_F(MainMenu, QuitAsksTheProgramToStopAfterTheFrameAsClosingTheWindowDoes) {
   EXPECT_FALSE(Application::quitRequested()) << "nothing else on the menu quits";
   ASSERT_TRUE(Tap(app::ui::kMenuQuit));
   EXPECT_TRUE(Application::quitRequested());
+}
+
+// The menus' backdrops are opaque: the world beneath is left undrawn while one is fully up, and
+// drawn again from the moment it begins to go, so that the cross-fades show it.
+TEST_F(MainMenu, TheWorldIsNotDrawnBeneathAnOpaqueMenuAndIsAgainAsItLeaves) {
+  ASSERT_NO_FATAL_FAILURE(BootWith([] { Returning(); }));
+  ASSERT_TRUE(ReachView(app::ui::kMenu));
+  Camera& camera = *Camera::main();
+  EXPECT_FALSE(camera.drawsWorld);
+  ASSERT_TRUE(Tap(app::ui::kMenuSettings));
+  EXPECT_TRUE(camera.drawsWorld) << "the menu fades out over the world";
+  ASSERT_TRUE(ReachView(app::ui::kSettings));
+  EXPECT_FALSE(camera.drawsWorld);
+  ASSERT_TRUE(Tap(app::ui::kSettingsBack));
+  ASSERT_TRUE(ReachView(app::ui::kMenu));
+  EXPECT_FALSE(camera.drawsWorld);
+  ASSERT_TRUE(Tap(app::ui::kMenuPlay));
+  EXPECT_TRUE(camera.drawsWorld);
+  ASSERT_TRUE(ReachView(app::ui::kGameplay));
+  Frames(30);
+  EXPECT_TRUE(camera.drawsWorld) << "play draws the board";
 }
 
 TEST_F(MainMenu, TheLightsHangOverTheMenuOnlyInTheSeasonTheServersDateSays) {
