@@ -320,11 +320,9 @@ std::vector<float> MakeMine() {
   return Finish(std::move(thump), 0.5f);
 }
 
-const Timbre& Bell() {
-  static const Timbre bell{
-      {{1.f, 1.f}, {2.f, 0.25f, 6.f}, {2.76f, 0.12f, 8.f}, {3.f, 0.08f, 10.f}}, 0.002f, 0.22f, 0.05f};
-  return bell;
-}
+// Made afresh each time: a static here would be destroyed at exit under the loader thread,
+// which may still be synthesising when a run ends within its first second.
+Timbre Bell() { return {{{1.f, 1.f}, {2.f, 0.25f, 6.f}, {2.76f, 0.12f, 8.f}, {3.f, 0.08f, 10.f}}, 0.002f, 0.22f, 0.05f}; }
 
 // Tiny high glints scattered over the start of a chime.
 void Sparkle(Buffer& b, uint32_t seed, int count, double within, float amp) {

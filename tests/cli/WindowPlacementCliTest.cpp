@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "tests/support/TempFolder.h"
@@ -45,11 +47,18 @@ int WindowedRun(const fs::path& save, const std::string& more = "") {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+std::string RunLog(const fs::path& save) {
+  std::ifstream in(save / "run.log");
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
 TEST(WindowPlacementCli, TheWindowComesBackWhereItWasFittedToTheDisplayUnlessSizeIsGiven) {
   const zuno::test::TempFolder save("zuno-window-placement");
   ASSERT_FALSE(save.path().empty());
   // First run: nothing remembered; the default window, centred, is remembered on closing.
-  ASSERT_EQ(WindowedRun(save.path()), 0);
+  ASSERT_EQ(WindowedRun(save.path()), 0) << RunLog(save.path());
   int x = -1, y = -1, w = 0, h = 0;
   ASSERT_EQ(std::sscanf(StoredPlacement(save.path()).c_str(), "%d %d %d %d", &x, &y, &w, &h), 4)
       << StoredPlacement(save.path());
@@ -71,7 +80,7 @@ TEST(WindowPlacementCli, TheWindowComesBackWhereItWasFittedToTheDisplayUnlessSiz
   for (const auto& r : runs) {
     SCOPED_TRACE(std::string(r.stored) + " " + r.args);
     StorePlacement(save.path(), r.stored);
-    ASSERT_EQ(WindowedRun(save.path(), r.args), 0);
+    ASSERT_EQ(WindowedRun(save.path(), r.args), 0) << RunLog(save.path());
     if (r.expected)
       EXPECT_EQ(StoredPlacement(save.path()), r.expected);
     else
