@@ -175,14 +175,14 @@ GameObject& BuildLogo(GameObject& parent, glm::vec2 anchor, glm::vec2 offset, fl
   root.transform().SetLocalScale({scale, scale, 1.f});
   const glm::vec2 word{0.f, -36.f}, box{500.f, 190.f};
   constexpr float kSize = 146.f;
-  const Color depth{0.16f, 0.07f, 0.30f, 1.f};
-  // The letters stand on a solid dark block under them, like a sticker: one more texture than
+  const Color depth = pal::GoldLip;
+  // The letters stand on a solid block of their darker gold, as the buttons on their lips: one more texture than
   // the face, the same one tinted, so the menu draws no more than it did with a plain title.
-  Text(root, "Logo Depth", kCentre, word + glm::vec2{3.f, 10.f}, box, kSize, depth, true).SetText("ZUNO");
+  Text(root, "Logo Depth", kCentre, word + glm::vec2{2.f, 9.f}, box, kSize, depth, true).SetText("ZUNO");
   Text(root, "Logo Face", kCentre, word, box, kSize, pal::Gold, true).SetText("ZUNO");
   // "BRICKS" on a raised ribbon, the mark riding on its right end.
   const glm::vec2 ribbon{-18.f, 92.f};
-  Box(root, "Ribbon Shadow", kCentre, ribbon + glm::vec2{0.f, 8.f}, {296.f, 66.f}, depth, 33.f);
+  Box(root, "Ribbon Shadow", kCentre, ribbon + glm::vec2{0.f, 8.f}, {296.f, 66.f}, pal::PurpleLip, 33.f);
   Box(root, "Ribbon", kCentre, ribbon, {296.f, 66.f}, pal::Purple, 33.f);
   Box(root, "Ribbon Shine", kCentre, ribbon + glm::vec2{0.f, -17.f}, {264.f, 18.f}, Color{1.f, 1.f, 1.f, 0.16f}, 9.f);
   Text(root, "Logo Subtitle", kCentre, ribbon, {260.f, 80.f}, 48.f, pal::Text, true).SetText("BRICKS");
