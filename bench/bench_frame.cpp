@@ -1,11 +1,16 @@
 // Heap allocations and time of one whole frame of the real game scene, drawn offscreen, on the
-// main menu, on the HUD while aiming, and with a volley in flight; then a line that says whether
-// each comes to zero allocations per frame. SDL's software renderer, which draws offscreen,
+// main menu, on the HUD while aiming, with a volley in flight and between turns (landings, the
+// new row, the board save, the next aim); then a line that says whether each comes to zero
+// allocations per frame. SDL's software renderer, which draws offscreen,
 // allocates inside each of its triangle calls: those are printed apart and not counted as the
-// frame's. ZUNO_ALLOC_TRACE=N prints the stacks of the first N
-// allocations made while counting.
+// frame's. ZUNO_ALLOC_TRACE=N with ZUNO_TRACE_PHASE=NAME (menu, hud aiming, in flight, between
+// turns) prints the stacks of the first N allocations made while counting that phase headless
+// (with the picture under ZUNO_TRACE_PICTURE=1).
 //
-//   bench_frame [--frames=N]
+//   bench_frame [--frames=N] [--headless-only]
+//
+// ZUNO_LAYOUT_SKIPPING=0 lays every canvas out on every call, as before the layout learnt to
+// skip passes that would change nothing: the cost of a frame with and without the skipping.
 #include <unistd.h>
 
 #include <algorithm>
@@ -96,6 +101,9 @@ struct Game {
   }
 };
 
+// ZUNO_TRACE_PICTURE=1 traces the phase's frames with the picture instead of the headless ones.
+bool TracePicture() { return std::getenv("ZUNO_TRACE_PICTURE") != nullptr; }
+
 struct Phase {
   std::string name;
   bool picture = true;
@@ -110,7 +118,8 @@ Phase MeasureOnce(Game& game, const std::string& name, int frames, bool picture)
   p.name = name;
   p.picture = game.picture = picture;
   p.nodes = game.Nodes();
-  if (const char* traced = std::getenv("ZUNO_TRACE_PHASE"); traced && name == traced && !picture) bench::ArmTrace();
+  if (const char* traced = std::getenv("ZUNO_TRACE_PHASE"); traced && name == traced && picture == TracePicture())
+    bench::ArmTrace();
   const bench::AllocationScope scope;
   const long sdl0 = bench::LibraryAllocations();
   const auto t0 = std::chrono::steady_clock::now();
@@ -122,7 +131,7 @@ Phase MeasureOnce(Game& game, const std::string& name, int frames, bool picture)
   bench::DisarmTrace();
   p.msPerFrame = seconds * 1e3 / frames;
   game.picture = true;
-  std::printf("%-11s %-12s view %-9s nodes %4zu  %.4f ms/frame  allocs/frame %.3f", name.c_str(),
+  std::printf("%-13s %-12s view %-9s nodes %4zu  %.4f ms/frame  allocs/frame %.3f", name.c_str(),
               picture ? "with picture" : "headless", game.View().c_str(), p.nodes, p.msPerFrame, p.allocsPerFrame);
   if (picture) std::printf("  (inside SDL's software renderer %.1f)", p.sdlPerFrame);
   std::printf("\n");
@@ -130,10 +139,12 @@ Phase MeasureOnce(Game& game, const std::string& name, int frames, bool picture)
   return p;
 }
 
+bool g_headlessOnly = false;
+
 // The same moment without and with the picture.
 void Measure(std::vector<Phase>& into, Game& game, const std::string& name, int frames) {
   into.push_back(MeasureOnce(game, name, frames, false));
-  into.push_back(MeasureOnce(game, name, frames, true));
+  if (!g_headlessOnly) into.push_back(MeasureOnce(game, name, frames, true));
 }
 
 }  // namespace
@@ -143,11 +154,15 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     if (std::strncmp(argv[i], "--frames=", 9) == 0) {
       frames = std::max(1, std::atoi(argv[i] + 9));
+    } else if (std::strcmp(argv[i], "--headless-only") == 0) {
+      g_headlessOnly = true;
     } else {
-      std::fprintf(stderr, "usage: bench_frame [--frames=N]\n");
+      std::fprintf(stderr, "usage: bench_frame [--frames=N] [--headless-only]\n");
       return 2;
     }
   }
+  if (const char* skipping = std::getenv("ZUNO_LAYOUT_SKIPPING"); skipping && std::strcmp(skipping, "0") == 0)
+    UICanvas::SetLayoutSkipping(false);
   Game game;
   bench::CountLibraryApart("libSDL2-2.0");
   std::vector<Phase> phases;
@@ -181,58 +196,79 @@ int main(int argc, char** argv) {
     player.BeforeFrame();
     game.Frames(1);
   }
+  // Each played frame is one of two moments of steady play: flight proper (every ball of the
+  // volley out, none landed yet) or between turns (the landings, the new row sliding in, the
+  // board save and the aim of the next shot). Both are counted until each has its frames.
   for (bool picture : {false, true}) {
-    Phase p;
-    p.name = "in flight";
-    p.picture = game.picture = picture;
-    p.nodes = game.Nodes();
+    if (picture && g_headlessOnly) break;
+    struct Moment {
+      const char* name;
+      int counted = 0;
+      long allocs = 0, sdl = 0;
+      double seconds = 0.0;
+    };
+    Moment moments[2] = {{"in flight"}, {"between turns"}};
+    game.picture = picture;
+    const size_t nodes = game.Nodes();
     const int want = std::min(frames, 120);
     const char* traced = std::getenv("ZUNO_TRACE_PHASE");
-    const bool trace = traced && p.name == traced && !picture;
-    int counted = 0;
-    long allocs = 0, sdl = 0;
-    double seconds = 0.0;
-    for (; counted < want && played < kFrameCap; ++played) {
-      player.BeforeFrame();
-      // Flight proper: every ball of the volley out, none landed yet (launches and landings are
-      // the turn's ends, where rows are built and the board is saved).
+    auto flying = [] {
       const BallPool& pool = *BallPool::Instance;
       const int launched = pool.BallsLaunchedThisVolley();
-      const bool flying = pool.IsTurnInProgress() && launched > 0 && pool.LandingCount() == 0 &&
-                          launched >= pool.GetAvailableAmmo() && pool.GetActiveBubbles() > 0;
+      return pool.IsTurnInProgress() && launched > 0 && pool.LandingCount() == 0 &&
+             launched >= pool.GetAvailableAmmo() && pool.GetActiveBubbles() > 0;
+    };
+    auto between = [] { return !BallPool::Instance->IsTurnInProgress(); };
+    for (; (moments[0].counted < want || moments[1].counted < want) && played < kFrameCap; ++played) {
+      player.BeforeFrame();
+      const BallPool& pool = *BallPool::Instance;
+      const int launched = pool.BallsLaunchedThisVolley();
+      // A frame counts for the moment it starts and ends in; the launch and the first landing
+      // themselves count for neither.
+      Moment* m = flying() ? &moments[0] : between() ? &moments[1] : nullptr;
+      if (m && m->counted >= want) m = nullptr;
       const long all0 = bench::AllAllocations(), sdl0 = bench::LibraryAllocations();
       const auto t0 = std::chrono::steady_clock::now();
-      if (trace && flying) bench::ArmTrace();
+      if (m && traced && picture == TracePicture() && std::strcmp(traced, m->name) == 0) bench::ArmTrace();
       game.Frames(1);
       bench::DisarmTrace();
-      if (!flying || pool.LandingCount() != 0 || pool.BallsLaunchedThisVolley() != launched) continue;
-      seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-      sdl += bench::LibraryAllocations() - sdl0;
-      allocs += bench::AllAllocations() - all0 - (bench::LibraryAllocations() - sdl0);
-      ++counted;
+      if (!m) continue;
+      if (m == &moments[0] && (!flying() || pool.BallsLaunchedThisVolley() != launched)) continue;
+      if (m == &moments[1] && !between()) continue;
+      m->seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+      m->sdl += bench::LibraryAllocations() - sdl0;
+      m->allocs += bench::AllAllocations() - all0 - (bench::LibraryAllocations() - sdl0);
+      ++m->counted;
     }
     game.picture = true;
     bench::DisarmTrace();
-    if (counted == 0) {
-      std::fprintf(stderr, "bench_frame: no volley in flight within %ld frames\n", kFrameCap);
-      return 1;
+    for (const Moment& m : moments) {
+      if (m.counted == 0) {
+        std::fprintf(stderr, "bench_frame: no frame %s within %ld frames\n", m.name, kFrameCap);
+        return 1;
+      }
+      Phase p;
+      p.name = m.name;
+      p.picture = picture;
+      p.nodes = nodes;
+      p.allocsPerFrame = static_cast<double>(m.allocs) / m.counted;
+      p.sdlPerFrame = static_cast<double>(m.sdl) / m.counted;
+      p.msPerFrame = m.seconds * 1e3 / m.counted;
+      std::printf("%-13s %-12s view %-9s nodes %4zu  %.4f ms/frame  allocs/frame %.3f", p.name.c_str(),
+                  picture ? "with picture" : "headless", game.View().c_str(), p.nodes, p.msPerFrame, p.allocsPerFrame);
+      if (picture) std::printf("  (inside SDL's software renderer %.1f)", p.sdlPerFrame);
+      std::printf("  [%d frames of turns %d+]\n", m.counted, kWarmUpTurns);
+      std::fflush(stdout);
+      phases.push_back(p);
     }
-    p.allocsPerFrame = static_cast<double>(allocs) / counted;
-    p.sdlPerFrame = static_cast<double>(sdl) / counted;
-    p.msPerFrame = seconds * 1e3 / counted;
-    std::printf("%-11s %-12s view %-9s nodes %4zu  %.4f ms/frame  allocs/frame %.3f", p.name.c_str(),
-                picture ? "with picture" : "headless", game.View().c_str(), p.nodes, p.msPerFrame, p.allocsPerFrame);
-    if (picture) std::printf("  (inside SDL's software renderer %.1f)", p.sdlPerFrame);
-    std::printf("  [%d frames of turns %d+]\n", counted, kWarmUpTurns);
-    std::fflush(stdout);
-    phases.push_back(p);
   }
 
   for (bool picture : {false, true}) {
+    if (picture && g_headlessOnly) break;
     std::string failed;
     for (const Phase& p : phases)
       if (p.picture == picture && p.allocsPerFrame != 0.0) failed += " " + p.name;
-    std::printf("check: 0 allocations per frame on the menu, the HUD and in flight, %s: %s%s%s\n",
+    std::printf("check: 0 allocations per frame on the menu, the HUD, in flight and between turns, %s: %s%s%s\n",
                 picture ? "with the picture" : "headless", failed.empty() ? "ok" : "FAILED:", failed.c_str(),
                 bench::CountsMalloc() ? "" : " (C allocations not counted in this build)");
   }

@@ -11,6 +11,7 @@
 
 #include "engine/Application.h"
 #include "engine/Log.h"
+#include "engine/storage/SqliteMemory.h"
 
 namespace zuno {
 namespace {
@@ -24,8 +25,15 @@ struct Statement {
   explicit operator bool() const { return stmt != nullptr; }
 };
 
+// The text stays where it is until the statement is reset: SQLite need not copy it.
 bool BindText(sqlite3_stmt* stmt, int index, std::string_view text) {
-  return sqlite3_bind_text64(stmt, index, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8) == SQLITE_OK;
+  return sqlite3_bind_text64(stmt, index, text.data(), text.size(), SQLITE_STATIC, SQLITE_UTF8) == SQLITE_OK;
+}
+
+bool StepDone(sqlite3_stmt* stmt) {
+  const int rc = sqlite3_step(stmt);
+  sqlite3_reset(stmt);
+  return rc == SQLITE_DONE;
 }
 
 std::string ColumnText(sqlite3_stmt* stmt, int column) {
@@ -67,17 +75,30 @@ constexpr const char* kCreateTable =
     "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY NOT NULL, value) WITHOUT ROWID;";
 
 // A new store appears under its name only once it is a whole database, so a crash while it is
-// made never leaves an empty file that would read as damaged.
+// made never leaves an empty file that would read as damaged. It is made without SQLite's own
+// waits on the disk (it has no name yet, nothing depends on it) and flushed once, whole, before
+// it takes its name.
 bool CreateFresh(const fs::path& file, std::string& why) {
   const fs::path fresh = WithSuffix(file, ".new");
   std::error_code ec;
   for (const char* side : {"", "-wal", "-shm", "-journal"}) fs::remove(WithSuffix(fresh, side), ec);
   sqlite3* db = nullptr;
-  bool ok = sqlite3_open_v2(fresh.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) == SQLITE_OK &&
-            sqlite3_exec(db, "PRAGMA journal_mode=WAL;", nullptr, nullptr, nullptr) == SQLITE_OK &&
-            sqlite3_exec(db, kCreateTable, nullptr, nullptr, nullptr) == SQLITE_OK;
+  bool ok =
+      sqlite3_open_v2(fresh.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) == SQLITE_OK &&
+      sqlite3_exec(db, "PRAGMA synchronous=OFF; PRAGMA journal_mode=WAL;", nullptr, nullptr, nullptr) == SQLITE_OK &&
+      sqlite3_exec(db, kCreateTable, nullptr, nullptr, nullptr) == SQLITE_OK;
   if (!ok) why = db ? sqlite3_errmsg(db) : "out of memory";
-  sqlite3_close(db);
+  // Closing checkpoints the journal into the file and removes it.
+  if (sqlite3_close(db) != SQLITE_OK && ok) {
+    ok = false;
+    why = "cannot close the new store";
+  }
+  if (ok) {
+    const int fd = ::open(fresh.c_str(), O_RDONLY | O_CLOEXEC);
+    ok = fd >= 0 && ::fsync(fd) == 0;
+    if (fd >= 0) ::close(fd);
+    if (!ok) why = "cannot flush the new store";
+  }
   if (ok) {
     fs::rename(fresh, file, ec);
     if (ec) {
@@ -98,6 +119,10 @@ bool CreateFresh(const fs::path& file, std::string& why) {
 PreferenceStore::~PreferenceStore() { Close(); }
 
 void PreferenceStore::Disconnect() {
+  for (sqlite3_stmt** stmt : {&begin_, &commit_, &upsert_, &remove_}) {
+    sqlite3_finalize(*stmt);
+    *stmt = nullptr;
+  }
   if (db_) sqlite3_close(db_);
   db_ = nullptr;
   writable_ = false;
@@ -107,7 +132,7 @@ void PreferenceStore::Close() {
   if (db_ && hasUnsavedChanges() && loaded_) Flush();
   Disconnect();
   values_.clear();
-  dirty_.clear();
+  dirtyCount_ = 0;
   clearAll_ = false;
   loaded_ = false;
   failing_ = false;
@@ -189,7 +214,7 @@ bool PreferenceStore::LoadAll(std::string& why, bool& damaged) {
     } else if (sqlite3_column_type(rows.stmt, 1) == SQLITE_TEXT) {
       value = ColumnText(rows.stmt, 1);
     }
-    values_.insert_or_assign(std::move(key), std::move(value));
+    values_.insert_or_assign(std::move(key), Entry{std::move(value)});
   }
   if (rc != SQLITE_DONE) return failed(isDamage(rc), sqlite3_errmsg(db_));
   return true;
@@ -222,6 +247,7 @@ void PreferenceStore::SetAside(const std::string& why) {
 }
 
 bool PreferenceStore::Open(const fs::path& file) {
+  UseSqliteMemoryPool();
   Close();
   path_ = file;
   std::error_code ec;
@@ -283,35 +309,44 @@ void PreferenceStore::CannotSave(const std::string& why) {
              "; play goes on and saving resumes when it can");
 }
 
+bool PreferenceStore::Prepare() {
+  auto prepare = [this](sqlite3_stmt*& stmt, const char* sql) {
+    return stmt || sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) == SQLITE_OK;
+  };
+  return prepare(begin_, "BEGIN IMMEDIATE") && prepare(commit_, "COMMIT") &&
+         prepare(upsert_, "INSERT OR REPLACE INTO prefs(key, value) VALUES(?1, ?2)") &&
+         prepare(remove_, "DELETE FROM prefs WHERE key = ?1");
+}
+
 bool PreferenceStore::Commit(std::string& why) {
   auto fail = [&] {
     why = sqlite3_errmsg(db_);
     sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     return false;
   };
-  if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return fail();
+  if (!Prepare()) {
+    why = sqlite3_errmsg(db_);
+    return false;
+  }
+  if (!StepDone(begin_)) return fail();
   if (clearAll_ && sqlite3_exec(db_, "DELETE FROM prefs", nullptr, nullptr, nullptr) != SQLITE_OK) return fail();
-  Statement upsert(db_, "INSERT OR REPLACE INTO prefs(key, value) VALUES(?1, ?2)");
-  Statement remove(db_, "DELETE FROM prefs WHERE key = ?1");
-  if (!upsert || !remove) return fail();
-  for (const std::string& key : dirty_) {
-    const auto it = values_.find(key);
-    sqlite3_stmt* stmt = it == values_.end() ? remove.stmt : upsert.stmt;
+  for (const auto& [key, entry] : values_) {
+    if (!entry.dirty) continue;
+    sqlite3_stmt* stmt = entry.present ? upsert_ : remove_;
     bool bound = BindText(stmt, 1, key);
-    if (it != values_.end()) {
-      if (const int32_t* i = std::get_if<int32_t>(&it->second))
+    if (entry.present) {
+      if (const int32_t* i = std::get_if<int32_t>(&entry.value))
         bound = bound && sqlite3_bind_int64(stmt, 2, *i) == SQLITE_OK;
-      else if (const std::string* s = std::get_if<std::string>(&it->second))
+      else if (const std::string* s = std::get_if<std::string>(&entry.value))
         bound = bound && BindText(stmt, 2, *s);
       else
         continue;  // a value of another kind read from the file stays as it is
     }
-    const int rc = bound ? sqlite3_step(stmt) : SQLITE_MISUSE;
-    sqlite3_reset(stmt);
+    const bool done = bound && StepDone(stmt);
     sqlite3_clear_bindings(stmt);
-    if (rc != SQLITE_DONE) return fail();
+    if (!done) return fail();
   }
-  if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) return fail();
+  if (!StepDone(commit_)) return fail();
   return true;
 }
 
@@ -331,14 +366,19 @@ bool PreferenceStore::Flush() {
     }
     sqlite3_exec(db_, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", nullptr, nullptr, nullptr);
     clearAll_ = true;
-    for (const auto& [key, value] : values_) dirty_.insert(key);
+    for (auto& [key, entry] : values_) MarkDirty(entry);
   }
   std::string why;
   if (!Commit(why)) {
     CannotSave(why);
     return false;
   }
-  dirty_.clear();
+  // The rows are on disk: tombstones go, the rest is clean.
+  for (auto it = values_.begin(); it != values_.end();) {
+    it->second.dirty = false;
+    it = it->second.present ? std::next(it) : values_.erase(it);
+  }
+  dirtyCount_ = 0;
   clearAll_ = false;
   if (failing_) {
     failing_ = false;
@@ -347,42 +387,88 @@ bool PreferenceStore::Flush() {
   return true;
 }
 
-bool PreferenceStore::Change(std::string_view key, std::optional<Value> value) {
+const PreferenceStore::Value* PreferenceStore::Find(std::string_view key) const {
   const auto it = values_.find(key);
-  const bool same = value ? (it != values_.end() && it->second == *value) : it == values_.end();
-  if (same && !dirty_.contains(key) && !clearAll_) return true;
-  if (value)
-    values_.insert_or_assign(std::string(key), std::move(*value));
-  else if (it != values_.end())
-    values_.erase(it);
-  dirty_.emplace(key);
-  return Flush();
+  return it != values_.end() && it->second.present ? &it->second.value : nullptr;
+}
+
+PreferenceStore::Entry& PreferenceStore::Slot(std::string_view key) {
+  auto it = values_.find(key);
+  if (it == values_.end()) it = values_.emplace(std::string(key), Entry{Value{}, false, false}).first;
+  return it->second;
+}
+
+void PreferenceStore::MarkDirty(Entry& entry) {
+  if (!entry.dirty) ++dirtyCount_;
+  entry.dirty = true;
 }
 
 std::optional<int32_t> PreferenceStore::GetInt(std::string_view key) const {
-  const auto it = values_.find(key);
-  if (it == values_.end()) return std::nullopt;
-  if (const int32_t* i = std::get_if<int32_t>(&it->second)) return *i;
+  if (const Value* v = Find(key))
+    if (const int32_t* i = std::get_if<int32_t>(v)) return *i;
   return std::nullopt;
 }
 
 std::optional<std::string> PreferenceStore::GetString(std::string_view key) const {
-  const auto it = values_.find(key);
-  if (it == values_.end()) return std::nullopt;
-  if (const std::string* s = std::get_if<std::string>(&it->second)) return *s;
+  if (const Value* v = Find(key))
+    if (const std::string* s = std::get_if<std::string>(v)) return *s;
   return std::nullopt;
 }
 
-bool PreferenceStore::HasKey(std::string_view key) const { return values_.contains(key); }
-bool PreferenceStore::SetInt(std::string_view key, int32_t value) { return Change(key, Value(value)); }
-bool PreferenceStore::SetString(std::string_view key, std::string_view value) {
-  return Change(key, Value(std::string(value)));
+bool PreferenceStore::CopyString(std::string_view key, std::string& out) const {
+  if (const Value* v = Find(key))
+    if (const std::string* s = std::get_if<std::string>(v)) {
+      out.assign(*s);
+      return true;
+    }
+  return false;
 }
-bool PreferenceStore::DeleteKey(std::string_view key) { return Change(key, std::nullopt); }
+
+bool PreferenceStore::HasNonEmptyString(std::string_view key) const {
+  if (const Value* v = Find(key))
+    if (const std::string* s = std::get_if<std::string>(v)) return !s->empty();
+  return false;
+}
+
+bool PreferenceStore::HasKey(std::string_view key) const { return Find(key) != nullptr; }
+
+// An unchanged value is not written again (unless its row is still to be written); a changed
+// one is assigned in place, so a string keeps its capacity from one save to the next.
+bool PreferenceStore::SetInt(std::string_view key, int32_t value) {
+  Entry& e = Slot(key);
+  const int32_t* now = e.present ? std::get_if<int32_t>(&e.value) : nullptr;
+  if (now && *now == value && !e.dirty && !clearAll_) return true;
+  e.value = value;
+  e.present = true;
+  MarkDirty(e);
+  return Flush();
+}
+
+bool PreferenceStore::SetString(std::string_view key, std::string_view value) {
+  Entry& e = Slot(key);
+  std::string* now = e.present ? std::get_if<std::string>(&e.value) : nullptr;
+  if (now && *now == value && !e.dirty && !clearAll_) return true;
+  if (now)
+    now->assign(value);
+  else
+    e.value = std::string(value);
+  e.present = true;
+  MarkDirty(e);
+  return Flush();
+}
+
+bool PreferenceStore::DeleteKey(std::string_view key) {
+  const auto it = values_.find(key);
+  if (it == values_.end()) return clearAll_ ? Flush() : true;  // a pending clear takes its row too
+  if (!it->second.present && !it->second.dirty && !clearAll_) return true;
+  it->second.present = false;
+  MarkDirty(it->second);
+  return Flush();
+}
 
 bool PreferenceStore::DeleteAll() {
   values_.clear();
-  dirty_.clear();
+  dirtyCount_ = 0;
   clearAll_ = true;
   return Flush();
 }

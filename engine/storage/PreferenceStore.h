@@ -38,11 +38,16 @@ class PreferenceStore {
   bool isOpen() const { return db_ != nullptr && writable_; }
   const std::filesystem::path& path() const { return path_; }
   // True while some change has not reached the disk.
-  bool hasUnsavedChanges() const { return clearAll_ || !dirty_.empty(); }
+  bool hasUnsavedChanges() const { return clearAll_ || dirtyCount_ > 0; }
 
   // Absent when the key is missing or holds the other kind of value.
   std::optional<int32_t> GetInt(std::string_view key) const;
   std::optional<std::string> GetString(std::string_view key) const;
+  // The stored string copied into `out` (its capacity reused); false, `out` untouched, when the
+  // key is missing or holds an integer.
+  bool CopyString(std::string_view key, std::string& out) const;
+  // Whether the key holds a string that is not empty, without copying it.
+  bool HasNonEmptyString(std::string_view key) const;
   bool HasKey(std::string_view key) const;
 
   // False (logged once per episode of failures) when the change did not reach the disk; it
@@ -71,24 +76,39 @@ class PreferenceStore {
     bool operator==(const OtherKind&) const = default;
   };
   using Value = std::variant<int32_t, std::string, OtherKind>;
+  // A key as memory holds it. A deleted key stays as a tombstone until its row is gone from the
+  // file, so that a steady write allocates nothing: no set of dirty keys, no new map node.
+  struct Entry {
+    Value value;
+    bool present = true;
+    bool dirty = false;
+  };
+  const Value* Find(std::string_view key) const;
+  Entry& Slot(std::string_view key);
+  void MarkDirty(Entry& entry);
 
   bool Connect(bool create);
   bool LoadAll(std::string& why, bool& damaged);
   void Disconnect();
   void SetAside(const std::string& why);
-  bool Change(std::string_view key, std::optional<Value> value);
   bool Flush();
   bool Commit(std::string& why);
+  bool Prepare();
   void CannotSave(const std::string& why);
 
-  std::map<std::string, Value, std::less<>> values_;
-  std::set<std::string, std::less<>> dirty_;  // keys whose value in memory is not on disk yet
+  std::map<std::string, Entry, std::less<>> values_;
+  size_t dirtyCount_ = 0;                     // entries whose value in memory is not on disk yet
   bool clearAll_ = false;                     // every row goes before the dirty keys are written
   bool loaded_ = false;                       // memory holds what the file held
   bool failing_ = false;                      // the player has been told that nothing is saved
   int batchDepth_ = 0;
 
   sqlite3* db_ = nullptr;
+  // Prepared once per connection: a commit in play parses no SQL.
+  sqlite3_stmt* begin_ = nullptr;
+  sqlite3_stmt* commit_ = nullptr;
+  sqlite3_stmt* upsert_ = nullptr;
+  sqlite3_stmt* remove_ = nullptr;
   bool writable_ = false;
   std::filesystem::path path_;
 };

@@ -53,6 +53,9 @@ enum class Kind : uint8_t {
 };
 
 // One item of a sequence's timeline: a child tween, or a callback when `index` is kNone.
+// Timeline room a sequence starts with; most of the game's sequences hold fewer steps.
+constexpr size_t kSequenceRoom = 8;
+
 struct Entry {
   double at = 0.0;
   uint32_t index = kNone;
@@ -195,6 +198,9 @@ struct TweenManager::Impl {
   std::deque<Record> records;  // a deque: references stay valid while callbacks create tweens
   std::vector<uint32_t> active;
   std::vector<uint32_t> freeList;
+  // Free records whose timeline buffer has room: a new sequence takes one of these first, so
+  // sequences stop allocating once as many have been alive at once as play needs.
+  std::vector<uint32_t> freeSequences;
   std::vector<uint32_t> pending;  // killed, recycled at the next Update
   size_t targeted = 0;
 
@@ -226,9 +232,14 @@ struct TweenManager::Impl {
 
   uint32_t Create(Kind kind, float duration) {
     uint32_t index;
-    if (!freeList.empty()) {
-      index = freeList.back();
-      freeList.pop_back();
+    std::vector<uint32_t>& first = kind == Kind::Sequence ? freeSequences : freeList;
+    std::vector<uint32_t>& second = kind == Kind::Sequence ? freeList : freeSequences;
+    if (!first.empty()) {
+      index = first.back();
+      first.pop_back();
+    } else if (!second.empty()) {
+      index = second.back();
+      second.pop_back();
     } else {
       index = static_cast<uint32_t>(records.size());
       records.emplace_back();
@@ -239,6 +250,7 @@ struct TweenManager::Impl {
     r.kind = kind;
     r.duration = std::max(0.f, duration);
     if (kind == Kind::PunchScale || kind == Kind::PunchPosition) r.ease = Ease::Linear;
+    if (kind == Kind::Sequence && r.entries.capacity() < kSequenceRoom) r.entries.reserve(kSequenceRoom);
     active.push_back(index);
     return index;
   }
@@ -264,7 +276,7 @@ struct TweenManager::Impl {
   void Compact() {
     for (uint32_t index : pending) {
       Recycle(records[index]);
-      freeList.push_back(index);
+      (records[index].entries.capacity() > 0 ? freeSequences : freeList).push_back(index);
     }
     pending.clear();
     std::erase_if(active, [this](uint32_t i) { return !records[i].alive || records[i].parent != kNone; });

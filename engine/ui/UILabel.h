@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <string_view>
 
 #include "engine/render/Text.h"
 #include "engine/ui/UIGraphic.h"
@@ -28,7 +29,10 @@ class UILabel : public UIGraphic {
   bool fitHeight = false;
   const SpriteAtlas* spriteAtlas = nullptr;  // nullptr: SpriteAtlas::main()
 
-  void SetText(std::string t) { text = std::move(t); }
+  // Assigned in place: a text that changes in play reuses the label's buffer.
+  void SetText(std::string_view t) {
+    if (text != t) text.assign(t);
+  }
   const std::string& GetText() const { return text; }
 
   TextOptions options(float boxWidth) const;

@@ -1,6 +1,7 @@
 #include "game/balls/MainBall.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <glm/gtc/constants.hpp>
 #include <string>
@@ -142,9 +143,13 @@ glm::vec3 MainBall::AmmoLabelPosition(const glm::vec3& launch, int ammo) {
 void MainBall::ShowAmmoLabel() {
   if (!lbl_ammo) return;
   const int ammo = BallPool::Instance ? BallPool::Instance->GetAvailableAmmo() : 1;
-  std::string text(ammoTemplate);
-  text.replace(text.find("{0}"), 3, std::to_string(ammo));
-  lbl_ammo->SetText(text);
+  // Called for every square that comes to rest: the text is built in a kept buffer and handed
+  // over only when the count changed.
+  char digits[16];
+  const auto end = std::to_chars(digits, digits + sizeof digits, ammo).ptr;
+  const size_t at = ammoTemplate.find("{0}");
+  ammoText.assign(ammoTemplate.substr(0, at)).append(digits, end).append(ammoTemplate.substr(at + 3));
+  if (lbl_ammo->text != ammoText) lbl_ammo->SetText(ammoText);
   if (!ammoLabelTransform) ammoLabelTransform = &lbl_ammo->transform();
   const glm::vec3 launch = BallPool::Instance ? BallPool::Instance->GetLandingPosition() : defaultLaunchPosition;
   ammoLabelTransform->SetPosition(AmmoLabelPosition(launch, ammo));

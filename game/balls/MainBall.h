@@ -1,4 +1,5 @@
 #pragma once
+#include <string>
 #include <string_view>
 
 #include "engine/Notification.h"
@@ -53,6 +54,7 @@ class MainBall : public Ball {
   bool IsHowToPlayEnabled() const { return isHowToPlayEnabled; }
 
  private:
+  std::string ammoText;  // the ammo label's text as last built
   void Aim();
   void TutorialAim();
   void OfferFastForward();

@@ -231,8 +231,9 @@ void LevelBuilder::OnGameplayStart() {
     checkpointMsgLabel->SetText(LocalizationManager::Instance->GetText(LocalizationManager::GAMEPLAY_NEW_CHECKPOINT));
 }
 
-std::vector<SaveSquare> LevelBuilder::GetActiveSquaresData() {
+const std::vector<SaveSquare>& LevelBuilder::GetActiveSquaresData() {
   saveSquares.clear();
+  saveSquares.reserve(cachedSquares.capacity());  // grows with the square pool, not in mid-volley
   for (const LevelSquare* s : cachedSquares) {
     if (!s->IsActive()) continue;
     // A collected bonus ball has already joined the ammo; saved as live it would pay twice.

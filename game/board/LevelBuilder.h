@@ -81,7 +81,7 @@ class LevelBuilder : public Component, public PlainInstance<LevelBuilder> {
   void OnGameOver();
   void OnContinue();
   void OnGameplayStart();
-  std::vector<SaveSquare> GetActiveSquaresData();
+  const std::vector<SaveSquare>& GetActiveSquaresData();  // a buffer kept from one save to the next
   // Gathers the board, its level and the balls available and stores them as the board save;
   // only while an endless run is played (a challenge or a finished run keeps the last save).
   void SaveCurrentLevel();

@@ -41,6 +41,8 @@ constexpr Range kLanguages{0, 3};
 // the one a new row is built in down to below the bottom line.
 constexpr int kFirstRow = -1;
 constexpr int kLastRow = 10;
+constexpr size_t kBoardCells = Playfield::kColumns * (kLastRow - kFirstRow + 1);
+constexpr size_t kLongestRecord = 128;   // a record of the largest numbers is about 110 characters
 constexpr size_t kReportedRecords = 10;  // skipped records named one by one; the rest are counted
 std::optional<std::pair<int, int>> CellOf(const glm::vec3& p) {
   if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) return std::nullopt;
@@ -108,22 +110,9 @@ bool ReadFloat(const FloatJson& object, const char* name, float& out, std::strin
   return true;
 }
 
-std::optional<SaveSquare> ParseRecord(std::string_view text, std::string& why) {
-  const FloatJson record = FloatJson::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
-  if (record.is_discarded()) {
-    why = "not valid JSON";
-    return std::nullopt;
-  }
-  if (!record.is_object()) {
-    why = "not a JSON object";
-    return std::nullopt;
-  }
-  SaveSquare s;
-  int32_t type = static_cast<int32_t>(s.type);
-  int32_t brickType = static_cast<int32_t>(s.brickType);
-  if (!ReadInt(record, "hp", s.hp, why) || !ReadInt(record, "type", type, why) ||
-      !ReadInt(record, "brickType", brickType, why) || !ReadInt(record, "abilityType", s.abilityType, why))
-    return std::nullopt;
+// The kinds of a record, checked before they become a square.
+std::optional<SaveSquare> CheckedKinds(int32_t hp, int32_t type, int32_t brickType, int32_t abilityType,
+                                       std::string& why) {
   // Values outside the enumerations would index past the square's children.
   if (type < 1 || type > 4) {
     why = "type " + std::to_string(type) + " is not a square content";
@@ -133,31 +122,140 @@ std::optional<SaveSquare> ParseRecord(std::string_view text, std::string& why) {
     why = "brickType " + std::to_string(brickType) + " is not a brick shape";
     return std::nullopt;
   }
-  if (s.abilityType < -1 || s.abilityType > 5) {
-    why = "abilityType " + std::to_string(s.abilityType) + " is not an ability";
+  if (abilityType < -1 || abilityType > 5) {
+    why = "abilityType " + std::to_string(abilityType) + " is not an ability";
     return std::nullopt;
   }
-  if (type == static_cast<int32_t>(SQUARE_TYPE::ABILITY) && s.abilityType < 0) {
+  if (type == static_cast<int32_t>(SQUARE_TYPE::ABILITY) && abilityType < 0) {
     why = "an ability without its kind";
     return std::nullopt;
   }
   // A brick of no points could never be destroyed and would end the run.
-  if (type == static_cast<int32_t>(SQUARE_TYPE::BRICK) && (s.hp < 1 || s.hp > 2 * kMaxLevel)) {
-    why = "a brick of " + std::to_string(s.hp) + " points";
+  if (type == static_cast<int32_t>(SQUARE_TYPE::BRICK) && (hp < 1 || hp > 2 * kMaxLevel)) {
+    why = "a brick of " + std::to_string(hp) + " points";
     return std::nullopt;
   }
+  SaveSquare s;
+  s.hp = hp;
   s.type = static_cast<SQUARE_TYPE>(type);
   s.brickType = static_cast<BRICK_TYPE>(brickType);
+  s.abilityType = abilityType;
+  return s;
+}
+
+// Reads the record exactly as AppendRecord writes it, without building a JSON tree (the save of
+// a collected star reads the whole board in mid-volley). Anything else, even valid JSON in
+// another spelling, is left to the JSON parser.
+class CanonicalRecord {
+ public:
+  explicit CanonicalRecord(std::string_view text) : rest_(text) {}
+  bool Literal(std::string_view word) {
+    if (!rest_.starts_with(word)) return false;
+    rest_.remove_prefix(word.size());
+    return true;
+  }
+  // A JSON integer: an optional minus, then 0 or digits without a leading zero.
+  bool Int(int32_t& out) {
+    const size_t digits = rest_.starts_with('-') ? 1 : 0;
+    if (rest_.size() <= digits || !IsDigit(rest_[digits])) return false;
+    if (rest_[digits] == '0' && rest_.size() > digits + 1 && IsDigit(rest_[digits + 1])) return false;
+    return Parse(out);
+  }
+  // A JSON number with a fraction or an exponent, as the shortest float form is written.
+  bool Float(float& out) {
+    size_t i = rest_.starts_with('-') ? 1 : 0;
+    const size_t intStart = i;
+    while (i < rest_.size() && IsDigit(rest_[i])) ++i;
+    if (i == intStart || (rest_[intStart] == '0' && i > intStart + 1)) return false;
+    bool decorated = false;
+    if (i < rest_.size() && rest_[i] == '.') {
+      const size_t fraction = ++i;
+      while (i < rest_.size() && IsDigit(rest_[i])) ++i;
+      if (i == fraction) return false;
+      decorated = true;
+    }
+    if (i < rest_.size() && (rest_[i] == 'e' || rest_[i] == 'E')) {
+      ++i;
+      if (i < rest_.size() && (rest_[i] == '+' || rest_[i] == '-')) ++i;
+      const size_t exponent = i;
+      while (i < rest_.size() && IsDigit(rest_[i])) ++i;
+      if (i == exponent) return false;
+      decorated = true;
+    }
+    if (!decorated) return false;
+    const std::string_view token = rest_.substr(0, i);
+    float v = 0.f;
+    const auto [ptr, ec] = std::from_chars(token.data(), token.data() + token.size(), v);
+    if (ec != std::errc() || ptr != token.data() + token.size() || !std::isfinite(v)) return false;
+    out = v;
+    rest_.remove_prefix(i);
+    return true;
+  }
+  bool AtEnd() const { return rest_.empty(); }
+
+ private:
+  static bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+  bool Parse(int32_t& out) {
+    const auto [ptr, ec] = std::from_chars(rest_.data(), rest_.data() + rest_.size(), out);
+    if (ec != std::errc()) return false;
+    rest_.remove_prefix(static_cast<size_t>(ptr - rest_.data()));
+    return true;
+  }
+  std::string_view rest_;
+};
+
+std::optional<SaveSquare> ParseCanonicalRecord(std::string_view text, bool& canonical, std::string& why) {
+  CanonicalRecord r(text);
+  int32_t hp = 0, type = 0, brickType = 0, abilityType = 0;
+  glm::vec3 p{0.f};
+  canonical = r.Literal("{\"hp\":") && r.Int(hp) && r.Literal(",\"type\":") && r.Int(type) &&
+              r.Literal(",\"brickType\":") && r.Int(brickType) && r.Literal(",\"abilityType\":") &&
+              r.Int(abilityType) && r.Literal(",\"position\":{\"x\":") && r.Float(p.x) && r.Literal(",\"y\":") &&
+              r.Float(p.y) && r.Literal(",\"z\":") && r.Float(p.z) && r.Literal("}}") && r.AtEnd();
+  if (!canonical) return std::nullopt;
+  std::optional<SaveSquare> s = CheckedKinds(hp, type, brickType, abilityType, why);
+  if (s) s->position = p;
+  return s;
+}
+
+std::optional<SaveSquare> ParseRecord(std::string_view text, std::string& why) {
+  bool canonical = false;
+  if (std::optional<SaveSquare> s = ParseCanonicalRecord(text, canonical, why); canonical) return s;
+  const FloatJson record = FloatJson::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
+  if (record.is_discarded()) {
+    why = "not valid JSON";
+    return std::nullopt;
+  }
+  if (!record.is_object()) {
+    why = "not a JSON object";
+    return std::nullopt;
+  }
+  const SaveSquare defaults;
+  int32_t hp = defaults.hp;
+  int32_t type = static_cast<int32_t>(defaults.type);
+  int32_t brickType = static_cast<int32_t>(defaults.brickType);
+  int32_t abilityType = defaults.abilityType;
+  if (!ReadInt(record, "hp", hp, why) || !ReadInt(record, "type", type, why) ||
+      !ReadInt(record, "brickType", brickType, why) || !ReadInt(record, "abilityType", abilityType, why))
+    return std::nullopt;
+  std::optional<SaveSquare> s = CheckedKinds(hp, type, brickType, abilityType, why);
+  if (!s) return std::nullopt;
   if (auto pos = record.find("position"); pos != record.end()) {
     if (!pos->is_object()) {
       why = "position is not an object";
       return std::nullopt;
     }
-    if (!ReadFloat(*pos, "x", s.position.x, why) || !ReadFloat(*pos, "y", s.position.y, why) ||
-        !ReadFloat(*pos, "z", s.position.z, why))
+    if (!ReadFloat(*pos, "x", s->position.x, why) || !ReadFloat(*pos, "y", s->position.y, why) ||
+        !ReadFloat(*pos, "z", s->position.z, why))
       return std::nullopt;
   }
   return s;
+}
+
+void AppendInt(std::string& out, int32_t v) {
+  char buffer[16];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, v);
+  out.append(buffer, result.ptr);
 }
 
 // SkinCount entries, or nothing when a piece is not a decimal integer or there are too many.
@@ -209,12 +307,21 @@ void PlayerPrefsManager::SpendPlayerStarStock(int decrement) {
 
 std::string PlayerPrefsManager::BuildBoardSaveString(const std::vector<SaveSquare>& squares) {
   std::string out;
-  out.reserve(squares.size() * 96);
+  AppendBoardSaveString(out, squares);
+  return out;
+}
+
+void PlayerPrefsManager::AppendBoardSaveString(std::string& out, const std::vector<SaveSquare>& squares) {
+  out.reserve(out.size() + squares.size() * 96);
   for (const SaveSquare& s : squares) {
-    out += "{\"hp\":" + std::to_string(s.hp);
-    out += ",\"type\":" + std::to_string(static_cast<int32_t>(s.type));
-    out += ",\"brickType\":" + std::to_string(static_cast<int32_t>(s.brickType));
-    out += ",\"abilityType\":" + std::to_string(s.abilityType);
+    out += "{\"hp\":";
+    AppendInt(out, s.hp);
+    out += ",\"type\":";
+    AppendInt(out, static_cast<int32_t>(s.type));
+    out += ",\"brickType\":";
+    AppendInt(out, static_cast<int32_t>(s.brickType));
+    out += ",\"abilityType\":";
+    AppendInt(out, s.abilityType);
     out += ",\"position\":{\"x\":";
     AppendFloat(out, s.position.x);
     out += ",\"y\":";
@@ -224,11 +331,16 @@ std::string PlayerPrefsManager::BuildBoardSaveString(const std::vector<SaveSquar
     out += "}}";
     out += BOARD_RECORD_SEPARATOR;
   }
-  return out;
 }
 
 std::vector<SaveSquare> PlayerPrefsManager::ParseBoardSaveString(std::string_view text) {
   std::vector<SaveSquare> squares;
+  ParseBoardSaveString(text, squares);
+  return squares;
+}
+
+void PlayerPrefsManager::ParseBoardSaveString(std::string_view text, std::vector<SaveSquare>& squares) {
+  squares.clear();
   size_t refused = 0;
   // Every record ends with the separator; what follows the last one is not a record.
   size_t start = 0;
@@ -243,17 +355,31 @@ std::vector<SaveSquare> PlayerPrefsManager::ParseBoardSaveString(std::string_vie
     start = end + 1;
   }
   if (refused > kReportedRecords) Log::Warning("Board save: " + std::to_string(refused) + " records skipped in all");
-  return squares;
 }
 
 bool PlayerPrefsManager::IsSavePresent() {
-  return !PlayerPrefs::GetString(LEVEL_SAVE_KEY, keys::LevelSave.fallback).empty();
+  static_assert(keys::LevelSave.fallback.empty(), "an absent save reads as no save");
+  return PlayerPrefs::Store().HasNonEmptyString(LEVEL_SAVE_KEY);
+}
+
+// Board saves happen in play (after each row, and with every star collected in mid-volley):
+// their text is built in one buffer that keeps its capacity.
+std::string& PlayerPrefsManager::BoardText() {
+  static std::string text = [] {
+    std::string room;
+    room.reserve(kBoardCells * kLongestRecord);
+    return room;
+  }();
+  return text;
 }
 
 void PlayerPrefsManager::SaveBoard(const std::vector<SaveSquare>& squares, int currentLevel, int ammo) {
   // The board, its level and its balls come back together or not at all.
   PlayerPrefs::Batch oneSave;
-  PlayerPrefs::SetString(LEVEL_SAVE_KEY, BuildBoardSaveString(squares));
+  std::string& text = BoardText();
+  text.clear();
+  AppendBoardSaveString(text, squares);
+  PlayerPrefs::SetString(LEVEL_SAVE_KEY, text);
   PlayerPrefs::SetInt(CURRENT_LEVEL_KEY, currentLevel);
   PlayerPrefs::Save();
   SetBallCount(ammo);
@@ -289,16 +415,24 @@ void PlayerPrefsManager::CollectStar(const glm::vec3& restingPosition, bool from
   IncreasePlayerStarStock(1);
   if (!fromSavedBoard || !IsSavePresent()) return;
   const auto cell = CellOf(restingPosition);
-  std::vector<SaveSquare> squares =
-      ParseBoardSaveString(PlayerPrefs::GetString(LEVEL_SAVE_KEY, keys::LevelSave.fallback));
+  static std::vector<SaveSquare> squares;
+  std::string& text = BoardText();
+  if (!PlayerPrefs::Store().CopyString(LEVEL_SAVE_KEY, text)) return;
+  ParseBoardSaveString(text, squares);
   const size_t before = squares.size();
   std::erase_if(squares,
                 [&](const SaveSquare& q) { return q.type == SQUARE_TYPE::STAR && cell && CellOf(q.position) == cell; });
-  if (squares.size() != before) PlayerPrefs::SetString(LEVEL_SAVE_KEY, BuildBoardSaveString(squares));
+  if (squares.size() == before) return;
+  text.clear();
+  AppendBoardSaveString(text, squares);
+  PlayerPrefs::SetString(LEVEL_SAVE_KEY, text);
 }
 
 std::vector<SaveSquare> PlayerPrefsManager::GetSavedSquares() {
-  return FitToBoard(ParseBoardSaveString(PlayerPrefs::GetString(LEVEL_SAVE_KEY, keys::LevelSave.fallback)));
+  std::vector<SaveSquare> squares;
+  std::string& text = BoardText();
+  if (PlayerPrefs::Store().CopyString(LEVEL_SAVE_KEY, text)) ParseBoardSaveString(text, squares);
+  return FitToBoard(std::move(squares));
 }
 
 int PlayerPrefsManager::GetSavedLevel() {

@@ -64,8 +64,11 @@ class PlayerPrefsManager {
 
   // The board save string: one compact JSON record per square, each followed by '@'.
   static std::string BuildBoardSaveString(const std::vector<SaveSquare>& squares);
-  // Records that are not valid are skipped with a warning; the rest are returned in order.
+  static void AppendBoardSaveString(std::string& out, const std::vector<SaveSquare>& squares);
+  // Records that are not valid are skipped with a warning; the rest are returned in order (the
+  // second form fills a caller's buffer, keeping its capacity).
   static std::vector<SaveSquare> ParseBoardSaveString(std::string_view text);
+  static void ParseBoardSaveString(std::string_view text, std::vector<SaveSquare>& squares);
   // The squares that fit the board, one per cell; the rest are refused with a warning.
   static std::vector<SaveSquare> FitToBoard(std::vector<SaveSquare> squares);
 
@@ -102,6 +105,7 @@ class PlayerPrefsManager {
 
  private:
   static void SetSkinEntry(int index, int value);
+  static std::string& BoardText();
 };
 
 }  // namespace zuno

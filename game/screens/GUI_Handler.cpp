@@ -25,8 +25,8 @@
 namespace zuno {
 namespace {
 
-void SetText(UILabel* label, std::string text) {
-  if (label) label->SetText(std::move(text));
+void SetText(UILabel* label, std::string_view text) {
+  if (label) label->SetText(text);
 }
 
 }  // namespace
@@ -106,7 +106,9 @@ void GUI_Handler::UpdateChallengeUI(int tries) {
 }
 
 void GUI_Handler::UpdateStarStockLabels() {
-  const std::string text = StarStockText(PlayerPrefsManager::GetPlayerStarStock());
+  // A star collected in mid-volley comes here: the text is built in a kept buffer.
+  static std::string text;
+  StarStockTextInto(text, PlayerPrefsManager::GetPlayerStarStock());
   SetText(lbl_starsGameplay, text);
   SetText(lbl_starsContinue, text);
   SetText(lbl_starsSkins, text);

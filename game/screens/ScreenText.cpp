@@ -1,9 +1,17 @@
 #include "game/screens/ScreenText.h"
 
+#include <charconv>
+
 namespace zuno {
 
 std::string FormatText(std::string_view pattern, std::string_view arg0, std::string_view arg1) {
   std::string out;
+  FormatTextInto(out, pattern, arg0, arg1);
+  return out;
+}
+
+void FormatTextInto(std::string& out, std::string_view pattern, std::string_view arg0, std::string_view arg1) {
+  out.clear();
   out.reserve(pattern.size() + arg0.size() + arg1.size());
   for (size_t i = 0; i < pattern.size(); ++i) {
     if (pattern[i] == '{' && i + 2 < pattern.size() && pattern[i + 2] == '}' &&
@@ -14,7 +22,6 @@ std::string FormatText(std::string_view pattern, std::string_view arg0, std::str
     }
     out += pattern[i];
   }
-  return out;
 }
 
 std::string FormatText(std::string_view pattern, int arg0) { return FormatText(pattern, std::to_string(arg0)); }
@@ -24,5 +31,11 @@ std::string FormatText(std::string_view pattern, int arg0, int arg1) {
 }
 
 std::string StarStockText(int stars) { return FormatText(kStarStockTemplate, stars); }
+
+void StarStockTextInto(std::string& out, int stars) {
+  char digits[16];
+  const auto end = std::to_chars(digits, digits + sizeof digits, stars).ptr;
+  FormatTextInto(out, kStarStockTemplate, std::string_view(digits, static_cast<size_t>(end - digits)));
+}
 
 }  // namespace zuno

@@ -18,6 +18,7 @@
 #include "engine/Runtime.h"
 #include "engine/storage/AtomicFile.h"
 #include "engine/storage/PreferenceStore.h"
+#include "engine/storage/SqliteMemory.h"
 
 namespace zuno::test {
 namespace {
@@ -285,6 +286,101 @@ TEST(PreferenceStore, AStoreThatCannotBeWrittenKeepsPlayingAndResumes) {
   EXPECT_EQ(store.GetInt("level"), 5) << "the pending changes went with the next write";
   EXPECT_EQ(store.GetString("board"), std::string(20000, 'x'));
   EXPECT_EQ(store.GetInt("balls"), 9);
+}
+
+// Deletes wait in memory like any change: a key deleted while nothing can be written stays gone
+// for the session, comes back to nobody after the store resumes, and may be set again.
+TEST(PreferenceStore, ADeletedKeyStaysGoneThroughAFailedWriteAndAReopen) {
+  TempDir dir;
+  const fs::path file = dir.path / "prefs.sqlite";
+  PreferenceStore store;
+  ASSERT_TRUE(store.Open(file));
+  ASSERT_TRUE(store.SetString("board", "b1"));
+  ASSERT_TRUE(store.SetInt("gone", 1));
+  ASSERT_TRUE(store.SetInt("back", 2));
+  struct rlimit old {};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+  const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+  {
+    LogCapture log;
+    struct rlimit tiny = old;
+    tiny.rlim_cur = 0;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &tiny), 0);
+    store.SetString("filler", std::string(20000, 'x'));  // fails: the file cannot grow
+    store.DeleteKey("gone");
+    store.DeleteKey("back");
+    store.SetInt("back", 3);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &old), 0);
+  }
+  std::signal(SIGXFSZ, previous);
+  EXPECT_FALSE(store.HasKey("gone"));
+  EXPECT_EQ(store.GetInt("gone"), std::nullopt);
+  EXPECT_EQ(store.GetInt("back"), 3);
+  std::string copy = "kept";
+  EXPECT_FALSE(store.CopyString("gone", copy));
+  EXPECT_EQ(copy, "kept") << "a failed copy leaves the buffer as it was";
+  EXPECT_TRUE(store.SetString("board", "b2"));  // gets through, and takes the pending changes along
+  EXPECT_FALSE(store.hasUnsavedChanges());
+  store.Close();
+  ASSERT_TRUE(store.Open(file));
+  EXPECT_FALSE(store.HasKey("gone"));
+  EXPECT_EQ(store.GetInt("back"), 3);
+  ASSERT_TRUE(store.CopyString("board", copy));
+  EXPECT_EQ(copy, "b2");
+  EXPECT_TRUE(store.HasNonEmptyString("board"));
+  EXPECT_FALSE(store.HasNonEmptyString("back")) << "an integer is not a string";
+  EXPECT_TRUE(store.SetString("board", ""));
+  EXPECT_FALSE(store.HasNonEmptyString("board"));
+  EXPECT_TRUE(store.SetInt("gone", 4));
+  store.Close();
+  ASSERT_TRUE(store.Open(file));
+  EXPECT_EQ(store.GetInt("gone"), 4);
+}
+
+// SQLite's memory from the free lists: blocks keep what they hold through a reallocation, and a
+// freed block serves the next request of its size class instead of the heap. Each test runs in a
+// process of its own, so SQLite has not started yet when the pool is installed.
+TEST(SqliteMemoryPool, BlocksAreReusedByClassAndKeepTheirContent) {
+  ASSERT_TRUE(UseSqliteMemoryPool());
+  ASSERT_TRUE(UseSqliteMemoryPool()) << "a second call keeps the pool";
+  struct Case {
+    int size, grownTo;
+  };
+  for (const Case c : {Case{1, 17}, Case{16, 16}, Case{100, 5000}, Case{65536, 70000}, Case{70000, 200000}}) {
+    SCOPED_TRACE(c.size);
+    auto* p = static_cast<unsigned char*>(sqlite3_malloc(c.size));
+    ASSERT_NE(p, nullptr);
+    EXPECT_GE(sqlite3_msize(p), static_cast<sqlite3_uint64>(c.size));
+    for (int i = 0; i < c.size; ++i) p[i] = static_cast<unsigned char>(i * 7);
+    p = static_cast<unsigned char*>(sqlite3_realloc(p, c.grownTo));
+    ASSERT_NE(p, nullptr);
+    EXPECT_GE(sqlite3_msize(p), static_cast<sqlite3_uint64>(c.grownTo));
+    int same = 0;
+    for (int i = 0; i < c.size; ++i) same += p[i] == static_cast<unsigned char>(i * 7);
+    EXPECT_EQ(same, c.size);
+    sqlite3_free(p);
+  }
+  void* first = sqlite3_malloc(300);
+  sqlite3_free(first);
+  const long fromHeap = SqlitePoolHeapRequests();
+  void* again = sqlite3_malloc(400);  // the same class (512)
+  EXPECT_EQ(again, first);
+  EXPECT_EQ(SqlitePoolHeapRequests(), fromHeap);
+  sqlite3_free(again);
+
+  // A store's steady commits: once the lists hold one commit's blocks, the next ones take none.
+  TempDir dir;
+  PreferenceStore store;
+  ASSERT_TRUE(store.Open(dir.path / "prefs.sqlite"));
+  for (int i = 0; i < 3; ++i) store.SetString("board", std::string(3000, static_cast<char>('a' + i)));
+  const long warm = SqlitePoolHeapRequests();
+  for (int i = 0; i < 20; ++i) {
+    PreferenceStore::Batch batch(store);
+    store.SetString("board", std::string(3000, static_cast<char>('d' + i % 2)));
+    store.SetInt("level", i);
+  }
+  EXPECT_EQ(SqlitePoolHeapRequests(), warm);
+  EXPECT_GT(SqlitePoolFreeBlocks(), 0);
 }
 
 TEST(PlayerPrefsFacade, AnOutOfRangeOrWrongKindValueIsTheDefaultWithOneWarning) {

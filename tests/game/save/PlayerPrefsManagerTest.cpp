@@ -204,6 +204,64 @@ TEST_F(PlayerPrefsManagerTest, ABadBoardRecordIsSkippedAndTheRestRestored) {
   EXPECT_EQ(log.Count(LogLevel::Warning), 7u);
 }
 
+// The game's own spelling of a record is read without the JSON parser; any other spelling
+// goes to it, so a number or a layout the JSON rules refuse is refused in every spelling alike.
+TEST_F(PlayerPrefsManagerTest, ARecordReadsTheSameInEverySpellingTheJsonRulesAllow) {
+  const SaveSquare brick{3, SQUARE_TYPE::BRICK, BRICK_TYPE::NE, -1, {1.5f, -2.25f, 0.f}};
+  const std::string own = PPM::BuildBoardSaveString({brick});
+  ASSERT_EQ(own, R"({"hp":3,"type":1,"brickType":2,"abilityType":-1,"position":{"x":1.5,"y":-2.25,"z":0.0}}@)");
+  struct Case {
+    const char* text;
+    bool read;
+  };
+  const Case cases[] = {
+      {R"({"hp":3,"type":1,"brickType":2,"abilityType":-1,"position":{"x":1.5,"y":-2.25,"z":0.0}})", true},
+      {R"({ "hp": 3, "type": 1, "brickType": 2, "abilityType": -1, "position": {"x": 1.5, "y": -2.25, "z": 0}})", true},
+      {R"({"position":{"z":0.0,"y":-225e-2,"x":15E-1},"abilityType":-1,"brickType":2,"type":1,"hp":3})", true},
+      {R"({"hp":3,"type":1,"brickType":2,"abilityType":-1,"position":{"x":1.5,"y":-2.25,"z":-0.0}})", true},
+      {R"({"hp":3,"type":1,"brickType":2,"abilityType":-1,"position":{"x":1.50,"y":-2.250,"z":0e5}})", true},
+      // Numbers that JSON does not have, in the places of the game's own spelling.
+      {R"({"hp":03,"type":1,"brickType":2,"abilityType":-1,"position":{"x":1.5,"y":-2.25,"z":0.0}})", false},
+      {R"({"hp":+3,"type":1,"brickType":2,"abilityType":-1,"position":{"x":1.5,"y":-2.25,"z":0.0}})", false},
+      {R"({"hp":3,"type":1,"brickType":2,"abilityType":-1,"position":{"x":1.,"y":-2.25,"z":0.0}})", false},
+      {R"({"hp":3,"type":1,"brickType":2,"abilityType":-1,"position":{"x":.5,"y":-2.25,"z":0.0}})", false},
+      {R"({"hp":3,"type":1,"brickType":2,"abilityType":-1,"position":{"x":01.5,"y":-2.25,"z":0.0}})", false},
+      {R"({"hp":3,"type":1,"brickType":2,"abilityType":-1,"position":{"x":1e,"y":-2.25,"z":0.0}})", false},
+      {R"({"hp":3,"type":1,"brickType":2,"abilityType":-1,"position":{"x":inf,"y":-2.25,"z":0.0}})", false},
+      {R"({"hp":3,"type":1,"brickType":2,"abilityType":-1,"position":{"x":nan,"y":-2.25,"z":0.0}})", false},
+      {R"({"hp":3,"type":1,"brickType":2,"abilityType":-1,"position":{"x":0x1p1,"y":-2.25,"z":0.0}})", false},
+      {R"({"hp":3,"type":1,"brickType":2,"abilityType":-1,"position":{"x":1.5,"y":-2.25,"z":0.0}}})", false},
+      {R"({"hp":2147483648,"type":1,"brickType":2,"abilityType":-1,"position":{"x":1.5,"y":-2.25,"z":0.0}})", false},
+      // Read, then refused by the checks on its kinds, in either spelling.
+      {R"({"hp":0,"type":1,"brickType":2,"abilityType":-1,"position":{"x":1.5,"y":-2.25,"z":0.0}})", false},
+      {R"({"hp":0 ,"type":1,"brickType":2,"abilityType":-1,"position":{"x":1.5,"y":-2.25,"z":0.0}})", false},
+      {R"({"hp":3,"type":1,"brickType":5,"abilityType":-1,"position":{"x":1.5,"y":-2.25,"z":0.0}})", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    LogCapture log;
+    const std::vector<SaveSquare> back = PPM::ParseBoardSaveString(std::string(c.text) + "@");
+    if (c.read) {
+      ASSERT_EQ(back.size(), 1u);
+      EXPECT_EQ(back[0].hp, brick.hp);
+      EXPECT_EQ(back[0].type, brick.type);
+      EXPECT_EQ(back[0].brickType, brick.brickType);
+      EXPECT_EQ(back[0].position.x, brick.position.x);
+      EXPECT_EQ(back[0].position.y, brick.position.y);
+      EXPECT_EQ(back[0].position.z, 0.f);
+    } else {
+      EXPECT_TRUE(back.empty());
+      EXPECT_EQ(log.Count(LogLevel::Warning), 1u);
+    }
+  }
+  // The buffer form fills what it is given, after clearing it.
+  std::vector<SaveSquare> into{brick, brick};
+  PPM::ParseBoardSaveString(own + own, into);
+  EXPECT_EQ(into, (std::vector<SaveSquare>{brick, brick}));
+  PPM::ParseBoardSaveString("", into);
+  EXPECT_TRUE(into.empty());
+}
+
 TEST_F(PlayerPrefsManagerTest, SkinArrayString) {
   std::vector<int> expected(20, 0);
   expected[0] = expected[5] = 1;
