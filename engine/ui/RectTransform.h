@@ -60,6 +60,7 @@ class RectTransform : public Component {
   static glm::vec2 BoxPivot(const GameObject* object);
 
  private:
+  friend class UICanvas;  // compares the layout state from one pass to the next
   void Adopt() const;
   mutable glm::vec2 anchored_{0.f, 0.f};
   mutable glm::vec2 lastReference_{0.f, 0.f};

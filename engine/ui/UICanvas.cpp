@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <glm/glm.hpp>
 #include <optional>
+#include <string_view>
 #include <type_traits>
 
 #include "engine/Input.h"
@@ -52,6 +54,8 @@ bool SameClip(const std::optional<SDL_Rect>& a, const std::optional<SDL_Rect>& b
   if (a.has_value() != b.has_value()) return false;
   return !a || (a->x == b->x && a->y == b->y && a->w == b->w && a->h == b->h);
 }
+
+bool g_layoutSkipping = true;
 
 int SortOrderOf(const GameObject& o) {
   const auto* rt = o.GetComponent<RectTransform>();
@@ -111,7 +115,41 @@ glm::vec2 UICanvas::size() const {
 glm::vec2 UICanvas::ScreenToCanvas(glm::vec2 screen) const { return screen / scaleFactor(); }
 glm::vec2 UICanvas::CanvasToScreen(glm::vec2 canvas) const { return canvas * scaleFactor(); }
 
+void UICanvas::SetLayoutSkipping(bool on) { g_layoutSkipping = on; }
+
 void UICanvas::UpdateLayout() {
+  if (!g_layoutSkipping) {
+    FullPass();
+    recorded_ = false;
+    return;
+  }
+  if (recorded_ && Unchanged()) {
+    if (stable_) {
+      // The last pass stands. Its buttons take this frame's context and look, as a pass gives them.
+      for (const UINode& node : nodes_) {
+        if (!node.button) continue;
+        const UIWidgetParts& parts = node.parts;
+        node.button->SetLayoutContext(node.groupsInteractable, parts.graphicsBegin < parts.graphicsEnd
+                                                                   ? graphics_[static_cast<size_t>(parts.graphicsBegin)]
+                                                                   : nullptr);
+        node.button->ApplyLook();
+      }
+      return;
+    }
+    // Nothing changed from outside, but the last pass moved things itself (a fitted box, a
+    // layout group's children): one more pass shows whether the layout now stands still.
+    FullPass();
+    stable_ = Unchanged();
+    Record();
+    return;
+  }
+  FullPass();
+  Record();
+  stable_ = false;
+}
+
+void UICanvas::FullPass() {
+  ++passes_;
   // The last pass's nodes hold the components found for each place in the tree.
   nodes_.swap(previousNodes_);
   graphics_.swap(previousGraphics_);
@@ -121,9 +159,123 @@ void UICanvas::UpdateLayout() {
   canvasSize_ = size();
   Parent root;
   root.size = canvasSize_;
-  for (const GameObject* o = &gameObject(); o; o = o->parent())
-    if (const auto* g = o->GetComponent<UIGroup>(); g && !g->interactable) root.groupsInteractable = false;
+  root.groupsInteractable = RootGroupsInteractable();
   VisitChildren(gameObject(), root);
+}
+
+bool UICanvas::RootGroupsInteractable() const {
+  for (const GameObject* o = &gameObject(); o; o = o->parent())
+    if (const auto* g = o->GetComponent<UIGroup>(); g && !g->interactable) return false;
+  return true;
+}
+
+UICanvas::Inputs UICanvas::InputsOf(const UINode& node) const {
+  const UIWidgetParts& parts = node.parts;
+  Inputs in;
+  in.transformVersion = node.object->transform().version();
+  if (const RectTransform* rt = parts.rect) {
+    in.anchorMin = rt->anchorMin;
+    in.anchorMax = rt->anchorMax;
+    in.pivot = rt->pivot;
+    in.sizeDelta = rt->sizeDelta;
+    in.sortOrder = rt->sortOrder;
+    in.anchored = rt->anchored_;
+    in.reference = rt->lastReference_;
+    in.synced = rt->synced_;
+  }
+  if (const UIView* view = parts.view) {
+    in.viewAlpha = view->animationAlpha();
+    in.viewSlide = view->animationSlide();
+    in.viewScale = view->animationScale();
+    in.viewInput = view->acceptsInput();
+    in.modal = parts.popup && parts.popup->modal;
+  }
+  if (const UIGroup* group = parts.group) {
+    in.groupEnabled = group->enabled();
+    in.groupAlpha = group->alpha;
+    in.groupInteractable = group->interactable;
+  }
+  in.scrollEnabled = parts.scroll && parts.scroll->enabled();
+  for (int i = parts.graphicsBegin; i < parts.graphicsEnd; ++i) {
+    const UIGraphic* g = graphics_[static_cast<size_t>(i)];
+    if (g->enabled()) in.graphicsEnabled |= 1u << ((i - parts.graphicsBegin) % 32);
+    if (g->enabled() && g->raycastTarget) in.raycast = true;
+  }
+  if (const UILabel* label = parts.label; label && label->fitHeight) {
+    in.fitLabel = true;
+    in.labelWrap = label->wrap;
+    in.labelRich = label->richText;
+    in.labelBold = label->bold;
+    in.labelSize = label->fontSize;
+    in.labelText = std::hash<std::string_view>{}(label->text);
+    in.labelLength = label->text.size();
+  }
+  if (const UILayoutGroup* layout = parts.layout) {
+    in.layoutEnabled = layout->enabled();
+    in.layoutFit = layout->fitToContent;
+    in.layoutExpand = layout->expandChildren;
+    in.layoutAxis = static_cast<uint8_t>(layout->axis);
+    in.layoutChildAlign = static_cast<uint8_t>(layout->childAlignment);
+    in.layoutLineAlign = static_cast<uint8_t>(layout->lineAlignment);
+    in.layoutSpacing = layout->spacing;
+    in.layoutPadding = {layout->padding.left, layout->padding.top, layout->padding.right, layout->padding.bottom};
+  }
+  if (const UILayoutElement* element = parts.element) {
+    in.elementIgnores = element->ignoreLayout;
+    in.elementSizes = {element->minWidth, element->minHeight, element->preferredWidth, element->preferredHeight};
+  }
+  return in;
+}
+
+void UICanvas::RecordChildren(const GameObject& object, uint32_t& begin, uint32_t& end) {
+  begin = static_cast<uint32_t>(children_.size());
+  for (const Transform* t : object.transform().children()) {
+    const GameObject& child = t->gameObject();
+    children_.push_back({&child, child.activeSelf() && !child.destroyed()});
+  }
+  end = static_cast<uint32_t>(children_.size());
+}
+
+bool UICanvas::SameChildren(const GameObject& object, uint32_t begin, uint32_t end) const {
+  const auto& live = object.transform().children();
+  if (live.size() != end - begin) return false;
+  for (size_t i = 0; i < live.size(); ++i) {
+    const GameObject& child = live[i]->gameObject();
+    if (!(children_[begin + i] == Child{&child, child.activeSelf() && !child.destroyed()})) return false;
+  }
+  return true;
+}
+
+void UICanvas::Record() {
+  inputs_.clear();
+  seen_.clear();
+  children_.clear();
+  rootGroupsInteractable_ = RootGroupsInteractable();
+  RecordChildren(gameObject(), rootBegin_, rootEnd_);
+  for (const UINode& node : nodes_) {
+    inputs_.push_back(InputsOf(node));
+    Seen seen;
+    RecordChildren(*node.object, seen.childrenBegin, seen.childrenEnd);
+    seen_.push_back(seen);
+  }
+  recorded_ = true;
+}
+
+// The nodes are in tree order and a node's parent comes before it, so by the time a node's
+// object is read, its parent's children have been found to be the very objects the pass saw:
+// no object that has gone since is ever touched.
+bool UICanvas::Unchanged() const {
+  if (nodes_.size() != inputs_.size() || size() != canvasSize_) return false;
+  if (RootGroupsInteractable() != rootGroupsInteractable_) return false;
+  if (!SameChildren(gameObject(), rootBegin_, rootEnd_)) return false;
+  for (size_t i = 0; i < nodes_.size(); ++i) {
+    const UINode& node = nodes_[i];
+    const GameObject& object = *node.object;
+    if (object.serial() != node.parts.serial || object.components().size() != node.parts.componentCount) return false;
+    if (!(InputsOf(node) == inputs_[i])) return false;
+    if (!SameChildren(object, seen_[i].childrenBegin, seen_[i].childrenEnd)) return false;
+  }
+  return true;
 }
 
 UIWidgetParts UICanvas::PartsOf(GameObject& object) {
@@ -158,6 +310,7 @@ UIWidgetParts UICanvas::PartsOf(GameObject& object) {
     take(parts.button, c);
     take(parts.scroll, c);
     take(parts.layout, c);
+    take(parts.element, c);
     take(parts.label, c);
     if (auto* g = dynamic_cast<UIGraphic*>(c)) graphics_.push_back(g);
   }
@@ -250,6 +403,7 @@ void UICanvas::Visit(GameObject& object, const Parent& parent) {
   node.target = invertible && (node.button || node.scroll || raycast);
   // As UIButton::IsInteractable reads groups: any group on the way, enabled or not.
   const bool groupsInteractable = parent.groupsInteractable && !(parts.group && !parts.group->interactable);
+  node.groupsInteractable = groupsInteractable;
   if (node.button) {
     node.button->SetLayoutContext(groupsInteractable, parts.graphicsBegin < parts.graphicsEnd
                                                           ? graphics_[static_cast<size_t>(parts.graphicsBegin)]

@@ -15,6 +15,7 @@ class UIButton;
 class UIGraphic;
 class UIGroup;
 class UILabel;
+class UILayoutElement;
 class UILayoutGroup;
 class UIPopup;
 class UIScrollView;
@@ -32,6 +33,7 @@ struct UIWidgetParts {
   UIButton* button = nullptr;
   UIScrollView* scroll = nullptr;
   UILayoutGroup* layout = nullptr;
+  UILayoutElement* element = nullptr;
   UILabel* label = nullptr;
   int graphicsBegin = 0, graphicsEnd = 0;  // its UIGraphics in the canvas's list, in component order
 };
@@ -50,6 +52,7 @@ struct UINode {
   UIButton* button = nullptr;
   UIScrollView* scroll = nullptr;
   UIPopup* modal = nullptr;  // a modal popup's root: takes every press that reaches it
+  bool groupsInteractable = true;  // no group on it or above it switches presses off
   int parent = -1;
   int end = 0;  // one past its last descendant
   UIWidgetParts parts;
@@ -78,9 +81,17 @@ class UICanvas : public Renderer {
   glm::vec2 ScreenToCanvas(glm::vec2 screen) const;
   glm::vec2 CanvasToScreen(glm::vec2 canvas) const;
 
-  // Lays every widget out (it also happens before input is read and before drawing).
+  // Lays every widget out (it also happens before input is read and before drawing). A pass
+  // runs only when something it reads changed since the last one: the screen size, a widget's
+  // place in the tree, its activity, its components, its Transform, its box (anchors, pivot,
+  // size, sort order), a view's animation, a group's fade or switch, a graphic's switches, a
+  // fitted label's text or a layout's settings. Nothing needs to mark itself changed.
   void UpdateLayout();
   const std::vector<UINode>& nodes() const { return nodes_; }
+  // Full passes run so far (a skipped one does not count).
+  long layoutPasses() const { return passes_; }
+  // Off: every UpdateLayout is a full pass, as a reference to compare the skipping with.
+  static void SetLayoutSkipping(bool on);
 
   void Draw(RenderContext& context) override;
 
@@ -101,9 +112,52 @@ class UICanvas : public Renderer {
     bool groupsInteractable = true;  // no UIGroup above switches presses off
     int index = -1;
   };
+  // What a pass read of one widget (after the pass: its own writes included), and the
+  // widget's children as the pass found them.
+  struct Inputs {
+    uint64_t transformVersion = 0;
+    glm::vec2 anchorMin{0.f}, anchorMax{0.f}, pivot{0.f}, sizeDelta{0.f}, anchored{0.f}, reference{0.f};
+    int sortOrder = 0;
+    bool synced = false;
+    float viewAlpha = 1.f, viewScale = 1.f;
+    glm::vec2 viewSlide{0.f};
+    bool viewInput = true, modal = false;
+    float groupAlpha = 1.f;
+    bool groupEnabled = false, groupInteractable = true;
+    bool scrollEnabled = false, raycast = false;
+    uint32_t graphicsEnabled = 0;  // a bit per graphic
+    bool fitLabel = false, labelWrap = false, labelRich = false, labelBold = false;
+    float labelSize = 0.f;
+    size_t labelText = 0;  // hash of a fitted label's text
+    size_t labelLength = 0;
+    bool layoutEnabled = false, layoutFit = false, layoutExpand = false;
+    uint8_t layoutAxis = 0, layoutChildAlign = 0, layoutLineAlign = 0;
+    float layoutSpacing = 0.f;
+    glm::vec4 layoutPadding{0.f};
+    bool elementIgnores = false;
+    glm::vec4 elementSizes{0.f};
+    bool operator==(const Inputs&) const = default;
+  };
+  struct Seen {
+    uint32_t childrenBegin = 0, childrenEnd = 0;  // in children_
+    bool groupsInteractable = true;               // what the pass handed its button
+  };
+  struct Child {
+    const GameObject* object;
+    bool visited;  // active and not destroyed
+    bool operator==(const Child&) const = default;
+  };
+
+  void FullPass();
   void Visit(GameObject& object, const Parent& parent);
   void VisitChildren(GameObject& object, const Parent& parent);
   UIWidgetParts PartsOf(GameObject& object);
+  Inputs InputsOf(const UINode& node) const;
+  void RecordChildren(const GameObject& object, uint32_t& begin, uint32_t& end);
+  bool SameChildren(const GameObject& object, uint32_t begin, uint32_t end) const;
+  bool RootGroupsInteractable() const;
+  void Record();
+  bool Unchanged() const;
 
   // Both kept with their capacity, so a layout pass allocates nothing once the tree has been seen.
   std::vector<UINode> nodes_, previousNodes_;
@@ -111,6 +165,17 @@ class UICanvas : public Renderer {
   std::vector<std::pair<int, GameObject*>>
       order_;  // sorted children with their sort orders, a stack shared by the nested visits
   glm::vec2 canvasSize_{0.f, 0.f};
+
+  // The last full pass's view of the tree, which the next UpdateLayout compares with.
+  std::vector<Inputs> inputs_;
+  std::vector<Seen> seen_;
+  std::vector<Child> children_;
+  uint32_t rootBegin_ = 0, rootEnd_ = 0;
+  bool rootGroupsInteractable_ = true;
+  bool recorded_ = false;
+  // The last pass left everything it reads as it found it, so another would change nothing.
+  bool stable_ = false;
+  long passes_ = 0;
 };
 
 }  // namespace zuno

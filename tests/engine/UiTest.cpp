@@ -980,6 +980,138 @@ TEST_F(UiTest, LayoutGroupsLineUpChildrenAndFitTheirContent) {
   EXPECT_NEAR(right.canvasRect().min.y, 610.f, 0.01f);
 }
 
+// What a pass leaves behind, to compare a skipped pass with a full one.
+struct LaidOut {
+  std::vector<const GameObject*> objects;
+  std::vector<glm::mat3> matrices;
+  std::vector<Rect2> boxes, clips;
+  std::vector<float> alphas;
+  std::vector<int> flags;  // input, target, clipped, parent, end
+  explicit LaidOut(const UICanvas& canvas) {
+    for (const UINode& n : canvas.nodes()) {
+      objects.push_back(n.object);
+      matrices.push_back(n.matrix);
+      boxes.push_back(n.box);
+      clips.push_back(n.clip);
+      alphas.push_back(n.alpha);
+      for (int f : {int(n.input), int(n.target), int(n.clipped), n.parent, n.end}) flags.push_back(f);
+    }
+  }
+  bool operator==(const LaidOut& o) const {
+    auto sameRects = [](const std::vector<Rect2>& a, const std::vector<Rect2>& b) {
+      if (a.size() != b.size()) return false;
+      for (size_t i = 0; i < a.size(); ++i)
+        if (a[i].min != b[i].min || a[i].max != b[i].max) return false;
+      return true;
+    };
+    return objects == o.objects && matrices == o.matrices && sameRects(boxes, o.boxes) && sameRects(clips, o.clips) &&
+           alphas == o.alphas && flags == o.flags;
+  }
+};
+
+// The layout runs only when something it reads has changed, and whatever changed, the result
+// is the one a full pass gives: a change it failed to notice would leave the old layout up.
+TEST_F(UiTest, TheLayoutIsRebuiltOnlyWhenSomethingItReadsChanged) {
+  RectTransform& column = Widget(canvas->gameObject(), "column", {20.f, 50.f}, {300.f, 10.f});
+  auto& group = column.gameObject().AddComponent<UILayoutGroup>(UILayoutGroup::Axis::Vertical, 10.f);
+  group.expandChildren = true;
+  group.fitToContent = true;
+  RectTransform& a = Widget(column.gameObject(), "a", {0.f, 0.f}, {50.f, 40.f});
+  auto& element = a.gameObject().AddComponent<UILayoutElement>();
+  RectTransform& text = Widget(column.gameObject(), "text", {0.f, 0.f}, {50.f, 10.f});
+  auto& label = text.gameObject().AddComponent<UILabel>("Two words", 28.f);
+  label.fitHeight = true;
+  RectTransform& hidden = Widget(column.gameObject(), "hidden", {0.f, 0.f}, {50.f, 300.f});
+  hidden.gameObject().SetActive(false);
+  RectTransform& panel = Widget(canvas->gameObject(), "panel", {0.f, 500.f}, {540.f, 300.f});
+  auto& fade = panel.gameObject().AddComponent<UIGroup>();
+  RectTransform& inner = Widget(panel.gameObject(), "inner", {10.f, 10.f}, {200.f, 100.f});
+  inner.anchorMax = {1.f, 0.f};
+  auto& image = inner.gameObject().AddComponent<UIImage>(Color::White());
+  UIButton& press = Button(panel.gameObject(), "press", {300.f, 20.f});
+  RectTransform& side = Widget(panel.gameObject(), "side", {10.f, 150.f}, {80.f, 80.f});
+
+  struct Change {
+    const char* what;
+    std::function<void()> apply;
+    bool laysOut = true;
+  };
+  const std::vector<Change> changes = {
+      {"nothing", [] {}, false},
+      {"a size",
+       [&] {
+         a.sizeDelta = {50.f, 65.f};
+       }},
+      {"anchors",
+       [&] {
+         inner.anchorMin = {0.2f, 0.f};
+       }},
+      {"a pivot",
+       [&] {
+         inner.pivot = {0.f, 1.f};
+       }},
+      {"an anchored position",
+       [&] {
+         side.SetAnchoredPosition({30.f, 170.f});
+       }},
+      {"a Transform moved",
+       [&] {
+         side.transform().SetLocalPosition({120.f, 40.f, 0.f});
+       }},
+      {"a Transform scaled",
+       [&] {
+         panel.transform().SetLocalScale({0.5f, 0.5f, 1.f});
+       }},
+      {"a sort order", [&] { inner.sortOrder = 2; }},
+      {"a fitted label's text", [&] { label.SetText("Many more words than fit on one line of this box"); }},
+      {"a fitted label's size", [&] { label.fontSize = 40.f; }},
+      {"a layout's spacing", [&] { group.spacing = 25.f; }},
+      {"a layout's padding", [&] { group.padding.top = 30.f; }},
+      {"a layout element", [&] { element.preferredHeight = 90.f; }},
+      {"a widget out of the layout", [&] { element.ignoreLayout = true; }},
+      {"a child shown", [&] { hidden.gameObject().SetActive(true); }},
+      {"a child hidden", [&] { text.gameObject().SetActive(false); }},
+      {"a child added",
+       [&] {
+         Widget(column.gameObject(), "added", {0.f, 0.f}, {50.f, 33.f});
+       }},
+      {"a child moved elsewhere", [&] { side.transform().SetParent(&column.transform(), false); }},
+      // Not the layout's business, but a pass hands buttons their look: a skipped one too.
+      {"a button off", [&] { press.interactable = false; }, false},
+      {"a group's fade", [&] { fade.alpha = 0.5f; }},
+      {"a group's switch", [&] { fade.interactable = false; }},
+      {"a graphic's switch", [&] { image.raycastTarget = true; }},
+      {"a graphic off", [&] { image.SetEnabled(false); }},
+      {"a component added", [&] { side.gameObject().AddComponent<UIImage>(Color::White()).raycastTarget = true; }},
+      {"the screen size", [&] { Screen::SetSize(600, 1170); }},
+      {"a child destroyed", [&] { GameObject::Destroy(&hidden.gameObject()); }},
+  };
+  for (const Change& change : changes) {
+    SCOPED_TRACE(change.what);
+    // Settled: a frame's passes (before input, before drawing) change nothing more.
+    for (int i = 0; i < 4; ++i) canvas->UpdateLayout();
+    const long settled = canvas->layoutPasses();
+    canvas->UpdateLayout();
+    EXPECT_EQ(canvas->layoutPasses(), settled) << "nothing changed, nothing is laid out again";
+    change.apply();
+    canvas->UpdateLayout();
+    canvas->UpdateLayout();
+    if (std::string_view(change.what) == "a button off") {
+      EXPECT_EQ(press.gameObject().GetComponent<UIImage>()->stateTint(), press.disabledColor);
+    }
+    const LaidOut skipping(*canvas);
+    UICanvas::SetLayoutSkipping(false);
+    canvas->UpdateLayout();
+    UICanvas::SetLayoutSkipping(true);
+    EXPECT_TRUE(skipping == LaidOut(*canvas)) << "the layout missed the change";
+    if (change.laysOut) {
+      EXPECT_GT(canvas->layoutPasses(), settled + 1);
+    } else {
+      EXPECT_EQ(canvas->layoutPasses(), settled + 1) << "only the reference pass";
+    }
+  }
+}
+
 // --- scroll views -------------------------------------------------------------------------------
 
 class UiScroll : public UiTest {
