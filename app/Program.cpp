@@ -5,6 +5,7 @@
 #include <cctype>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -53,6 +54,8 @@ namespace zuno::app {
 namespace {
 
 constexpr float kHeadlessFrame = 1.f / 60.f;
+// The program's start: static objects are made before main, after the loader's work.
+const auto kProgramStart = std::chrono::steady_clock::now();
 constexpr long kHeadlessDefaultFrames = 3600;      // one minute of play when no limit is given
 constexpr long kHeadlessTurnsFrameCap = 20000000;  // a guard against a run that never ends
 
@@ -231,14 +234,11 @@ int RunProgram(const Options& given) {
 
   if (!o.saveDir.empty()) {
     // A folder given on purpose that cannot hold a file would leave the whole run unsaved.
-    const std::filesystem::path probe = std::filesystem::path(o.saveDir) / ".zuno-write-check";
     std::string why;
-    if (!WriteFileAtomically(probe, "", &why)) {
+    if (!CanCreateFilesIn(o.saveDir, &why)) {
       std::cerr << "zuno: cannot write to --save-dir " << o.saveDir << ": " << why << "\n";
       return 2;
     }
-    std::error_code ec;
-    std::filesystem::remove(probe, ec);
   }
   const std::filesystem::path saveFolder =
       o.saveDir.empty() ? Application::DefaultPersistentDataPath() : std::filesystem::path(o.saveDir);
@@ -372,7 +372,24 @@ int RunProgram(const Options& given) {
     if (dev) dev->AfterFrame(Time::unscaledDeltaTime());
     if (shots) shotsOk = shots->Flush(engine.scenes()) && shotsOk;
   };
+  bool startUpTold = false;
   hooks.done = [&](long frames) {
+    if (!startUpTold && engine.scenes().active() && engine.scenes().active()->name() == "Game") {
+      // What a player waits through before the game shows.
+      startUpTold = true;
+      char line[160];
+      const int n = std::snprintf(
+          line, sizeof line, "Start-up: the game scene's first frame after %.1f ms",
+          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - kProgramStart).count());
+      // A launcher that gives its own clock (seconds since the epoch) learns the whole wait, the
+      // loading of the program's libraries included (bench/cold_start).
+      if (const char* launched = std::getenv("ZUNO_LAUNCHED_AT"); launched && n > 0 && n < int(sizeof line)) {
+        const double now = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+        std::snprintf(line + n, sizeof line - static_cast<size_t>(n), ", %.1f ms after the launch",
+                      (now - std::strtod(launched, nullptr)) * 1e3);
+      }
+      Log::Info(line);
+    }
     if (o.sampleMemoryEvery > 0 && BallPool::Instance &&
         BallPool::Instance->TurnsEnded() >= memorySampledAt + o.sampleMemoryEvery) {
       memorySampledAt = BallPool::Instance->TurnsEnded();

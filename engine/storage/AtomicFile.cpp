@@ -34,7 +34,7 @@ bool WriteAll(int fd, std::string_view bytes) {
 
 }  // namespace
 
-bool WriteFileAtomically(const std::filesystem::path& target, std::string_view bytes, std::string* error) {
+bool WriteFileAtomically(const std::filesystem::path& target, std::string_view bytes, std::string* error, Flush flush) {
   const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
@@ -46,7 +46,7 @@ bool WriteFileAtomically(const std::filesystem::path& target, std::string_view b
   if (fd < 0) return Report(error, Errno("cannot create", temp));
   bool ok = WriteAll(fd, bytes);
   std::string why = ok ? "" : Errno("cannot write", temp);
-  if (ok && ::fsync(fd) != 0) {
+  if (ok && flush == Flush::Always && ::fsync(fd) != 0) {
     ok = false;
     why = Errno("cannot flush", temp);
   }
@@ -62,6 +62,7 @@ bool WriteFileAtomically(const std::filesystem::path& target, std::string_view b
     ::unlink(temp.c_str());
     return Report(error, why);
   }
+  if (flush == Flush::Skip) return true;
   // The rename is durable only once the folder itself is flushed.
   const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir >= 0) {
@@ -69,6 +70,18 @@ bool WriteFileAtomically(const std::filesystem::path& target, std::string_view b
     ::close(dir);
     if (!synced) return Report(error, Errno("cannot flush the folder", folder));
   }
+  return true;
+}
+
+bool CanCreateFilesIn(const std::filesystem::path& folder, std::string* error) {
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  if (ec) return Report(error, "cannot create " + folder.string() + ": " + ec.message());
+  const std::filesystem::path probe = folder / ".zuno-write-check";
+  const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return Report(error, Errno("cannot create", probe));
+  ::close(fd);
+  ::unlink(probe.c_str());
   return true;
 }
 

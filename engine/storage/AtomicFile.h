@@ -10,7 +10,17 @@ namespace zuno {
 // whole: the bytes go to a temporary file in the same folder, are flushed to the disk, renamed
 // over the target, and the folder entry is flushed too. Missing folders are created.
 // On failure the target is untouched, the temporary file is removed and `error` says why.
-bool WriteFileAtomically(const std::filesystem::path& target, std::string_view bytes, std::string* error = nullptr);
+//
+// `Flush::Skip` is for content that is only a default, which a start makes again when it is
+// missing: the file still appears whole or not at all for a running program, but a power cut
+// may leave it missing or empty. It spares a first start the waits on the disk.
+enum class Flush { Always, Skip };
+bool WriteFileAtomically(const std::filesystem::path& target, std::string_view bytes, std::string* error = nullptr,
+                         Flush flush = Flush::Always);
+
+// Whether a file can be created in the folder (made if missing): a probe file is created and
+// removed again, nothing is flushed. False with `error` saying why.
+bool CanCreateFilesIn(const std::filesystem::path& folder, std::string* error = nullptr);
 
 // The whole content of a regular file of at most `maxBytes`; nothing when it cannot be opened or
 // read, is not a regular file (a FIFO would block, a device never end) or is larger (`error`

@@ -190,6 +190,10 @@ bool ItemFits(uint32_t tag, std::string_view bytes) {
   return ok && c.AtEnd();
 }
 
+// The bytes the file holds, as last read or written; a save that would write them again is
+// skipped. Unknown (after a failed read or write) until the next whole write.
+std::optional<std::string> g_onDisk;
+
 void ResetStore() {
   g_data.clear();
   g_data.reserve(DataSerializer::INITIAL_SIZE);
@@ -238,8 +242,11 @@ void DataSerializer::LoadFile() {
   ResetStore();
   const std::filesystem::path file = g_loadedFile;
   std::error_code ec;
+  g_onDisk.reset();
   if (!std::filesystem::exists(file, ec)) {
-    SaveFile();  // a first start leaves a valid empty store on disk
+    // A first start leaves a valid empty store on disk. It is only the default a missing file
+    // reads as, so it is not waited for on the disk.
+    WriteStore(Flush::Skip);
     return;
   }
   std::string error;
@@ -253,7 +260,9 @@ void DataSerializer::LoadFile() {
     return;
   }
   std::string why;
-  if (!LoadBytes(*bytes, &why)) {
+  if (LoadBytes(*bytes, &why)) {
+    g_onDisk = *bytes;
+  } else {
     const std::filesystem::path copy = KeepUnreadableCopy(file, *bytes);
     Log::Warning("Save file " + file.string() + " is unreadable (" + why + "); starting with an empty store" +
                  (copy.empty() ? std::string() : ", a copy is kept at " + copy.string()));
@@ -274,15 +283,25 @@ bool DataSerializer::LoadBytes(std::string_view bytes, std::string* why) {
 
 void DataSerializer::SaveFile() {
   EnsureLoaded();
+  WriteStore(Flush::Always);
+}
+
+void DataSerializer::WriteStore(Flush flush) {
   const std::string file = GetFilePath(g_profile);
+  std::string bytes = Encode();
+  if (g_onDisk && *g_onDisk == bytes && !g_writeFailing) return;  // the file holds it already
   std::string error;
-  if (!WriteFileAtomically(file, Encode(), &error)) {
+  g_onDisk.reset();
+  if (!WriteFileAtomically(file, bytes, &error, flush)) {
     // Memory keeps every value and the next save writes them all; the old file stays whole.
     if (!g_writeFailing)
       Log::Error("Progress cannot be saved: cannot write save file " + file + ": " + error +
                  "; play goes on and saving resumes when it can");
     g_writeFailing = true;
-  } else if (g_writeFailing) {
+    return;
+  }
+  g_onDisk = std::move(bytes);
+  if (g_writeFailing) {
     g_writeFailing = false;
     Log::Info("Save file " + file + ": progress is saved again");
   }

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/storage/AtomicFile.h"
 #include "game/save/ChallengeEntry.h"
 
 namespace zuno {
@@ -159,6 +160,8 @@ class DataSerializer {
   static size_t Count();
 
  private:
+  // Writes the store unless the file holds these very bytes already.
+  static void WriteStore(Flush flush);
   static void PutBytes(const std::string& key, uint32_t tag, const char* typeName, std::string bytes);
   static const std::string* GetBytes(const std::string& key, uint32_t tag, const char* typeName);
   static void LogDecodeError(const std::string& key, const char* what);
