@@ -161,8 +161,6 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  if (const char* skipping = std::getenv("ZUNO_LAYOUT_SKIPPING"); skipping && std::strcmp(skipping, "0") == 0)
-    UICanvas::SetLayoutSkipping(false);
   Game game;
   bench::CountLibraryApart("libSDL2-2.0");
   std::vector<Phase> phases;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <glm/glm.hpp>
 #include <optional>
@@ -55,7 +56,11 @@ bool SameClip(const std::optional<SDL_Rect>& a, const std::optional<SDL_Rect>& b
   return !a || (a->x == b->x && a->y == b->y && a->w == b->w && a->h == b->h);
 }
 
-bool g_layoutSkipping = true;
+// ZUNO_LAYOUT_SKIPPING=0 in the environment lays out on every call, to compare with.
+bool g_layoutSkipping = [] {
+  const char* e = std::getenv("ZUNO_LAYOUT_SKIPPING");
+  return !(e && std::string_view(e) == "0");
+}();
 
 int SortOrderOf(const GameObject& o) {
   const auto* rt = o.GetComponent<RectTransform>();
@@ -196,6 +201,7 @@ UICanvas::Inputs UICanvas::InputsOf(const UINode& node) const {
     in.groupInteractable = group->interactable;
   }
   in.scrollEnabled = parts.scroll && parts.scroll->enabled();
+  if (parts.button) in.pressScale = parts.button->pressScale();
   for (int i = parts.graphicsBegin; i < parts.graphicsEnd; ++i) {
     const UIGraphic* g = graphics_[static_cast<size_t>(i)];
     if (g->enabled()) in.graphicsEnabled |= 1u << ((i - parts.graphicsBegin) % 32);

@@ -90,7 +90,8 @@ class UICanvas : public Renderer {
   const std::vector<UINode>& nodes() const { return nodes_; }
   // Full passes run so far (a skipped one does not count).
   long layoutPasses() const { return passes_; }
-  // Off: every UpdateLayout is a full pass, as a reference to compare the skipping with.
+  // Off: every UpdateLayout is a full pass, as a reference to compare the skipping with
+  // (ZUNO_LAYOUT_SKIPPING=0 in the environment starts it off).
   static void SetLayoutSkipping(bool on);
 
   void Draw(RenderContext& context) override;
@@ -125,6 +126,7 @@ class UICanvas : public Renderer {
     float groupAlpha = 1.f;
     bool groupEnabled = false, groupInteractable = true;
     bool scrollEnabled = false, raycast = false;
+    float pressScale = 1.f;        // a held button's shrink
     uint32_t graphicsEnabled = 0;  // a bit per graphic
     bool fitLabel = false, labelWrap = false, labelRich = false, labelBold = false;
     float labelSize = 0.f;
