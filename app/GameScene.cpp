@@ -120,6 +120,7 @@ void BuildGameScene(Scene& scene) {
   cam.transform().SetPosition({0.f, 0.f, -10.f});
   auto& camera = cam.AddComponent<Camera>();
   camera.orthographicSize = Layout::kCameraSize;
+  camera.minHalfWidth = Layout::kViewHalfWidth;
   camera.backgroundColor = palette::Background;
   cam.AddComponent<CameraFitter>();
 

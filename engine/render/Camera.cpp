@@ -27,9 +27,15 @@ Camera* Camera::main() {
   return nullptr;
 }
 
+float Camera::VisibleHalfHeight(glm::vec2 screenSize) const {
+  float half = orthographicSize;
+  if (minHalfWidth > 0.f && screenSize.x > 0.f) half = std::max(half, minHalfWidth * screenSize.y / screenSize.x);
+  return half;
+}
+
 float Camera::PixelsPerUnit(glm::vec2 screenSize) const {
   // A zero or negative size would make the mapping singular.
-  return screenSize.y / (2.f * std::max(orthographicSize, 1e-4f));
+  return screenSize.y / (2.f * std::max(VisibleHalfHeight(screenSize), 1e-4f));
 }
 
 float Camera::aspect() const {

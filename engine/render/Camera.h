@@ -19,6 +19,10 @@ class Camera : public Component {
 
   // Half the visible height in world units.
   float orthographicSize = 5.f;
+  // At least this much of the world shows either side of the camera's x (0: no such floor): on a
+  // screen too narrow for it the view widens, and its height grows by the same factor, so that
+  // a picture fitted by height keeps a margin at the sides.
+  float minHalfWidth = 0.f;
   Color backgroundColor = Color(0.f, 0.f, 0.f, 1.f);
   // False while an opaque screen covers the whole view: the world is not drawn beneath it.
   bool drawsWorld = true;
@@ -34,6 +38,9 @@ class Camera : public Component {
   glm::mat3 WorldToScreenMatrix(glm::vec2 screenSize) const;
   // Screen pixels per world unit.
   float PixelsPerUnit(glm::vec2 screenSize) const;
+  // Half the height that shows on a screen of this size: the orthographic size, or more where
+  // `minHalfWidth` asks for it.
+  float VisibleHalfHeight(glm::vec2 screenSize) const;
   // The visible world width over height for the current screen.
   float aspect() const;
 

@@ -8,6 +8,7 @@
 #include "engine/render/Camera.h"
 #include "game/presentation/CameraFitter.h"
 #include "tests/support/EngineFixture.h"
+#include "tests/support/GameFixture.h"
 
 namespace zuno::test {
 namespace {
@@ -100,6 +101,45 @@ TEST_F(ScreenFitTest, ReductionEdges) {
   CameraFitter& fitter = scene().CreateObject("CameraFitter").AddComponent<CameraFitter>();
   Frames(1);
   EXPECT_EQ(fitter.mainCamera, nullptr);
+}
+
+using GameScreenFit = GameTest;
+
+TEST_F(GameScreenFit, TheBoardKeepsAMarginAtTheSidesOnEveryScreenOfTheTable) {
+  struct Case {
+    int width, height;
+    float size;
+    bool narrow;  // narrower than the board and its margin at the table's size
+  };
+  // The screens of the table, and a wider one where the board fits anyway.
+  const Case cases[] = {{1080, 2340, 6.3f, true},  {1080, 2280, 6.13f, true}, {1080, 2400, 6.45f, true},
+                        {1092, 2256, 6.0f, true},  {1284, 2778, 6.32f, true}, {1080, 1920, Layout::kCameraSize, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+    Boot();
+    Screen::SetSize(c.width, c.height);
+    Frames(2);
+    Camera* camera = Camera::main();
+    ASSERT_NE(camera, nullptr);
+    EXPECT_FLOAT_EQ(camera->orthographicSize, c.size);  // the table stands as it is
+    const glm::vec2 screen{static_cast<float>(c.width), static_cast<float>(c.height)};
+    const float left = camera->WorldToScreenPoint({-Layout::kHalfWidth, 0.f, 0.f}, screen).x;
+    const float right = camera->WorldToScreenPoint({Layout::kHalfWidth, 0.f, 0.f}, screen).x;
+    // The outermost bricks end at the board's edges: a clear gap remains outside them.
+    EXPECT_GE(left, 0.01f * screen.x);
+    EXPECT_LE(right, 0.99f * screen.x);
+    EXPECT_NEAR(left + right, screen.x, 0.01f);
+    // Nothing is taken off the height: at least the table's height shows.
+    EXPECT_GE(camera->VisibleHalfHeight(screen), c.size);
+    const float ppu = camera->PixelsPerUnit(screen);
+    EXPECT_LE(ppu, screen.y / (2.f * c.size) + 1e-3f);
+    if (c.narrow) {
+      // The view widens only as much as the margin needs.
+      EXPECT_LE(left, 0.05f * screen.x);
+    } else {
+      EXPECT_FLOAT_EQ(camera->VisibleHalfHeight(screen), c.size);
+    }
+  }
 }
 
 }  // namespace
