@@ -599,7 +599,8 @@ TEST_F(Cli, ConsoleLinesRunAfterStartUpAndOnlyWithDev) {
 
 TEST_F(Cli, AFirstLaunchPlaysEveryTutorialStageAsThePlayerPressesWhatTheyPointAt) {
   const fs::path shots = dir / "shots";
-  const auto r = Report({"--autoplay", "--turns", "20", "--save-dir", SaveDir(), "--shots", shots.string()});
+  // Long enough for the built-in player to collect its first star.
+  const auto r = Report({"--autoplay", "--turns", "40", "--save-dir", SaveDir(), "--shots", shots.string()});
   ASSERT_TRUE(r.is_object());
   EXPECT_EQ(
       r["tutorials_seen"],

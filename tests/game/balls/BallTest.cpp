@@ -51,6 +51,11 @@ TEST_F(Balls, ABallKeepsItsSpeedOverHundredsOfBounces) {
   EXPECT_NEAR(ball.transform().position().y, RowY(4), 0.5f);
 }
 
+// The band's exact edges and the exact launch height are only reachable by a pointer where some
+// pixel maps onto them: the camera's own table scale has such pixels, the widened view's margin
+// need not. These cases test the aiming rules, not the margin, so they drop it.
+void ExactPixelGrid() { Camera::main()->minHalfWidth = 0.f; }
+
 // A screen point whose world point lies exactly at height `y` (beyond = 0), or the nearest one
 // whose world point lies beyond it, above (+1) or below (-1).
 std::optional<glm::vec2> ScreenPointAtHeight(float x, float y, int beyond) {
@@ -84,6 +89,7 @@ TEST_F(Balls, OnlyAPointerInsideTheAimingBandShoots) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     ASSERT_NO_FATAL_FAILURE(FreshRun());
+    ExactPixelGrid();
     const glm::vec3 ball = Main().GetPosition();
     ASSERT_EQ(ball, glm::vec3(0.f, -3.5f, 0.f));
     const std::optional<glm::vec2> screen = ScreenPointAtHeight(1.2f, c.y, c.beyond);
@@ -197,6 +203,7 @@ TEST_F(Balls, EveryShotLeavesAtLeastFiveDegreesAboveTheFloorAndTheGuideShowsIt) 
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     ASSERT_NO_FATAL_FAILURE(FreshRun());
+    ExactPixelGrid();
     const glm::vec3 ball = Main().GetPosition();
     const float y = ball.y + (c.x == 0.f ? 1.f : std::abs(c.x) * std::tan(glm::radians(c.degreesAbove)));
     // Flat needs the launch height exactly; the others any pixel near the bearing.
