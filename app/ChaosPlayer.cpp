@@ -12,11 +12,9 @@
 #include "engine/Time.h"
 #include "engine/render/Camera.h"
 #include "engine/storage/PreferenceStore.h"
-#include "engine/ui/RectTransform.h"
 #include "engine/ui/UIButton.h"
 #include "engine/ui/UICanvas.h"
 #include "engine/ui/UIFlow.h"
-#include "engine/ui/UIInput.h"
 #include "game/balls/BallPool.h"
 #include "game/balls/MainBall.h"
 #include "game/balls/SplitBall.h"
@@ -40,13 +38,6 @@ std::string BoardData(std::vector<SaveSquare> squares) {
   return PlayerPrefsManager::BuildBoardSaveString(squares);
 }
 
-// Another canvas over the button's middle (a tutorial's shade, an advert) takes the finger.
-bool Covered(const UICanvas& canvas, const UINode& n) {
-  const glm::vec2 centre = Apply2D(n.matrix, (n.box.min + n.box.max) * 0.5f);
-  const UIInput::Hit hit = UIInput::HitTest(canvas.CanvasToScreen(centre));
-  return hit && hit.canvas != &canvas;
-}
-
 }  // namespace
 
 std::vector<std::string> PressableButtons() {
@@ -60,7 +51,7 @@ std::vector<std::string> PressableButtons() {
     const UINode& n = nodes[static_cast<size_t>(i)];
     if (!n.input) continue;
     if (n.button && n.button->IsInteractable() && n.object && n.object->activeInHierarchy() && !n.button->id.empty() &&
-        !Covered(*canvas, n))
+        !UIFlow::UnderAnotherCanvas(*canvas, n))
       ids.push_back(n.button->id);
     if (n.modal) break;
   }

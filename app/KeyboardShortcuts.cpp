@@ -39,8 +39,10 @@ void KeyboardShortcuts::Update() {
 bool KeyboardShortcuts::PressBack() {
   UIFlow* flow = UIFlow::Current();
   if (!flow) return false;
+  // As a finger would: under a tutorial's shade only the button in its hole answers, so the key
+  // cannot leave a tutorial waiting on a view that has gone.
   for (const char* id : kEscapeButtons)
-    if (flow->PressButton(id)) return true;
+    if (flow->PressButton(id, UIFlow::Reach::Finger)) return true;
   return false;
 }
 

@@ -7,6 +7,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UIButton.h"
 #include "engine/ui/UICanvas.h"
+#include "engine/ui/UIInput.h"
 #include "engine/ui/UIPopup.h"
 #include "engine/ui/UIView.h"
 
@@ -225,7 +226,13 @@ void UIFlow::Forget(UIView* view) {
   if (current_ == view) current_ = nullptr;
 }
 
-bool UIFlow::PressButton(std::string_view id) {
+bool UIFlow::UnderAnotherCanvas(const UICanvas& canvas, const UINode& n) {
+  const glm::vec2 centre = Apply2D(n.matrix, (n.box.min + n.box.max) * 0.5f);
+  const UIInput::Hit hit = UIInput::HitTest(canvas.CanvasToScreen(centre));
+  return hit && hit.canvas != &canvas;
+}
+
+bool UIFlow::PressButton(std::string_view id, Reach reach) {
   EnsureStarted();
   UICanvas* c = canvas();
   if (!c) return false;
@@ -236,6 +243,7 @@ bool UIFlow::PressButton(std::string_view id) {
     if (!n.input) continue;
     if (n.button && n.button->id == id) {
       if (!n.button->IsInteractable()) return false;
+      if (reach == Reach::Finger && UnderAnotherCanvas(*c, n)) return false;
       UIButton::onAnyPressed.Raise();
       n.button->Click();
       return true;

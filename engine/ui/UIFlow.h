@@ -13,6 +13,7 @@ namespace zuno {
 class UIButton;
 class UICanvas;
 class UIPopup;
+struct UINode;
 class UIView;
 
 // The screens of a UI and the graph between them. One view is current; a named event moves the
@@ -67,8 +68,13 @@ class UIFlow : public Component {
   UIPopup* TopPopup() const { return popups_.empty() ? nullptr : popups_.back(); }
 
   // Presses the button with that id as a player could: it must be reachable (its view showing,
-  // nothing modal over it) and interactable. True if it clicked.
-  bool PressButton(std::string_view id);
+  // nothing modal over it) and interactable. True if it clicked. `Finger` also leaves it alone
+  // when another canvas (a tutorial's shade, an advert) lies over its middle, as a finger's press
+  // would land there; `ById` presses through such canvases (keys of a test or a tool).
+  enum class Reach { ById, Finger };
+  bool PressButton(std::string_view id, Reach reach = Reach::ById);
+  // Another canvas lies over the middle of the node: a finger's press there goes to it.
+  static bool UnderAnotherCanvas(const UICanvas& canvas, const UINode& node);
   // Any button with that id under the canvas, shown or not.
   UIButton* FindButton(std::string_view id) const;
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/ChaosPlayer.h"
+#include "app/KeyboardShortcuts.h"
 #include "engine/tutorial/TutorialManager.h"
 #include "game/save/DataSerializer.h"
 #include "game/screens/TutorialHandler.h"
@@ -48,12 +49,17 @@ TEST_F(ChaosButtons, UnderATutorialsOverlayOnlyTheButtonInItsHoleCanBePressed) {
   ASSERT_NO_FATAL_FAILURE(TapHole());
   ASSERT_TRUE(ReachView(app::ui::kSkins));
   EXPECT_EQ(app::PressableButtons(), std::vector<std::string>{app::ui::kSkinsGachapon});
+  // Escape is a finger too: its way back lies under the shade.
+  EXPECT_FALSE(app::KeyboardShortcuts::PressBack());
+  Frames(30);
+  EXPECT_TRUE(UIFlow::Current()->IsShowing(app::ui::kSkins));
   // Without the tutorial the view's other buttons are there again.
   TH::Instance->StopTutorial();
   Frames(1);
   const std::vector<std::string> free = app::PressableButtons();
   EXPECT_TRUE(Has(free, app::ui::kSkinsGachapon));
   EXPECT_TRUE(Has(free, app::ui::kSkinsBack));
+  EXPECT_TRUE(app::KeyboardShortcuts::PressBack());
 }
 
 }  // namespace
