@@ -1,9 +1,12 @@
 #include "game/mascot/ZunoHandler.h"
 
+#include <algorithm>
+
 #include "engine/Log.h"
 #include "engine/tween/Tween.h"
 #include "game/balls/BallPool.h"
 #include "game/board/GameHandler.h"
+#include "game/core/Playfield.h"
 #include "game/mascot/SpineHandler.h"
 #include "game/mascot/ZunoSkins.h"
 #include "game/save/PlayerPrefsManager.h"
@@ -70,7 +73,8 @@ void ZunoHandler::OnNewLandingPosition(float newXPosition) {
 Routine ZunoHandler::MoveToNewPosition() {
   while (isShooting) co_await Yielders::EndOfFrame();
   if (!m_transform) m_transform = &transform();
-  Tweens::MoveX(*m_transform, targetPosition, kMoveDuration);
+  const float reach = Playfield::kHalfWidth - kWallClearance;
+  Tweens::MoveX(*m_transform, std::clamp(targetPosition, -reach, reach), kMoveDuration);
 }
 
 void ZunoHandler::OnGameOver() {

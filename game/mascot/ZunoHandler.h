@@ -22,6 +22,10 @@ class ZunoHandler : public Component, public PlainInstance<ZunoHandler> {
   std::string gameOverAnimationName;
   std::vector<std::string> skinArray;  // 20 skins, then the accessory
 
+  // Half the mascot's drawn width: a launch point by a wall puts it this far in, so that it never
+  // stands half outside the view.
+  static constexpr float kWallClearance = 0.5f;
+
   glm::vec3 initialPosition{0.f};
   Transform* m_transform = nullptr;
   float targetPosition = 0.f;

@@ -118,6 +118,15 @@ TEST_F(Mascot, TheWalkToTheFirstLandingWaitsForTheLaunchToEnd) {
   EXPECT_NEAR(Zuno().transform().position().y, Zuno().initialPosition.y, 1e-5f);
 }
 
+TEST_F(Mascot, ALaunchPointByAWallKeepsItInsideTheView) {
+  ASSERT_NO_FATAL_FAILURE(PlayFromMenu());
+  for (const float side : {1.f, -1.f}) {
+    Zuno().OnNewLandingPosition(side * (Playfield::kHalfWidth - 0.1f));
+    Seconds(1.f);
+    EXPECT_NEAR(X(), side * (Playfield::kHalfWidth - ZunoHandler::kWallClearance), 1e-4f);
+  }
+}
+
 TEST_F(Mascot, GameOverPutsItBackAtOnceAndSlumpsInALoopUntilTheNextRun) {
   ASSERT_NO_FATAL_FAILURE(PlayFromMenu());
   const glm::vec3 home = Zuno().initialPosition;
