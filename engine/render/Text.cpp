@@ -30,6 +30,8 @@ constexpr float kIconDescent = 0.14f;
 // Caches older than this many frames unused are dropped.
 constexpr uint64_t kLayoutMaxAge = 300;
 constexpr size_t kLayoutSoftCap = 4096;
+// Dropped layouts kept for reuse, at most.
+constexpr size_t kSpareLayouts = 256;
 
 bool ParsePercent(std::string_view v, float& out) {
   if (v.size() < 2 || v.back() != '%') return false;
@@ -53,56 +55,40 @@ struct Style {
   bool bold = false;
 };
 
-void Append(std::vector<RichTextRun>& out, std::string_view text, const Style& s) {
+// The next run of `out`, whose first `used` runs are taken: one left from an earlier parse is
+// reused with its buffer.
+RichTextRun& NextRun(std::vector<RichTextRun>& out, size_t& used, const Style& s) {
+  if (used == out.size()) out.emplace_back();
+  RichTextRun& run = out[used++];
+  run.text.clear();
+  run.sprite = -1;
+  run.size = s.size;
+  run.color = s.color;
+  run.bold = s.bold;
+  return run;
+}
+
+void Append(std::vector<RichTextRun>& out, size_t& used, std::string_view text, const Style& s) {
   if (text.empty()) return;
-  if (!out.empty()) {
-    RichTextRun& last = out.back();
+  if (used > 0) {
+    RichTextRun& last = out[used - 1];
     if (last.sprite < 0 && last.size == s.size && last.color == s.color && last.bold == s.bold) {
       last.text.append(text);
       return;
     }
   }
-  RichTextRun run;
-  run.text.assign(text);
-  run.size = s.size;
-  run.color = s.color;
-  run.bold = s.bold;
-  out.push_back(std::move(run));
+  NextRun(out, used, s).text.assign(text);
 }
 
-// The code point at `i`, moving `i` past it; a broken sequence reads as its first byte.
-uint32_t NextCodepoint(std::string_view text, size_t& i) {
-  const auto b = static_cast<unsigned char>(text[i]);
-  const int len = b < 0x80 ? 1 : (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xE ? 3 : (b >> 3) == 0x1E ? 4 : 1;
-  uint32_t cp = len == 1 ? b : b & (0xFFu >> (len + 1));
-  for (int k = 1; k < len && i + static_cast<size_t>(k) < text.size(); ++k)
-    cp = (cp << 6) | (static_cast<unsigned char>(text[i + static_cast<size_t>(k)]) & 0x3Fu);
-  i += static_cast<size_t>(len);
-  return cp;
-}
-
-uint64_t GlyphKey(FontFace face, int px, uint32_t cp) {
-  return static_cast<uint64_t>(cp) | (static_cast<uint64_t>(px) << 32) | (static_cast<uint64_t>(face) << 48);
-}
-
-// Turned runs are told apart by their transform to 1/1024 of a pixel per pixel.
-int Quantize(float v) { return static_cast<int>(std::lround(v * 1024.f)); }
-
-uint64_t KeyHash(std::string_view text, int basePx, bool rich, bool bold, int boxPx) {
-  uint64_t h = std::hash<std::string_view>{}(text);
-  auto mix = [&h](uint64_t v) { h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2); };
-  mix(static_cast<uint64_t>(basePx));
-  mix(static_cast<uint64_t>(boxPx));
-  mix((rich ? 1u : 0u) | (bold ? 2u : 0u));
-  return h;
-}
-
-}  // namespace
-
-void ParseRichText(std::string_view text, std::vector<RichTextRun>& out) {
-  out.clear();
-  std::vector<float> sizes;
-  std::vector<std::optional<Color>> colors;
+// ParseRichText into the first runs of `out`, returning how many; the runs after them are
+// left for the next parse to reuse.
+size_t ParseRuns(std::string_view text, std::vector<RichTextRun>& out) {
+  // The open tags' stacks, kept between calls.
+  thread_local std::vector<float> sizes;
+  thread_local std::vector<std::optional<Color>> colors;
+  sizes.clear();
+  colors.clear();
+  size_t used = 0;
   int boldDepth = 0;
   auto style = [&] {
     Style s;
@@ -114,7 +100,7 @@ void ParseRichText(std::string_view text, std::vector<RichTextRun>& out) {
 
   size_t i = 0, literalStart = 0;
   auto flushLiteral = [&](size_t end) {
-    if (end > literalStart) Append(out, text.substr(literalStart, end - literalStart), style());
+    if (end > literalStart) Append(out, used, text.substr(literalStart, end - literalStart), style());
   };
   while (i < text.size()) {
     if (text[i] != '<') {
@@ -151,13 +137,7 @@ void ParseRichText(std::string_view text, std::vector<RichTextRun>& out) {
       if (boldDepth > 0) --boldDepth;
     } else if (tag.starts_with("sprite=") && ParseIndex(tag.substr(7), index)) {
       flushLiteral(i);
-      const Style s = style();
-      RichTextRun run;
-      run.sprite = index;
-      run.size = s.size;
-      run.color = s.color;
-      run.bold = s.bold;
-      out.push_back(std::move(run));
+      NextRun(out, used, style()).sprite = index;
     } else {
       known = false;
     }
@@ -165,7 +145,39 @@ void ParseRichText(std::string_view text, std::vector<RichTextRun>& out) {
     if (known) literalStart = i;
   }
   flushLiteral(text.size());
+  return used;
 }
+
+// The code point at `i`, moving `i` past it; a broken sequence reads as its first byte.
+uint32_t NextCodepoint(std::string_view text, size_t& i) {
+  const auto b = static_cast<unsigned char>(text[i]);
+  const int len = b < 0x80 ? 1 : (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xE ? 3 : (b >> 3) == 0x1E ? 4 : 1;
+  uint32_t cp = len == 1 ? b : b & (0xFFu >> (len + 1));
+  for (int k = 1; k < len && i + static_cast<size_t>(k) < text.size(); ++k)
+    cp = (cp << 6) | (static_cast<unsigned char>(text[i + static_cast<size_t>(k)]) & 0x3Fu);
+  i += static_cast<size_t>(len);
+  return cp;
+}
+
+uint64_t GlyphKey(FontFace face, int px, uint32_t cp) {
+  return static_cast<uint64_t>(cp) | (static_cast<uint64_t>(px) << 32) | (static_cast<uint64_t>(face) << 48);
+}
+
+// Turned runs are told apart by their transform to 1/1024 of a pixel per pixel.
+int Quantize(float v) { return static_cast<int>(std::lround(v * 1024.f)); }
+
+uint64_t KeyHash(std::string_view text, int basePx, bool rich, bool bold, int boxPx) {
+  uint64_t h = std::hash<std::string_view>{}(text);
+  auto mix = [&h](uint64_t v) { h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2); };
+  mix(static_cast<uint64_t>(basePx));
+  mix(static_cast<uint64_t>(boxPx));
+  mix((rich ? 1u : 0u) | (bold ? 2u : 0u));
+  return h;
+}
+
+}  // namespace
+
+void ParseRichText(std::string_view text, std::vector<RichTextRun>& out) { out.resize(ParseRuns(text, out)); }
 
 std::vector<RichTextRun> ParseRichText(std::string_view text) {
   std::vector<RichTextRun> out;
@@ -183,6 +195,8 @@ void TextEngine::SetFontPaths(std::string regular, std::string bold, std::string
 
 TextEngine::TextEngine(SDL_Renderer* renderer) : renderer_(renderer) {
   glyphs_.reserve(4096);
+  spareLayouts_.reserve(kSpareLayouts);
+  spareLayoutPieces_.reserve(1024);
   // TTF_Init counts its callers; each engine pairs it with one TTF_Quit.
   ttfReady_ = TTF_Init() == 0;
   if (!ttfReady_) Log::Error(std::string("Text: TTF_Init failed: ") + TTF_GetError());
@@ -190,6 +204,7 @@ TextEngine::TextEngine(SDL_Renderer* renderer) : renderer_(renderer) {
 
 TextEngine::~TextEngine() {
   layouts_.clear();
+  spareLayouts_.clear();
   for (auto& [key, entry] : turned_)
     if (entry.run.texture) SDL_DestroyTexture(entry.run.texture);
   turned_.clear();
@@ -277,7 +292,11 @@ TextLayout& TextEngine::Layout(std::string_view text, int basePx, bool rich, boo
       return e.layout;
     }
     // A hash collision: the slot is taken over by the newer text.
-    e.layout = TextLayout{};
+  } else if (!spareLayouts_.empty()) {
+    LayoutMap::node_type node = std::move(spareLayouts_.back());
+    spareLayouts_.pop_back();
+    node.key() = key;
+    it = layouts_.insert(std::move(node)).position;
   } else {
     it = layouts_.emplace(key, std::make_unique<Entry>()).first;
   }
@@ -292,24 +311,44 @@ TextLayout& TextEngine::Layout(std::string_view text, int basePx, bool rich, boo
   return e.layout;
 }
 
+TextLayout::Piece& TextEngine::NewPiece(TextLayout& layout) {
+  if (spareLayoutPieces_.empty()) {
+    layout.pieces.emplace_back();
+  } else {
+    layout.pieces.push_back(std::move(spareLayoutPieces_.back()));
+    spareLayoutPieces_.pop_back();
+  }
+  TextLayout::Piece& p = layout.pieces.back();
+  p.text.clear();
+  p.sprite = -1;
+  p.fontPx = 0;
+  p.bold = false;
+  p.face = FontFace::Regular;
+  p.color.reset();
+  p.line = 0;
+  p.x = p.y = p.w = p.h = 0.f;
+  return p;
+}
+
 void TextEngine::Build(Entry& entry) {
   TextLayout& L = entry.layout;
-  L = TextLayout{};
+  // The old pieces go back to the spares with their buffers; nothing of the layout is freed.
+  for (TextLayout::Piece& p : L.pieces) spareLayoutPieces_.push_back(std::move(p));
+  L.pieces.clear();
+  L.lineWidths.clear();
+  L.width = L.height = 0.f;
   L.basePx = entry.basePx;
   if (entry.rich) {
-    ParseRichText(entry.text, runs_);
+    runCount_ = ParseRuns(entry.text, runs_);
   } else {
-    runs_.clear();
-    if (!entry.text.empty()) runs_.push_back(RichTextRun{entry.text});
+    runCount_ = 0;
+    if (!entry.text.empty()) NextRun(runs_, runCount_, Style{}).text.assign(entry.text);
   }
   TTF_Font* baseFont = Font(entry.bold, entry.basePx);
   if (!baseFont) return;
 
-  struct LineInfo {
-    float ascent = 0.f, descent = 0.f, skip = 0.f, width = 0.f;
-    bool empty = true;
-  };
-  std::vector<LineInfo> lines(1);
+  std::vector<LineInfo>& lines = lines_;
+  lines.assign(1, LineInfo{});
   const float box = static_cast<float>(entry.boxPx);
   float penX = 0.f;
   int open = -1;         // piece that the current run is still extending on this line
@@ -318,7 +357,7 @@ void TextEngine::Build(Entry& entry) {
   // Widths as the atlas draws them: advances and kerning of the run's face and size.
   Face runFace = Face::Regular;
   int runPx = entry.basePx;
-  auto measure = [&](TTF_Font*, const std::string& s) { return RunWidth(runFace, runPx, s); };
+  auto measure = [&](TTF_Font*, std::string_view s) { return RunWidth(runFace, runPx, s); };
   auto noteFont = [&](TTF_Font* f) {
     LineInfo& li = lines.back();
     li.ascent = std::max(li.ascent, static_cast<float>(TTF_FontAscent(f)));
@@ -343,7 +382,8 @@ void TextEngine::Build(Entry& entry) {
     wrapped = byWrap;
   };
 
-  for (const RichTextRun& run : runs_) {
+  for (size_t r = 0; r < runCount_; ++r) {
+    const RichTextRun& run = runs_[r];
     const int px = std::clamp(static_cast<int>(std::lround(static_cast<float>(entry.basePx) * run.size)), 1, kMaxPx);
     const bool runBold = entry.bold || run.bold;
     const Face face = FaceFor(runBold, run.text, px);
@@ -355,14 +395,13 @@ void TextEngine::Build(Entry& entry) {
     if (run.sprite >= 0) {
       const float s = static_cast<float>(px);
       if (box > 0.f && penX > 0.f && penX + s > box) newLine(font, true);
-      TextLayout::Piece p;
+      TextLayout::Piece& p = NewPiece(L);
       p.sprite = run.sprite;
       p.fontPx = px;
       p.color = run.color;
       p.line = static_cast<int>(lines.size()) - 1;
       p.x = penX;
       p.w = p.h = s;
-      L.pieces.push_back(std::move(p));
       LineInfo& li = lines.back();
       li.ascent = std::max(li.ascent, kIconAscent * s);
       li.descent = std::max(li.descent, kIconDescent * s);
@@ -393,15 +432,16 @@ void TextEngine::Build(Entry& entry) {
       } else {
         while (j < t.size() && t[j] != ' ' && t[j] != '\t' && t[j] != '\n') ++j;
       }
-      std::string token(t, i, j - i);
+      std::string& token = token_;
+      token.assign(t, i, j - i);
       if (space) std::replace(token.begin(), token.end(), '\t', ' ');
       i = j;
       if (open < 0) {
         const float w = measure(font, token);
         if (!space && box > 0.f && penX > 0.f && penX + w > box) newLine(font, true);
         noteFont(font);
-        TextLayout::Piece p;
-        p.text = std::move(token);
+        TextLayout::Piece& p = NewPiece(L);
+        p.text.assign(token);
         p.fontPx = px;
         p.bold = runBold;
         p.face = face;
@@ -409,20 +449,21 @@ void TextEngine::Build(Entry& entry) {
         p.line = static_cast<int>(lines.size()) - 1;
         p.x = penX;
         p.w = w;
-        L.pieces.push_back(std::move(p));
         open = static_cast<int>(L.pieces.size()) - 1;
         penX += w;
       } else {
-        auto& p = L.pieces[static_cast<size_t>(open)];
-        std::string candidate = p.text + token;
+        std::string& candidate = candidate_;
+        candidate.assign(L.pieces[static_cast<size_t>(open)].text);
+        candidate.append(token);
         const float w = measure(font, candidate);
+        auto& p = L.pieces[static_cast<size_t>(open)];
         noteFont(font);
         if (!space && box > 0.f && p.x + w > box && p.x + p.w > 0.f) {
           newLine(font, true);
           noteFont(font);
           const float tw = measure(font, token);
-          TextLayout::Piece q;
-          q.text = std::move(token);
+          TextLayout::Piece& q = NewPiece(L);
+          q.text.assign(token);
           q.fontPx = px;
           q.bold = runBold;
           q.face = face;
@@ -430,11 +471,10 @@ void TextEngine::Build(Entry& entry) {
           q.line = static_cast<int>(lines.size()) - 1;
           q.x = 0.f;
           q.w = tw;
-          L.pieces.push_back(std::move(q));
           open = static_cast<int>(L.pieces.size()) - 1;
           penX = tw;
         } else {
-          p.text = std::move(candidate);
+          p.text.swap(candidate);
           p.w = w;
           penX = p.x + w;
         }
@@ -446,7 +486,8 @@ void TextEngine::Build(Entry& entry) {
 
   // Vertical placement: each line is as tall as its tallest font; pieces share its baseline.
   float top = 0.f;
-  std::vector<float> baselines(lines.size());
+  std::vector<float>& baselines = baselines_;
+  baselines.assign(lines.size(), 0.f);
   for (size_t li = 0; li < lines.size(); ++li) {
     LineInfo& info = lines[li];
     if (info.empty) {
@@ -470,10 +511,18 @@ void TextEngine::Build(Entry& entry) {
       p.h = static_cast<float>(TTF_FontHeight(f));
     }
   }
-  // Pieces of spaces only draw nothing.
-  std::erase_if(L.pieces, [](const TextLayout::Piece& p) {
-    return p.sprite < 0 && p.text.find_first_not_of(' ') == std::string::npos;
-  });
+  // Pieces of spaces only draw nothing; they go to the spares.
+  size_t kept = 0;
+  for (size_t k = 0; k < L.pieces.size(); ++k) {
+    TextLayout::Piece& p = L.pieces[k];
+    if (p.sprite < 0 && p.text.find_first_not_of(' ') == std::string::npos) continue;
+    if (kept != k) std::swap(L.pieces[kept], p);
+    ++kept;
+  }
+  while (L.pieces.size() > kept) {
+    spareLayoutPieces_.push_back(std::move(L.pieces.back()));
+    L.pieces.pop_back();
+  }
 }
 
 bool TextEngine::IsPlain(std::string_view text, bool rich, int boxPx) {
@@ -497,8 +546,30 @@ float TextEngine::RunWidth(Face face, int px, std::string_view text) {
   return static_cast<float>(pen);
 }
 
+glm::vec2 TextEngine::PlainSize(std::string_view text, int px, bool bold) {
+  px = std::clamp(px, 1, kMaxPx);
+  const Face face = FaceFor(bold, text, px);
+  TTF_Font* font = Font(face, px);
+  if (!font) return {0.f, 0.f};
+  // One line as the layout sets it: as tall as its line skip, or its ascent and descent if more.
+  const int height = std::max(TTF_FontLineSkip(font), TTF_FontAscent(font) - TTF_FontDescent(font));
+  return {RunWidth(face, px, text), static_cast<float>(height)};
+}
+
 const Glyph& TextEngine::GlyphOf(Face face, int px, uint32_t cp, bool picture) {
   px = std::clamp(px, 1, kMaxPx);
+  // Numbers are the text that changes in play: the first digit of a face and size brings the
+  // other nine, so that a counter's next value finds its glyphs ready.
+  if (cp >= '0' && cp <= '9') {
+    const auto known = glyphs_.find(GlyphKey(face, px, cp));
+    if (known == glyphs_.end() || (picture && renderer_ && !known->second.rendered))
+      for (uint32_t d = '0'; d <= '9'; ++d)
+        if (d != cp) MakeGlyph(face, px, d, picture);
+  }
+  return MakeGlyph(face, px, cp, picture);
+}
+
+const Glyph& TextEngine::MakeGlyph(Face face, int px, uint32_t cp, bool picture) {
   auto [it, inserted] = glyphs_.try_emplace(GlyphKey(face, px, cp));
   Glyph& g = it->second;
   TTF_Font* font = inserted || (picture && !g.rendered) ? Font(face, px) : nullptr;
@@ -619,11 +690,8 @@ const TurnedRun* TextEngine::Turned(Face face, int px, std::string_view text, fl
   // The run upright, in layout pixels, from the atlas pictures of its glyphs.
   TTF_Font* font = Font(face, px);
   if (!font) return nullptr;
-  struct Placed {
-    const Glyph* glyph;
-    int x;
-  };
-  std::vector<Placed> placed;
+  std::vector<Placed>& placed = placed_;
+  placed.clear();
   int pen = 0, lo = 0, hi = static_cast<int>(std::ceil(runWidth)), rows = static_cast<int>(std::ceil(runHeight));
   uint32_t prev = 0;
   for (size_t i = 0; i < text.size();) {
@@ -640,7 +708,8 @@ const TurnedRun* TextEngine::Turned(Face face, int px, std::string_view text, fl
     prev = cp;
   }
   const int srcW = hi - lo + 2, srcH = rows + 2;  // a clear texel around, for the resampling
-  std::vector<float> alpha(static_cast<size_t>(srcW) * static_cast<size_t>(srcH), 0.f);
+  std::vector<float>& alpha = alpha_;
+  alpha.assign(static_cast<size_t>(srcW) * static_cast<size_t>(srcH), 0.f);
   for (const Placed& p : placed) {
     const Page& pg = pages_[static_cast<size_t>(p.glyph->page)];
     for (int r = 0; r < p.glyph->h; ++r) {
@@ -719,10 +788,13 @@ void TextEngine::EndFrame() {
   if (!sweep) return;
   const uint64_t maxAge = layouts_.size() > kLayoutSoftCap ? 1 : kLayoutMaxAge;
   for (auto it = layouts_.begin(); it != layouts_.end();) {
-    if (frame_ - it->second->lastUsed > maxAge)
-      it = layouts_.erase(it);
-    else
+    if (frame_ - it->second->lastUsed <= maxAge) {
       ++it;
+    } else if (spareLayouts_.size() < kSpareLayouts) {
+      spareLayouts_.push_back(layouts_.extract(it++));
+    } else {
+      it = layouts_.erase(it);
+    }
   }
   for (auto it = turned_.begin(); it != turned_.end();) {
     if (frame_ - it->second.run.lastUsed > kLayoutMaxAge) {

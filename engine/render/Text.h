@@ -117,6 +117,9 @@ class TextEngine {
   glm::ivec2 PageSize() const { return {kPageSize, kPageSize}; }
   // The width of a run of one face on one line: advances and kerning, as drawn.
   float RunWidth(Face face, int px, std::string_view text);
+  // Width and height of a text that IsPlain, as its layout would give them, without one: once
+  // its characters are known, measuring it allocates nothing.
+  glm::vec2 PlainSize(std::string_view text, int px, bool bold);
   // The picture of `text` turned by `linear` (layout pixels to output pixels), cached.
   const TurnedRun* Turned(Face face, int px, std::string_view text, float runWidth, float runHeight,
                           const float linear[4]);
@@ -147,6 +150,12 @@ class TextEngine {
     TextLayout layout;
   };
   void Build(Entry& entry);
+  TextLayout::Piece& NewPiece(TextLayout& layout);
+  const Glyph& MakeGlyph(Face face, int px, uint32_t codepoint, bool picture);
+  struct LineInfo {
+    float ascent = 0.f, descent = 0.f, skip = 0.f, width = 0.f;
+    bool empty = true;
+  };
   struct Page {
     SDL_Texture* texture = nullptr;
     SDL_Surface* surface = nullptr;  // the same texels, read when a turned run is made
@@ -171,8 +180,24 @@ class TextEngine {
   std::unordered_map<uint64_t, TurnedEntry> turned_;
   std::vector<SDL_Texture*> retiredTextures_;
   std::unordered_map<int, TTF_Font*> fonts_;
-  std::unordered_map<uint64_t, std::unique_ptr<Entry>> layouts_;
+  using LayoutMap = std::unordered_map<uint64_t, std::unique_ptr<Entry>>;
+  LayoutMap layouts_;
+  // Dropped layouts, kept whole (map node, entry, buffers) for the next new text, so that a
+  // counter taking new values lays them out without allocating once the cache is at its peak.
+  std::vector<LayoutMap::node_type> spareLayouts_;
+  std::vector<TextLayout::Piece> spareLayoutPieces_;
+  // Build's working buffers, kept from one layout to the next.
   std::vector<RichTextRun> runs_;
+  size_t runCount_ = 0;
+  std::vector<LineInfo> lines_;
+  std::vector<float> baselines_;
+  std::string token_, candidate_;
+  struct Placed {
+    const Glyph* glyph;
+    int x;
+  };
+  std::vector<Placed> placed_;
+  std::vector<float> alpha_;
   uint64_t frame_ = 0;
   bool ttfReady_ = false;
   bool fontErrorLogged_ = false;

@@ -18,13 +18,31 @@ TextEngine& Measurer() {
   return *slot;
 }
 
-TextLayout* Measure(const UILabel& label, float width) {
-  if (label.text.empty()) return nullptr;
+// The text's size in pixels of its base size, and that size; one line of one style is measured
+// from its glyphs' advances, without a layout, so that measuring a counter allocates nothing.
+struct Measured {
+  float width = 0.f, height = 0.f;
+  int basePx = 0;
+};
+
+Measured Measure(const UILabel& label, float width) {
+  Measured m;
+  if (label.text.empty()) return m;
   const int basePx = TextEngine::QuantizePx(label.fontSize);
-  if (basePx <= 0) return nullptr;
+  if (basePx <= 0) return m;
   const float k = label.fontSize / static_cast<float>(basePx);
   const int boxPx = label.wrap && width > 0.f ? static_cast<int>(std::lround(width / k)) : 0;
-  return &Measurer().Layout(label.text, basePx, label.richText, label.bold, boxPx);
+  if (TextEngine::IsPlain(label.text, label.richText, boxPx)) {
+    const glm::vec2 size = Measurer().PlainSize(label.text, basePx, label.bold);
+    m.width = size.x;
+    m.height = size.y;
+  } else {
+    const TextLayout& layout = Measurer().Layout(label.text, basePx, label.richText, label.bold, boxPx);
+    m.width = layout.width;
+    m.height = layout.height;
+  }
+  m.basePx = basePx;
+  return m;
 }
 
 }  // namespace
@@ -41,15 +59,15 @@ TextOptions UILabel::options(float boxWidth) const {
 }
 
 float UILabel::PreferredHeight(float width) const {
-  const TextLayout* layout = Measure(*this, width);
-  if (!layout || layout->basePx <= 0) return 0.f;
-  return layout->height * fontSize / static_cast<float>(layout->basePx);
+  const Measured m = Measure(*this, width);
+  if (m.basePx <= 0) return 0.f;
+  return m.height * fontSize / static_cast<float>(m.basePx);
 }
 
 float UILabel::PreferredWidth() const {
-  const TextLayout* layout = Measure(*this, 0.f);
-  if (!layout || layout->basePx <= 0) return 0.f;
-  return layout->width * fontSize / static_cast<float>(layout->basePx);
+  const Measured m = Measure(*this, 0.f);
+  if (m.basePx <= 0) return 0.f;
+  return m.width * fontSize / static_cast<float>(m.basePx);
 }
 
 void UILabel::DrawWidget(RenderContext& context, const UIDrawState& state) {

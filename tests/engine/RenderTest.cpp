@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <glm/vec3.hpp>
+#include <glm/vec4.hpp>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,7 @@
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/Text.h"
 #include "engine/render/TextRenderer.h"
+#include "engine/ui/UILabel.h"
 #include "tests/support/EngineFixture.h"
 
 namespace zuno::test {
@@ -589,6 +592,95 @@ TEST_F(RenderTest, PlainNumbersDrawFromTheAtlasWithoutLayouts) {
     }
   EXPECT_GT(inside, 60);
   EXPECT_EQ(outside, 0);
+}
+
+TEST_F(RenderTest, PlainTextMeasuresAsItsLayoutWithoutOne) {
+  // One line of one style is measured from its advances; it must come to what its layout says,
+  // spaces, the display face and its fallback included, or labels would jump when a tag is added.
+  TextEngine& text = device->text();
+  const char* const texts[] = {"42", " Play ", "Score 1 234", "a  b", "x", "\xc3\x89lan \xe2\x86\x92 9"};
+  for (const char* t : texts)
+    for (const bool bold : {false, true})
+      for (const int px : {13, 30, 58}) {
+        ASSERT_TRUE(TextEngine::IsPlain(t, true, 0)) << t;
+        const TextLayout& layout = text.Layout(t, px, false, bold, 0);
+        const glm::vec2 size = text.PlainSize(t, px, bold);
+        EXPECT_FLOAT_EQ(size.x, layout.width) << t << " bold " << bold << " px " << px;
+        EXPECT_FLOAT_EQ(size.y, layout.height) << t << " bold " << bold << " px " << px;
+      }
+
+  // A label measures its plain text as it measures the same text through the layout.
+  for (const char* t : texts) {
+    UILabel plain(t, 27.f), tagged(std::string("<color=#ffffff>") + t + "</color>", 27.f);
+    plain.bold = tagged.bold = true;
+    EXPECT_FLOAT_EQ(plain.PreferredWidth(), tagged.PreferredWidth()) << t;
+    EXPECT_FLOAT_EQ(plain.PreferredHeight(0.f), tagged.PreferredHeight(0.f)) << t;
+  }
+
+  // The first digit of a size brings the others: the next number needs no new glyph.
+  TextEngine fresh(nullptr);
+  fresh.RunWidth(FontFace::Display, 31, "4");
+  const size_t glyphs = fresh.cachedGlyphs();
+  EXPECT_GE(glyphs, 10u);
+  fresh.RunWidth(FontFace::Display, 31, "1907");
+  EXPECT_EQ(fresh.cachedGlyphs(), glyphs);
+}
+
+TEST_F(RenderTest, ALayoutInAReusedSlotIsTheSameAsAFreshOne) {
+  // Dropped layouts keep their buffers for the next texts; nothing of the old text may show
+  // through: pieces, lines and sizes are those a new engine lays out.
+  struct Case {
+    const char* text;
+    int px, box;
+    bool rich, bold;
+  };
+  const std::vector<Case> first = {
+      {"<color=#ff0000>one two  three four five six seven eight nine ten</color>", 20, 90, true, false},
+      {"<color=#ff0000>red</color> and <sprite=3> <b>bold</b> <size=50%>small</size>", 24, 0, true, false},
+      {"a   \n\n   b\tc", 18, 0, true, true},
+      {"x", 40, 0, false, false},
+  };
+  const std::vector<Case> second = {
+      {"tiny", 20, 0, true, false},
+      {"<sprite=1>", 30, 0, true, false},
+      {"   ", 22, 50, true, false},
+      {"<color=#00ff00>a b c d e f g h i j k l m n o p</color>", 16, 40, true, true},
+      {"<size=75%>x</size>10", 27, 0, true, false},
+  };
+  auto same = [](const TextLayout& a, const TextLayout& b, const char* text) {
+    ASSERT_EQ(a.pieces.size(), b.pieces.size()) << text;
+    for (size_t i = 0; i < a.pieces.size(); ++i) {
+      const TextLayout::Piece &p = a.pieces[i], &q = b.pieces[i];
+      EXPECT_EQ(p.text, q.text) << text << " piece " << i;
+      EXPECT_EQ(p.sprite, q.sprite) << text << " piece " << i;
+      EXPECT_EQ(p.fontPx, q.fontPx) << text << " piece " << i;
+      EXPECT_EQ(p.bold, q.bold) << text << " piece " << i;
+      EXPECT_EQ(p.face, q.face) << text << " piece " << i;
+      EXPECT_EQ(p.color.has_value(), q.color.has_value()) << text << " piece " << i;
+      EXPECT_EQ(p.line, q.line) << text << " piece " << i;
+      EXPECT_EQ(glm::vec4(p.x, p.y, p.w, p.h), glm::vec4(q.x, q.y, q.w, q.h)) << text << " piece " << i;
+    }
+    EXPECT_EQ(a.lineWidths, b.lineWidths) << text;
+    EXPECT_EQ(glm::vec3(a.width, a.height, a.basePx), glm::vec3(b.width, b.height, b.basePx)) << text;
+  };
+  TextEngine used(nullptr);
+  for (int round = 0; round < 3; ++round) {
+    for (const Case& c : round % 2 ? second : first) used.Layout(c.text, c.px, c.rich, c.bold, c.box);
+    for (int i = 0; i < 400; ++i) used.EndFrame();
+    ASSERT_EQ(used.cachedLayouts(), 0u);
+  }
+  // The second set now sits in slots the first set left, and the first in the second's.
+  for (const std::vector<Case>* set : {&second, &first}) {
+    for (const Case& c : *set) {
+      TextEngine fresh(nullptr);
+      same(used.Layout(c.text, c.px, c.rich, c.bold, c.box), fresh.Layout(c.text, c.px, c.rich, c.bold, c.box), c.text);
+    }
+    for (int i = 0; i < 400; ++i) used.EndFrame();
+  }
+  // A text laid out again while cached is the same object, however the slots moved.
+  TextLayout& kept = used.Layout("kept", 20, true, false, 0);
+  used.Layout("other", 20, true, false, 0);
+  EXPECT_EQ(&used.Layout("kept", 20, true, false, 0), &kept);
 }
 
 TEST_F(RenderTest, TurnedTextIsSmoothAndStaysInPlace) {
