@@ -249,6 +249,30 @@ TEST(PreferenceStore, ABatchIsOneCommitAndAnUnchangedValueIsNotWritten) {
   EXPECT_STREQ(mode, "wal");
 }
 
+// While it lives no file may grow (a file size limit of 0, which binds root too); writing past
+// the limit fails with EFBIG instead of the signal.
+class FilesCannotGrow {
+ public:
+  FilesCannotGrow() : previous_(std::signal(SIGXFSZ, SIG_IGN)) {
+    if (getrlimit(RLIMIT_FSIZE, &old_) != 0) return;
+    struct rlimit tiny = old_;
+    tiny.rlim_cur = 0;
+    set_ = setrlimit(RLIMIT_FSIZE, &tiny) == 0;
+  }
+  ~FilesCannotGrow() {
+    if (set_) setrlimit(RLIMIT_FSIZE, &old_);
+    std::signal(SIGXFSZ, previous_);
+  }
+  FilesCannotGrow(const FilesCannotGrow&) = delete;
+  FilesCannotGrow& operator=(const FilesCannotGrow&) = delete;
+  bool set() const { return set_; }
+
+ private:
+  struct rlimit old_ {};
+  void (*previous_)(int);
+  bool set_ = false;
+};
+
 // A disk that refuses to grow the files (a file size limit; it binds root too): writes stay in
 // memory, the failure is said once, the stored values stay whole, and saving resumes.
 TEST(PreferenceStore, AStoreThatCannotBeWrittenKeepsPlayingAndResumes) {
@@ -257,21 +281,15 @@ TEST(PreferenceStore, AStoreThatCannotBeWrittenKeepsPlayingAndResumes) {
   PreferenceStore store;
   ASSERT_TRUE(store.Open(file));
   ASSERT_TRUE(store.SetInt("level", 4));
-  struct rlimit old {};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-  const auto previous = std::signal(SIGXFSZ, SIG_IGN);
   LogCapture log;
   {
-    struct rlimit tiny = old;
-    tiny.rlim_cur = 0;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &tiny), 0);
+    FilesCannotGrow full;
+    ASSERT_TRUE(full.set());
     EXPECT_FALSE(store.SetString("board", std::string(20000, 'x')));
     EXPECT_FALSE(store.SetInt("level", 5));
     EXPECT_EQ(store.GetInt("level"), 5) << "the session sees its own writes";
     EXPECT_TRUE(store.hasUnsavedChanges());
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &old), 0);
   }
-  std::signal(SIGXFSZ, previous);
   EXPECT_EQ(log.Count(LogLevel::Error), 1u) << "told once";
   EXPECT_TRUE(log.Contains(LogLevel::Error, "Progress cannot be saved"));
   {
@@ -298,21 +316,15 @@ TEST(PreferenceStore, ADeletedKeyStaysGoneThroughAFailedWriteAndAReopen) {
   ASSERT_TRUE(store.SetString("board", "b1"));
   ASSERT_TRUE(store.SetInt("gone", 1));
   ASSERT_TRUE(store.SetInt("back", 2));
-  struct rlimit old {};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-  const auto previous = std::signal(SIGXFSZ, SIG_IGN);
   {
     LogCapture log;
-    struct rlimit tiny = old;
-    tiny.rlim_cur = 0;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &tiny), 0);
+    FilesCannotGrow full;
+    ASSERT_TRUE(full.set());
     store.SetString("filler", std::string(20000, 'x'));  // fails: the file cannot grow
     store.DeleteKey("gone");
     store.DeleteKey("back");
     store.SetInt("back", 3);
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &old), 0);
   }
-  std::signal(SIGXFSZ, previous);
   EXPECT_FALSE(store.HasKey("gone"));
   EXPECT_EQ(store.GetInt("gone"), std::nullopt);
   EXPECT_EQ(store.GetInt("back"), 3);
