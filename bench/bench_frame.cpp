@@ -39,6 +39,7 @@
 #include "engine/ui/UIFlow.h"
 #include "game/balls/BallPool.h"
 #include "game/balls/MainBall.h"
+#include "game/board/GameHandler.h"
 #include "game/core/GameRuntime.h"
 #include "game/screens/UiEvents.h"
 
@@ -151,9 +152,15 @@ void Measure(std::vector<Phase>& into, Game& game, const std::string& name, int 
 
 int main(int argc, char** argv) {
   int frames = 300;
+  int warmUpTurns = 30;
+  uint64_t playerSeed = 7;
   for (int i = 1; i < argc; ++i) {
     if (std::strncmp(argv[i], "--frames=", 9) == 0) {
       frames = std::max(1, std::atoi(argv[i] + 9));
+    } else if (std::strncmp(argv[i], "--warm-up=", 10) == 0) {
+      warmUpTurns = std::max(1, std::atoi(argv[i] + 10));
+    } else if (std::strncmp(argv[i], "--player-seed=", 14) == 0) {
+      playerSeed = std::strtoull(argv[i] + 14, nullptr, 10);
     } else if (std::strcmp(argv[i], "--headless-only") == 0) {
       g_headlessOnly = true;
     } else {
@@ -186,9 +193,9 @@ int main(int argc, char** argv) {
   // screens), and the first turns fill the pools (particles, routines, tweens) to the most that
   // play needs at once. Then the frames of volleys in flight are counted, the player's own
   // input work left out.
-  constexpr int kWarmUpTurns = 6;
+  const int kWarmUpTurns = warmUpTurns;
   constexpr long kFrameCap = 200000;
-  app::AutoPlayer player(7);
+  app::AutoPlayer player(playerSeed);
   long played = 0;
   for (; played < kFrameCap && BallPool::Instance->TurnsEnded() < kWarmUpTurns; ++played) {
     player.BeforeFrame();
@@ -208,15 +215,23 @@ int main(int argc, char** argv) {
     Moment moments[2] = {{"in flight"}, {"between turns"}};
     game.picture = picture;
     const size_t nodes = game.Nodes();
-    const int want = std::min(frames, 120);
+    const int want = frames;
     const char* traced = std::getenv("ZUNO_TRACE_PHASE");
-    auto flying = [] {
+    // Play on the HUD only: the results, the continue offer and the other screens that a run
+    // passes through are not steady play (the main menu is measured on its own above).
+    auto onHud = [] {
+      const State s = GameHandler::CurrentState();
+      const UIFlow* flow = UIFlow::Current();
+      return flow && flow->CurrentViewId() == app::ui::kGameplay && !flow->TopPopup() &&
+             (s == State::GAMEPLAY || s == State::CHALLENGE);
+    };
+    auto flying = [&onHud] {
       const BallPool& pool = *BallPool::Instance;
       const int launched = pool.BallsLaunchedThisVolley();
       return pool.IsTurnInProgress() && launched > 0 && pool.LandingCount() == 0 &&
-             launched >= pool.GetAvailableAmmo() && pool.GetActiveBubbles() > 0;
+             launched >= pool.GetAvailableAmmo() && pool.GetActiveBubbles() > 0 && onHud();
     };
-    auto between = [] { return !BallPool::Instance->IsTurnInProgress(); };
+    auto between = [&onHud] { return !BallPool::Instance->IsTurnInProgress() && onHud(); };
     for (; (moments[0].counted < want || moments[1].counted < want) && played < kFrameCap; ++played) {
       player.BeforeFrame();
       const BallPool& pool = *BallPool::Instance;

@@ -1,6 +1,7 @@
 #include "app/views/Widgets.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "engine/Scene.h"
@@ -54,14 +55,17 @@ class ShrinkToFit : public Component {
     text_ = label->GetText();
     width_ = width;
     label->fontSize = maxSize;
-    for (int i = 0; i < 4; ++i) {
-      const float w = label->PreferredWidth();
-      if (w <= width || label->fontSize <= maxSize * minScale) break;
-      label->fontSize = std::max(maxSize * minScale, label->fontSize * width / w * 0.98f);
-    }
+    const float w = label->PreferredWidth();
+    if (!(w > width)) return;
+    // A text's width grows with its size: one measure at the full size gives the fit. It is
+    // taken down to a step of 5 %, so that a label meets only a few sizes in a session and each
+    // is rasterised once, and 2 % under, for the hinting of smaller sizes.
+    const float fit = std::floor(width / w * 0.98f * kSteps) / kSteps;
+    label->fontSize = maxSize * std::max(minScale, fit);
   }
 
  private:
+  static constexpr float kSteps = 20.f;
   std::string text_;
   float width_ = -1.f;
 };

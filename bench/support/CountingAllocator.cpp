@@ -21,10 +21,13 @@ thread_local bool t_inTrace = false;
 std::atomic<long> g_libraryCalls{0};
 uintptr_t g_libraryBegin = 0, g_libraryEnd = 0;
 
-// Called from malloc itself: the caller's address says whose code asked.
-inline void NoteCaller(const void* returnAddress) {
+// Called from malloc itself: the caller's address says whose code asked. True for the library
+// counted apart, whose allocations are not traced either.
+inline bool NoteCaller(const void* returnAddress) {
   const auto at = reinterpret_cast<uintptr_t>(returnAddress);
-  if (at >= g_libraryBegin && at < g_libraryEnd) g_libraryCalls.fetch_add(1, std::memory_order_relaxed);
+  if (at < g_libraryBegin || at >= g_libraryEnd) return false;
+  g_libraryCalls.fetch_add(1, std::memory_order_relaxed);
+  return true;
 }
 
 void Trace() {
@@ -57,20 +60,17 @@ void __libc_free(void*);
 
 void* malloc(size_t n) noexcept {
   g_mallocCalls.fetch_add(1, std::memory_order_relaxed);
-  NoteCaller(__builtin_return_address(0));
-  Trace();
+  if (!NoteCaller(__builtin_return_address(0))) Trace();
   return __libc_malloc(n);
 }
 void* calloc(size_t n, size_t size) noexcept {
   g_mallocCalls.fetch_add(1, std::memory_order_relaxed);
-  NoteCaller(__builtin_return_address(0));
-  Trace();
+  if (!NoteCaller(__builtin_return_address(0))) Trace();
   return __libc_calloc(n, size);
 }
 void* realloc(void* p, size_t n) noexcept {
   g_mallocCalls.fetch_add(1, std::memory_order_relaxed);
-  NoteCaller(__builtin_return_address(0));
-  Trace();
+  if (!NoteCaller(__builtin_return_address(0))) Trace();
   return __libc_realloc(p, n);
 }
 void* memalign(size_t alignment, size_t n) noexcept {

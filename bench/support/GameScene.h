@@ -1,5 +1,6 @@
 #pragma once
 #include <unistd.h>
+#include <cstdlib>
 
 #include <filesystem>
 #include <memory>
@@ -15,7 +16,7 @@ namespace bench {
 // The program's game scene on a fresh private data folder (named after `tag` and the process),
 // with the packaged data and a fixed seed, as the benches measure it.
 inline std::unique_ptr<zuno::GameRuntime> StartGameScene(const std::string& tag, std::filesystem::path& dir) {
-  zuno::Log::SetConsoleEnabled(false);
+  zuno::Log::SetConsoleEnabled(std::getenv("ZUNO_BENCH_LOG") != nullptr);
   dir = std::filesystem::temp_directory_path() / (tag + std::to_string(::getpid()));
   std::filesystem::remove_all(dir);
   zuno::RuntimeOptions options;

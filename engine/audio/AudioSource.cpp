@@ -42,6 +42,8 @@ void AudioSource::Stop() {
 void AudioSource::PlayOneShot(const AudioClipPtr& clip, float volumeScale) {
   if (!clip || !isActiveAndEnabled()) return;
   Prune();
+  // Room for every voice the device can play at once, so play never grows it.
+  if (oneShots_.capacity() == 0) oneShots_.reserve(AudioDevice::kMaxVoices);
   const float scale = std::max(0.f, volumeScale);
   if (const VoiceId id = AudioDevice::Play(clip, volume_ * scale, pitch_, false)) oneShots_.push_back({id, scale});
 }

@@ -138,7 +138,11 @@ float Distance(const Shape& s, glm::vec2 p, float far, glm::vec2& n) {
 ProjectileField::ProjectileField(PhysicsWorld& world) : world_(world) {
   registry_.reserve(64);
   simulated_.reserve(64);
-  shapes_.reserve(128);
+  // Room for the largest boards from the start, so that no new row grows the mirror in play.
+  shapes_.reserve(512);
+  extents_.reserve(512);
+  cellStart_.reserve(1024);
+  cellItems_.reserve(2048);
   candidates_.reserve(64);
 }
 

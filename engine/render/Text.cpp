@@ -5,8 +5,8 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cstring>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <vector>
@@ -32,6 +32,9 @@ constexpr uint64_t kLayoutMaxAge = 300;
 constexpr size_t kLayoutSoftCap = 4096;
 // Dropped layouts kept for reuse, at most.
 constexpr size_t kSpareLayouts = 256;
+// Spare layouts and pieces made at start, and the text each has room for.
+constexpr size_t kPreparedLayouts = 32;
+constexpr size_t kPreparedTextRoom = 48;
 
 bool ParsePercent(std::string_view v, float& out) {
   if (v.size() < 2 || v.back() != '%') return false;
@@ -197,6 +200,23 @@ TextEngine::TextEngine(SDL_Renderer* renderer) : renderer_(renderer) {
   glyphs_.reserve(4096);
   spareLayouts_.reserve(kSpareLayouts);
   spareLayoutPieces_.reserve(1024);
+  // Layouts made ready before the first frame: play keeps meeting new texts (a count that
+  // rises, a new message), and each takes a spare instead of memory until the old ones are
+  // swept back into the spares.
+  layouts_.reserve(kPreparedLayouts * 4);
+  {
+    LayoutMap made;
+    for (size_t i = 0; i < kPreparedLayouts; ++i) {
+      auto entry = std::make_unique<Entry>();
+      entry->text.reserve(kPreparedTextRoom);
+      entry->layout.pieces.reserve(4);
+      entry->layout.lineWidths.reserve(4);
+      made.emplace(i, std::move(entry));
+    }
+    while (!made.empty()) spareLayouts_.push_back(made.extract(made.begin()));
+  }
+  spareLayoutPieces_.resize(kPreparedLayouts * 2);
+  for (TextLayout::Piece& p : spareLayoutPieces_) p.text.reserve(kPreparedTextRoom);
   // TTF_Init counts its callers; each engine pairs it with one TTF_Quit.
   ttfReady_ = TTF_Init() == 0;
   if (!ttfReady_) Log::Error(std::string("Text: TTF_Init failed: ") + TTF_GetError());

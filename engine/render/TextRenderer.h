@@ -25,7 +25,8 @@ class TextRenderer : public Renderer {
   float boxWidth = 0.f;                      // wrap width; 0: lines break only at '\n'
   const SpriteAtlas* spriteAtlas = nullptr;  // nullptr: SpriteAtlas::main()
 
-  void SetText(std::string t) { text = std::move(t); }
+  // Assigned in place: a text no longer than the longest before it takes no new memory.
+  void SetText(std::string_view t) { text.assign(t); }
   TextOptions options() const;
   void Draw(RenderContext& context) override;
 };

@@ -256,11 +256,18 @@ bool UIFlow::PressButton(std::string_view id, Reach reach) {
 UIButton* UIFlow::FindButton(std::string_view id) const {
   UICanvas* c = canvas();
   const GameObject& root = c ? c->gameObject() : gameObject();
-  std::vector<UIButton*> buttons;
+  // The list's memory is kept: the built-in player and the tutorials look buttons up every frame.
+  std::vector<UIButton*>& buttons = foundButtons_;
+  buttons.clear();
   root.GetComponentsInChildren<UIButton>(buttons, true);
+  UIButton* found = nullptr;
   for (UIButton* b : buttons)
-    if (b->id == id && !b->gameObject().destroyed()) return b;
-  return nullptr;
+    if (b->id == id && !b->gameObject().destroyed()) {
+      found = b;
+      break;
+    }
+  buttons.clear();
+  return found;
 }
 
 }  // namespace zuno

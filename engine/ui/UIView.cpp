@@ -178,13 +178,22 @@ void UIView::Advance(float dt) {
 
 void UIView::AdvanceAll() {
   const float dt = Time::unscaledDeltaTime();
-  // A snapshot: callbacks show, hide and destroy views.
-  std::vector<UIView*> views = Animating();
+  // A snapshot: callbacks show, hide and destroy views. Its memory is kept from call to call;
+  // a call from inside a callback takes one of its own.
+  static std::vector<UIView*> kept;
+  static bool inUse = false;
+  std::vector<UIView*> own;
+  std::vector<UIView*>& views = inUse ? own : kept;
+  const bool owner = !inUse;
+  inUse = true;
+  views.assign(Animating().begin(), Animating().end());
   for (UIView* v : views) {
     auto& live = Animating();
     if (std::find(live.begin(), live.end(), v) == live.end()) continue;
     v->Advance(dt);
   }
+  views.clear();
+  if (owner) inUse = false;
 }
 
 float UIView::animationAlpha() const {

@@ -199,8 +199,9 @@ void Ability::FlashBeam(int index) {
   Tween& t = beamTweens_[static_cast<size_t>(index)];
   t.Kill();
   beam->SetColor(invisibleColor);
-  t = Tweens::Color(*beam, visibleColor, 0.1f).OnComplete([this, beam, index] {
-    beam->SetColor(invisibleColor);
+  // Only `this` and the index are carried, small enough to need no memory of their own.
+  t = Tweens::Color(*beam, visibleColor, 0.1f).OnComplete([this, index] {
+    laserRenderers[static_cast<size_t>(index)]->SetColor(invisibleColor);
     beamTweens_[static_cast<size_t>(index)] = {};
   });
 }

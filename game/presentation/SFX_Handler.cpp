@@ -35,8 +35,7 @@ void SFX_Handler::Update() {
     // Restarts the music whenever it has ended, and after audio is switched back on.
     if (musicSource && !musicSource->isPlaying()) musicSource->Play();
     if (!AudioClipQueue.empty()) {
-      AudioClipPtr next = std::move(AudioClipQueue.front());
-      AudioClipQueue.pop_front();
+      AudioClipPtr next = AudioClipQueue.TakeFront();
       if (audioSource && next) audioSource->PlayOneShot(next);
     }
   } else {

@@ -1,5 +1,6 @@
 #pragma once
-#include <deque>
+#include <cstddef>
+#include <vector>
 
 #include "engine/GameObject.h"
 #include "engine/audio/AudioClip.h"
@@ -9,6 +10,29 @@ namespace zuno {
 
 class AudioMixerGroup;
 class AudioSource;
+
+// Clips waiting their turn, oldest first. Its memory stays once grown: a queue refilled every
+// few frames in play takes none (a deque gives its blocks back and asks again as it moves).
+class ClipQueue {
+ public:
+  bool empty() const { return head_ == clips_.size(); }
+  size_t size() const { return clips_.size() - head_; }
+  void push_back(const AudioClipPtr& clip) { clips_.push_back(clip); }
+  // The oldest clip, taken out of the queue. Not to be called on an empty queue.
+  AudioClipPtr TakeFront() {
+    AudioClipPtr clip = std::move(clips_[head_++]);
+    if (head_ == clips_.size()) clear();
+    return clip;
+  }
+  void clear() {
+    clips_.clear();
+    head_ = 0;
+  }
+
+ private:
+  std::vector<AudioClipPtr> clips_;
+  size_t head_ = 0;
+};
 
 // The game's sound desk: background music, the sound effects, and the audio switch.
 // Announcing sounds wait in a queue that releases one clip per frame; quick gameplay sounds
@@ -39,7 +63,7 @@ class SFX_Handler : public Component, public PlainInstance<SFX_Handler> {
   AudioClipPtr SFX_Click;  // any button pressed
 
   // Waiting effects, oldest first.
-  std::deque<AudioClipPtr> AudioClipQueue;
+  ClipQueue AudioClipQueue;
 
   void Awake() override;
   void Start() override;

@@ -29,7 +29,9 @@ struct StoredItem {
 
 std::unordered_map<std::string, StoredItem> g_data;
 int g_profile = 0;
-std::string g_loadedFile;     // the file memory was last loaded from; empty before the first load
+std::string g_loadedFile;  // the file memory was last loaded from; empty before the first load
+std::string g_loadedDir;   // the data folder and profile of that file
+int g_loadedProfile = -1;
 bool g_writeFailing = false;  // said once until a write gets through again
 
 uint64_t Checksum(std::string_view bytes) {  // FNV-1a, 64 bits
@@ -202,7 +204,9 @@ void ResetStore() {
 void EnsureLoaded() {
   // A save before Setup (or after the data folder moved) must not replace the file with a
   // store that never read it.
-  if (g_loadedFile != DataSerializer::GetFilePath(g_profile)) DataSerializer::LoadFile();
+  // Asked before every read and write: compared by its parts, without building the path.
+  if (g_loadedFile.empty() || g_loadedProfile != g_profile || g_loadedDir != Application::persistentDataPath().native())
+    DataSerializer::LoadFile();
 }
 
 // Copies an unreadable file beside itself before the next save replaces it.
@@ -239,6 +243,8 @@ std::string DataSerializer::GetFilePath(int profileIndex) {
 
 void DataSerializer::LoadFile() {
   g_loadedFile = GetFilePath(g_profile);
+  g_loadedDir = Application::persistentDataPath().native();
+  g_loadedProfile = g_profile;
   ResetStore();
   const std::filesystem::path file = g_loadedFile;
   std::error_code ec;

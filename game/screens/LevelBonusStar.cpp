@@ -10,7 +10,7 @@ namespace zuno {
 void LevelBonusStar::Start() { _transform = &transform(); }
 
 void LevelBonusStar::SetAnimationAndPlay(Transform& pathOrigin, Transform& pathDestination, Transform& starsLabel,
-                                         UILabel* label, glm::vec3 maxScale, float duration, std::string stock,
+                                         UILabel* label, glm::vec3 maxScale, float duration, std::string_view stock,
                                          float delay, bool lastStar, BonusStarsPool* pool) {
   if (!_transform) _transform = &transform();
   Transform* star = _transform;
@@ -18,24 +18,33 @@ void LevelBonusStar::SetAnimationAndPlay(Transform& pathOrigin, Transform& pathD
   star->SetPosition(pathOrigin.position());
   // The destination as it stands now: a counter that moves later is not followed.
   const glm::vec3 destination = pathDestination.position();
-  Transform* pulse = &starsLabel;
   flight_.Kill();
+  pulse_ = &starsLabel;
+  label_ = label;
+  maxScale_ = maxScale;
+  duration_ = duration;
+  stock_.assign(stock);
+  lastStar_ = lastStar;
+  pool_ = pool;
   flight_ = Tweens::Sequence()
                 .Append(Tweens::Move(*star, destination, duration))
                 .Join(Tweens::Scale(*star, 1.f, duration))
                 .SetDelay(delay)
                 .SetTarget(&gameObject())
-                .OnComplete([this, star, pulse, label, maxScale, duration, stock, lastStar, pool] {
-                  star->SetLocalScale(glm::vec3(0.f));
-                  Tweens::Scale(*pulse, maxScale, duration * 0.5f)
-                      .OnComplete([this, pulse, label, duration, stock, lastStar, pool] {
-                        if (label) label->SetText(stock);
-                        Tweens::Scale(*pulse, glm::vec3(1.f), duration * 0.5f);
-                        if (lastStar && GUI_Handler::Instance) GUI_Handler::Instance->UpdateStarStockLabels();
-                        if (pool) pool->ReturnToPool(this);
-                      });
-                  if (SFX_Handler* sfx = SFX_Handler::Required()) sfx->PlayStarBonus();
-                });
+                .OnComplete([this] { OnArrived(); });
+}
+
+void LevelBonusStar::OnArrived() {
+  _transform->SetLocalScale(glm::vec3(0.f));
+  Tweens::Scale(*pulse_, maxScale_, duration_ * 0.5f).OnComplete([this] { OnPulsed(); });
+  if (SFX_Handler* sfx = SFX_Handler::Required()) sfx->PlayStarBonus();
+}
+
+void LevelBonusStar::OnPulsed() {
+  if (label_) label_->SetText(stock_);
+  Tweens::Scale(*pulse_, glm::vec3(1.f), duration_ * 0.5f);
+  if (lastStar_ && GUI_Handler::Instance) GUI_Handler::Instance->UpdateStarStockLabels();
+  if (pool_) pool_->ReturnToPool(this);
 }
 
 }  // namespace zuno

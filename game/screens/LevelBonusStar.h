@@ -1,6 +1,7 @@
 #pragma once
 #include <glm/vec3.hpp>
 #include <string>
+#include <string_view>
 
 #include "engine/GameObject.h"
 #include "engine/tween/Tween.h"
@@ -22,14 +23,26 @@ class LevelBonusStar : public Component {
   // Starts the flight after `delay` seconds of game time. `pool` may be null; a pooled star
   // goes back to it after its pulse.
   void SetAnimationAndPlay(Transform& pathOrigin, Transform& pathDestination, Transform& starsLabel, UILabel* label,
-                           glm::vec3 maxScale, float duration, std::string stock, float delay, bool lastStar,
+                           glm::vec3 maxScale, float duration, std::string_view stock, float delay, bool lastStar,
                            BonusStarsPool* pool);
 
   bool IsFlying() const { return flight_.IsActive(); }
 
  private:
+  void OnArrived();
+  void OnPulsed();
+
   Transform* _transform = nullptr;
   Sequence flight_{};
+  // The flight under way: its callbacks read these instead of carrying copies, so a star
+  // picked up in play takes no memory.
+  Transform* pulse_ = nullptr;
+  UILabel* label_ = nullptr;
+  glm::vec3 maxScale_{1.f};
+  float duration_ = 0.f;
+  std::string stock_;
+  bool lastStar_ = false;
+  BonusStarsPool* pool_ = nullptr;
 };
 
 }  // namespace zuno
