@@ -81,6 +81,7 @@ constexpr Transition kTransitions[] = {
     {ui::kChallenges, uiflow::geOnBack, ui::kMenu},
     // From the catalogue, or at start-up for a challenge named on the command line.
     {kAny, uiflow::geOnLoadLevel, ui::kGameplay},
+    {kAny, uiflow::geOnLevelNotLoaded, ui::kChallenges},
     {ui::kGameplay, uiflow::geOnChallengeWin, ui::kChallengeWin},
     {ui::kGameplay, uiflow::geOnChallengeGameOver, ui::kChallengeGameOver},
     {ui::kPause, uiflow::geOnChallengeGameOver, ui::kChallengeGameOver},

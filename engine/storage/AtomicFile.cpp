@@ -34,14 +34,23 @@ bool WriteAll(int fd, std::string_view bytes) {
 
 }  // namespace
 
+AtomicTarget::AtomicTarget(const std::filesystem::path& file)
+    : target(file),
+      folder(file.has_parent_path() ? file.parent_path() : std::filesystem::path(".")),
+      temp(std::filesystem::path(file) += ".tmp") {}
+
 bool WriteFileAtomically(const std::filesystem::path& target, std::string_view bytes, std::string* error, Flush flush) {
-  const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
+  return WriteFileAtomically(AtomicTarget(target), bytes, error, flush);
+}
+
+bool WriteFileAtomically(const AtomicTarget& paths, std::string_view bytes, std::string* error, Flush flush) {
+  const std::filesystem::path& target = paths.target;
+  const std::filesystem::path& folder = paths.folder;
+  const std::filesystem::path& temp = paths.temp;
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
   if (ec) return Report(error, "cannot create " + folder.string() + ": " + ec.message());
 
-  std::filesystem::path temp = target;
-  temp += ".tmp";
   const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) return Report(error, Errno("cannot create", temp));
   bool ok = WriteAll(fd, bytes);

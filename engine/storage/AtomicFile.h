@@ -18,6 +18,15 @@ enum class Flush { Always, Skip };
 bool WriteFileAtomically(const std::filesystem::path& target, std::string_view bytes, std::string* error = nullptr,
                          Flush flush = Flush::Always);
 
+// The paths of one target, made once for a file that is written again and again, so that a
+// write needs no memory for them.
+struct AtomicTarget {
+  explicit AtomicTarget(const std::filesystem::path& file);
+  std::filesystem::path target, folder, temp;
+};
+bool WriteFileAtomically(const AtomicTarget& target, std::string_view bytes, std::string* error = nullptr,
+                         Flush flush = Flush::Always);
+
 // Whether a file can be created in the folder (made if missing): a probe file is created and
 // removed again, nothing is flushed. False with `error` saying why.
 bool CanCreateFilesIn(const std::filesystem::path& folder, std::string* error = nullptr);

@@ -10,6 +10,7 @@
 #include "engine/render/TextRenderer.h"
 #include "engine/storage/AtomicFile.h"
 #include "engine/tween/TweenManager.h"
+#include "engine/ui/UIFlow.h"
 #include "game/balls/BallPool.h"
 #include "game/board/ChallengeLevel.h"
 #include "game/board/GameHandler.h"
@@ -23,6 +24,7 @@
 #include "game/screens/GUI_Handler.h"
 #include "game/screens/ScreenText.h"
 #include "game/screens/TutorialHandler.h"
+#include "game/screens/UiEvents.h"
 #include "game/services/AnalyticsHandler.h"
 
 namespace zuno {
@@ -306,10 +308,17 @@ Routine LevelBuilder::LoadLevel(int level) {
   co_return;
 }
 
+void LevelBuilder::LeaveUnloadedLevel() {
+  // Opened from the catalogue (or the command line), the play view already shows, over no
+  // board and with nothing to shoot: the player is taken back to the catalogue instead.
+  if (UIFlow* flow = UIFlow::Current()) flow->RaiseEvent(uiflow::geOnLevelNotLoaded);
+}
+
 Routine LevelBuilder::LoadRoutine(int level) {
   co_await LoadLevel(level);
   if (levelBytes.empty()) {
     Log::Error("Could not load level " + std::to_string(level));
+    LeaveUnloadedLevel();
     co_return;
   }
   const auto read = LevelFile::Read(levelBytes);
@@ -317,6 +326,7 @@ Routine LevelBuilder::LoadRoutine(int level) {
     // A damaged file is as good as none: no board, and the state stays as it is.
     Log::Error("Could not load " + levelPath_ + " (" + read.error + ")");
     Log::Error("Could not load level " + std::to_string(level));
+    LeaveUnloadedLevel();
     co_return;
   }
   using T = LevelEditor::SquareType;

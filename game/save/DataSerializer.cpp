@@ -53,22 +53,52 @@ uint64_t GetLE(std::string_view in, size_t at, int bytes) {
   return v;
 }
 
-std::string Encode() {
+// An output stream that appends to a string it keeps: emptied, it keeps its memory.
+class KeptBuffer : public std::streambuf {
+ public:
+  std::string bytes;
+
+ protected:
+  int_type overflow(int_type c) override {
+    if (!traits_type::eq_int_type(c, traits_type::eof())) bytes.push_back(traits_type::to_char_type(c));
+    return traits_type::not_eof(c);
+  }
+  std::streamsize xsputn(const char* s, std::streamsize n) override {
+    bytes.append(s, static_cast<size_t>(n));
+    return n;
+  }
+};
+
+struct KeptStream {
+  KeptBuffer buffer;
+  std::ostream stream{&buffer};
+  std::ostream& Emptied() {
+    buffer.bytes.clear();
+    stream.clear();
+    return stream;
+  }
+};
+
+KeptStream g_valueOut;    // one value being saved
+KeptStream g_payloadOut;  // the store being encoded
+
+// The file's bytes for the store, in a buffer kept from call to call.
+const std::string& Encode() {
   // Sorted keys make the same store give the same bytes.
-  std::vector<const std::pair<const std::string, StoredItem>*> entries;
-  entries.reserve(g_data.size());
+  static std::vector<const std::pair<const std::string, StoredItem>*> entries;
+  entries.clear();
   for (const auto& e : g_data) entries.push_back(&e);
   std::sort(entries.begin(), entries.end(), [](auto* a, auto* b) { return a->first < b->first; });
 
-  std::ostringstream payloadStream;
   {
-    cereal::PortableBinaryOutputArchive ar(payloadStream);
+    cereal::PortableBinaryOutputArchive ar(g_payloadOut.Emptied());
     ar(static_cast<uint64_t>(entries.size()));
     for (const auto* e : entries) ar(e->first, e->second.tag, e->second.bytes);
   }
-  const std::string payload = std::move(payloadStream).str();
+  const std::string& payload = g_payloadOut.buffer.bytes;
 
-  std::string file(kMagic.begin(), kMagic.end());
+  static std::string file;
+  file.assign(kMagic.begin(), kMagic.end());
   PutLE(file, kLayoutVersion, 4);
   PutLE(file, payload.size(), 8);
   file += payload;
@@ -194,7 +224,10 @@ bool ItemFits(uint32_t tag, std::string_view bytes) {
 
 // The bytes the file holds, as last read or written; a save that would write them again is
 // skipped. Unknown (after a failed read or write) until the next whole write.
-std::optional<std::string> g_onDisk;
+// The bytes the file holds, when known; kept in one buffer so that a save needs no memory.
+std::string g_onDiskBytes;
+bool g_onDiskKnown = false;
+std::optional<AtomicTarget> g_target;  // the paths of g_loadedFile
 
 void ResetStore() {
   g_data.clear();
@@ -245,10 +278,11 @@ void DataSerializer::LoadFile() {
   g_loadedFile = GetFilePath(g_profile);
   g_loadedDir = Application::persistentDataPath().native();
   g_loadedProfile = g_profile;
+  g_target.emplace(g_loadedFile);
   ResetStore();
   const std::filesystem::path file = g_loadedFile;
   std::error_code ec;
-  g_onDisk.reset();
+  g_onDiskKnown = false;
   if (!std::filesystem::exists(file, ec)) {
     // A first start leaves a valid empty store on disk. It is only the default a missing file
     // reads as, so it is not waited for on the disk.
@@ -267,7 +301,8 @@ void DataSerializer::LoadFile() {
   }
   std::string why;
   if (LoadBytes(*bytes, &why)) {
-    g_onDisk = *bytes;
+    g_onDiskBytes.assign(*bytes);
+    g_onDiskKnown = true;
   } else {
     const std::filesystem::path copy = KeepUnreadableCopy(file, *bytes);
     Log::Warning("Save file " + file.string() + " is unreadable (" + why + "); starting with an empty store" +
@@ -293,12 +328,13 @@ void DataSerializer::SaveFile() {
 }
 
 void DataSerializer::WriteStore(Flush flush) {
-  const std::string file = GetFilePath(g_profile);
-  std::string bytes = Encode();
-  if (g_onDisk && *g_onDisk == bytes && !g_writeFailing) return;  // the file holds it already
+  // Called with the store loaded: the file is the one it was loaded from.
+  const std::string& file = g_loadedFile;
+  const std::string& bytes = Encode();
+  if (g_onDiskKnown && g_onDiskBytes == bytes && !g_writeFailing) return;  // the file holds it already
   std::string error;
-  g_onDisk.reset();
-  if (!WriteFileAtomically(file, bytes, &error, flush)) {
+  g_onDiskKnown = false;
+  if (!WriteFileAtomically(*g_target, bytes, &error, flush)) {
     // Memory keeps every value and the next save writes them all; the old file stays whole.
     if (!g_writeFailing)
       Log::Error("Progress cannot be saved: cannot write save file " + file + ": " + error +
@@ -306,7 +342,8 @@ void DataSerializer::WriteStore(Flush flush) {
     g_writeFailing = true;
     return;
   }
-  g_onDisk = std::move(bytes);
+  g_onDiskBytes.assign(bytes);
+  g_onDiskKnown = true;
   if (g_writeFailing) {
     g_writeFailing = false;
     Log::Info("Save file " + file + ": progress is saved again");
@@ -315,7 +352,10 @@ void DataSerializer::WriteStore(Flush flush) {
 
 void DataSerializer::OnApplicationQuit() { SaveFile(); }
 
-void DataSerializer::PutBytes(const std::string& key, uint32_t tag, const char* typeName, std::string bytes) {
+std::ostream& DataSerializer::ValueStream() { return g_valueOut.Emptied(); }
+std::string_view DataSerializer::ValueBytes() { return g_valueOut.buffer.bytes; }
+
+void DataSerializer::PutBytes(const std::string& key, uint32_t tag, const char* typeName, std::string_view bytes) {
   EnsureLoaded();
   auto it = g_data.find(key);
   if (it != g_data.end() && it->second.tag != tag) {
@@ -324,9 +364,9 @@ void DataSerializer::PutBytes(const std::string& key, uint32_t tag, const char* 
     return;
   }
   if (it != g_data.end())
-    it->second.bytes = std::move(bytes);
+    it->second.bytes.assign(bytes);
   else
-    g_data.emplace(key, StoredItem{tag, std::move(bytes)});
+    g_data.emplace(key, StoredItem{tag, std::string(bytes)});
   SaveFile();
 }
 

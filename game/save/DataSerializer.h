@@ -115,12 +115,12 @@ class DataSerializer {
   // in the log) and the file is not written.
   template <SaveValue T>
   static void Save(const std::string& key, const T& dataToSave) {
-    std::ostringstream out;
+    std::ostream& out = ValueStream();
     {
       cereal::PortableBinaryOutputArchive ar(out);
       ar(Item<T>{dataToSave});
     }
-    PutBytes(key, SaveValueType<T>::tag, SaveValueType<T>::name, std::move(out).str());
+    PutBytes(key, SaveValueType<T>::tag, SaveValueType<T>::name, ValueBytes());
   }
   static void Save(const std::string& key, const char* text) { Save(key, std::string(text)); }
 
@@ -162,7 +162,11 @@ class DataSerializer {
  private:
   // Writes the store unless the file holds these very bytes already.
   static void WriteStore(Flush flush);
-  static void PutBytes(const std::string& key, uint32_t tag, const char* typeName, std::string bytes);
+  static void PutBytes(const std::string& key, uint32_t tag, const char* typeName, std::string_view bytes);
+  // An emptied stream over a kept buffer, and what was written into it since: a value is
+  // archived without memory of its own once the buffer has grown to the largest value.
+  static std::ostream& ValueStream();
+  static std::string_view ValueBytes();
   static const std::string* GetBytes(const std::string& key, uint32_t tag, const char* typeName);
   static void LogDecodeError(const std::string& key, const char* what);
 };

@@ -27,6 +27,8 @@ inline constexpr std::string_view geOnLoadLevel = "OnLoadLevel";
 inline constexpr std::string_view geOnChallengeWin = "OnChallengeWin";
 inline constexpr std::string_view geOnChallengeGameOver = "OnChallengeGameOver";
 inline constexpr std::string_view geOnUnlockedWithAds = "OnUnlockedWithAds";
+// A challenge whose level file is missing or damaged (LevelBuilder): back to the catalogue.
+inline constexpr std::string_view geOnLevelNotLoaded = "OnLevelNotLoaded";
 
 // --- Raised by the views' own buttons: navigation without game code ---------------------------
 inline constexpr std::string_view geOnPlay = "OnPlay";                      // menu, results: into play

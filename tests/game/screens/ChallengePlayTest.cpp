@@ -200,6 +200,25 @@ TEST_F(ChallengePlayTest, AFileThatCannotBeReadBuildsNothing) {
   }
 }
 
+TEST_F(ChallengePlayTest, AChallengeThatCannotBeLoadedLeadsBackToTheCatalogue) {
+  // Pressed in the catalogue, the play view is on its way before the file is read: without a
+  // level it would stay, empty, with nothing to shoot and no way on.
+  ASSERT_NO_FATAL_FAILURE(ToMenu());
+  ASSERT_TRUE(Tap(app::ui::kMenuChallenges));
+  ASSERT_TRUE(ReachView(app::ui::kChallenges));
+  LogCapture log;
+  ASSERT_TRUE(Tap(std::string(app::ui::kChallengePrefix) + "1"));
+  EXPECT_TRUE(ReachView(app::ui::kChallenges));
+  EXPECT_TRUE(log.Contains(LogLevel::Error, "Could not load level 1"));
+  EXPECT_TRUE(Live().empty());
+  EXPECT_EQ(CurrentState(), State::INIT);
+  // Once the file is there, the same button opens it.
+  ASSERT_NO_FATAL_FAILURE(WriteLevel(1, OneBrick(5, 2, 4)));
+  ASSERT_TRUE(Tap(std::string(app::ui::kChallengePrefix) + "1"));
+  EXPECT_TRUE(ReachView(app::ui::kGameplay));
+  EXPECT_TRUE(RunUntil([this] { return CurrentState() == State::CHALLENGE; }, 2.f));
+}
+
 TEST_F(ChallengePlayTest, TheScoreComesFromTheTriesLeftAtTheWin) {
   // 5 tries, thresholds 2 and 4: won with the first shot 3 stars, with the fourth 2, the fifth 1.
   const struct {
