@@ -32,12 +32,20 @@ struct RoutineTask {
 };
 
 namespace {
+constexpr std::size_t kFramesPerSize = 256;
+constexpr std::size_t kRoutineRoom = 256;  // routines alive at once before the lists grow
+// Frames are made in slabs of up to this many bytes (at most 32 frames), so that a volley with
+// one ball more than any before takes memory once in many turns, not once a turn.
+constexpr std::size_t kSlabBytes = 4096;
+constexpr std::size_t kSlabFrames = 32;
+
+// Frames by size class, kept for reuse; a frame lives in a slab and is never freed alone.
 struct FramePool {
   static constexpr std::size_t kQuantum = 64;
   std::vector<std::vector<void*>> buckets;
+  std::vector<void*> slabs;
   ~FramePool() {
-    for (auto& b : buckets)
-      for (void* p : b) ::operator delete(p);
+    for (void* slab : slabs) ::operator delete(slab);
   }
 };
 FramePool& Pool() {
@@ -49,22 +57,30 @@ FramePool& Pool() {
 void* AllocateFrame(std::size_t size) {
   const std::size_t bucket = (size + FramePool::kQuantum - 1) / FramePool::kQuantum;
   auto& pool = Pool();
-  if (bucket < pool.buckets.size() && !pool.buckets[bucket].empty()) {
-    void* p = pool.buckets[bucket].back();
-    pool.buckets[bucket].pop_back();
-    return p;
+  if (bucket >= pool.buckets.size()) pool.buckets.resize(bucket + 1);
+  auto& frames = pool.buckets[bucket];
+  if (frames.empty()) {
+    const std::size_t bytes = std::max<std::size_t>(bucket, 1) * FramePool::kQuantum;
+    const std::size_t n = std::clamp<std::size_t>(kSlabBytes / bytes, 1, kSlabFrames);
+    if (frames.capacity() == 0) frames.reserve(kFramesPerSize);
+    pool.slabs.reserve(pool.slabs.size() + 1);
+    auto* slab = static_cast<char*>(::operator new(n* bytes));
+    pool.slabs.push_back(slab);
+    for (std::size_t i = n; i-- > 1;) frames.push_back(slab + i * bytes);
+    return slab;
   }
-  return ::operator new(bucket* FramePool::kQuantum);
+  void* p = frames.back();
+  frames.pop_back();
+  return p;
 }
 
 void FreeFrame(void* p, std::size_t size) noexcept {
   const std::size_t bucket = (size + FramePool::kQuantum - 1) / FramePool::kQuantum;
-  auto& pool = Pool();
+  // The frame was allocated in this class, so its list exists.
   try {
-    if (bucket >= pool.buckets.size()) pool.buckets.resize(bucket + 1);
-    pool.buckets[bucket].push_back(p);
+    Pool().buckets[bucket].push_back(p);
   } catch (...) {
-    ::operator delete(p);
+    // Out of memory for the list: the frame stays unused in its slab until the pool goes.
   }
 }
 
@@ -148,7 +164,20 @@ const WaitForNextFrame& Yielders::NextFrame() {
   return wait;
 }
 
-RoutineScheduler::RoutineScheduler() { g_current = this; }
+RoutineScheduler::RoutineScheduler() {
+  g_current = this;
+  // Tasks made ready for that many routines at once (every ball of a volley runs one), taken
+  // from the back of the free list in the order they were made.
+  slots_.reserve(detail::kRoutineRoom);
+  tasks_.reserve(detail::kRoutineRoom);
+  free_.reserve(detail::kRoutineRoom);
+  for (size_t i = 0; i < detail::kRoutineRoom; ++i) {
+    auto* t = new RoutineTask();
+    t->slot = static_cast<uint32_t>(i);
+    slots_.push_back(t);
+  }
+  free_.assign(slots_.rbegin(), slots_.rend());
+}
 
 RoutineScheduler::~RoutineScheduler() {
   for (RoutineTask* t : tasks_)
