@@ -140,9 +140,11 @@ ProjectileField::ProjectileField(PhysicsWorld& world) : world_(world) {
   simulated_.reserve(64);
   // Room for the largest boards from the start, so that no new row grows the mirror in play.
   shapes_.reserve(512);
+  boxes_.reserve(512);
+  stamps_.reserve(512);
   extents_.reserve(512);
-  cellStart_.reserve(1024);
-  cellItems_.reserve(2048);
+  cellStart_.reserve(kMaxCells + 1);
+  cellItems_.reserve(4096);
   candidates_.reserve(64);
 }
 
