@@ -1,13 +1,19 @@
-// Heap allocations and time of one whole frame of the real game scene, drawn offscreen, on the
-// main menu, on the HUD while aiming, with a volley in flight and between turns (landings, the
-// new row, the board save, the next aim); then a line that says whether each comes to zero
-// allocations per frame. SDL's software renderer, which draws offscreen,
-// allocates inside each of its triangle calls: those are printed apart and not counted as the
-// frame's. ZUNO_ALLOC_TRACE=N with ZUNO_TRACE_PHASE=NAME (menu, hud aiming, in flight, between
-// turns) prints the stacks of the first N allocations made while counting that phase headless
-// (with the picture under ZUNO_TRACE_PICTURE=1).
+// Heap allocations and time of one whole frame of the real game scene with the program's
+// services, drawn offscreen, on the main menu, on the HUD while aiming, with a volley in flight
+// and between turns (landings, the new row, the board save, the next aim); then a line that says
+// whether each comes to zero allocations per frame. A frame is the main thread's work: what the
+// sound loader and the analytics writer allocate on their threads meanwhile is printed apart, and
+// so is what SDL's software renderer, which draws offscreen, allocates inside each of its
+// triangle calls. ZUNO_ALLOC_TRACE=N with ZUNO_TRACE_PHASE=NAME (menu, hud aiming, in flight,
+// between turns) prints the stacks of the first N allocations of the main thread while counting
+// that phase headless (with the picture under ZUNO_TRACE_PICTURE=1; a traced frame may be one
+// that is not counted after all). ZUNO_BENCH_LOG=1 shows the game's log.
 //
-//   bench_frame [--frames=N] [--headless-only]
+//   bench_frame [--frames=N] [--warm-up=TURNS] [--player-seed=N] [--headless-only]
+//
+// Steady play is counted after the built-in player's first TURNS turns (30), N frames (300) of
+// each moment, on the HUD only: the results, the continue offer and the other screens a run
+// passes through are first visits (the main menu is measured on its own).
 //
 // ZUNO_LAYOUT_SKIPPING=0 lays every canvas out on every call, as before the layout learnt to
 // skip passes that would change nothing: the cost of a frame with and without the skipping.
@@ -108,11 +114,37 @@ bool TracePicture() { return std::getenv("ZUNO_TRACE_PICTURE") != nullptr; }
 struct Phase {
   std::string name;
   bool picture = true;
-  double allocsPerFrame = 0.0;  // the game's: all but those of SDL's own code
+  double allocsPerFrame = 0.0;  // the game's: the main thread's, but those of SDL's own code
   double sdlPerFrame = 0.0;
+  double otherThreadsPerFrame = 0.0;  // the sound loader, the analytics writer: not the frame's
   double msPerFrame = 0.0;
   size_t nodes = 0;
 };
+
+// Allocation counts so far: the frame is the main thread's work; what the threads of the
+// sound loader and the analytics writer allocate meanwhile is counted apart.
+struct Counts {
+  long game = 0, sdl = 0, others = 0;
+  static Counts Now() {
+    const long mine = bench::ThreadAllocations(), sdl = bench::ThreadLibraryAllocations();
+    return {mine - sdl, sdl, bench::AllAllocations() - mine};
+  }
+  Counts operator-(const Counts& o) const { return {game - o.game, sdl - o.sdl, others - o.others}; }
+  Counts& operator+=(const Counts& o) {
+    game += o.game;
+    sdl += o.sdl;
+    others += o.others;
+    return *this;
+  }
+};
+
+void Print(const Phase& p, const std::string& view, const char* tail) {
+  std::printf("%-13s %-12s view %-9s nodes %4zu  %.4f ms/frame  allocs/frame %.3f", p.name.c_str(),
+              p.picture ? "with picture" : "headless", view.c_str(), p.nodes, p.msPerFrame, p.allocsPerFrame);
+  if (p.picture) std::printf("  (inside SDL's software renderer %.1f)", p.sdlPerFrame);
+  std::printf("  other threads %.3f%s\n", p.otherThreadsPerFrame, tail);
+  std::fflush(stdout);
+}
 
 Phase MeasureOnce(Game& game, const std::string& name, int frames, bool picture) {
   Phase p;
@@ -121,22 +153,18 @@ Phase MeasureOnce(Game& game, const std::string& name, int frames, bool picture)
   p.nodes = game.Nodes();
   if (const char* traced = std::getenv("ZUNO_TRACE_PHASE"); traced && name == traced && picture == TracePicture())
     bench::ArmTrace();
-  const bench::AllocationScope scope;
-  const long sdl0 = bench::LibraryAllocations();
+  const Counts before = Counts::Now();
   const auto t0 = std::chrono::steady_clock::now();
   game.Frames(frames);
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-  const long sdl = bench::LibraryAllocations() - sdl0;
-  p.allocsPerFrame = static_cast<double>(scope.count() - sdl) / frames;
-  p.sdlPerFrame = static_cast<double>(sdl) / frames;
+  const Counts made = Counts::Now() - before;
   bench::DisarmTrace();
+  p.allocsPerFrame = static_cast<double>(made.game) / frames;
+  p.sdlPerFrame = static_cast<double>(made.sdl) / frames;
+  p.otherThreadsPerFrame = static_cast<double>(made.others) / frames;
   p.msPerFrame = seconds * 1e3 / frames;
   game.picture = true;
-  std::printf("%-13s %-12s view %-9s nodes %4zu  %.4f ms/frame  allocs/frame %.3f", name.c_str(),
-              picture ? "with picture" : "headless", game.View().c_str(), p.nodes, p.msPerFrame, p.allocsPerFrame);
-  if (picture) std::printf("  (inside SDL's software renderer %.1f)", p.sdlPerFrame);
-  std::printf("\n");
-  std::fflush(stdout);
+  Print(p, game.View(), "");
   return p;
 }
 
@@ -164,7 +192,7 @@ int main(int argc, char** argv) {
     } else if (std::strcmp(argv[i], "--headless-only") == 0) {
       g_headlessOnly = true;
     } else {
-      std::fprintf(stderr, "usage: bench_frame [--frames=N] [--headless-only]\n");
+      std::fprintf(stderr, "usage: bench_frame [--frames=N] [--warm-up=TURNS] [--player-seed=N] [--headless-only]\n");
       return 2;
     }
   }
@@ -209,7 +237,7 @@ int main(int argc, char** argv) {
     struct Moment {
       const char* name;
       int counted = 0;
-      long allocs = 0, sdl = 0;
+      Counts made;
       double seconds = 0.0;
     };
     Moment moments[2] = {{"in flight"}, {"between turns"}};
@@ -240,7 +268,7 @@ int main(int argc, char** argv) {
       // themselves count for neither.
       Moment* m = flying() ? &moments[0] : between() ? &moments[1] : nullptr;
       if (m && m->counted >= want) m = nullptr;
-      const long all0 = bench::AllAllocations(), sdl0 = bench::LibraryAllocations();
+      const Counts before = Counts::Now();
       const auto t0 = std::chrono::steady_clock::now();
       if (m && traced && picture == TracePicture() && std::strcmp(traced, m->name) == 0) bench::ArmTrace();
       game.Frames(1);
@@ -249,8 +277,7 @@ int main(int argc, char** argv) {
       if (m == &moments[0] && (!flying() || pool.BallsLaunchedThisVolley() != launched)) continue;
       if (m == &moments[1] && !between()) continue;
       m->seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-      m->sdl += bench::LibraryAllocations() - sdl0;
-      m->allocs += bench::AllAllocations() - all0 - (bench::LibraryAllocations() - sdl0);
+      m->made += Counts::Now() - before;
       ++m->counted;
     }
     game.picture = true;
@@ -264,14 +291,13 @@ int main(int argc, char** argv) {
       p.name = m.name;
       p.picture = picture;
       p.nodes = nodes;
-      p.allocsPerFrame = static_cast<double>(m.allocs) / m.counted;
-      p.sdlPerFrame = static_cast<double>(m.sdl) / m.counted;
+      p.allocsPerFrame = static_cast<double>(m.made.game) / m.counted;
+      p.sdlPerFrame = static_cast<double>(m.made.sdl) / m.counted;
+      p.otherThreadsPerFrame = static_cast<double>(m.made.others) / m.counted;
       p.msPerFrame = m.seconds * 1e3 / m.counted;
-      std::printf("%-13s %-12s view %-9s nodes %4zu  %.4f ms/frame  allocs/frame %.3f", p.name.c_str(),
-                  picture ? "with picture" : "headless", game.View().c_str(), p.nodes, p.msPerFrame, p.allocsPerFrame);
-      if (picture) std::printf("  (inside SDL's software renderer %.1f)", p.sdlPerFrame);
-      std::printf("  [%d frames of turns %d+]\n", m.counted, kWarmUpTurns);
-      std::fflush(stdout);
+      const std::string tail =
+          "  [" + std::to_string(m.counted) + " frames of turns " + std::to_string(kWarmUpTurns) + "+]";
+      Print(p, game.View(), tail.c_str());
       phases.push_back(p);
     }
   }

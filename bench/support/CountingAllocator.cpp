@@ -18,7 +18,11 @@ std::atomic<long> g_newCalls{0};
 std::atomic<long> g_mallocCalls{0};
 std::atomic<int> g_traceLeft{0};
 thread_local bool t_inTrace = false;
+thread_local long t_calls = 0;         // this thread's allocations, of every kind
+thread_local long t_libraryCalls = 0;  // those of them made by the library counted apart
 std::atomic<long> g_libraryCalls{0};
+std::atomic<bool> g_traceAnyThread{true};
+thread_local bool t_traced = false;  // the thread that armed the trace
 uintptr_t g_libraryBegin = 0, g_libraryEnd = 0;
 
 // Called from malloc itself: the caller's address says whose code asked. True for the library
@@ -27,11 +31,13 @@ inline bool NoteCaller(const void* returnAddress) {
   const auto at = reinterpret_cast<uintptr_t>(returnAddress);
   if (at < g_libraryBegin || at >= g_libraryEnd) return false;
   g_libraryCalls.fetch_add(1, std::memory_order_relaxed);
+  ++t_libraryCalls;
   return true;
 }
 
 void Trace() {
   if (g_traceLeft.load(std::memory_order_relaxed) <= 0 || t_inTrace) return;
+  if (!t_traced && !g_traceAnyThread.load(std::memory_order_relaxed)) return;
   if (g_traceLeft.fetch_sub(1, std::memory_order_relaxed) <= 0) return;
   t_inTrace = true;
   void* frames[24];
@@ -60,21 +66,25 @@ void __libc_free(void*);
 
 void* malloc(size_t n) noexcept {
   g_mallocCalls.fetch_add(1, std::memory_order_relaxed);
+  ++t_calls;
   if (!NoteCaller(__builtin_return_address(0))) Trace();
   return __libc_malloc(n);
 }
 void* calloc(size_t n, size_t size) noexcept {
   g_mallocCalls.fetch_add(1, std::memory_order_relaxed);
+  ++t_calls;
   if (!NoteCaller(__builtin_return_address(0))) Trace();
   return __libc_calloc(n, size);
 }
 void* realloc(void* p, size_t n) noexcept {
   g_mallocCalls.fetch_add(1, std::memory_order_relaxed);
+  ++t_calls;
   if (!NoteCaller(__builtin_return_address(0))) Trace();
   return __libc_realloc(p, n);
 }
 void* memalign(size_t alignment, size_t n) noexcept {
   g_mallocCalls.fetch_add(1, std::memory_order_relaxed);
+  ++t_calls;
   Trace();
   return __libc_memalign(alignment, n);
 }
@@ -103,11 +113,13 @@ static void RawFree(void* p) { std::free(p); }
 
 static void* CountedNew(size_t n) {
   g_newCalls.fetch_add(1, std::memory_order_relaxed);
+  ++t_calls;
   Trace();
   return RawAlloc(n ? n : 1);
 }
 static void* CountedAlignedNew(size_t n, std::align_val_t a) {
   g_newCalls.fetch_add(1, std::memory_order_relaxed);
+  ++t_calls;
   Trace();
   return RawAlignedAlloc(static_cast<size_t>(a), n ? n : 1);
 }
@@ -152,10 +164,15 @@ void ArmTrace() {
   t_inTrace = true;
   backtrace(frame, 1);
   t_inTrace = false;
+  t_traced = true;
+  g_traceAnyThread.store(false, std::memory_order_relaxed);
   g_traceLeft.store(std::atoi(limit), std::memory_order_relaxed);
 }
 
 void DisarmTrace() { g_traceLeft.store(0, std::memory_order_relaxed); }
+
+long ThreadAllocations() { return t_calls; }
+long ThreadLibraryAllocations() { return t_libraryCalls; }
 
 void CountLibraryApart(const char* nameContains) {
   struct Search {

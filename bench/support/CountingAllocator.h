@@ -20,7 +20,13 @@ bool CountsMalloc();  // false in sanitizer builds, which keep their own allocat
 void CountLibraryApart(const char* nameContains);
 long LibraryAllocations();
 
-// Prints stacks of the next allocations (up to ZUNO_ALLOC_TRACE) until DisarmTrace.
+// The same counts for the calling thread only: a frame is the main thread's work; the sound
+// loader and the analytics writer allocate on threads of their own.
+long ThreadAllocations();
+long ThreadLibraryAllocations();
+
+// Prints stacks of the next allocations (up to ZUNO_ALLOC_TRACE) made on the calling thread,
+// until DisarmTrace.
 void ArmTrace();
 void DisarmTrace();
 

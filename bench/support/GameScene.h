@@ -1,20 +1,21 @@
 #pragma once
 #include <unistd.h>
-#include <cstdlib>
 
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
 
 #include "app/GameScene.h"
+#include "app/ServiceSetup.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "game/core/GameRuntime.h"
 
 namespace bench {
 
-// The program's game scene on a fresh private data folder (named after `tag` and the process),
-// with the packaged data and a fixed seed, as the benches measure it.
+// The program's game scene and services on a fresh private data folder (named after `tag` and
+// the process), with the packaged data and a fixed seed, as the benches measure it.
 inline std::unique_ptr<zuno::GameRuntime> StartGameScene(const std::string& tag, std::filesystem::path& dir) {
   zuno::Log::SetConsoleEnabled(std::getenv("ZUNO_BENCH_LOG") != nullptr);
   dir = std::filesystem::temp_directory_path() / (tag + std::to_string(::getpid()));
@@ -24,6 +25,8 @@ inline std::unique_ptr<zuno::GameRuntime> StartGameScene(const std::string& tag,
   options.persistentDataPath = dir;
   options.streamingAssetsPath = ZUNO_DATA_DIR;
   auto runtime = std::make_unique<zuno::GameRuntime>(options);
+  // The program's own services (house adverts, recorded analytics, consent), as it runs them.
+  zuno::app::InstallServices(runtime->services(), options.streamingAssetsPath, dir, options.seed);
   runtime->engine().scenes().Register(1, "Game", zuno::app::BuildGameScene);
   runtime->engine().scenes().LoadScene(1);
   return runtime;
