@@ -176,12 +176,12 @@ void CompareInBlocks(int balls, int blocks) {
   Game game(balls);
   const int inFlight = game.LaunchAndFly(balls);
   BareWorld bare;
-  const long allocsBefore = bench::AllAllocations();
+  const long allocsBefore = bench::ThreadAllocations();
   constexpr int kCounted = 300;
   bench::ArmTrace();
   game.Frames(kCounted);
   bench::DisarmTrace();
-  const double allocsPerFrame = static_cast<double>(bench::AllAllocations() - allocsBefore) / kCounted;
+  const double allocsPerFrame = static_cast<double>(bench::ThreadAllocations() - allocsBefore) / kCounted;
   for (int i = 0; i < 50; ++i) bare.Step();
   // About 40 ms of Box2D per block.
   const int steps = std::max(5, static_cast<int>(40000.0 / (2.2 * static_cast<double>(std::max(1, inFlight)))));
@@ -248,7 +248,7 @@ void BM_GameSecondVolleyFromFullPools(benchmark::State& state) {
   long shots = 0, allocs = 0, frames = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    const long before = bench::AllAllocations();
+    const long before = bench::ThreadAllocations();
     state.ResumeTiming();
     game.Shoot(115.f);
     while (BallPool::Instance->IsTurnInProgress()) {
@@ -256,7 +256,7 @@ void BM_GameSecondVolleyFromFullPools(benchmark::State& state) {
       ++frames;
     }
     state.PauseTiming();
-    allocs += bench::AllAllocations() - before;
+    allocs += bench::ThreadAllocations() - before;
     ++shots;
     game.Frames(60);
     state.ResumeTiming();
