@@ -240,6 +240,9 @@ const std::vector<SaveSquare>& LevelBuilder::GetActiveSquaresData() {
     if (!s->IsActive()) continue;
     // A collected bonus ball has already joined the ammo; saved as live it would pay twice.
     if (s->currentType == SQUARE_TYPE::BONUS && s->IsBonusCollected()) continue;
+    // A pickup that has come to rest below the bottom line lies on the floor, which takes it in
+    // the next physics step: a save taken before that step (a pause at once) would bring it back.
+    if (s->currentType != SQUARE_TYPE::BRICK && s->GetRestingPosition().y < kBottomLine) continue;
     SaveSquare q;
     q.hp = s->GetHP();
     q.type = s->currentType;

@@ -194,6 +194,26 @@ TEST_F(BoardSave, ASavedBoardComesBackExactlyWithItsLevelAndBalls) {
   EXPECT_FALSE(AnySliding());
 }
 
+TEST_F(BoardSave, APickupThatCameToRestOnTheFloorIsNotSaved) {
+  // The lowest row sits below the bottom line, on the floor, which takes the pickups there in the
+  // next physics step; a pause in the same frame saves before that step.
+  const float floorRow = Playfield::kRowRestY - 9.f * Playfield::kCell;
+  for (SQUARE_TYPE type : {SQUARE_TYPE::BONUS, SQUARE_TYPE::STAR, SQUARE_TYPE::ABILITY}) {
+    SCOPED_TRACE(static_cast<int>(type));
+    ASSERT_NO_FATAL_FAILURE(StartRun());
+    ClearBoard();
+    PlaceAt(SQUARE_TYPE::BRICK, 0, 2, 5);
+    Place(type, {ColumnX(3), floorRow}, 0);
+    Place(type, {ColumnX(4), floorRow + Playfield::kCell}, 0);  // the row above stays
+    Handler().SetCurrentState(State::PAUSE);
+    const std::vector<SaveSquare>& saved = Builder().GetActiveSquaresData();
+    ASSERT_EQ(saved.size(), 2u);
+    EXPECT_EQ(saved[0].type == SQUARE_TYPE::BRICK ? saved[1].type : saved[0].type, type);
+    EXPECT_GT(std::min(saved[0].position.y, saved[1].position.y), floorRow + 0.5f * Playfield::kCell);
+    Handler().SetCurrentState(State::GAMEPLAY);
+  }
+}
+
 TEST_F(BoardSave, QuittingSavesTheBoardOnlyBetweenTurns) {
   for (bool inVolley : {true, false}) {
     SCOPED_TRACE(inVolley ? "during a volley" : "between turns");
