@@ -22,7 +22,9 @@ NetworkReachability ReachabilityOf(std::span<const NetworkInterfaceInfo> interfa
 // The machine's interfaces now (getifaddrs); empty when they cannot be listed.
 std::vector<NetworkInterfaceInfo> ListNetworkInterfaces();
 
-// ReachabilityOf(ListNetworkInterfaces()).
+// What the machine's interfaces allow now, as ReachabilityOf(ListNetworkInterfaces()) says, read
+// without allocating after a thread's first call (the interfaces with an address and their
+// flags, from the kernel).
 NetworkReachability QueryNetworkReachability();
 
 }  // namespace zuno

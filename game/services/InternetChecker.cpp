@@ -1,10 +1,14 @@
 #include "game/services/InternetChecker.h"
 
-#include <memory>
-
 #include "game/services/Services.h"
 
 namespace zuno {
+namespace {
+// The last probe's answer: -1 while it is out, then 1 or 0. Kept for the program's life, so that
+// an answer that comes after the checker has gone writes nothing freed, and the callback carries
+// nothing (a probe every few seconds takes no memory). One checker probes at a time.
+int g_probeAnswer = -1;
+}  // namespace
 
 void InternetChecker::Awake() { RegisterGuarded(this, gameObject(), true); }
 
@@ -20,12 +24,11 @@ Routine InternetChecker::CheckLoop() {
     if (!services || !services->connectivity().IsNetworkReachable()) {
       hasInternetConnection_ = false;
     } else {
-      // Shared with the callback: the probe may answer after this routine was stopped.
-      auto answer = std::make_shared<int>(-1);
+      g_probeAnswer = -1;
       ++probes_;
-      services->connectivity().Probe([answer](bool ok) { *answer = ok ? 1 : 0; });
-      while (*answer < 0) co_await Yielders::NextFrame();
-      hasInternetConnection_ = *answer == 1;
+      services->connectivity().Probe([](bool ok) { g_probeAnswer = ok ? 1 : 0; });
+      while (g_probeAnswer < 0) co_await Yielders::NextFrame();
+      hasInternetConnection_ = g_probeAnswer == 1;
     }
     co_await Yielders::Seconds(kPeriodSeconds);
   }

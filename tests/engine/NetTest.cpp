@@ -175,10 +175,12 @@ TEST(Reachability, LoopbackAloneIsNoNetwork) {
     SCOPED_TRACE(i);
     EXPECT_EQ(ReachabilityOf(cases[i].interfaces), cases[i].expected);
   }
-  // The machine's own list holds at least its loopback interface.
+  // The machine's own list holds at least its loopback interface, and the reading from the
+  // kernel that the periodic check uses comes to what the list says.
   bool sawLoopback = false;
   for (const auto& i : ListNetworkInterfaces()) sawLoopback |= i.loopback;
   EXPECT_TRUE(sawLoopback);
+  EXPECT_EQ(QueryNetworkReachability(), ReachabilityOf(ListNetworkInterfaces()));
 }
 
 }  // namespace
