@@ -15,16 +15,17 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-std::string UtcNow() {
+// The time now as "YYYY-MM-DDTHH:MM:SS.mmmZ", into `out` (kept memory).
+void UtcNowInto(std::string& out) {
   const auto now = std::chrono::system_clock::now();
   const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
   const auto millis = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
   std::tm tm{};
   gmtime_r(&seconds, &tm);
   char text[80];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
-                tm.tm_hour, tm.tm_min, tm.tm_sec, static_cast<int>(millis));
-  return text;
+  const int n = std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", tm.tm_year + 1900,
+                              tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, static_cast<int>(millis));
+  out.assign(text, static_cast<size_t>(std::clamp(n, 0, static_cast<int>(sizeof text) - 1)));
 }
 
 constexpr const char* kSchema =
@@ -87,18 +88,26 @@ void AnalyticsSink::Close() {
   db_ = nullptr;
   std::lock_guard lock(mutex_);
   queue_.clear();
+  queued_ = 0;
   idle_.notify_all();
 }
 
 bool AnalyticsSink::Record(std::string_view name, const nlohmann::json& parameters) {
-  Pending p{UtcNow(), std::string(name), parameters.dump()};
+  return RecordJson(name, parameters.dump());
+}
+
+bool AnalyticsSink::RecordJson(std::string_view name, std::string_view parametersJson) {
   {
     std::lock_guard lock(mutex_);
-    if (!worker_.joinable() || stop_ || queue_.size() >= options_.queueCapacity) {
+    if (!worker_.joinable() || stop_ || queued_ >= options_.queueCapacity) {
       if (++stats_.dropped == 1) Log::Warning("Analytics event dropped: the recording queue is full or closed");
       return false;
     }
-    queue_.push_back(std::move(p));
+    if (queued_ == queue_.size()) queue_.emplace_back();
+    Pending& p = queue_[queued_++];
+    UtcNowInto(p.time);
+    p.name.assign(name);
+    p.parameters.assign(parametersJson);
   }
   wake_.notify_one();
   return true;
@@ -107,20 +116,20 @@ bool AnalyticsSink::Record(std::string_view name, const nlohmann::json& paramete
 AnalyticsSink::Stats AnalyticsSink::stats() const {
   std::lock_guard lock(mutex_);
   Stats s = stats_;
-  s.queued = queue_.size();
+  s.queued = queued_;
   return s;
 }
 
 bool AnalyticsSink::WaitIdle(std::chrono::milliseconds limit) const {
   std::unique_lock lock(mutex_);
   return idle_.wait_for(lock, limit, [this] {
-    return !worker_.joinable() || (queue_.empty() && !busy_ && (options_.collectorUrl.empty() || unsent_ == 0));
+    return !worker_.joinable() || (queued_ == 0 && !busy_ && (options_.collectorUrl.empty() || unsent_ == 0));
   });
 }
 
 bool AnalyticsSink::Flush(std::chrono::milliseconds limit) const {
   std::unique_lock lock(mutex_);
-  return idle_.wait_for(lock, limit, [this] { return !worker_.joinable() || (queue_.empty() && !busy_); });
+  return idle_.wait_for(lock, limit, [this] { return !worker_.joinable() || (queued_ == 0 && !busy_); });
 }
 
 std::size_t AnalyticsSink::Unsent() {
@@ -129,11 +138,12 @@ std::size_t AnalyticsSink::Unsent() {
   return static_cast<std::size_t>(sqlite3_column_int64(q.s, 0));
 }
 
-bool AnalyticsSink::WriteBatch(std::vector<Pending>& batch) {
+bool AnalyticsSink::WriteBatch(const std::vector<Pending>& batch, std::size_t count) {
   Statement insert(db_, "INSERT INTO events(time, name, parameters) VALUES(?, ?, ?)");
   if (!insert) return false;
   bool ok = sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
-  for (const auto& p : batch) {
+  for (std::size_t i = 0; i < count && i < batch.size(); ++i) {
+    const Pending& p = batch[i];
     if (!ok) break;
     sqlite3_bind_text(insert.s, 1, p.time.c_str(), -1, SQLITE_TRANSIENT);
     sqlite3_bind_text(insert.s, 2, p.name.c_str(), -1, SQLITE_TRANSIENT);
@@ -224,32 +234,34 @@ void AnalyticsSink::Run() {
   double backoff = options_.retryInitialSeconds;
   auto nextSend = Clock::now();
   std::vector<Pending> batch;
+  std::size_t batched = 0;
   while (true) {
     {
       std::unique_lock lock(mutex_);
-      auto ready = [&] { return stop_ || !queue_.empty() || (forwarding && unsent_ > 0 && Clock::now() >= nextSend); };
+      auto ready = [&] { return stop_ || queued_ > 0 || (forwarding && unsent_ > 0 && Clock::now() >= nextSend); };
       if (forwarding && unsent_ > 0)
         wake_.wait_until(lock, nextSend, ready);
       else
         wake_.wait(lock, ready);
-      batch.assign(std::make_move_iterator(queue_.begin()), std::make_move_iterator(queue_.end()));
-      queue_.clear();
-      busy_ = !batch.empty();
+      // The waiting events become the batch, and the last batch's entries the queue to fill.
+      std::swap(batch, queue_);
+      batched = std::exchange(queued_, 0);
+      busy_ = batched > 0;
     }
-    if (!batch.empty()) {
-      const bool written = WriteBatch(batch);
+    if (batched > 0) {
+      const bool written = WriteBatch(batch, batched);
       std::lock_guard lock(mutex_);
       if (written) {
-        stats_.recorded += batch.size();
-        if (forwarding) unsent_ += batch.size();
+        stats_.recorded += batched;
+        if (forwarding) unsent_ += batched;
       }
       busy_ = false;
-      batch.clear();
+      batched = 0;
     }
     idle_.notify_all();
     {
       std::lock_guard lock(mutex_);
-      if (stop_ && queue_.empty()) break;
+      if (stop_ && queued_ == 0) break;
       if (!forwarding || unsent_ == 0 || Clock::now() < nextSend) continue;
     }
     if (SendOnce()) {

@@ -67,6 +67,9 @@ class AnalyticsSink {
 
   // Never waits for the disk or the network. False when the event was dropped.
   bool Record(std::string_view name, const nlohmann::json& parameters = nlohmann::json::object());
+  // The same with the parameters already written as a JSON object. Once the queue has held as
+  // many events as wait at once, recording one takes no memory.
+  bool RecordJson(std::string_view name, std::string_view parametersJson);
 
   Stats stats() const;
   // Until the queue is written and, with a collector, nothing is unsent; false when time ran out.
@@ -85,7 +88,8 @@ class AnalyticsSink {
     std::string parameters;
   };
   void Run();
-  bool WriteBatch(std::vector<Pending>& batch);
+  // Writes the first `count` events of the batch.
+  bool WriteBatch(const std::vector<Pending>& batch, std::size_t count);
   bool SendOnce();  // true when something was acknowledged
   std::size_t Unsent();
 
@@ -95,7 +99,10 @@ class AnalyticsSink {
   mutable std::mutex mutex_;
   mutable std::condition_variable wake_;
   mutable std::condition_variable idle_;
-  std::deque<Pending> queue_;
+  // Events waiting, the first `queued_` of `queue_`; the worker swaps the whole list for its own
+  // batch, so the entries (and their strings' memory) go back and forth instead of being freed.
+  std::vector<Pending> queue_;
+  std::size_t queued_ = 0;
   bool stop_ = false;
   bool busy_ = false;       // the worker holds a batch not yet written
   std::size_t unsent_ = 0;  // with a collector: recorded but not acknowledged

@@ -16,6 +16,11 @@ class Analytics {
   using Parameters = std::vector<std::pair<std::string, Value>>;
   virtual ~Analytics() = default;
   virtual void Send(std::string_view event, const Parameters& parameters) = 0;
+  // An event with one whole-number parameter, the common case (a level reached, a challenge
+  // opened). A service may send it without making the parameter list.
+  virtual void SendInt(std::string_view event, std::string_view parameter, int32_t value) {
+    Send(event, {{std::string(parameter), value}});
+  }
 };
 
 // Keeps every event sent, in order.

@@ -22,7 +22,7 @@ void AnalyticsHandler::Send(std::string_view event, const Analytics::Parameters&
 }
 
 void AnalyticsHandler::SendInt(std::string_view event, const char* parameter, int value) {
-  Send(event, {{parameter, static_cast<int32_t>(value)}});
+  if (Services* s = Services::Current()) s->analytics().SendInt(event, parameter, static_cast<int32_t>(value));
 }
 
 void AnalyticsHandler::SendLevelStartEvent(int level) { SendInt(levelStartEvent, "level", level); }

@@ -1,5 +1,7 @@
 #include "game/services/HttpServices.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
@@ -80,7 +82,30 @@ void RecordedAnalytics::Send(std::string_view event, const Parameters& parameter
       params[name] = std::get<std::string>(value);
   }
   sink_.Record(event, params);
-  ++counts_[std::string(event)];
+  Count(event);
+}
+
+void RecordedAnalytics::SendInt(std::string_view event, std::string_view parameter, int32_t value) {
+  // A name that JSON would have to escape goes the general way.
+  const bool plain = std::all_of(parameter.begin(), parameter.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+  });
+  if (!plain) {
+    Analytics::SendInt(event, parameter, value);
+    return;
+  }
+  char digits[16];
+  char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  json_.assign("{\"").append(parameter).append("\":").append(digits, end).append("}");
+  sink_.RecordJson(event, json_);
+  Count(event);
+}
+
+void RecordedAnalytics::Count(std::string_view event) {
+  if (auto it = counts_.find(event); it != counts_.end())
+    ++it->second;
+  else
+    counts_.emplace(std::string(event), 1);
 }
 
 }  // namespace zuno

@@ -71,13 +71,19 @@ class RecordedAnalytics final : public Analytics {
  public:
   explicit RecordedAnalytics(AnalyticsSinkOptions options);
   void Send(std::string_view event, const Parameters& parameters) override;
+  // Writes the one parameter's JSON into a kept buffer: once the sink's queue has grown, an
+  // event takes no memory on the calling thread.
+  void SendInt(std::string_view event, std::string_view parameter, int32_t value) override;
   AnalyticsSink& sink() { return sink_; }
   // The events sent since this provider was made, by name.
-  const std::map<std::string, int>& counts() const { return counts_; }
+  const std::map<std::string, int, std::less<>>& counts() const { return counts_; }
 
  private:
+  void Count(std::string_view event);
+
   AnalyticsSink sink_;
-  std::map<std::string, int> counts_;
+  std::map<std::string, int, std::less<>> counts_;
+  std::string json_;  // SendInt's parameters
 };
 
 }  // namespace zuno

@@ -113,5 +113,32 @@ TEST(ServiceSetup, ABadSettingsFileWarnsAndLeavesTheDefaults) {
   EXPECT_EQ(AnalyticsSink::ReadAll(app::AnalyticsDatabase(dir.path)).size(), 1u);
 }
 
+TEST(ServiceSetup, AnEventWithOneNumberIsRecordedAsTheGeneralWayRecordsIt) {
+  TempDir dir;
+  RuntimeOptions o;
+  o.persistentDataPath = dir.path;
+  GameRuntime runtime(o);
+  app::InstallServices(runtime.services(), ZUNO_SOURCE_DIR "/data", dir.path, 3);
+  Analytics& analytics = runtime.services().analytics();
+  analytics.Send("level_start", {{"level", -2147483647 - 1}});
+  analytics.SendInt("level_start", "level", -2147483647 - 1);
+  analytics.Send("challenge_win", {{"challenge", 120}});
+  analytics.SendInt("challenge_win", "challenge", 120);
+  analytics.Send("odd", {{"a \"quoted\" name", 7}});
+  analytics.SendInt("odd", "a \"quoted\" name", 7);  // escaped as the general way does
+  auto* recorded = dynamic_cast<RecordedAnalytics*>(&analytics);
+  ASSERT_NE(recorded, nullptr);
+  ASSERT_TRUE(recorded->sink().Flush(10s));
+  const auto events = AnalyticsSink::ReadAll(app::AnalyticsDatabase(dir.path));
+  ASSERT_EQ(events.size(), 6u);
+  for (size_t i = 0; i < events.size(); i += 2) {
+    SCOPED_TRACE(events[i].name);
+    EXPECT_EQ(events[i + 1].name, events[i].name);
+    EXPECT_EQ(events[i + 1].parameters, events[i].parameters);
+  }
+  EXPECT_EQ(recorded->counts().at("level_start"), 2);
+  EXPECT_EQ(recorded->counts().at("odd"), 2);
+}
+
 }  // namespace
 }  // namespace zuno::test
