@@ -221,11 +221,10 @@ int main(int argc, char** argv) {
   // screens), and the first turns fill the pools (particles, routines, tweens) to the most that
   // play needs at once. Then the frames of volleys in flight are counted, the player's own
   // input work left out.
-  const int kWarmUpTurns = warmUpTurns;
   constexpr long kFrameCap = 200000;
   app::AutoPlayer player(playerSeed);
   long played = 0;
-  for (; played < kFrameCap && BallPool::Instance->TurnsEnded() < kWarmUpTurns; ++played) {
+  for (; played < kFrameCap && BallPool::Instance->TurnsEnded() < warmUpTurns; ++played) {
     player.BeforeFrame();
     game.Frames(1);
   }
@@ -296,7 +295,7 @@ int main(int argc, char** argv) {
       p.otherThreadsPerFrame = static_cast<double>(m.made.others) / m.counted;
       p.msPerFrame = m.seconds * 1e3 / m.counted;
       const std::string tail =
-          "  [" + std::to_string(m.counted) + " frames of turns " + std::to_string(kWarmUpTurns) + "+]";
+          "  [" + std::to_string(m.counted) + " frames of turns " + std::to_string(warmUpTurns) + "+]";
       Print(p, game.View(), tail.c_str());
       phases.push_back(p);
     }

@@ -21,7 +21,6 @@ thread_local bool t_inTrace = false;
 thread_local long t_calls = 0;         // this thread's allocations, of every kind
 thread_local long t_libraryCalls = 0;  // those of them made by the library counted apart
 std::atomic<long> g_libraryCalls{0};
-std::atomic<bool> g_traceAnyThread{true};
 thread_local bool t_traced = false;  // the thread that armed the trace
 uintptr_t g_libraryBegin = 0, g_libraryEnd = 0;
 
@@ -37,7 +36,7 @@ inline bool NoteCaller(const void* returnAddress) {
 
 void Trace() {
   if (g_traceLeft.load(std::memory_order_relaxed) <= 0 || t_inTrace) return;
-  if (!t_traced && !g_traceAnyThread.load(std::memory_order_relaxed)) return;
+  if (!t_traced) return;
   if (g_traceLeft.fetch_sub(1, std::memory_order_relaxed) <= 0) return;
   t_inTrace = true;
   void* frames[24];
@@ -165,7 +164,6 @@ void ArmTrace() {
   backtrace(frame, 1);
   t_inTrace = false;
   t_traced = true;
-  g_traceAnyThread.store(false, std::memory_order_relaxed);
   g_traceLeft.store(std::atoi(limit), std::memory_order_relaxed);
 }
 

@@ -16,7 +16,6 @@ class AudioSource;
 class ClipQueue {
  public:
   bool empty() const { return head_ == clips_.size(); }
-  size_t size() const { return clips_.size() - head_; }
   void push_back(const AudioClipPtr& clip) { clips_.push_back(clip); }
   // The oldest clip, taken out of the queue. Not to be called on an empty queue.
   AudioClipPtr TakeFront() {

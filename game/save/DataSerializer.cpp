@@ -29,8 +29,7 @@ struct StoredItem {
 
 std::unordered_map<std::string, StoredItem> g_data;
 int g_profile = 0;
-std::string g_loadedFile;  // the file memory was last loaded from; empty before the first load
-std::string g_loadedDir;   // the data folder and profile of that file
+std::string g_loadedDir;  // the data folder and profile memory was last loaded from
 int g_loadedProfile = -1;
 bool g_writeFailing = false;  // said once until a write gets through again
 
@@ -222,12 +221,12 @@ bool ItemFits(uint32_t tag, std::string_view bytes) {
   return ok && c.AtEnd();
 }
 
-// The bytes the file holds, as last read or written; a save that would write them again is
-// skipped. Unknown (after a failed read or write) until the next whole write.
-// The bytes the file holds, when known; kept in one buffer so that a save needs no memory.
+// The bytes the file holds, as last read or written, in one kept buffer; a save that would
+// write them again is skipped. Unknown (after a failed read or write) until the next whole write.
 std::string g_onDiskBytes;
 bool g_onDiskKnown = false;
-std::optional<AtomicTarget> g_target;  // the paths of g_loadedFile
+// The paths of the file memory was last loaded from; none before the first load.
+std::optional<AtomicTarget> g_loaded;
 
 void ResetStore() {
   g_data.clear();
@@ -238,7 +237,7 @@ void EnsureLoaded() {
   // A save before Setup (or after the data folder moved) must not replace the file with a
   // store that never read it.
   // Asked before every read and write: compared by its parts, without building the path.
-  if (g_loadedFile.empty() || g_loadedProfile != g_profile || g_loadedDir != Application::persistentDataPath().native())
+  if (!g_loaded || g_loadedProfile != g_profile || g_loadedDir != Application::persistentDataPath().native())
     DataSerializer::LoadFile();
 }
 
@@ -275,12 +274,11 @@ std::string DataSerializer::GetFilePath(int profileIndex) {
 }
 
 void DataSerializer::LoadFile() {
-  g_loadedFile = GetFilePath(g_profile);
+  g_loaded.emplace(GetFilePath(g_profile));
   g_loadedDir = Application::persistentDataPath().native();
   g_loadedProfile = g_profile;
-  g_target.emplace(g_loadedFile);
   ResetStore();
-  const std::filesystem::path file = g_loadedFile;
+  const std::filesystem::path& file = g_loaded->target;
   std::error_code ec;
   g_onDiskKnown = false;
   if (!std::filesystem::exists(file, ec)) {
@@ -329,15 +327,14 @@ void DataSerializer::SaveFile() {
 
 void DataSerializer::WriteStore(Flush flush) {
   // Called with the store loaded: the file is the one it was loaded from.
-  const std::string& file = g_loadedFile;
   const std::string& bytes = Encode();
   if (g_onDiskKnown && g_onDiskBytes == bytes && !g_writeFailing) return;  // the file holds it already
   std::string error;
   g_onDiskKnown = false;
-  if (!WriteFileAtomically(*g_target, bytes, &error, flush)) {
+  if (!WriteFileAtomically(*g_loaded, bytes, &error, flush)) {
     // Memory keeps every value and the next save writes them all; the old file stays whole.
     if (!g_writeFailing)
-      Log::Error("Progress cannot be saved: cannot write save file " + file + ": " + error +
+      Log::Error("Progress cannot be saved: cannot write save file " + g_loaded->target.string() + ": " + error +
                  "; play goes on and saving resumes when it can");
     g_writeFailing = true;
     return;
@@ -346,7 +343,7 @@ void DataSerializer::WriteStore(Flush flush) {
   g_onDiskKnown = true;
   if (g_writeFailing) {
     g_writeFailing = false;
-    Log::Info("Save file " + file + ": progress is saved again");
+    Log::Info("Save file " + g_loaded->target.string() + ": progress is saved again");
   }
 }
 
