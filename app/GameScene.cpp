@@ -126,7 +126,7 @@ void BuildGameScene(Scene& scene) {
 
   GameObject& pops = scene.CreateObject("PopParticlePool");
   pops.AddComponent<ParticlePool>().SetPrefab(MakePopParticle);
-  pops.AddComponent<PopParticlePool>();
+  pops.AddComponent<PopParticlePool>().PrepareBursts();
 
   // The playfield: walls just outside the seven columns, the top above the new-row line, and the
   // floor on which resting balls touch down.

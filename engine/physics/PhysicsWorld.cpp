@@ -69,6 +69,24 @@ PhysicsWorld::PhysicsWorld()
   overlapCandidates_.reserve(128);
   overlapPairs_.reserve(64);
   events_.reserve(256);
+  PrepareMoveBuffer();
+}
+
+void PhysicsWorld::PrepareMoveBuffer() {
+  // Box2D's broad phase lists the proxies made or moved in a step, and doubles that list when a
+  // step brings more than ever before (a whole board built or cleared at once). It is grown here
+  // instead: one proxy touched that many times, gone again before any step. Its tree node, body
+  // and fixture go back where they came from, so the world is left as it was made.
+  b2BodyDef def;
+  b2Body* body = world_->CreateBody(&def);
+  b2CircleShape shape;
+  shape.m_radius = 0.5f;
+  b2FixtureDef fixtureDef;
+  fixtureDef.shape = &shape;
+  fixtureDef.isSensor = true;
+  b2Fixture* fixture = body->CreateFixture(&fixtureDef);
+  for (int i = 1; i < kPreparedMoves; ++i) fixture->Refilter();
+  world_->DestroyBody(body);
 }
 
 PhysicsWorld::~PhysicsWorld() {

@@ -54,6 +54,9 @@ class PhysicsWorld {
   static constexpr int kLayerCount = 32;
   static constexpr int kVelocityIterations = 8;
   static constexpr int kPositionIterations = 3;
+  // Proxies that one step can make or move without Box2D growing its list of them: several
+  // times the colliders of a full board.
+  static constexpr int kPreparedMoves = 512;
 
   PhysicsWorld();
   ~PhysicsWorld();
@@ -104,6 +107,7 @@ class PhysicsWorld {
     uint32_t stamp;
   };
 
+  void PrepareMoveBuffer();
   // Puts a body into the simulation (placed at its transform) or takes it out.
   void Simulate(BodyLink& link, bool simulated);
   void KeepSpeeds();

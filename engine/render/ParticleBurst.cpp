@@ -9,10 +9,12 @@
 
 namespace zuno {
 
-void ParticleBurst::Awake() { particles_.resize(static_cast<size_t>(std::max(0, count))); }
+void ParticleBurst::Awake() { Prepare(); }
+
+void ParticleBurst::Prepare() { particles_.resize(static_cast<size_t>(std::max(0, count))); }
 
 void ParticleBurst::Play() {
-  if (particles_.size() != static_cast<size_t>(std::max(0, count))) particles_.resize(static_cast<size_t>(count));
+  if (particles_.size() != static_cast<size_t>(std::max(0, count))) Prepare();
   const glm::vec3 origin = transform().position();
   alive_ = 0;
   for (Particle& p : particles_) {

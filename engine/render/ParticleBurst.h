@@ -24,6 +24,9 @@ class ParticleBurst : public Renderer {
   std::vector<Color> palette;       // each particle takes one; empty: the renderer colour
   bool spin = false;                // square particles turning as they fly (confetti)
 
+  // Sizes the particle store for `count` (waking does it too): a burst made ahead of play calls
+  // it so that its first play takes no memory.
+  void Prepare();
   void Play();  // starts a new burst (an old one still flying is dropped)
   void Stop();  // removes every particle at once
   bool IsPlaying() const { return alive_ > 0; }

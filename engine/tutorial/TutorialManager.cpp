@@ -124,19 +124,25 @@ const TutorialStage* TutorialManager::CurrentStage() const {
   return &t.stages[static_cast<size_t>(stage_)];
 }
 
-std::string TutorialManager::Text(const std::string& key) const {
-  if (key.empty()) return {};
-  return textSource ? textSource(key, language_) : key;
+void TutorialManager::TextInto(std::string& out, const std::string& key) const {
+  out.clear();
+  if (key.empty()) return;
+  if (textSource)
+    textSource(out, key, language_);
+  else
+    out.assign(key);
 }
 
 std::string TutorialManager::CurrentText() const {
-  const TutorialStage* s = CurrentStage();
-  return s ? Text(s->text) : std::string();
+  std::string text;
+  if (const TutorialStage* s = CurrentStage()) TextInto(text, s->text);
+  return text;
 }
 
 std::string TutorialManager::CurrentButtonText() const {
-  const TutorialStage* s = CurrentStage();
-  return s ? Text(s->buttonText) : std::string();
+  std::string text;
+  if (const TutorialStage* s = CurrentStage()) TextInto(text, s->buttonText);
+  return text;
 }
 
 UIButton* TutorialManager::stageButton() const {
@@ -322,8 +328,12 @@ void TutorialManager::Layout() {
     label_->GetComponent<RectTransform>()->Stretch(24.f, 18.f, 24.f, hasButton ? 86.f : 18.f);
     // Laid out every frame: the texts only when the stage or the language changed.
     if (s != textStage_ || active_ != textTutorial_ || stage_ != textStageIndex_ || language_ != textLanguage_) {
-      label_->SetText(Text(s->text));
-      if (hasButton) buttonLabel_->SetText(Text(s->buttonText));
+      TextInto(text_, s->text);
+      label_->SetText(std::string_view(text_));
+      if (hasButton) {
+        TextInto(buttonText_, s->buttonText);
+        buttonLabel_->SetText(std::string_view(buttonText_));
+      }
       textStage_ = s;
       textTutorial_ = active_;
       textStageIndex_ = stage_;

@@ -24,8 +24,9 @@ class TutorialPointerGraphic;
 class TutorialManager : public Component {
  public:
   std::vector<Tutorial> tutorials;
-  // Text of a key in a language index; unset: the key itself.
-  std::function<std::string(std::string_view key, int language)> textSource;
+  // Writes the text of a key in a language index into `out` (a buffer kept from stage to
+  // stage); unset: the key itself.
+  std::function<void(std::string& out, std::string_view key, int language)> textSource;
   int sortingOrder = 1000;
 
   // Named operations the stages call (onStart, onButton, onEnd).
@@ -79,7 +80,8 @@ class TutorialManager : public Component {
   void Build();
   void Layout();
   void WatchButton();
-  std::string Text(const std::string& key) const;
+  // The text of a key, in `out`.
+  void TextInto(std::string& out, const std::string& key) const;
   std::optional<Rect2> ButtonRect(std::string_view id) const;
 
   int active_ = -1, stage_ = -1;
@@ -103,6 +105,7 @@ class TutorialManager : public Component {
   UIButton* button_ = nullptr;
   UILabel* buttonLabel_ = nullptr;
   std::vector<TutorialPointerGraphic*> pointers_;
+  std::string text_, buttonText_;  // what the text box was given, kept for the next stage
 };
 
 }  // namespace zuno

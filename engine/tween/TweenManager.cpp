@@ -243,6 +243,7 @@ struct TweenManager::Impl {
     } else {
       index = static_cast<uint32_t>(records.size());
       records.emplace_back();
+      KeepRoomForAll();
     }
     Record& r = records[index];
     r.generation = NextGeneration();
@@ -253,6 +254,18 @@ struct TweenManager::Impl {
     if (kind == Kind::Sequence && r.entries.capacity() < kSequenceRoom) r.entries.reserve(kSequenceRoom);
     active.push_back(index);
     return index;
+  }
+
+  // Every record can be active, killed in one frame and parked at once: the index lists grow
+  // with the records, so that a frame that ends many tweens (a game over) takes no memory.
+  void KeepRoomForAll() {
+    const size_t n = records.size();
+    if (n <= pending.capacity()) return;
+    const size_t room = std::max<size_t>(64, 2 * n);
+    active.reserve(room);
+    pending.reserve(room);
+    freeList.reserve(room);
+    freeSequences.reserve(room);
   }
 
   void SetTarget(Record& r, const GameObject* target) {

@@ -253,21 +253,25 @@ bool UIFlow::PressButton(std::string_view id, Reach reach) {
   return false;
 }
 
+namespace {
+
+// The first button with that id in the tree, in the order the tree lists its objects; found in
+// place, without gathering the buttons first.
+UIButton* FirstButton(const GameObject& object, std::string_view id) {
+  if (!object.destroyed())
+    for (const auto& c : object.components())
+      if (auto* b = dynamic_cast<UIButton*>(c.get()); b && b->id == id) return b;
+  for (Transform* child : object.transform().children())
+    if (UIButton* b = FirstButton(child->gameObject(), id)) return b;
+  return nullptr;
+}
+
+}  // namespace
+
 UIButton* UIFlow::FindButton(std::string_view id) const {
   UICanvas* c = canvas();
-  const GameObject& root = c ? c->gameObject() : gameObject();
-  // The list's memory is kept: the built-in player and the tutorials look buttons up every frame.
-  std::vector<UIButton*>& buttons = foundButtons_;
-  buttons.clear();
-  root.GetComponentsInChildren<UIButton>(buttons, true);
-  UIButton* found = nullptr;
-  for (UIButton* b : buttons)
-    if (b->id == id && !b->gameObject().destroyed()) {
-      found = b;
-      break;
-    }
-  buttons.clear();
-  return found;
+  // The built-in player and the tutorials look buttons up every frame.
+  return FirstButton(c ? c->gameObject() : gameObject(), id);
 }
 
 }  // namespace zuno

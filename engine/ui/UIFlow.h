@@ -109,7 +109,6 @@ class UIFlow : public Component {
   std::map<std::string, ObjectTemplate, std::less<>> popupTemplates_;
   std::vector<UIPopup*> popups_;
   std::vector<UIPopup*> made_;  // every popup instance still alive
-  mutable std::vector<UIButton*> foundButtons_;  // FindButton's working list
   UIView* current_ = nullptr;
   std::string startView_;
   bool started_ = false;

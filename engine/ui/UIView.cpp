@@ -1,6 +1,7 @@
 #include "engine/ui/UIView.h"
 
 #include <algorithm>
+#include <array>
 
 #include "engine/Time.h"
 #include "engine/ui/UIFlow.h"
@@ -53,8 +54,12 @@ UIView::State UIView::state() const {
   return gameObject().activeSelf() ? State::Shown : State::Hidden;
 }
 
-void UIView::AddShowEvent(float at, std::function<void()> fn) { showEvents_.push_back({at, std::move(fn)}); }
-void UIView::AddHideEvent(float at, std::function<void()> fn) { hideEvents_.push_back({at, std::move(fn)}); }
+void UIView::AddShowEvent(float at, std::function<void()> fn) {
+  showEvents_.push_back({at, std::make_shared<const std::function<void()>>(std::move(fn))});
+}
+void UIView::AddHideEvent(float at, std::function<void()> fn) {
+  hideEvents_.push_back({at, std::make_shared<const std::function<void()>>(std::move(fn))});
+}
 
 void UIView::StartAnimating() {
   startFrame_ = Time::frameCount();
@@ -68,12 +73,24 @@ void UIView::StopAnimating() {
 }
 
 void UIView::FireEvents(const std::vector<TimedEvent>& events, float from, float to) {
-  // A copy: a call may add events or destroy the view.
-  std::vector<std::function<void()>> due;
-  for (const TimedEvent& e : events)
-    if ((e.at > from && e.at <= to) || (from < 0.f && e.at <= 0.f)) due.push_back(e.fn);
-  for (auto& fn : due)
-    if (fn) fn();
+  // The due calls are held apart first: a call may add events or destroy the view. A view has a
+  // handful of events, so they fit on the stack; more go to a list of their own.
+  constexpr size_t kOnStack = 8;
+  std::array<EventCall, kOnStack> held;
+  std::vector<EventCall> more;
+  size_t count = 0;
+  for (const TimedEvent& e : events) {
+    if (!((e.at > from && e.at <= to) || (from < 0.f && e.at <= 0.f))) continue;
+    if (count < kOnStack)
+      held[count] = e.fn;
+    else
+      more.push_back(e.fn);
+    ++count;
+  }
+  for (size_t i = 0; i < std::min(count, kOnStack); ++i)
+    if (held[i] && *held[i]) (*held[i])();
+  for (const EventCall& fn : more)
+    if (fn && *fn) (*fn)();
 }
 
 void UIView::Show(bool instant) {

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <functional>
 #include <glm/vec2.hpp>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -83,9 +84,12 @@ class UIView : public Component {
 
  private:
   friend class UIFlow;
+  // Shared, so that a firing holds the call alive without copying it (a copy of a call that
+  // carries more than a pointer or two takes memory).
+  using EventCall = std::shared_ptr<const std::function<void()>>;
   struct TimedEvent {
     float at;
-    std::function<void()> fn;
+    EventCall fn;
   };
   void Advance(float dt);
   void FinishShow();

@@ -48,6 +48,10 @@ class Ability : public Component {
 
  private:
   void CacheTransform();
+  // `activators` takes its memory from the lists the abilities before it gave back, and gives it
+  // back when emptied: one turn's worth of balls is found once for the whole board.
+  void Remember(const GameObject& ball);
+  void ForgetActivators();
   void FlashBeam(int index);
   void PlayHitAnimation();
 

@@ -102,7 +102,7 @@ void Ability::SetupNewAbility(int abilityIndex) {
   currentAbility = static_cast<AbilityType>(abilityIndex);
   if (spriteRenderer && spr_Abilities[static_cast<size_t>(abilityIndex)])
     spriteRenderer->sprite = spr_Abilities[static_cast<size_t>(abilityIndex)];
-  activators.clear();
+  ForgetActivators();
 }
 
 void Ability::EnableCollider() { SetTrigger(circleCollider, true); }
@@ -115,7 +115,7 @@ glm::vec2 Ability::RandomVector2(float angleMax, float angleMin) {
 
 void Ability::OnNewRowReady() {
   if (!wasActivated) return;
-  activators.clear();
+  ForgetActivators();
   if (parent) parent->OnSquareDestroyed();
 }
 
@@ -142,7 +142,7 @@ void Ability::OnTriggerEnter2D(Collider2D& other) {
   switch (currentAbility) {
     case AbilityType::SPLIT:
       if (!isClone && !alreadyUsed) {
-        activators.push_back(&o);
+        Remember(o);
         ++PlayStats::Get().splits;
         if (SplitBallsHandler::Instance && body) {
           const glm::vec3 p = o.transform().position();
@@ -153,7 +153,7 @@ void Ability::OnTriggerEnter2D(Collider2D& other) {
       break;
     case AbilityType::BOUNCE:
       if (!alreadyUsed) {
-        activators.push_back(&o);
+        Remember(o);
         ++PlayStats::Get().bouncesAcquired;
         if (ball) ball->OnBounceAcquired();
         if (Sfx()) Sfx()->PlayBounceSFX();

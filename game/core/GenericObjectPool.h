@@ -43,8 +43,11 @@ class GenericObjectPool : public Component {
     GameObject& made = objectTemplate_(gameObject().scene());
     made.SetActive(false);
     if (T* t = made.GetComponent<T>()) {
-      objects_.push_back(t);
       ++created_;
+      // Every object made may come back at once (a board cleared at a run's end): the queue has
+      // room for all of them from the start, so returning never takes memory.
+      objects_.reserve(created_);
+      objects_.push_back(t);
     }
   }
 

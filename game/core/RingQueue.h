@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 #include <cstddef>
 #include <vector>
 
@@ -30,10 +31,16 @@ class RingQueue {
     return false;
   }
   void clear() { head_ = count_ = 0; }
+  // Room for `n` entries without growing again (doubling, so that reserving one more each time
+  // stays cheap).
+  void reserve(size_t n) {
+    if (n > buffer_.size()) Grow(n);
+  }
+  size_t capacity() const { return buffer_.size(); }
 
  private:
-  void Grow() {
-    std::vector<T> bigger(buffer_.empty() ? 16 : buffer_.size() * 2);
+  void Grow(size_t atLeast = 0) {
+    std::vector<T> bigger(std::max({size_t{16}, buffer_.size() * 2, atLeast}));
     for (size_t i = 0; i < count_; ++i) bigger[i] = (*this)[i];
     buffer_.swap(bigger);
     head_ = 0;

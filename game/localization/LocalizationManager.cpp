@@ -132,9 +132,23 @@ void LocalizationManager::Awake() {
 
 void LocalizationManager::OnDestroy() { UnregisterInstance(this); }
 
+const std::string* LocalizationManager::FindText(std::string_view textKey) const {
+  const auto it = localizedText.find(textKey);
+  return it != localizedText.end() ? &it->second : nullptr;
+}
+
 std::string LocalizationManager::GetText(std::string_view textKey) const {
-  if (auto it = localizedText.find(std::string(textKey)); it != localizedText.end()) return it->second;
-  return "Key Not Found [" + std::string(textKey) + "]";
+  std::string text;
+  GetTextInto(text, textKey);
+  return text;
+}
+
+void LocalizationManager::GetTextInto(std::string& out, std::string_view textKey) const {
+  if (const std::string* text = FindText(textKey)) {
+    out.assign(*text);
+    return;
+  }
+  out.assign("Key Not Found [").append(textKey).append("]");
 }
 
 void LocalizationManager::SetLang(LANGUAGES lang) {
@@ -176,7 +190,7 @@ bool LocalizationManager::LoadTable(const std::filesystem::path& file) {
     Log::Error("Language file " + file.string() + " has no \"items\" array");
     return false;
   }
-  std::unordered_map<std::string, std::string> table;
+  TextTable table;
   table.reserve(items->size());
   for (size_t i = 0; i < items->size(); ++i) {
     const nlohmann::json& item = (*items)[i];

@@ -1,5 +1,6 @@
 #pragma once
 #include <filesystem>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -127,6 +128,17 @@ class LocalizationManager : public Component, public GuardedInstance<Localizatio
 
   // The text of `textKey`, or "Key Not Found [textKey]".
   std::string GetText(std::string_view textKey) const;
+  // The same into a kept buffer, for texts shown in play.
+  void GetTextInto(std::string& out, std::string_view textKey) const;
+  // The stored text of `textKey` (valid until the table is loaded again), or null.
+  const std::string* FindText(std::string_view textKey) const;
+
+  // Looks a key up by its view, without making a string of it.
+  struct KeyHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view key) const { return std::hash<std::string_view>{}(key); }
+  };
+  using TextTable = std::unordered_map<std::string, std::string, KeyHash, std::equal_to<>>;
   // Makes `lang` current, stores it (if it is a language) and reloads the table. Raises nothing.
   void SetLang(LANGUAGES lang);
   // EN -> ES -> DE -> FR -> EN; reloads and raises onLanguageChanged. Returns the new value.
@@ -134,7 +146,7 @@ class LocalizationManager : public Component, public GuardedInstance<Localizatio
   int GetLang() const { return static_cast<int>(currentLang); }
 
   std::string localizationDataFileName = "Localization_EN.json";
-  std::unordered_map<std::string, std::string> localizedText;
+  TextTable localizedText;
   LANGUAGES currentLang = LANGUAGES::EN;
   Notification<> onLanguageChanged;
 

@@ -39,6 +39,7 @@ GameObject& MakePopParticle(Scene& scene) {
   burst.spawnExtent = {0.5f, 0.5f};
   burst.sortingOrder = DrawOrder::kBurst;
   burst.palette.reserve(1);  // replaying a burst never allocates its colour
+  burst.Prepare();           // nor its first play its particles
   object.AddComponent<PopParticle>().particles = &burst;
   return object;
 }

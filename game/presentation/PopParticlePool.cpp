@@ -14,6 +14,16 @@ void PopParticlePool::Awake() {
 
 void PopParticlePool::OnDestroy() { UnregisterInstance(this); }
 
+void PopParticlePool::PrepareBursts(size_t count) {
+  if (!particlePool) particlePool = GetComponent<ParticlePool>();
+  if (!particlePool) return;
+  while (particlePool->CreatedCount() < count) {
+    const size_t before = particlePool->CreatedCount();
+    particlePool->AddObject();
+    if (particlePool->CreatedCount() == before) return;  // no template: nothing to make
+  }
+}
+
 void PopParticlePool::EnablePopParticle(glm::vec3 _position, SQUARE_TYPE squareType) {
   Color color = Color::White();
   switch (squareType) {

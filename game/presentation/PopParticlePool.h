@@ -4,6 +4,7 @@
 #include "engine/GameObject.h"
 #include "game/core/BoardTypes.h"
 #include "game/core/Instances.h"
+#include "game/core/Playfield.h"
 
 namespace zuno {
 
@@ -15,6 +16,16 @@ class PopParticlePool : public Component, public PlainInstance<PopParticlePool> 
  public:
   ParticlePool* particlePool = nullptr;  // found on this object when it wakes
   int currentParticleIndex = -1;
+
+  // The most bursts out at once: every square of a full board popping inside one burst's time
+  // (the rows from the new-row line down to the bottom line, and the row sliding in).
+  static constexpr int kBoardRows =
+      static_cast<int>((Playfield::kRowRestY - Playfield::kBottomY) / Playfield::kCell) + 2;
+  static constexpr size_t kMostBurstsAtOnce = static_cast<size_t>(kBoardColumns * kBoardRows);
+
+  // Makes the pool hold `count` bursts now, so that play never makes one (the scene asks for
+  // kMostBurstsAtOnce when it is built).
+  void PrepareBursts(size_t count = kMostBurstsAtOnce);
 
   void Awake() override;
   void OnDestroy() override;

@@ -1,5 +1,6 @@
 #include "game/screens/GameOverHandler.h"
 
+#include <charconv>
 #include <string>
 
 #include "engine/Time.h"
@@ -31,18 +32,25 @@ void GameOverHandler::OnGameOver() {
   doubleStarsOffered_ = sessionStars > 0;
   if (btn_gameOverAds) btn_gameOverAds->SetInteractable(AdsHandler::IsRewardedAdReady() && doubleStarsOffered_);
   ShowInterstitial();
-  if (lbl_sessionStars) lbl_sessionStars->SetText(StarStockText(sessionStars));
+  if (lbl_sessionStars) {
+    StarStockTextInto(starsText_, sessionStars);
+    lbl_sessionStars->SetText(std::string_view(starsText_));
+  }
   const int row = LevelBuilder::Instance ? LevelBuilder::Instance->currentRow : 1;
   if (lbl_lastLevel) lbl_lastLevel->SetText(std::to_string(row - 1));
   if (AnalyticsHandler* analytics = AnalyticsHandler::Instance) analytics->SendLevelGameOverEvent(row);
   if (lbl_levelRecord) lbl_levelRecord->SetText(std::to_string(PlayerPrefsManager::GetLevelRecord()));
   if (lbl_checkpoint) {
     const int checkpoint = PlayerPrefsManager::GetCheckpointLevel();
-    if (checkpoint >= 1 && LocalizationManager::Instance)
-      lbl_checkpoint->SetText(
-          FormatText(LocalizationManager::Instance->GetText(LocalizationManager::GAMEOVER_CHECKPOINT), checkpoint));
-    else
-      lbl_checkpoint->SetText("");
+    if (checkpoint >= 1 && LocalizationManager::Instance) {
+      LocalizationManager::Instance->GetTextInto(checkpointPattern_, LocalizationManager::GAMEOVER_CHECKPOINT);
+      char digits[16];
+      const auto end = std::to_chars(digits, digits + sizeof digits, checkpoint).ptr;
+      FormatTextInto(checkpointText_, checkpointPattern_, std::string_view(digits, static_cast<size_t>(end - digits)));
+      lbl_checkpoint->SetText(std::string_view(checkpointText_));
+    } else {
+      lbl_checkpoint->SetText(std::string_view());
+    }
   }
   if (UIFlow* flow = UIFlow::Current()) flow->RaiseEvent(geOnGameOver);
   PlayerPrefsManager::IncrementGameOverCount();

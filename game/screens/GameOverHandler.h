@@ -1,5 +1,6 @@
 #pragma once
 #include <glm/vec3.hpp>
+#include <string>
 #include <string_view>
 
 #include "engine/GameObject.h"
@@ -47,6 +48,8 @@ class GameOverHandler : public Component, public PlainInstance<GameOverHandler> 
 
  private:
   bool doubleStarsOffered_ = false;
+  // The results' texts are written into kept buffers: a run's end takes no memory for them.
+  std::string starsText_, checkpointPattern_, checkpointText_;
 };
 
 }  // namespace zuno

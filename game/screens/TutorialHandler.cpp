@@ -39,7 +39,9 @@ void TutorialHandler::Awake() {
   RegisterInstance(this);
   if (!tmManager) tmManager = GetComponent<TutorialManager>();
   if (!Wiring::Need(tmManager, "TutorialHandler.tmManager")) return;
-  tmManager->textSource = [this](std::string_view key, int language) { return Text(key, language); };
+  tmManager->textSource = [this](std::string& out, std::string_view key, int language) {
+    TextInto(out, key, language);
+  };
   tmManager->Bind("GUI_SetHowToPlaySeen", [this] { GUI_SetHowToPlaySeen(); });
   tmManager->Bind("GUI_SetGachaponSeen", [this] { GUI_SetGachaponSeen(); });
   tmManager->Bind("MainBall.GUI_SetHowToPlay(true)", [] {
@@ -140,9 +142,12 @@ void TutorialHandler::GUI_SetHowToPlaySeen() { DataSerializer::Save(std::string(
 
 void TutorialHandler::GUI_SetGachaponSeen() { DataSerializer::Save(std::string(FirstSkinKey), true); }
 
-std::string TutorialHandler::Text(std::string_view key, int language) {
+void TutorialHandler::TextInto(std::string& out, std::string_view key, int language) {
   LocalizationManager* lm = LocalizationManager::Instance;
-  if (lm && lm->GetLang() == language) return lm->GetText(key);
+  if (lm && lm->GetLang() == language) {
+    lm->GetTextInto(out, key);
+    return;
+  }
   // Without the manager (or in another language) the language file is read directly.
   auto [it, made] = tables_.try_emplace(language);
   if (made) {
@@ -159,8 +164,10 @@ std::string TutorialHandler::Text(std::string_view key, int language) {
       }
     }
   }
-  const auto found = it->second.find(std::string(key));
-  return found != it->second.end() ? found->second : "Key Not Found [" + std::string(key) + "]";
+  if (const auto found = it->second.find(key); found != it->second.end())
+    out.assign(found->second);
+  else
+    out.assign("Key Not Found [").append(key).append("]");
 }
 
 }  // namespace zuno

@@ -7,6 +7,7 @@
 #include "engine/GameObject.h"
 #include "game/core/Instances.h"
 #include "game/core/Wiring.h"
+#include "game/localization/LocalizationManager.h"
 #include "game/save/StoredKeys.h"
 
 namespace zuno {
@@ -71,8 +72,8 @@ class TutorialHandler : public Component, public PlainInstance<TutorialHandler> 
 
  private:
   void StartTutorial(int number);
-  std::string Text(std::string_view key, int language);
-  std::unordered_map<int, std::unordered_map<std::string, std::string>> tables_;
+  void TextInto(std::string& out, std::string_view key, int language);
+  std::unordered_map<int, LocalizationManager::TextTable> tables_;
 };
 
 }  // namespace zuno

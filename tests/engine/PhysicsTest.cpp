@@ -1,3 +1,4 @@
+#include <box2d/box2d.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -168,6 +169,30 @@ struct ForceCase {
   float radius;
   float aimDegrees;
 };
+
+TEST(PhysicsWorldTest, ANewWorldIsEmptyAfterItsBroadPhaseIsMadeReady) {
+  // The world grows Box2D's list of moved proxies when it is made, with a proxy of its own that
+  // must be gone before anything else is made.
+  PhysicsWorld world;
+  b2World& box2d = world.world();
+  EXPECT_EQ(box2d.GetBodyCount(), 0);
+  EXPECT_EQ(box2d.GetProxyCount(), 0);
+  EXPECT_EQ(box2d.GetTreeHeight(), 0);
+  EXPECT_EQ(box2d.GetContactCount(), 0);
+  // Two overlapping boxes, one of them moving, meet in the first step as in any world.
+  b2BodyDef still;
+  b2PolygonShape box;
+  box.SetAsBox(0.5f, 0.5f);
+  box2d.CreateBody(&still)->CreateFixture(&box, 0.f);
+  b2BodyDef moving;
+  moving.type = b2_dynamicBody;
+  moving.position.Set(0.5f, 0.f);
+  box2d.CreateBody(&moving)->CreateFixture(&box, 1.f);
+  EXPECT_EQ(box2d.GetProxyCount(), 2);
+  box2d.Step(1.f / 60.f, PhysicsWorld::kVelocityIterations, PhysicsWorld::kPositionIterations);
+  EXPECT_EQ(box2d.GetContactCount(), 1);
+  EXPECT_EQ(box2d.GetBodyCount(), 2);
+}
 
 TEST_F(Physics, AddForceActsForOneStepGivingForceTimesStepOverMass) {
   for (const ForceCase& fc : {ForceCase{1.f, 0.1f, 0.f}, ForceCase{0.5f, 0.1f, 30.f}, ForceCase{2.5f, 0.5f, 135.f}}) {

@@ -60,8 +60,8 @@ class TutorialTest : public EngineTest {
     auto parsed = ParseTutorials(kTutorials);
     ASSERT_TRUE(parsed.has_value());
     manager->tutorials = *parsed;
-    manager->textSource = [](std::string_view key, int language) {
-      return std::string(key) + "@" + std::to_string(language);
+    manager->textSource = [](std::string& out, std::string_view key, int language) {
+      out.append(key).append("@").append(std::to_string(language));
     };
     for (const char* name : {"lock", "pressed", "unlock"}) manager->Bind(name, [this, name] { calls.push_back(name); });
     manager->onTutorialEnded.Subscribe([this](int index, bool completed) {

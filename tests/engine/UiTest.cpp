@@ -319,6 +319,44 @@ TEST_F(UiTest, ShowAndHideAnimationsRunOnUnscaledTime) {
   }
 }
 
+TEST_F(UiTest, ViewEventsFireOncePerPassInTheirOrderHoweverManyAreDue) {
+  // More events due at once than a firing holds on the stack, each carrying more than fits in a
+  // call's own room; one of them adds an event, which waits for the next pass.
+  UIView& a = View("A");  // hidden: it is not the start view
+  std::vector<std::string> fired;
+  const struct {
+    float at;
+    const char* name;
+  } events[] = {{0.f, "start-1"}, {0.3f, "early-1"}, {0.f, "start-2"}, {0.6f, "late-1"},
+                {1.f, "end-1"},   {0.3f, "early-2"}, {0.f, "start-3"}, {0.6f, "late-2"},
+                {1.f, "end-2"},   {0.3f, "early-3"}, {0.f, "start-4"}, {1.f, "end-3"}};
+  for (const auto& e : events) {
+    const std::string label = std::string(e.name) + " of view A, with a long tail";
+    a.AddShowEvent(e.at, [&fired, label] { fired.push_back(label.substr(0, label.find(' '))); });
+  }
+  bool added = false;
+  a.AddShowEvent(0.3f, [&] {
+    if (added) return;
+    added = true;
+    a.AddShowEvent(0.f, [&fired] { fired.push_back("added"); });
+  });
+  a.showAnimation.duration = 0.25f;
+  a.Show();
+  EXPECT_EQ(fired, (std::vector<std::string>{"start-1", "start-2", "start-3", "start-4"}))
+      << "the events at 0 fire as the show starts, in the order they were added";
+  fired.clear();
+  Seconds(0.5f);
+  EXPECT_EQ(fired,
+            (std::vector<std::string>{"early-1", "early-2", "early-3", "late-1", "late-2", "end-1", "end-2", "end-3"}))
+      << "the rest as the show passes their points, each once; the added one is at 0, already passed";
+  fired.clear();
+  a.Hide(true);
+  a.Show(true);
+  EXPECT_EQ(fired, (std::vector<std::string>{"start-1", "start-2", "start-3", "start-4", "added", "early-1", "late-1",
+                                             "end-1", "early-2", "late-2", "end-2", "early-3", "end-3"}))
+      << "an instant show fires those at 0, the added one among them, then the rest in the order they were added";
+}
+
 // --- popups -------------------------------------------------------------------------------------
 
 TEST_F(UiTest, PopupsByNameAreFreshInstancesThatStackAndCloseThemselves) {
@@ -558,6 +596,25 @@ TEST_F(UiTest, PressedLookFollowsThePointerWhileHeld) {
   Frames(1);
   EXPECT_EQ(image->color(), (Color{1.f, 0.f, 0.f, 1.f}));
   EXPECT_EQ(image->DrawColor(1.f), (Color{1.f, 0.f, 0.f, 0.25f}));
+}
+
+TEST_F(UiTest, FindButtonTakesTheFirstOfAnIdInTreeOrderAndPassesOverDestroyedOnes) {
+  UIView& menu = View("Menu");
+  UIView& settings = View("Settings");
+  flow->SetStartView("Menu");
+  GameObject& group = Widget(menu.gameObject(), "group", {0.f, 700.f}, {540.f, 200.f}).gameObject();
+  UIButton& deep = Button(group, "btn_twin", {10.f, 10.f});
+  group.SetActive(false);
+  UIButton& later = Button(settings.gameObject(), "btn_twin", {100.f, 100.f});
+  UIButton& other = Button(menu.gameObject(), "btn_other", {100.f, 300.f});
+  Frames(1);
+  EXPECT_EQ(flow->FindButton("btn_twin"), &deep) << "the first in the tree, though inactive";
+  EXPECT_EQ(flow->FindButton("btn_other"), &other) << "a later sibling of the first's parent";
+  EXPECT_EQ(flow->FindButton("btn_"), nullptr) << "the whole id, not a part of it";
+  GameObject::Destroy(&deep.gameObject());
+  EXPECT_EQ(flow->FindButton("btn_twin"), &later) << "a destroyed button is passed over";
+  Frames(1);
+  EXPECT_EQ(flow->FindButton("btn_twin"), &later);
 }
 
 TEST_F(UiTest, PressButtonByIdReachesOnlyWhatAPlayerCouldPress) {

@@ -88,7 +88,7 @@ TEST_F(Volley, ASplitSquareSplitsEachOrdinaryBallOnceAndNeverASplitBall) {
     int squares;
     int ammo;
     int splits;
-  } cases[] = {{1, 1, 1}, {2, 1, 2}, {1, 2, 2}};
+  } cases[] = {{1, 1, 1}, {2, 1, 2}, {2, 2, 4}, {1, 2, 2}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.squares) + " squares, " + std::to_string(c.ammo) + " balls");
     ASSERT_NO_FATAL_FAILURE(FreshRun());

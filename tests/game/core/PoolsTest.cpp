@@ -3,6 +3,7 @@
 #include "engine/Log.h"
 #include "game/core/GenericObjectPool.h"
 #include "game/core/Instances.h"
+#include "game/core/RingQueue.h"
 #include "game/core/Singleton.h"
 #include "tests/support/EngineFixture.h"
 
@@ -51,6 +52,35 @@ TEST_F(Pools, GrowsOneAtATimeFirstInFirstOutNeverParkedTwice) {
   EXPECT_EQ(made, 3);
   pool.ReturnToPool(b);
   EXPECT_EQ(pool.Get(), b);
+}
+
+TEST(RingQueueTest, MakingRoomKeepsTheQueueInItsOrderWhereverItWrapped) {
+  // (entries pushed and popped before, so that the contents wrap round the buffer's end; entries
+  // in the queue when room is made; room asked for)
+  const struct {
+    int churn;
+    int held;
+    size_t room;
+  } cases[] = {{0, 5, 40}, {10, 12, 17}, {13, 16, 100}, {30, 3, 8}, {5, 9, 16}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.churn) + " churned, " + std::to_string(c.held) + " held");
+    RingQueue<int> q;
+    int next = 0, expected = 0;
+    for (int i = 0; i < c.churn; ++i) {
+      q.push_back(next++);
+      if (q.size() > 4) {
+        EXPECT_EQ(q.pop_front(), expected++);
+      }
+    }
+    while (q.size() < static_cast<size_t>(c.held)) q.push_back(next++);
+    q.reserve(c.room);
+    EXPECT_GE(q.capacity(), c.room);
+    const size_t capacity = q.capacity();
+    while (q.size() < capacity) q.push_back(next++);
+    EXPECT_EQ(q.capacity(), capacity) << "filling the room made takes no more";
+    while (!q.empty()) ASSERT_EQ(q.pop_front(), expected++);
+    EXPECT_EQ(expected, next);
+  }
 }
 
 TEST_F(Pools, SingletonFindsOrCreatesAndGoesQuietWhenQuitting) {

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <string>
@@ -69,6 +70,39 @@ TEST_F(LocalizationTest, EveryKeyHasARealTextInEveryLanguage) {
   }
   EXPECT_EQ(settingsWords.size(), 4u) << "the four files are four languages";
   EXPECT_EQ(log.Count(LogLevel::Warning) + log.Count(LogLevel::Error), 0u);
+}
+
+TEST_F(LocalizationTest, ATextReadIntoAKeptBufferIsTheFilesTextOrTheMissingKeyLine) {
+  LM& manager = CreateManager();
+  manager.SetLang(LANGUAGES::DE);
+  const auto file = ReadWholeFile(Application::streamingAssetsPath() / LM::FileNameFor(LANGUAGES::DE));
+  ASSERT_TRUE(file);
+  std::map<std::string, std::string> expected;
+  const nlohmann::json parsed = nlohmann::json::parse(*file);
+  for (const auto& item : parsed.at("items"))
+    expected[item.at("key").get<std::string>()] = item.at("value").get<std::string>();
+  const struct {
+    std::string_view key;
+    bool known;
+  } cases[] = {{LM::UNIVERSAL_NO, true},
+               {LM::GDPR_ANALYTICS_TOGGLE_UNAVAILABLE, true},
+               {"NOT_A_KEY", false},
+               {"", false},
+               {"A_KEY_FAR_TOO_LONG_TO_BE_ONE_OF_THE_FILES", false}};
+  // A buffer that held a longer text before: nothing of that may stay.
+  std::string buffer(300, '#');
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.key));
+    const std::string want = c.known ? expected.at(std::string(c.key)) : "Key Not Found [" + std::string(c.key) + "]";
+    manager.GetTextInto(buffer, c.key);
+    EXPECT_EQ(buffer, want);
+    EXPECT_EQ(manager.GetText(c.key), want);
+    const std::string* stored = manager.FindText(c.key);
+    ASSERT_EQ(stored != nullptr, c.known);
+    if (stored) {
+      EXPECT_EQ(*stored, want);
+    }
+  }
 }
 
 TEST_F(LocalizationTest, TheStoredLanguageIsLoadedAtCreation) {

@@ -7,6 +7,7 @@
 #include "engine/Log.h"
 #include "engine/Time.h"
 #include "engine/render/ParticleBurst.h"
+#include "game/core/Playfield.h"
 #include "game/presentation/ParticlePool.h"
 #include "game/presentation/PopParticle.h"
 #include "game/presentation/PopParticlePool.h"
@@ -132,6 +133,36 @@ TEST_F(PopTest, SteadyPlayReusesTheBurstsItHas) {
       EXPECT_FALSE(o->activeSelf());
     }
   EXPECT_EQ(bursts, 4u);
+}
+
+TEST_F(PopTest, APreparedPoolPopsAWholeBoardAtOnceWithoutMakingABurst) {
+  player->PrepareBursts();
+  const size_t ready = PopParticlePool::kMostBurstsAtOnce;
+  ASSERT_EQ(pool->CreatedCount(), ready);
+  EXPECT_EQ(pool->ParkedCount(), ready);
+  player->PrepareBursts();
+  EXPECT_EQ(pool->CreatedCount(), ready) << "preparing again makes nothing";
+  for (int turn = 0; turn < 2; ++turn) {
+    SCOPED_TRACE("turn " + std::to_string(turn));
+    // Every cell of a full board breaks in one frame.
+    for (int row = 0; row < PopParticlePool::kBoardRows; ++row)
+      for (int column = 0; column < kBoardColumns; ++column)
+        PopParticlePool::Instance->EnablePopParticle(
+            {Playfield::kOrigin.x + Playfield::kCell * static_cast<float>(column),
+             Playfield::kOrigin.y - Playfield::kCell * static_cast<float>(row), 0.f},
+            SQUARE_TYPE::BRICK);
+    const std::vector<PopParticle*> out = Playing();
+    EXPECT_EQ(out.size(), ready);
+    for (const PopParticle* p : out) EXPECT_EQ(p->particles->AliveCount(), p->particles->count) << "a full burst";
+    EXPECT_EQ(pool->CreatedCount(), ready) << "the board's pops all came from the prepared bursts";
+    Seconds(1.f);
+    EXPECT_EQ(pool->ParkedCount(), ready);
+  }
+  // The last row of a full board rests above the line that ends the run; one more would not.
+  const float lowestRest =
+      Playfield::kRowRestY - Playfield::kCell * static_cast<float>(PopParticlePool::kBoardRows - 2);
+  EXPECT_GE(lowestRest, Playfield::kBottomY);
+  EXPECT_LT(lowestRest - Playfield::kCell, Playfield::kBottomY);
 }
 
 // Spin.
