@@ -11,6 +11,8 @@ namespace zuno {
 
 void ParticleBurst::Awake() { Prepare(); }
 
+void ParticleBurst::Start() { Prepare(); }
+
 void ParticleBurst::Prepare() { particles_.resize(static_cast<size_t>(std::max(0, count))); }
 
 void ParticleBurst::Play() {

@@ -33,6 +33,7 @@ class ParticleBurst : public Renderer {
   int AliveCount() const { return alive_; }
 
   void Awake() override;
+  void Start() override;  // sizes the store again: `count` is often set after waking
   void Update() override;
   void Draw(RenderContext& context) override;
 

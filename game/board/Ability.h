@@ -32,6 +32,7 @@ class Ability : public Component {
   Color visibleColor{1.f, 1.f, 1.f, 1.f};
   Color invisibleColor{0.f, 0.f, 0.f, 1.f};
 
+  ~Ability() override;
   void Start() override;
   void OnEnable() override;
   void OnDisable() override;
@@ -52,6 +53,8 @@ class Ability : public Component {
   // back when emptied: one turn's worth of balls is found once for the whole board.
   void Remember(const GameObject& ball);
   void ForgetActivators();
+  // Makes the first lists when the first abilities are made, before play needs them.
+  static void ReadyLists();
   void FlashBeam(int index);
   void PlayHitAnimation();
 

@@ -221,16 +221,22 @@ void LevelBuilder::ShowNewCheckpointFX() {
     return;
   checkpointMsgLabel->SetColor(Color{1.f, 1.f, 1.f, 1.f});
   checkpointTween_.Kill();
-  TextRenderer* label = checkpointMsgLabel;
-  Transform* message = checkpointMsgTransform;
-  checkpointTween_ = Tweens::Scale(*message, glm::vec3(1.f), 0.5f).OnComplete([this, label, message] {
-    checkpointTween_ = Tweens::Fade(*label, 0.f, 3.f).OnComplete([message] { message->SetLocalScale(glm::vec3(0.f)); });
+  // The calls carry no more than a pointer, which a tween keeps without taking memory.
+  checkpointTween_ = Tweens::Scale(*checkpointMsgTransform, glm::vec3(1.f), 0.5f).OnComplete([this] {
+    checkpointTween_ = Tweens::Fade(*checkpointMsgLabel, 0.f, 3.f).OnComplete([message = checkpointMsgTransform] {
+      message->SetLocalScale(glm::vec3(0.f));
+    });
   });
 }
 
 void LevelBuilder::OnGameplayStart() {
-  if (checkpointMsgLabel && LocalizationManager::Instance)
-    checkpointMsgLabel->SetText(LocalizationManager::Instance->GetText(LocalizationManager::GAMEPLAY_NEW_CHECKPOINT));
+  if (!checkpointMsgLabel || !LocalizationManager::Instance) return;
+  // Read in place: a new run starts without taking memory for the message.
+  const LocalizationManager& texts = *LocalizationManager::Instance;
+  if (const std::string* text = texts.FindText(LocalizationManager::GAMEPLAY_NEW_CHECKPOINT))
+    checkpointMsgLabel->SetText(*text);
+  else
+    checkpointMsgLabel->SetText(texts.GetText(LocalizationManager::GAMEPLAY_NEW_CHECKPOINT));
 }
 
 const std::vector<SaveSquare>& LevelBuilder::GetActiveSquaresData() {
@@ -391,10 +397,10 @@ void LevelBuilder::ShowChallengeCompletedFX() {
   challengeTween_.Kill();
   if (!challengeMsgLabel || !challengeMsgTransform) return;
   challengeMsgLabel->SetColor(Color{1.f, 1.f, 1.f, 1.f});
-  TextRenderer* label = challengeMsgLabel;
-  Transform* message = challengeMsgTransform;
-  challengeTween_ = Tweens::Scale(*message, glm::vec3(1.f), 0.5f).OnComplete([this, label, message] {
-    challengeTween_ = Tweens::Fade(*label, 0.f, 3.f).OnComplete([message] {
+  // The calls carry no more than a pointer, which a tween keeps without taking memory.
+  challengeTween_ = Tweens::Scale(*challengeMsgTransform, glm::vec3(1.f), 0.5f).OnComplete([this] {
+    if (!challengeMsgLabel || !challengeMsgTransform) return;
+    challengeTween_ = Tweens::Fade(*challengeMsgLabel, 0.f, 3.f).OnComplete([message = challengeMsgTransform] {
       message->SetLocalScale(glm::vec3(0.f));
       if (ChallengeHandler* challenge = ChallengeHandler::Required()) challenge->ShowChallengeWinUI();
     });

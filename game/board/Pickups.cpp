@@ -81,7 +81,10 @@ void Ability::CacheTransform() {
   initialScale = m_transform->localScale();
 }
 
-void Ability::Start() { CacheTransform(); }
+void Ability::Start() {
+  CacheTransform();
+  ReadyLists();
+}
 
 void Ability::OnEnable() {
   if (LevelBuilder* builder = LevelBuilder::Required())

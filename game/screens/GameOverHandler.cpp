@@ -20,7 +20,11 @@
 
 namespace zuno {
 
-void GameOverHandler::Awake() { RegisterInstance(this); }
+void GameOverHandler::Awake() {
+  RegisterInstance(this);
+  // Room for the longest of the results' texts, in any language.
+  for (std::string* buffer : {&starsText_, &checkpointPattern_, &checkpointText_}) buffer->reserve(kTextRoom);
+}
 
 void GameOverHandler::OnDestroy() { UnregisterInstance(this); }
 
