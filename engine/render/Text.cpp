@@ -8,7 +8,9 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <vector>
 
 #include "engine/Application.h"
@@ -196,8 +198,17 @@ void TextEngine::SetFontPaths(std::string regular, std::string bold, std::string
   g_fallbackBoldPath = std::move(fallbackBold);
 }
 
-TextEngine::TextEngine(SDL_Renderer* renderer) : renderer_(renderer) {
+TextEngine::TextEngine(SDL_Renderer* renderer)
+    : renderer_(renderer), fonts_(kFontSlots, nullptr), fontTried_(kFontSlots, false) {
   glyphs_.reserve(4096);
+  // Glyphs made ready for the characters play will meet: a new one takes a spare entry.
+  spareGlyphs_.reserve(kPreparedGlyphs);
+  {
+    GlyphMap made;
+    made.reserve(kPreparedGlyphs);
+    for (size_t i = 0; i < kPreparedGlyphs; ++i) made.emplace(i, Glyph{});
+    while (!made.empty()) spareGlyphs_.push_back(made.extract(made.begin()));
+  }
   spareLayouts_.reserve(kSpareLayouts);
   spareLayoutPieces_.reserve(1024);
   // Layouts made ready before the first frame: play keeps meeting new texts (a count that
@@ -230,9 +241,8 @@ TextEngine::~TextEngine() {
   turned_.clear();
   for (SDL_Texture* t : retiredTextures_) SDL_DestroyTexture(t);
   DropAtlas();
-  for (auto& [key, font] : fonts_)
+  for (TTF_Font* font : fonts_)
     if (font) TTF_CloseFont(font);
-  fonts_.clear();
   if (ttfReady_) TTF_Quit();
 }
 
@@ -254,9 +264,28 @@ TTF_Font* TextEngine::Font(bool bold, int px) { return Font(bold ? Face::Display
 TTF_Font* TextEngine::Font(Face face, int px) {
   if (!ttfReady_) return nullptr;
   px = std::clamp(px, 1, kMaxPx);
-  const int key = px * 4 + static_cast<int>(face);
-  auto it = fonts_.find(key);
-  if (it != fonts_.end()) return it->second;
+  const size_t slot = static_cast<size_t>(px) * 3 + static_cast<size_t>(face);
+  if (fontTried_[slot]) return fonts_[slot];
+  fontTried_[slot] = true;  // a failure is remembered too, so it is not retried every frame
+  FaceFile& file = faceFiles_[static_cast<size_t>(face)];
+  TTF_Font* font = nullptr;
+  if (!file.resolved) {
+    file.resolved = true;
+    font = ResolveFace(face, px, file);
+  } else if (file.bytes) {
+    font = OpenFromMemory(*file.bytes, px);
+  }
+  if (!font && !fontErrorLogged_) {
+    fontErrorLogged_ = true;
+    Log::Error("Text: no usable font: " + g_regularPath +
+               " and its fallbacks (the data folder's fonts/, the "
+               "system's dejavu folders) are missing or broken; no text can be shown");
+  }
+  fonts_[slot] = font;
+  return font;
+}
+
+TTF_Font* TextEngine::ResolveFace(Face face, int px, FaceFile& file) {
   // The chosen file first, then the packaged data folder, then the usual system folders; a
   // missing or broken file moves on to the next, and a bold face falls back to the regular one.
   std::vector<std::string> candidates;
@@ -271,20 +300,36 @@ TTF_Font* TextEngine::Font(Face face, int px) {
   if (face == Face::Display) addFamily(g_boldPath);
   if (face != Face::Regular) addFamily(g_fallbackBoldPath);
   addFamily(g_regularPath);
-  TTF_Font* font = nullptr;
   for (const std::string& path : candidates) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec)) continue;
-    if ((font = TTF_OpenFont(path.c_str(), px))) break;
+    std::shared_ptr<const std::vector<unsigned char>> bytes = FontBytes(path);
+    if (!bytes) continue;
+    if (TTF_Font* font = OpenFromMemory(*bytes, px)) {
+      file.bytes = std::move(bytes);
+      return font;
+    }
   }
-  if (!font && !fontErrorLogged_) {
-    fontErrorLogged_ = true;
-    Log::Error("Text: no usable font: " + g_regularPath +
-               " and its fallbacks (the data folder's fonts/, the "
-               "system's dejavu folders) are missing or broken; no text can be shown");
-  }
-  fonts_.emplace(key, font);  // a failure is remembered too, so it is not retried every frame
-  return font;
+  return nullptr;
+}
+
+// A font file's bytes, read once while any engine uses them: the measuring engine and the
+// drawing one share them, and every size opens from memory instead of reading the file again.
+std::shared_ptr<const std::vector<unsigned char>> TextEngine::FontBytes(const std::string& path) {
+  static std::unordered_map<std::string, std::weak_ptr<const std::vector<unsigned char>>> read;
+  if (auto known = read[path].lock()) return known;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return nullptr;
+  auto bytes = std::make_shared<std::vector<unsigned char>>(std::istreambuf_iterator<char>(in),
+                                                            std::istreambuf_iterator<char>());
+  if (bytes->empty()) return nullptr;
+  read[path] = bytes;
+  return bytes;
+}
+
+TTF_Font* TextEngine::OpenFromMemory(const std::vector<unsigned char>& bytes, int px) {
+  SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+  return rw ? TTF_OpenFontRW(rw, 1, px) : nullptr;  // the font closes the reader
 }
 
 TextEngine::Face TextEngine::FaceFor(bool bold, std::string_view text, int px) {
@@ -590,7 +635,18 @@ const Glyph& TextEngine::GlyphOf(Face face, int px, uint32_t cp, bool picture) {
 }
 
 const Glyph& TextEngine::MakeGlyph(Face face, int px, uint32_t cp, bool picture) {
-  auto [it, inserted] = glyphs_.try_emplace(GlyphKey(face, px, cp));
+  const uint64_t key = GlyphKey(face, px, cp);
+  auto it = glyphs_.find(key);
+  const bool inserted = it == glyphs_.end();
+  if (inserted && !spareGlyphs_.empty()) {
+    GlyphMap::node_type node = std::move(spareGlyphs_.back());
+    spareGlyphs_.pop_back();
+    node.key() = key;
+    node.mapped() = Glyph{};
+    it = glyphs_.insert(std::move(node)).position;
+  } else if (inserted) {
+    it = glyphs_.emplace(key, Glyph{}).first;
+  }
   Glyph& g = it->second;
   TTF_Font* font = inserted || (picture && !g.rendered) ? Font(face, px) : nullptr;
   if (inserted && font) {
@@ -684,7 +740,11 @@ void TextEngine::DropAtlas() {
     if (pg.surface) SDL_FreeSurface(pg.surface);
   }
   pages_.clear();
-  glyphs_.clear();
+  // The glyphs go back to the spares, to be made again at the next sight.
+  while (!glyphs_.empty()) {
+    GlyphMap::node_type node = glyphs_.extract(glyphs_.begin());
+    if (spareGlyphs_.size() < kPreparedGlyphs) spareGlyphs_.push_back(std::move(node));
+  }
   dropAtlas_ = false;
 }
 

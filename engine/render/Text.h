@@ -1,13 +1,12 @@
 #pragma once
 #include <cstdint>
+#include <glm/vec2.hpp>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
-
-#include <glm/vec2.hpp>
 
 #include "engine/Color.h"
 
@@ -78,10 +77,10 @@ struct TextLayout {
 // transparent, tinted when drawn) sits in the glyph atlas.
 struct Glyph {
   int advance = 0;
-  int page = -1;                  // atlas page of the picture; -1: none (blank, or not made yet)
+  int page = -1;                   // atlas page of the picture; -1: none (blank, or not made yet)
   int x = 0, y = 0, w = 0, h = 0;  // the picture in its page, in texels
-  int offsetX = 0;                // the picture's left edge from the pen
-  bool rendered = false;          // the picture was asked for (it may be blank)
+  int offsetX = 0;                 // the picture's left edge from the pen
+  bool rendered = false;           // the picture was asked for (it may be blank)
 };
 
 // A run of text turned by a transform, drawn from a picture of its own: rasterised upright at
@@ -89,7 +88,7 @@ struct Glyph {
 // whatever the renderer's sampling of turned triangles.
 struct TurnedRun {
   SDL_Texture* texture = nullptr;
-  int w = 0, h = 0;               // output pixels
+  int w = 0, h = 0;                    // output pixels
   float centreX = 0.f, centreY = 0.f;  // the run's centre in the picture
   uint64_t lastUsed = 0;
 };
@@ -163,11 +162,24 @@ class TextEngine {
   };
   bool Place(int w, int h, int& page, int& x, int& y);
   void DropAtlas();
+  // Where a face's sizes open from: its file, found among the fallbacks at its first use and
+  // kept in memory from then on.
+  struct FaceFile {
+    bool resolved = false;
+    std::shared_ptr<const std::vector<unsigned char>> bytes;
+  };
+  TTF_Font* ResolveFace(Face face, int px, FaceFile& file);
+  static std::shared_ptr<const std::vector<unsigned char>> FontBytes(const std::string& path);
+  static TTF_Font* OpenFromMemory(const std::vector<unsigned char>& bytes, int px);
   static constexpr int kPageSize = 1024;
   static constexpr size_t kMaxPages = 4;
 
   SDL_Renderer* renderer_;
-  std::unordered_map<uint64_t, Glyph> glyphs_;
+  using GlyphMap = std::unordered_map<uint64_t, Glyph>;
+  GlyphMap glyphs_;
+  // Glyph entries kept for new glyphs, so that a first sight takes no memory for its entry.
+  static constexpr size_t kPreparedGlyphs = 1024;
+  std::vector<GlyphMap::node_type> spareGlyphs_;
   std::vector<Page> pages_;
   bool dropAtlas_ = false;
   struct TurnedEntry {
@@ -179,7 +191,11 @@ class TextEngine {
   };
   std::unordered_map<uint64_t, TurnedEntry> turned_;
   std::vector<SDL_Texture*> retiredTextures_;
-  std::unordered_map<int, TTF_Font*> fonts_;
+  // The fonts by size and face, opened on first use; a slot tried and failed stays null.
+  static constexpr size_t kFontSlots = (kMaxPx + 1) * 3;
+  std::vector<TTF_Font*> fonts_;
+  std::vector<bool> fontTried_;
+  FaceFile faceFiles_[3];
   using LayoutMap = std::unordered_map<uint64_t, std::unique_ptr<Entry>>;
   LayoutMap layouts_;
   // Dropped layouts, kept whole (map node, entry, buffers) for the next new text, so that a

@@ -586,8 +586,8 @@ TEST_F(RenderTest, PlainNumbersDrawFromTheAtlasWithoutLayouts) {
   for (int y = 150; y < 250; ++y)
     for (int x = 20; x < 180; ++x) {
       if (!Near(PixelOf(pixels.get(), x, y), kRed, 60)) continue;
-      const bool in = x >= plainBox.min.x - 1 && x <= plainBox.max.x + 1 && y >= plainBox.min.y - 1 &&
-                      y <= plainBox.max.y + 1;
+      const bool in =
+          x >= plainBox.min.x - 1 && x <= plainBox.max.x + 1 && y >= plainBox.min.y - 1 && y <= plainBox.max.y + 1;
       (in ? inside : outside)++;
     }
   EXPECT_GT(inside, 60);
@@ -1036,6 +1036,44 @@ TEST(TextFonts, AMissingOrBrokenFontFallsBackAndNoFontIsOneError) {
     auto device = RenderDevice::CreateOffscreen(64, 64);
     EXPECT_TRUE(device->text().fontsLoaded());
   }
+  TextEngine::SetFontPaths("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+                           "/usr/share/fonts/opentype/league-spartan/LeagueSpartan-Bold.otf",
+                           "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf");
+  std::filesystem::remove_all(dir);
+}
+
+// A face's file is read once, at its first use: later sizes open from the bytes in memory, so
+// they open (and measure alike) after the file is gone.
+TEST(TextFonts, ASizeOpensFromTheFaceReadAtItsFirstUse) {
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("zuno-font-once-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir / "data");
+  RuntimeOptions o;
+  o.persistentDataPath = dir / "save";
+  o.streamingAssetsPath = dir / "data";
+  Runtime runtime(o);
+  const std::string custom = (dir / "Custom.ttf").string();
+  std::filesystem::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", custom);
+  TextEngine::SetFontPaths(custom, custom, custom);
+  LogCapture log;
+  {
+    TextEngine engine(nullptr);
+    TextEngine reference(nullptr);
+    ASSERT_NE(engine.Font(false, 20), nullptr);
+    ASSERT_NE(reference.Font(false, 20), nullptr);
+    std::filesystem::remove(custom);
+    for (const int px : {12, 31, 64}) {
+      EXPECT_NE(engine.Font(false, px), nullptr) << px;
+      EXPECT_NE(reference.Font(false, px), nullptr) << px;
+      EXPECT_EQ(engine.RunWidth(FontFace::Regular, px, "Wavy Text 0123"),
+                reference.RunWidth(FontFace::Regular, px, "Wavy Text 0123"))
+          << px;
+      EXPECT_GT(engine.RunWidth(FontFace::Regular, px, "Wavy Text 0123"), static_cast<float>(px)) << px;
+    }
+    // A face first met once the file is gone has nothing to open.
+    EXPECT_EQ(engine.Font(true, 20), nullptr);
+  }
+  EXPECT_EQ(log.Count(LogLevel::Error), 1u);
   TextEngine::SetFontPaths("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
                            "/usr/share/fonts/opentype/league-spartan/LeagueSpartan-Bold.otf",
                            "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf");
