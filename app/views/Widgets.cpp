@@ -26,7 +26,9 @@ class DimWhenDisabled : public Component {
   UIButton* button = nullptr;
   UIGroup* group = nullptr;
   void LateUpdate() override {
-    if (button && group) group->alpha = button->IsInteractable() ? 1.f : 0.45f;
+    if (!button || !group) return;
+    const float alpha = button->IsInteractable() ? 1.f : 0.45f;
+    if (group->alpha != alpha) group->alpha = alpha;
   }
 };
 
@@ -39,35 +41,15 @@ class FollowsRewardedAdvert : public Component {
   }
 };
 
-// Keeps a one-line caption inside its box in every language: the text shrinks (down to
-// `minScale` of its size) when it would run past the box's edges.
+// Keeps a one-line caption inside its box in every language while its box's width changes;
+// the label fits itself when its text is set.
 class ShrinkToFit : public Component {
  public:
   UILabel* label = nullptr;
-  float maxSize = 32.f;
-  float minScale = 0.6f;
-  void LateUpdate() override { Fit(); }
-  void Fit() {
-    const auto* rt = label ? label->GetComponent<RectTransform>() : nullptr;
-    if (!rt) return;
-    const float width = rt->size().x;
-    if (label->GetText() == text_ && width == width_) return;
-    text_ = label->GetText();
-    width_ = width;
-    label->fontSize = maxSize;
-    const float w = label->PreferredWidth();
-    if (!(w > width)) return;
-    // A text's width grows with its size: one measure at the full size gives the fit. It is
-    // taken down to a step of 5 %, so that a label meets only a few sizes in a session and each
-    // is rasterised once, and 2 % under, for the hinting of smaller sizes.
-    const float fit = std::floor(width / w * 0.98f * kSteps) / kSteps;
-    label->fontSize = maxSize * std::max(minScale, fit);
+  const RectTransform* box = nullptr;
+  void LateUpdate() override {
+    if (label && box) label->FitWidth(box->size().x);
   }
-
- private:
-  static constexpr float kSteps = 20.f;
-  std::string text_;
-  float width_ = -1.f;
 };
 
 }  // namespace
@@ -107,9 +89,10 @@ UILabel& Text(GameObject& parent, const std::string& name, glm::vec2 anchor, glm
   label.alignment = align;
   label.wrap = wrap;
   if (!wrap) {
+    label.fitMaxSize = fontSize;
     auto& fit = label.gameObject().AddComponent<ShrinkToFit>();
     fit.label = &label;
-    fit.maxSize = fontSize;
+    fit.box = label.GetComponent<RectTransform>();
   }
   return label;
 }

@@ -1,7 +1,11 @@
 #include "engine/ui/UILabel.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
+
+#include "engine/GameObject.h"
+#include "engine/ui/RectTransform.h"
 
 namespace zuno {
 namespace {
@@ -56,6 +60,28 @@ TextOptions UILabel::options(float boxWidth) const {
   o.boxWidth = wrap ? boxWidth : 0.f;
   o.spriteAtlas = spriteAtlas;
   return o;
+}
+
+void UILabel::SetText(std::string_view t) {
+  if (text == t) return;
+  text.assign(t);
+  if (!(fitMaxSize > 0.f)) return;
+  if (const auto* box = GetComponent<RectTransform>()) FitWidth(box->size().x);
+}
+
+void UILabel::FitWidth(float width) {
+  if (!(fitMaxSize > 0.f) || (text == fittedText_ && width == fittedWidth_)) return;
+  fittedText_.assign(text);
+  fittedWidth_ = width;
+  fontSize = fitMaxSize;
+  const float w = PreferredWidth();
+  if (!(w > width)) return;
+  // A text's width grows with its size: one measure at the full size gives the fit. It is
+  // taken down to a step of 5 %, so that a label meets only a few sizes in a session and each
+  // is rasterised once, and 2 % under, for the hinting of smaller sizes.
+  constexpr float kSteps = 20.f;
+  const float fit = std::floor(width / w * 0.98f * kSteps) / kSteps;
+  fontSize = fitMaxSize * std::max(fitMinScale, fit);
 }
 
 float UILabel::PreferredHeight(float width) const {

@@ -29,10 +29,18 @@ class UILabel : public UIGraphic {
   bool fitHeight = false;
   const SpriteAtlas* spriteAtlas = nullptr;  // nullptr: SpriteAtlas::main()
 
-  // Assigned in place: a text that changes in play reuses the label's buffer.
-  void SetText(std::string_view t) {
-    if (text != t) text.assign(t);
-  }
+  // A one-line caption that shrinks to stay inside its box's width: from `fitMaxSize` (0: it
+  // does not) down to `fitMinScale` of it.
+  float fitMaxSize = 0.f;
+  float fitMinScale = 0.6f;
+
+  // Assigned in place: a text that changes in play reuses the label's buffer. A shrinking
+  // caption fits at once, shown or not, so that the texts a view will show are measured before
+  // it shows them.
+  void SetText(std::string_view t);
+  // Fits a shrinking caption's size to `width`; nothing to do unless the text or the width
+  // changed since the last fit.
+  void FitWidth(float width);
   const std::string& GetText() const { return text; }
 
   TextOptions options(float boxWidth) const;
@@ -44,6 +52,10 @@ class UILabel : public UIGraphic {
 
   // Ages the measuring cache; the UI calls it once a frame.
   static void EndFrame();
+
+ private:
+  std::string fittedText_;
+  float fittedWidth_ = -1.f;
 };
 
 }  // namespace zuno

@@ -63,5 +63,37 @@ TEST_F(FittedCaption, ACaptionTooWideShrinksInFivePercentStepsToFitAndNoFurtherT
   EXPECT_FLOAT_EQ(label.fontSize, size);
 }
 
+// A caption fits when its text is set, before any frame and while its view is hidden, so that
+// a view's texts are measured when they are set and not in the frame that shows them; a box
+// that grows or shrinks later refits it.
+TEST_F(FittedCaption, ACaptionFitsWhenItsTextIsSetHiddenOrNotAndRefitsWhenItsBoxChanges) {
+  constexpr float kMax = 32.f;
+  GameObject& hidden = scene().CreateObject("hidden view", canvas);
+  hidden.AddComponent<RectTransform>().Stretch();
+  hidden.SetActive(false);
+  UILabel& shown =
+      app::views::Text(*canvas, "shown", app::views::kCentre, {0.f, 0.f}, {200.f, 50.f}, kMax, Color::White());
+  UILabel& waiting =
+      app::views::Text(hidden, "waiting", app::views::kCentre, {0.f, 0.f}, {200.f, 50.f}, kMax, Color::White());
+  const char* texts[] = {"Play", "Collect the stars to win new skins", "Collect the stars"};
+  for (const char* text : texts) {
+    SCOPED_TRACE(text);
+    shown.SetText(text);
+    Frames(2);
+    waiting.SetText(text);
+    EXPECT_FLOAT_EQ(waiting.fontSize, shown.fontSize) << "fitted with no frame, hidden";
+  }
+  EXPECT_LT(waiting.fontSize, kMax);
+  // The box widens: the caption grows back to its full size; narrowed, it shrinks again.
+  auto& box = *shown.GetComponent<RectTransform>();
+  box.sizeDelta.x = 480.f;
+  Frames(2);
+  EXPECT_FLOAT_EQ(shown.fontSize, kMax);
+  box.sizeDelta.x = 180.f;
+  Frames(2);
+  EXPECT_LT(shown.fontSize, waiting.fontSize);
+  EXPECT_LE(shown.PreferredWidth(), 180.f);
+}
+
 }  // namespace
 }  // namespace zuno
