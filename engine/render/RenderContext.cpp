@@ -478,7 +478,8 @@ Rect2 RenderContext::LayoutText(std::string_view text, glm::vec2 anchor, float f
   const float physicalPx = fontSize * LineScale() * device_.pixelScale();
   // Below two pixels a label is unreadable dust: nothing is laid out.
   if (!(physicalPx >= 2.f)) return bounds;
-  const int basePx = TextEngine::QuantizePx(physicalPx);
+  int basePx = TextEngine::QuantizePx(physicalPx);
+  if (draw && options.sizes) basePx = TextEngine::RasterPx(basePx, *options.sizes);
   const float k = fontSize / static_cast<float>(basePx);  // current units per layout pixel
   const int boxPx = options.boxWidth > 0.f ? static_cast<int>(std::lround(options.boxWidth / k)) : 0;
   TextEngine& engine = device_.text();
@@ -520,8 +521,9 @@ Rect2 RenderContext::LayoutText(std::string_view text, glm::vec2 anchor, float f
   const float ps = device_.pixelScale();
   const float linear[4] = {ps * full_[0][0] * k, ps * full_[1][0] * k * down, ps * full_[0][1] * k,
                            ps * full_[1][1] * k * down};
-  const bool upright = std::abs(linear[1]) + std::abs(linear[2]) <= 1e-3f * (std::abs(linear[0]) + std::abs(linear[3])) &&
-                       linear[0] > 0.f && linear[3] > 0.f;
+  const bool upright =
+      std::abs(linear[1]) + std::abs(linear[2]) <= 1e-3f * (std::abs(linear[0]) + std::abs(linear[3])) &&
+      linear[0] > 0.f && linear[3] > 0.f;
   auto drawRun = [&](std::string_view run, FontFace face, int px, float x, float y, float w, float h, const Color& pc) {
     const SDL_Color sc = ToSdl(pc);
     if (!upright) {

@@ -259,6 +259,22 @@ int TextEngine::QuantizePx(float px) {
   return std::clamp(q, 1, kMaxPx);
 }
 
+int TextEngine::RasterPx(int px, TextSizeMemory& sizes) {
+  if (px <= 0) return px;
+  const bool passing = sizes.last > 0 && px != sizes.last;
+  sizes.last = px;
+  if (!passing) {
+    sizes.rest = px;
+    return px;
+  }
+  if (sizes.rest > 0 && sizes.rest <= 2 * px && 5 * sizes.rest >= 4 * px) return sizes.rest;
+  // Steps of about a half octave; past them the quantised sizes are already coarse.
+  constexpr int kCoarse[] = {6, 8, 11, 16, 22, 32, 45, 64};
+  for (const int c : kCoarse)
+    if (c >= px) return c;
+  return px;
+}
+
 TTF_Font* TextEngine::Font(bool bold, int px) { return Font(bold ? Face::Display : Face::Regular, px); }
 
 TTF_Font* TextEngine::Font(Face face, int px) {

@@ -39,6 +39,12 @@ struct RichTextRun {
 void ParseRichText(std::string_view text, std::vector<RichTextRun>& out);
 std::vector<RichTextRun> ParseRichText(std::string_view text);
 
+// The sizes a drawn text had in the frames before, kept by the component that draws it.
+struct TextSizeMemory {
+  int last = 0;  // the size of the frame before; 0: not drawn yet
+  int rest = 0;  // the size it last kept for two frames
+};
+
 struct TextOptions {
   TextAlignment alignment = TextAlignment::Center;
   VerticalAlignment verticalAlignment = VerticalAlignment::Middle;
@@ -49,6 +55,9 @@ struct TextOptions {
   // edge, centre or right edge as aligned.
   float boxWidth = 0.f;
   const SpriteAtlas* spriteAtlas = nullptr;  // nullptr: SpriteAtlas::main()
+  // With its sizes remembered, a text whose size changes from frame to frame (a pop, a punch)
+  // is drawn scaled from a size it has already (see TextEngine::RasterPx).
+  TextSizeMemory* sizes = nullptr;
 };
 
 // Text laid out in pixels of one font size: pieces are runs of one style on one line, or icons.
@@ -132,6 +141,12 @@ class TextEngine {
   Face FaceFor(bool bold, std::string_view text, int px);
   // Pixel sizes are rounded to a limited set so that scaling animations reuse textures.
   static int QuantizePx(float px);
+  // The size to rasterise a text at that is drawn at `px` this frame. At rest (its first
+  // frame, or the size of the frame before) it is `px`. While the size changes from frame to
+  // frame, the animation is drawn scaled from the size the text last rested at when that is
+  // near enough (at most twice as large, a fifth smaller), else from the next of a few coarse
+  // sizes, so that it meets few new sizes and no new size each frame.
+  static int RasterPx(int px, TextSizeMemory& sizes);
   // Ages the cache; the device calls it once per frame, after the frame's batch went to SDL.
   void EndFrame();
   size_t cachedLayouts() const { return layouts_.size(); }

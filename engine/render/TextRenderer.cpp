@@ -16,7 +16,10 @@ TextOptions TextRenderer::options() const {
 }
 
 void TextRenderer::Draw(RenderContext& context) {
-  if (!text.empty()) context.DrawText(text, {0.f, 0.f}, fontSize, color_, options());
+  if (text.empty()) return;
+  TextOptions o = options();
+  o.sizes = &sizes_;
+  context.DrawText(text, {0.f, 0.f}, fontSize, color_, o);
 }
 
 }  // namespace zuno

@@ -29,6 +29,9 @@ class TextRenderer : public Renderer {
   void SetText(std::string_view t) { text.assign(t); }
   TextOptions options() const;
   void Draw(RenderContext& context) override;
+
+ private:
+  TextSizeMemory sizes_;
 };
 
 }  // namespace zuno

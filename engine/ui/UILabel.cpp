@@ -110,7 +110,9 @@ void UILabel::DrawWidget(RenderContext& context, const UIDrawState& state) {
   }
   if (verticalAlignment == VerticalAlignment::Top) anchor.y = box.min.y;
   if (verticalAlignment == VerticalAlignment::Bottom) anchor.y = box.max.y;
-  context.DrawText(text, anchor, fontSize, c, options(boxed ? width : 0.f));
+  TextOptions o = options(boxed ? width : 0.f);
+  o.sizes = &sizes_;
+  context.DrawText(text, anchor, fontSize, c, o);
 }
 
 void UILabel::EndFrame() {

@@ -54,6 +54,7 @@ class UILabel : public UIGraphic {
   static void EndFrame();
 
  private:
+  TextSizeMemory sizes_;  // a popping panel's captions are drawn from their resting size
   std::string fittedText_;
   float fittedWidth_ = -1.f;
 };

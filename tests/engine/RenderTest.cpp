@@ -452,6 +452,68 @@ TEST_F(RenderTest, TextDrawsItsColourInsideItsBox) {
   EXPECT_EQ(world.outside, 0);
 }
 
+// A text whose size changes from frame to frame is drawn from a size it rested at, or from
+// one of a few coarse sizes, and drawn exact again once it keeps its size.
+TEST(TextSizes, APassingSizeIsRasterisedAtARestingOrCoarseSize) {
+  const struct {
+    const char* what;
+    std::vector<int> drawn, rasterised;
+  } cases[] = {
+      {"at rest", {30, 30, 30}, {30, 30, 30}},
+      {"a punch from rest", {30, 28, 27, 28, 30, 30}, {30, 30, 30, 30, 30, 30}},
+      {"a slight grow", {30, 33, 35, 35, 35}, {30, 30, 30, 35, 35}},
+      {"a pop-in from far below its rest", {30, 4, 9, 15, 24, 24}, {30, 6, 11, 30, 30, 24}},
+      {"a new size kept", {30, 40, 40, 40}, {30, 45, 40, 40}},
+      {"large sizes are coarse already", {30, 100, 120, 120}, {30, 100, 120, 120}},
+  };
+  for (const auto& c : cases) {
+    TextSizeMemory sizes;
+    std::vector<int> got;
+    for (const int px : c.drawn) got.push_back(TextEngine::RasterPx(px, sizes));
+    EXPECT_EQ(got, c.rasterised) << c.what;
+  }
+}
+
+// A world message popping in meets few sizes, the second time none, and is drawn where its
+// scaled box is.
+TEST_F(RenderTest, AWorldTextPoppingInMeetsFewSizesAndIsDrawnScaled) {
+  auto& message = Add<TextRenderer>({0.f, 0.f}, "Checkpoint!", 1.2f);  // 48 px at rest
+  message.bold = true;
+  message.SetColor(kGreen);
+  Transform& t = message.transform();
+  auto popIn = [&] {
+    for (int f = 1; f <= 30; ++f) {
+      t.SetLocalScale(glm::vec3(static_cast<float>(f) / 30.f));
+      Draw();
+    }
+    Draw();
+    Draw();  // at rest
+    t.SetLocalScale(glm::vec3(0.f));
+    Draw();
+  };
+  Draw();
+  const size_t before = device->text().cachedGlyphs();
+  popIn();
+  const size_t first = device->text().cachedGlyphs() - before;
+  // Ten characters at the resting size and a few coarse ones, not at thirty sizes.
+  EXPECT_LE(first, 10u * 8u);
+  popIn();
+  EXPECT_EQ(device->text().cachedGlyphs() - before, first) << "the second pop-in meets no new size";
+
+  // Half way, from the resting size: its pixels lie in the box of the half size.
+  t.SetLocalScale(glm::vec3(1.f));
+  Draw();
+  Draw();
+  t.SetLocalScale(glm::vec3(0.5f));
+  auto frame = Draw();
+  TextOptions o;
+  o.bold = true;
+  const Rect2 half = device->context().MeasureText("Checkpoint!", camera->WorldToScreenPoint({0.f, 0.f, 0.f}), 24.f, o);
+  const Coverage cov = CountColor(frame.get(), half, kGreen);
+  EXPECT_GT(cov.inside, 100);
+  EXPECT_EQ(cov.outside, 0);
+}
+
 TEST_F(RenderTest, RichTextShapesTheLayout) {
   RenderContext& ctx = device->context();
   ctx.SetScreenView();
