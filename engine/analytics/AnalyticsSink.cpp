@@ -8,6 +8,7 @@
 
 #include "engine/Log.h"
 #include "engine/net/WebRequest.h"
+#include "engine/storage/SqliteMemory.h"
 
 namespace zuno {
 
@@ -28,6 +29,10 @@ void UtcNowInto(std::string& out) {
   out.assign(text, static_cast<size_t>(std::clamp(n, 0, static_cast<int>(sizeof text) - 1)));
 }
 
+// The writer only appends: a page cache of 32 pages (about 140 KiB) holds what a batch touches,
+// and once it is full its pages are reused instead of the cache growing with the table.
+constexpr const char* kPragmas = "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA cache_size=32;";
+
 constexpr const char* kSchema =
     "CREATE TABLE IF NOT EXISTS events("
     " id INTEGER PRIMARY KEY AUTOINCREMENT, time TEXT NOT NULL, name TEXT NOT NULL,"
@@ -37,6 +42,17 @@ constexpr const char* kSchema =
 std::string Column(sqlite3_stmt* s, int i) {
   const auto* t = sqlite3_column_text(s, i);
   return t ? reinterpret_cast<const char*>(t) : "";
+}
+
+bool StepDone(sqlite3_stmt* stmt) {
+  const int rc = sqlite3_step(stmt);
+  sqlite3_reset(stmt);
+  return rc == SQLITE_DONE;
+}
+
+// The text stays where it is until the statement is reset: SQLite need not copy it.
+void BindText(sqlite3_stmt* stmt, int index, const std::string& text) {
+  sqlite3_bind_text64(stmt, index, text.data(), text.size(), SQLITE_STATIC, SQLITE_UTF8);
 }
 
 // A statement that finalizes itself.
@@ -52,6 +68,9 @@ struct Statement {
 AnalyticsSink::~AnalyticsSink() { Close(); }
 
 bool AnalyticsSink::Open(AnalyticsSinkOptions options) {
+  // The services open before the preference store: the first SQLite user of the process sets
+  // where its memory comes from.
+  UseSqliteMemoryPool();
   Close();
   options_ = std::move(options);
   std::error_code ec;
@@ -59,7 +78,7 @@ bool AnalyticsSink::Open(AnalyticsSinkOptions options) {
   sqlite3* db = nullptr;
   if (sqlite3_open_v2(options_.database.string().c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
           SQLITE_OK ||
-      sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", nullptr, nullptr, nullptr) != SQLITE_OK ||
+      sqlite3_exec(db, kPragmas, nullptr, nullptr, nullptr) != SQLITE_OK ||
       sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr) != SQLITE_OK) {
     Log::Error("Analytics events cannot be recorded in " + options_.database.string() + ": " +
                (db ? sqlite3_errmsg(db) : "out of memory"));
@@ -84,6 +103,7 @@ void AnalyticsSink::Close() {
   }
   wake_.notify_all();
   worker_.join();
+  prepared_.Finalize();
   sqlite3_close(db_);
   db_ = nullptr;
   std::lock_guard lock(mutex_);
@@ -138,20 +158,32 @@ std::size_t AnalyticsSink::Unsent() {
   return static_cast<std::size_t>(sqlite3_column_int64(q.s, 0));
 }
 
-bool AnalyticsSink::WriteBatch(const std::vector<Pending>& batch, std::size_t count) {
-  Statement insert(db_, "INSERT INTO events(time, name, parameters) VALUES(?, ?, ?)");
-  if (!insert) return false;
-  bool ok = sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
-  for (std::size_t i = 0; i < count && i < batch.size(); ++i) {
-    const Pending& p = batch[i];
-    if (!ok) break;
-    sqlite3_bind_text(insert.s, 1, p.time.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_text(insert.s, 2, p.name.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_text(insert.s, 3, p.parameters.c_str(), -1, SQLITE_TRANSIENT);
-    ok = sqlite3_step(insert.s) == SQLITE_DONE;
-    sqlite3_reset(insert.s);
+bool AnalyticsSink::Prepared::Ready(sqlite3* db) {
+  auto prepare = [db](sqlite3_stmt*& stmt, const char* sql) {
+    return stmt || sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) == SQLITE_OK;
+  };
+  return prepare(begin, "BEGIN") && prepare(commit, "COMMIT") &&
+         prepare(insert, "INSERT INTO events(time, name, parameters) VALUES(?, ?, ?)");
+}
+
+void AnalyticsSink::Prepared::Finalize() {
+  for (sqlite3_stmt** stmt : {&begin, &commit, &insert}) {
+    sqlite3_finalize(*stmt);
+    *stmt = nullptr;
   }
-  if (ok) ok = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+bool AnalyticsSink::WriteBatch(const std::vector<Pending>& batch, std::size_t count) {
+  bool ok = prepared_.Ready(db_) && StepDone(prepared_.begin);
+  for (std::size_t i = 0; ok && i < count && i < batch.size(); ++i) {
+    const Pending& p = batch[i];
+    BindText(prepared_.insert, 1, p.time);
+    BindText(prepared_.insert, 2, p.name);
+    BindText(prepared_.insert, 3, p.parameters);
+    ok = StepDone(prepared_.insert);
+  }
+  if (prepared_.insert) sqlite3_clear_bindings(prepared_.insert);
+  if (ok) ok = StepDone(prepared_.commit);
   if (!ok) {
     Log::Error(std::string("Analytics events could not be written: ") + sqlite3_errmsg(db_));
     sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -276,6 +308,7 @@ void AnalyticsSink::Run() {
 }
 
 std::vector<RecordedEvent> AnalyticsSink::ReadAll(const std::filesystem::path& database) {
+  UseSqliteMemoryPool();
   std::vector<RecordedEvent> out;
   sqlite3* db = nullptr;
   if (sqlite3_open_v2(database.string().c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
@@ -289,6 +322,7 @@ std::vector<RecordedEvent> AnalyticsSink::ReadAll(const std::filesystem::path& d
 }
 
 std::map<std::string, int64_t> AnalyticsSink::CountByName(const std::filesystem::path& database) {
+  UseSqliteMemoryPool();
   std::map<std::string, int64_t> out;
   sqlite3* db = nullptr;
   if (sqlite3_open_v2(database.string().c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace zuno {
 
@@ -93,8 +94,18 @@ class AnalyticsSink {
   bool SendOnce();  // true when something was acknowledged
   std::size_t Unsent();
 
+  // The writer's statements, prepared once per connection: a batch parses no SQL.
+  struct Prepared {
+    sqlite3_stmt* begin = nullptr;
+    sqlite3_stmt* commit = nullptr;
+    sqlite3_stmt* insert = nullptr;
+    bool Ready(sqlite3* db);
+    void Finalize();
+  };
+
   AnalyticsSinkOptions options_;
   sqlite3* db_ = nullptr;  // worker thread only once open
+  Prepared prepared_;      // worker thread only
 
   mutable std::mutex mutex_;
   mutable std::condition_variable wake_;

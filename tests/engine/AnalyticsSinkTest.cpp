@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <stdlib.h>
 
 #include <chrono>
@@ -11,6 +12,7 @@
 
 #include "engine/Log.h"
 #include "engine/analytics/AnalyticsSink.h"
+#include "engine/storage/SqliteMemory.h"
 #include "tests/support/LoopbackServer.h"
 
 namespace zuno::test {
@@ -216,6 +218,58 @@ TEST(AnalyticsSink, AnUnusableDatabaseIsReportedAndRecordsNothing) {
   EXPECT_TRUE(log.Contains(LogLevel::Error, "Analytics events cannot be recorded"));
   EXPECT_FALSE(sink.Record("x"));
   EXPECT_TRUE(AnalyticsSink::ReadAll(dir.path / "missing.sqlite").empty());
+}
+
+// The program opens the sink before the preference store, so the sink is the first SQLite user
+// of the process: SQLite must take its memory from the pool from then on, and the writer's
+// steady batches take nothing more from the heap once its page cache is full.
+TEST(AnalyticsSink, OpenedFirstInTheProcessItPutsSQLiteOnThePoolAndSteadyBatchesTakeNoHeap) {
+  TempDir dir;
+  AnalyticsSink sink;
+  ASSERT_TRUE(sink.Open(Options(dir.path / "a.sqlite")));
+  EXPECT_GT(SqlitePoolHeapRequests(), 0) << "the connection's memory came through the pool";
+  auto batch = [&](int round) {
+    for (int i = 0; i < 20; ++i)
+      sink.RecordJson("turn_end", R"({"turn":)" + std::to_string(1000 + round * 20 + i) + "}");
+    ASSERT_TRUE(sink.Flush(10s));
+  };
+  // Until the page cache is full: the table grows a page every few batches.
+  for (int round = 0; round < 150; ++round) batch(round);
+  const long warm = SqlitePoolHeapRequests();
+  for (int round = 150; round < 300; ++round) batch(round);
+  EXPECT_EQ(SqlitePoolHeapRequests(), warm);
+  sink.Close();
+  EXPECT_EQ(AnalyticsSink::CountByName(dir.path / "a.sqlite").at("turn_end"), 6000);
+}
+
+// A batch the database refuses (another connection holds the write lock) is reported; the
+// statements kept by the writer are left ready, so the next batch is written.
+TEST(AnalyticsSink, ABatchThatCannotBeWrittenIsReportedAndTheNextOneIsWritten) {
+  TempDir dir;
+  const fs::path db = dir.path / "a.sqlite";
+  AnalyticsSink sink;
+  ASSERT_TRUE(sink.Open(Options(db)));
+  sink.Record("before");
+  ASSERT_TRUE(sink.Flush(10s));
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(db.c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  {
+    LogCapture log;
+    sink.Record("refused");
+    ASSERT_TRUE(sink.Flush(20s));
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "Analytics events could not be written"));
+  }
+  sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+  sink.Record("after", {{"n", 1}});
+  sink.Record("after", {{"n", 2}});
+  ASSERT_TRUE(sink.Flush(10s));
+  sink.Close();
+  const auto counts = AnalyticsSink::CountByName(db);
+  EXPECT_EQ(counts.at("before"), 1);
+  EXPECT_EQ(counts.count("refused"), 0u);
+  EXPECT_EQ(counts.at("after"), 2);
 }
 
 }  // namespace
