@@ -325,6 +325,7 @@ void LevelBuilder::LeaveUnloadedLevel() {
 
 Routine LevelBuilder::LoadRoutine(int level) {
   co_await LoadLevel(level);
+  levelThresholds_ = {0, 0};  // until the new bytes prove to be a level
   if (levelBytes.empty()) {
     Log::Error("Could not load level " + std::to_string(level));
     LeaveUnloadedLevel();
@@ -338,6 +339,7 @@ Routine LevelBuilder::LoadRoutine(int level) {
     LeaveUnloadedLevel();
     co_return;
   }
+  levelThresholds_ = {read.level->secondStarThreshold, read.level->thirdStarThreshold};
   using T = LevelEditor::SquareType;
   int bricks = 0;
   for (int r = 0; r < Level::kGrid; ++r) {
@@ -375,12 +377,6 @@ Routine LevelBuilder::LoadRoutine(int level) {
   if (GameHandler* game = GameHandler::Required())
     game->SetChallengeStateAndProperties(level, read.level->tries, read.level->initialAmmo);
   onSquareInPlace.Raise();
-}
-
-std::array<int, 2> LevelBuilder::GetCurrentLevelThresholds() const {
-  const auto read = LevelFile::Read(levelBytes);
-  if (!read.level) return {0, 0};
-  return {read.level->secondStarThreshold, read.level->thirdStarThreshold};
 }
 
 void LevelBuilder::ClearChallengeLevel() {

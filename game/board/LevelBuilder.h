@@ -97,7 +97,7 @@ class LevelBuilder : public Component, public PlainInstance<LevelBuilder> {
   void LeaveUnloadedLevel();
   Routine LoadLevel(int level);
   // Second and third star thresholds of the level last read (kept after its board is gone).
-  std::array<int, 2> GetCurrentLevelThresholds() const;
+  std::array<int, 2> GetCurrentLevelThresholds() const { return levelThresholds_; }
   void ClearChallengeLevel();
   void ShowChallengeCompletedFX();
 
@@ -105,6 +105,8 @@ class LevelBuilder : public Component, public PlainInstance<LevelBuilder> {
 
  private:
   std::string levelBytes;
+  // Kept when the level is read: a win asks for them without reading the file again.
+  std::array<int, 2> levelThresholds_{0, 0};
   std::string levelPath_;
   Tween challengeTween_{};
   int32_t remainingBricks = 0;

@@ -80,11 +80,16 @@ struct KeptStream {
 
 KeptStream g_valueOut;    // one value being saved
 KeptStream g_payloadOut;  // the store being encoded
+std::vector<const std::pair<const std::string, StoredItem>*> g_sorted;  // the entries being encoded
+std::string g_file;                                                     // the file's bytes being written
+
+// Map entries made ahead of need (DataSerializer::Reserve): a new key takes one instead of memory.
+std::vector<std::unordered_map<std::string, StoredItem>::node_type> g_spareEntries;
 
 // The file's bytes for the store, in a buffer kept from call to call.
 const std::string& Encode() {
   // Sorted keys make the same store give the same bytes.
-  static std::vector<const std::pair<const std::string, StoredItem>*> entries;
+  auto& entries = g_sorted;
   entries.clear();
   for (const auto& e : g_data) entries.push_back(&e);
   std::sort(entries.begin(), entries.end(), [](auto* a, auto* b) { return a->first < b->first; });
@@ -96,7 +101,7 @@ const std::string& Encode() {
   }
   const std::string& payload = g_payloadOut.buffer.bytes;
 
-  static std::string file;
+  std::string& file = g_file;
   file.assign(kMagic.begin(), kMagic.end());
   PutLE(file, kLayoutVersion, 4);
   PutLE(file, payload.size(), 8);
@@ -360,11 +365,41 @@ void DataSerializer::PutBytes(const std::string& key, uint32_t tag, const char* 
                "; a value of type " + typeName + " was not saved");
     return;
   }
-  if (it != g_data.end())
+  if (it != g_data.end()) {
     it->second.bytes.assign(bytes);
-  else
+  } else if (!g_spareEntries.empty()) {
+    auto entry = std::move(g_spareEntries.back());
+    g_spareEntries.pop_back();
+    entry.key().assign(key);
+    entry.mapped().tag = tag;
+    entry.mapped().bytes.assign(bytes);
+    g_data.insert(std::move(entry));
+  } else {
     g_data.emplace(key, StoredItem{tag, std::string(bytes)});
+  }
   SaveFile();
+}
+
+void DataSerializer::Reserve(size_t newKeys) {
+  EnsureLoaded();
+  // A key and a small value of a new entry fit without memory of their own; a file of that
+  // many more entries fits the encoding buffers.
+  constexpr size_t kKeyRoom = 48, kValueRoom = 16, kFileRoomPerKey = kKeyRoom + kValueRoom + 32;
+  g_spareEntries.reserve(newKeys);
+  while (g_spareEntries.size() < newKeys) {
+    std::unordered_map<std::string, StoredItem> maker;
+    std::string key;
+    key.reserve(kKeyRoom);
+    StoredItem item;
+    item.bytes.reserve(kValueRoom);
+    maker.emplace(std::move(key), std::move(item));
+    g_spareEntries.push_back(maker.extract(maker.begin()));
+  }
+  g_data.reserve(g_data.size() + newKeys);
+  g_sorted.reserve(g_data.size() + newKeys);
+  const size_t fileBytes = Encode().size() + newKeys * kFileRoomPerKey;
+  for (std::string* buffer : {&g_file, &g_payloadOut.buffer.bytes, &g_onDiskBytes})
+    if (buffer->capacity() < fileBytes) buffer->reserve(fileBytes);
 }
 
 const std::string* DataSerializer::GetBytes(const std::string& key, uint32_t tag, const char* typeName) {

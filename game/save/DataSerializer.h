@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "engine/storage/AtomicFile.h"
@@ -83,6 +84,17 @@ struct Item {
   }
 };
 
+// A value archived where it lies, as its Item would archive it: a list is saved without a copy.
+// Only for the types whose Item archives the bare value (not the dates below).
+template <typename T>
+struct ItemView {
+  const T& Value;
+  template <class Archive>
+  void save(Archive& ar) const {
+    ar(Value);
+  }
+};
+
 // Dates are kept as nanoseconds since the epoch, whatever the clock's own tick.
 template <>
 struct Item<DateTime> {
@@ -118,7 +130,10 @@ class DataSerializer {
     std::ostream& out = ValueStream();
     {
       cereal::PortableBinaryOutputArchive ar(out);
-      ar(Item<T>{dataToSave});
+      if constexpr (std::is_same_v<T, DateTime>)
+        ar(Item<T>{dataToSave});
+      else
+        ar(ItemView<T>{dataToSave});
     }
     PutBytes(key, SaveValueType<T>::tag, SaveValueType<T>::name, ValueBytes());
   }
@@ -143,6 +158,9 @@ class DataSerializer {
   }
 
   static bool HasKey(const std::string& key);
+  // Room for `newKeys` keys not stored yet, each with a small value, so that saving them later
+  // (in play) takes no memory: their map entries, and the buffers of a file that much larger.
+  static void Reserve(size_t newKeys);
   // Memory only: the file follows at the next Save, SaveFile or quit.
   static void DeleteKey(const std::string& key);
   static void DeleteAll();

@@ -1,4 +1,5 @@
 #pragma once
+#include <charconv>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -38,10 +39,18 @@ struct StoredKeyPattern {
   T fallback;
   std::string_view owner;
   std::string For(int n) const {
-    std::string key(pattern);
-    const size_t at = key.find("{0}");
-    if (at != std::string::npos) key.replace(at, 3, std::to_string(n));
-    return key;
+    std::string key;
+    return Into(n, key);
+  }
+  // The key written into `out`, whose memory is reused: no allocation once it has held one.
+  const std::string& Into(int n, std::string& out) const {
+    char digits[12];
+    const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+    const size_t at = pattern.find("{0}");
+    if (at == std::string_view::npos) return out.assign(pattern);
+    out.assign(pattern, 0, at);
+    out.append(digits, end);
+    return out.append(pattern.substr(at + 3));
   }
 };
 

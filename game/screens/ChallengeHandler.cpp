@@ -69,10 +69,17 @@ std::vector<RequiredLink> ChallengeHandler::RequiredLinks() const {
   return links;
 }
 
-std::string ChallengeHandler::StarsKey(int id) { return keys::ChallengeStars.For(id); }
+const std::string& ChallengeHandler::StarsKey(int id) {
+  static std::string key = [] {
+    std::string kept;
+    kept.reserve(32);  // longer than any challenge's key
+    return kept;
+  }();
+  return keys::ChallengeStars.Into(id, key);
+}
 
 int ChallengeHandler::StoredStars(int id) {
-  const std::string key = StarsKey(id);
+  const std::string& key = StarsKey(id);
   if (!DataSerializer::HasKey(key)) return 0;
   return DataSerializer::Load<int32_t>(key).value_or(0);
 }
@@ -82,6 +89,10 @@ void ChallengeHandler::Setup(int challengeId, int _tries) {
   newStarReward = 0;
   tries = initialTries = _tries;
   currentChallengeId = challengeId;
+  // A first win stores the challenge's score under a new key: its room is made now, not in the
+  // frame of the win.
+  DataSerializer::Reserve(1);
+  StarsKey(challengeId);
   if (GUI_Handler* gui = GUI_Handler::Required()) gui->UpdateChallengeUI(tries);
 }
 

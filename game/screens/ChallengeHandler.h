@@ -76,7 +76,9 @@ class ChallengeHandler : public Component, public PlainInstance<ChallengeHandler
 
   // The best score stored for challenge `id`, 0 when none.
   static int StoredStars(int id);
-  static std::string StarsKey(int id);
+  // The stored key of challenge `id`, in a buffer kept from call to call: valid until the next
+  // call (main thread only).
+  static const std::string& StarsKey(int id);
 
   int CurrentChallengeId() const { return currentChallengeId; }
   int Tries() const { return tries; }

@@ -73,13 +73,27 @@ void ChallengeLoader::UnlockAll() {
   RefreshCatalogue();
 }
 
-void ChallengeLoader::SaveChallenges() { DataSerializer::Save(std::string(keyChallengeEntries), challengeEntries); }
+void ChallengeLoader::SaveChallenges() {
+  static const std::string key(keyChallengeEntries);
+  DataSerializer::Save(key, challengeEntries);
+}
 
 void ChallengeLoader::RefreshCatalogue() {
-  completed_challenges = GetCompletedChallenges();
-  total_challenges = challengesCount;
   for (ChallengeSection* section : challengeSections)
     if (section) section->InitializeSection(challengeEntries);
+  RefreshCount();
+}
+
+void ChallengeLoader::RefreshChallenges(int first, int last) {
+  for (ChallengeSection* section : challengeSections)
+    if (section)
+      for (int id = first; id <= last; ++id) section->RefreshChallenge(challengeEntries, id);
+  RefreshCount();
+}
+
+void ChallengeLoader::RefreshCount() {
+  completed_challenges = GetCompletedChallenges();
+  total_challenges = challengesCount;
   if (lbl_completedChallenges)
     lbl_completedChallenges->SetText(FormatText(progressTemplate, completed_challenges, total_challenges));
 }
@@ -116,7 +130,7 @@ void ChallengeLoader::SetChallengeCompleted(int challengeId) {
     if (after && !after->wasCompleted && !after->isUnlocked) after->isUnlockable = true;
   }
   SaveChallenges();
-  RefreshCatalogue();
+  RefreshChallenges(challengeId, challengeId + 2);
 }
 
 void ChallengeLoader::MakeChallengeUnlockableByID(int id) {
@@ -127,7 +141,7 @@ void ChallengeLoader::MakeChallengeUnlockableByID(int id) {
   if (id + 1 <= challengesCount)
     if (ChallengeEntry* next = Entry(id + 1)) next->isUnlockable = true;
   SaveChallenges();
-  RefreshCatalogue();
+  RefreshChallenges(id, id + 1);
 }
 
 }  // namespace zuno

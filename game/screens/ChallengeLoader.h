@@ -54,6 +54,10 @@ class ChallengeLoader : public Component, public PlainInstance<ChallengeLoader> 
 
  private:
   void SaveChallenges();
+  // After a change to challenges `first` ... `last` alone: their buttons and the count, not the
+  // whole catalogue, which is set up again whenever it is shown.
+  void RefreshChallenges(int first, int last);
+  void RefreshCount();
   // The entry of challenge `id` (1 ... 120), or nullptr.
   ChallengeEntry* Entry(int id);
 

@@ -35,16 +35,26 @@ void ChallengeSection::InitializeSection(const std::vector<ChallengeEntry>& chal
   const char* key = TitleKey(sectionDifficulty);
   if (key && lbl_title && LocalizationManager::Instance)
     lbl_title->SetText(LocalizationManager::Instance->GetText(key));
-  const int shown = ChallengeEnd - ChallengeStart + 1;
   for (size_t j = 0; j < challengeButtons.size(); ++j) {
     ChallengeButton* button = challengeButtons[j];
     if (!button) continue;
-    const int number = ChallengeStart + static_cast<int>(j);
-    const bool used = static_cast<int>(j) < shown && j < challenges.size() && number >= 1 &&
-                      number <= static_cast<int>(challenges.size());
+    const bool used = Shows(j, challenges);
     button->gameObject().SetActive(used);
-    if (used) button->Setup(challenges[static_cast<size_t>(number - 1)]);
+    if (used) button->Setup(challenges[static_cast<size_t>(ChallengeStart + static_cast<int>(j) - 1)]);
   }
+}
+
+bool ChallengeSection::Shows(size_t j, const std::vector<ChallengeEntry>& challenges) const {
+  const int number = ChallengeStart + static_cast<int>(j);
+  return static_cast<int>(j) < ChallengeEnd - ChallengeStart + 1 && j < challenges.size() && number >= 1 &&
+         number <= static_cast<int>(challenges.size());
+}
+
+void ChallengeSection::RefreshChallenge(const std::vector<ChallengeEntry>& challenges, int number) {
+  const int j = number - ChallengeStart;
+  if (j < 0 || static_cast<size_t>(j) >= challengeButtons.size()) return;
+  ChallengeButton* button = challengeButtons[static_cast<size_t>(j)];
+  if (button && Shows(static_cast<size_t>(j), challenges)) button->Setup(challenges[static_cast<size_t>(number - 1)]);
 }
 
 }  // namespace zuno

@@ -30,6 +30,13 @@ class ChallengeSection : public Component {
 
   void Start() override;
   void InitializeSection(const std::vector<ChallengeEntry>& challenges);
+  // Sets up again the button of challenge `number` alone, as InitializeSection would: the entry
+  // of one challenge changed.
+  void RefreshChallenge(const std::vector<ChallengeEntry>& challenges, int number);
+
+ private:
+  // Whether button j shows an entry of the list, challenge ChallengeStart + j.
+  bool Shows(size_t j, const std::vector<ChallengeEntry>& challenges) const;
 };
 
 }  // namespace zuno

@@ -106,6 +106,34 @@ TEST_F(DataSerializerTest, EveryValueTypeSurvivesARestart) {
   EXPECT_EQ(DataSerializer::Load<std::vector<int32_t>>("ints"), (std::vector<int32_t>{3, -1, 7}));
 }
 
+// Room made ahead for new keys holds nothing by itself, and the keys saved into it, short or
+// longer than the room, are stored like any other.
+TEST_F(DataSerializerTest, KeysSavedIntoRoomMadeAheadAreStoredLikeAnyOther) {
+  DataSerializer::Save("ChallengeEntries", SampleEntries(120));
+  const std::string before = Bytes(file());
+  DataSerializer::Reserve(3);
+  EXPECT_EQ(DataSerializer::Count(), 1u);
+  EXPECT_EQ(Bytes(file()), before) << "making room writes nothing";
+  const std::string longKey(70, 'k');
+  const std::string longText(300, 't');
+  DataSerializer::Save("Challenge_7_Stars", int32_t{3});
+  DataSerializer::Save(longKey, longText);
+  DataSerializer::Save("Challenge_7_Stars", int32_t{2});  // replaces, takes no new room
+  DataSerializer::Save("First Launch", true);
+  DataSerializer::Save("beyond the room", int32_t{9});
+  DataSerializer::DeleteKey("First Launch");
+  DataSerializer::Reserve(1);
+  DataSerializer::Save("Challenge_8_Stars", int32_t{1});
+  Restart();
+  EXPECT_EQ(DataSerializer::Count(), 5u);
+  EXPECT_EQ(DataSerializer::Load<int32_t>("Challenge_7_Stars"), 2);
+  EXPECT_EQ(DataSerializer::Load<std::string>(longKey), longText);
+  EXPECT_FALSE(DataSerializer::HasKey("First Launch"));
+  EXPECT_EQ(DataSerializer::Load<int32_t>("beyond the room"), 9);
+  EXPECT_EQ(DataSerializer::Load<int32_t>("Challenge_8_Stars"), 1);
+  EXPECT_EQ(DataSerializer::Load<std::vector<ChallengeEntry>>("ChallengeEntries"), SampleEntries(120));
+}
+
 TEST_F(DataSerializerTest, AnotherTypeUnderAKeyIsRefusedAndChangesNothing) {
   DataSerializer::Save("Challenge_3_Stars", 2);
   const std::string before = Bytes(file());

@@ -26,6 +26,27 @@ TEST(StoredKeysTest, EachKeyIsDeclaredOnceInItsStoreWithAnOwner) {
   EXPECT_EQ(keys::ChallengeStars.For(12), "Challenge_12_Stars");
 }
 
+// A pattern's key made into a kept buffer is the same key whatever the buffer held before, and
+// the buffer's memory is reused.
+TEST(StoredKeysTest, APatternKeyIsWrittenIntoAKeptBuffer) {
+  std::string key = "left over from a longer key than any of these";
+  const char* memory = key.data();
+  const struct {
+    int n;
+    const char* expected;
+  } cases[] = {
+      {1, "Challenge_1_Stars"}, {120, "Challenge_120_Stars"}, {-7, "Challenge_-7_Stars"}, {0, "Challenge_0_Stars"}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(keys::ChallengeStars.Into(c.n, key), c.expected);
+    EXPECT_EQ(keys::ChallengeStars.For(c.n), c.expected);
+    EXPECT_EQ(key.data(), memory) << c.n;
+  }
+  constexpr StoredKeyPattern<int32_t> plain{"NoNumber", Store::SaveFile, 0, "nobody"};
+  EXPECT_EQ(plain.Into(3, key), "NoNumber");
+  constexpr StoredKeyPattern<int32_t> leading{"{0}_first", Store::SaveFile, 0, "nobody"};
+  EXPECT_EQ(leading.Into(42, key), "42_first");
+}
+
 // On a store that holds nothing, every read of the progress store gives the declared fallback
 // and writes nothing.
 class StoredKeysOnEmptyStore : public ::testing::Test {

@@ -39,6 +39,18 @@ class ChallengeCatalogueTest : public ScreensTest {
     return DataSerializer::Load<std::vector<ChallengeEntry>>("ChallengeEntries")
         .value_or(std::vector<ChallengeEntry>{});
   }
+  // What every button shows: number, lock and its sprite, score stars.
+  std::string ButtonsShown() {
+    std::string s;
+    for (int n = 1; n <= 120; ++n) {
+      ChallengeButton& b = ButtonOf(n);
+      s += std::to_string(n) + ":" + LabelText(b.lbl_index) + (b.lockContainer->activeSelf() ? "L" : "-") +
+           (b.img_Lock->sprite == b.sprUnlockable ? "u" : "l") + (b.starsContainer->activeSelf() ? "S" : "-");
+      for (GameObject* star : b.activeStars) s += star->activeSelf() ? '*' : '.';
+      s += b.button->IsInteractable() ? "i " : "- ";
+    }
+    return s;
+  }
   // Locked, unlockable, unlocked or completed, as one letter per challenge from 1 on.
   std::string Flags(int upTo) {
     std::string s;
@@ -95,9 +107,17 @@ TEST_F(ChallengeCatalogueTest, WinsAndAdvertsUnlockInOrder) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    ASSERT_NO_FATAL_FAILURE(OpenCatalogue());
+    ASSERT_NO_FATAL_FAILURE(OpenCatalogue([] {
+      DataSerializer::Save(ChallengeHandler::StarsKey(1), int32_t{2});
+      DataSerializer::Save(ChallengeHandler::StarsKey(119), int32_t{3});
+    }));
     for (int id : c.won) Loader().SetChallengeCompleted(id);
     for (int id : c.advertUnlocks) Loader().MakeChallengeUnlockableByID(id);
+    // Only the changed challenges' buttons were set up again: they show what setting up the
+    // whole catalogue shows.
+    const std::string shownAfterChange = ButtonsShown();
+    Loader().RefreshCatalogue();
+    EXPECT_EQ(ButtonsShown(), shownAfterChange);
     std::string shown = Flags(c.first - 1 + static_cast<int>(c.flags.size())).substr(static_cast<size_t>(c.first - 1));
     EXPECT_EQ(shown, c.flags);
     EXPECT_EQ(Loader().GetCompletedChallenges(), c.completed);

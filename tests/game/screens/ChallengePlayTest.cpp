@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <array>
 #include <filesystem>
 #include <string>
 
@@ -197,6 +198,27 @@ TEST_F(ChallengePlayTest, AFileThatCannotBeReadBuildsNothing) {
     EXPECT_TRUE(log.Contains(LogLevel::Error, "Could not load level 1"));
     EXPECT_TRUE(Live().empty());
     EXPECT_EQ(CurrentState(), State::INIT);
+  }
+}
+
+// The star thresholds are those of the level read last, kept when it was read: a level that
+// cannot be read leaves none behind, not those of the level before it.
+TEST_F(ChallengePlayTest, TheThresholdsAreThoseOfTheLevelReadLast) {
+  ASSERT_NO_FATAL_FAILURE(WriteLevel(1, OneBrick(3, 2, 3)));
+  ASSERT_NO_FATAL_FAILURE(WriteLevel(2, OneBrick(5, 1, 4)));
+  const std::string good = LevelFile::Write(OneBrick(3, 2, 3));
+  ASSERT_NO_FATAL_FAILURE(WriteBytes(3, good.substr(0, good.size() / 2)));
+  ASSERT_NO_FATAL_FAILURE(ToMenu());
+  const struct {
+    int level;  // 4: no file
+    std::array<int, 2> thresholds;
+  } steps[] = {{1, {2, 3}}, {2, {1, 4}}, {3, {0, 0}}, {1, {2, 3}}, {4, {0, 0}}, {2, {1, 4}}};
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.level);
+    Builder().ClearChallengeLevel();
+    Builder().LoadChallengeLevel(step.level);
+    Frames(10);
+    EXPECT_EQ(Builder().GetCurrentLevelThresholds(), step.thresholds);
   }
 }
 
