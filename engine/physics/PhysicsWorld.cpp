@@ -73,10 +73,13 @@ PhysicsWorld::PhysicsWorld()
 }
 
 void PhysicsWorld::PrepareMoveBuffer() {
-  // Box2D's broad phase lists the proxies made or moved in a step, and doubles that list when a
-  // step brings more than ever before (a whole board built or cleared at once). It is grown here
-  // instead: one proxy touched that many times, gone again before any step. Its tree node, body
-  // and fixture go back where they came from, so the world is left as it was made.
+  // Box2D's broad phase lists the proxies made or moved in a step, and the pairs they overlap,
+  // and doubles either list when a step brings more than ever before (a whole board built or
+  // cleared, or sliding, at once). Both are grown here instead, with two overlapping proxies of
+  // one body: the second is touched again and again and found overlapping the first each time,
+  // in a step of no time (which finds pairs and moves nothing). One body's pairs make no
+  // contact, and the body goes again before anything else is made; its tree nodes are freed in
+  // the reverse of their making, so that the world is left as it was made.
   b2BodyDef def;
   b2Body* body = world_->CreateBody(&def);
   b2CircleShape shape;
@@ -84,9 +87,11 @@ void PhysicsWorld::PrepareMoveBuffer() {
   b2FixtureDef fixtureDef;
   fixtureDef.shape = &shape;
   fixtureDef.isSensor = true;
-  b2Fixture* fixture = body->CreateFixture(&fixtureDef);
-  for (int i = 1; i < kPreparedMoves; ++i) fixture->Refilter();
-  world_->DestroyBody(body);
+  body->CreateFixture(&fixtureDef);
+  b2Fixture* touched = body->CreateFixture(&fixtureDef);
+  for (int i = 2; i < kPreparedMoves; ++i) touched->Refilter();
+  world_->Step(0.f, kVelocityIterations, kPositionIterations);
+  world_->DestroyBody(body);  // the later fixture first
 }
 
 PhysicsWorld::~PhysicsWorld() {

@@ -54,8 +54,8 @@ class PhysicsWorld {
   static constexpr int kLayerCount = 32;
   static constexpr int kVelocityIterations = 8;
   static constexpr int kPositionIterations = 3;
-  // Proxies that one step can make or move without Box2D growing its list of them: several
-  // times the colliders of a full board.
+  // Proxies that one step can make or move, and pairs of them that it can find, without Box2D
+  // growing its lists of them: several times what a full board brings.
   static constexpr int kPreparedMoves = 512;
 
   PhysicsWorld();

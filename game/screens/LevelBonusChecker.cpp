@@ -13,10 +13,20 @@
 namespace zuno {
 namespace {
 
-int StoredInt(const char* key) {
-  const std::string k(key);
-  if (!DataSerializer::HasKey(k)) return 0;
-  return DataSerializer::Load<int32_t>(k).value_or(0);
+// The keys as the save file takes them, made once: both are too long to be made in place, and
+// the record is read at every new row.
+const std::string& RecordKey() {
+  static const std::string key(LevelBonusChecker::LEVEL_RECORD_KEY);
+  return key;
+}
+const std::string& PreviousBonusKey() {
+  static const std::string key(LevelBonusChecker::PREVIOUS_LEVEL_BONUS_KEY);
+  return key;
+}
+
+int StoredInt(const std::string& key) {
+  if (!DataSerializer::HasKey(key)) return 0;
+  return DataSerializer::Load<int32_t>(key).value_or(0);
 }
 
 }  // namespace
@@ -26,22 +36,22 @@ void LevelBonusChecker::Start() {
     WhileEnabled(builder->onNewRowReady.Listen([this] { CheckNewLevelRecord(); }));
 }
 
-int LevelBonusChecker::GetLevelRecord() { return StoredInt(LEVEL_RECORD_KEY); }
+int LevelBonusChecker::GetLevelRecord() { return StoredInt(RecordKey()); }
 
-int LevelBonusChecker::GetPreviousLevelBonus() { return StoredInt(PREVIOUS_LEVEL_BONUS_KEY); }
+int LevelBonusChecker::GetPreviousLevelBonus() { return StoredInt(PreviousBonusKey()); }
 
 void LevelBonusChecker::CheckNewLevelRecord() {
   if (!LevelBuilder::Instance) return;
   const int record = GetLevelRecord();
   const int row = LevelBuilder::Instance->currentRow;
   if (record >= row) return;
-  DataSerializer::Save(LEVEL_RECORD_KEY, int32_t{row});
+  DataSerializer::Save(RecordKey(), int32_t{row});
   CheckBonus(row - 1);
 }
 
 void LevelBonusChecker::CheckBonus(int newLevel) {
   if (newLevel - GetPreviousLevelBonus() <= 9) return;
-  DataSerializer::Save(PREVIOUS_LEVEL_BONUS_KEY, int32_t{newLevel});
+  DataSerializer::Save(PreviousBonusKey(), int32_t{newLevel});
   ++PlayStats::Get().bonusLevelsPaid;
   if (GameHandler* game = GameHandler::Required()) game->AddSessionStars(bonusStars);
   PlayBonusAnimation();
