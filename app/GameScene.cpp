@@ -56,6 +56,9 @@
 namespace zuno::app {
 namespace {
 
+constexpr size_t kPreparedBalls = 64;
+constexpr size_t kPreparedSplitBalls = 32;
+
 void AddWall(Scene& scene, const char* name, glm::vec2 centre, glm::vec2 size, const char* tag = nullptr) {
   GameObject& o = scene.CreateObject(name);
   if (tag) o.SetTag(tag);
@@ -191,6 +194,7 @@ void BuildGameScene(Scene& scene) {
   GameObject& splits = scene.CreateObject("SplitBallsHandler");
   auto& splitPool = splits.AddComponent<SplitBallPool>();
   splitPool.SetPrefab(MakeSplitBall);
+  splitPool.Prepare(kPreparedSplitBalls);
   auto& splitHandler = splits.AddComponent<SplitBallsHandler>();
 
   handler.ballPool = &ballPool;

@@ -61,6 +61,9 @@ class Component {
   // Keeps a subscription until this component is next disabled (or destroyed): subscribe in
   // OnEnable or Start and there is nothing to undo by hand.
   void WhileEnabled(Subscription subscription) { whileEnabled_.push_back(std::move(subscription)); }
+  // Room for that many, made with a pooled object so that its first enable in play, maybe long
+  // after it was made, takes no memory.
+  void ReserveWhileEnabled(size_t count) { whileEnabled_.reserve(count); }
 
   virtual void Awake() {}
   virtual void OnEnable() {}

@@ -124,6 +124,10 @@ class Notification {
     if (--raising_ == 0) Compact();
   }
 
+  // Room for `count` receivers, for a notification that many objects of a pool listen to: a
+  // new peak of them then subscribes without taking memory.
+  void Reserve(size_t count) { entries_.reserve(count); }
+
   bool HasSubscribers() const { return entries_.size() > removed_; }
   size_t Count() const { return entries_.size() - removed_; }
   void Clear() {

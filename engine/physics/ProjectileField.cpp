@@ -136,8 +136,9 @@ float Distance(const Shape& s, glm::vec2 p, float far, glm::vec2& n) {
 }  // namespace
 
 ProjectileField::ProjectileField(PhysicsWorld& world) : world_(world) {
-  registry_.reserve(64);
-  simulated_.reserve(64);
+  // Every ball of a large volley with its split balls.
+  registry_.reserve(256);
+  simulated_.reserve(256);
   // Room for the largest boards from the start, so that no new row grows the mirror in play.
   shapes_.reserve(512);
   boxes_.reserve(512);

@@ -81,7 +81,10 @@ bool Rigidbody2D::EnsureBody() {
 
 void Rigidbody2D::ReattachColliders() {
   // Colliders that came first sit on their own bodies (or an ancestor's): this one is nearer now.
-  std::vector<Collider2D*> found;
+  // The list's memory is kept from one body to the next (a nested call makes its own).
+  static thread_local std::vector<Collider2D*> kept;
+  std::vector<Collider2D*> found = std::move(kept);
+  found.clear();
   gameObject().GetComponentsInChildren<Collider2D>(found);
   for (Collider2D* c : found) {
     if (!c->fixture_ || c->attached_ == this) continue;
@@ -89,6 +92,7 @@ void Rigidbody2D::ReattachColliders() {
     c->Detach();
     c->Attach();
   }
+  kept = std::move(found);
 }
 
 void Rigidbody2D::DestroyBody() {

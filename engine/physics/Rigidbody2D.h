@@ -21,7 +21,8 @@ enum class ForceMode2D {
 // back to the transform. Angles are in degrees, as on Transform.
 class Rigidbody2D : public Component {
  public:
-  Rigidbody2D() = default;
+  // A body's colliders are listed again whenever it is made anew: their room is made with it.
+  Rigidbody2D() { colliders_.reserve(2); }
   ~Rigidbody2D() override;
 
   RigidbodyType2D bodyType() const { return bodyType_; }

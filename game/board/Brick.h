@@ -23,6 +23,7 @@ class Brick : public Component {
   SpriteRenderer* spriteRenderer = nullptr;
   Collider2D* boxCollider = nullptr;
 
+  Brick() { ReserveWhileEnabled(1); }  // the lasers' subscription
   void Start() override;
   void OnEnable() override;
   void OnDisable() override;

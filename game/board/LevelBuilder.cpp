@@ -33,6 +33,10 @@ void LevelBuilder::Awake() {
   RegisterInstance(this);
   cachedSquares.clear();
   squarePool = GetComponent<SquarePool>();
+  // Every square of a full board listens for new rows, and so does its pickup; every brick for
+  // the lasers.
+  onNewRowReady.Reserve(2 * Playfield::kMostSquares + 16);
+  onLaserActivated.Reserve(Playfield::kMostSquares);
 }
 
 void LevelBuilder::Start() { rowDistribution.fill(SquareType::EMPTY); }

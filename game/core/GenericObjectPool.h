@@ -51,6 +51,16 @@ class GenericObjectPool : public Component {
     }
   }
 
+  // Makes objects until `count` exist, so that play up to that many at once takes none from
+  // the heap; with no template it makes nothing.
+  void Prepare(size_t count) {
+    while (created_ < count) {
+      const size_t before = created_;
+      AddObject();
+      if (created_ == before) return;
+    }
+  }
+
   size_t ParkedCount() const { return objects_.size(); }
   size_t CreatedCount() const { return created_; }
 

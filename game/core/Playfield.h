@@ -25,6 +25,11 @@ struct Playfield {
   static constexpr glm::vec3 kRemovedBallLanding{0.f, -3.53f, 0.f};
   static constexpr float kOutsideX = -20.f;  // parked balls wait off screen
   static constexpr glm::vec3 kParkedPoint{kOutsideX, kLaunchY, 0.f};
+
+  // The most squares on the board at once: the rows from the new-row line down to the bottom
+  // line, and the row sliding in.
+  static constexpr int kBoardRows = static_cast<int>((kRowRestY - kBottomY) / kCell) + 2;
+  static constexpr int kMostSquares = kColumns * kBoardRows;
 };
 
 // Sprite and text drawing orders of the world, back to front.

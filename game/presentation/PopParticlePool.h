@@ -17,11 +17,8 @@ class PopParticlePool : public Component, public PlainInstance<PopParticlePool> 
   ParticlePool* particlePool = nullptr;  // found on this object when it wakes
   int currentParticleIndex = -1;
 
-  // The most bursts out at once: every square of a full board popping inside one burst's time
-  // (the rows from the new-row line down to the bottom line, and the row sliding in).
-  static constexpr int kBoardRows =
-      static_cast<int>((Playfield::kRowRestY - Playfield::kBottomY) / Playfield::kCell) + 2;
-  static constexpr size_t kMostBurstsAtOnce = static_cast<size_t>(kBoardColumns * kBoardRows);
+  // The most bursts out at once: every square of a full board popping inside one burst's time.
+  static constexpr size_t kMostBurstsAtOnce = static_cast<size_t>(Playfield::kMostSquares);
 
   // Makes the pool hold `count` bursts now, so that play never makes one (the scene asks for
   // kMostBurstsAtOnce when it is built).

@@ -145,7 +145,7 @@ TEST_F(PopTest, APreparedPoolPopsAWholeBoardAtOnceWithoutMakingABurst) {
   for (int turn = 0; turn < 2; ++turn) {
     SCOPED_TRACE("turn " + std::to_string(turn));
     // Every cell of a full board breaks in one frame.
-    for (int row = 0; row < PopParticlePool::kBoardRows; ++row)
+    for (int row = 0; row < Playfield::kBoardRows; ++row)
       for (int column = 0; column < kBoardColumns; ++column)
         PopParticlePool::Instance->EnablePopParticle(
             {Playfield::kOrigin.x + Playfield::kCell * static_cast<float>(column),
@@ -160,7 +160,7 @@ TEST_F(PopTest, APreparedPoolPopsAWholeBoardAtOnceWithoutMakingABurst) {
   }
   // The last row of a full board rests above the line that ends the run; one more would not.
   const float lowestRest =
-      Playfield::kRowRestY - Playfield::kCell * static_cast<float>(PopParticlePool::kBoardRows - 2);
+      Playfield::kRowRestY - Playfield::kCell * static_cast<float>(Playfield::kBoardRows - 2);
   EXPECT_GE(lowestRest, Playfield::kBottomY);
   EXPECT_LT(lowestRest - Playfield::kCell, Playfield::kBottomY);
 }
