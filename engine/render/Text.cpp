@@ -262,12 +262,14 @@ int TextEngine::QuantizePx(float px) {
 int TextEngine::RasterPx(int px, TextSizeMemory& sizes) {
   if (px <= 0) return px;
   const bool passing = sizes.last > 0 && px != sizes.last;
+  const bool animating = passing && sizes.changing;
+  sizes.held = passing ? 0 : std::min(sizes.held + 1, kRestFrames);
+  if (sizes.held >= kRestFrames) sizes.rest = px;
   sizes.last = px;
-  if (!passing) {
-    sizes.rest = px;
-    return px;
-  }
+  sizes.changing = passing;
+  if (!passing) return px;
   if (sizes.rest > 0 && sizes.rest <= 2 * px && 5 * sizes.rest >= 4 * px) return sizes.rest;
+  if (!animating) return px;
   // Steps of about a half octave; past them the quantised sizes are already coarse.
   constexpr int kCoarse[] = {6, 8, 11, 16, 22, 32, 45, 64};
   for (const int c : kCoarse)

@@ -41,8 +41,10 @@ std::vector<RichTextRun> ParseRichText(std::string_view text);
 
 // The sizes a drawn text had in the frames before, kept by the component that draws it.
 struct TextSizeMemory {
-  int last = 0;  // the size of the frame before; 0: not drawn yet
-  int rest = 0;  // the size it last kept for two frames
+  int last = 0;           // the size of the frame before; 0: not drawn yet
+  int held = 0;           // frames drawn at `last` in a row
+  int rest = 0;           // the size it last kept for a while (a pop's overshoot is no rest)
+  bool changing = false;  // the size of the frame before was a change too
 };
 
 struct TextOptions {
@@ -141,12 +143,14 @@ class TextEngine {
   Face FaceFor(bool bold, std::string_view text, int px);
   // Pixel sizes are rounded to a limited set so that scaling animations reuse textures.
   static int QuantizePx(float px);
-  // The size to rasterise a text at that is drawn at `px` this frame. At rest (its first
-  // frame, or the size of the frame before) it is `px`. While the size changes from frame to
-  // frame, the animation is drawn scaled from the size the text last rested at when that is
-  // near enough (at most twice as large, a fifth smaller), else from the next of a few coarse
-  // sizes, so that it meets few new sizes and no new size each frame.
+  // The size to rasterise a text at that is drawn at `px` this frame. Drawn at the size of
+  // the frame before (or for the first time), it is `px`. While the size changes, it is drawn
+  // scaled from the size the text last kept for a while when that is near enough (at most
+  // twice as large, a fifth smaller); a size that keeps changing (an animation, not a new
+  // size) is drawn from the next of a few coarse sizes. An animation played again so meets
+  // the same sizes, and few of them.
   static int RasterPx(int px, TextSizeMemory& sizes);
+  static constexpr int kRestFrames = 10;
   // Ages the cache; the device calls it once per frame, after the frame's batch went to SDL.
   void EndFrame();
   size_t cachedLayouts() const { return layouts_.size(); }

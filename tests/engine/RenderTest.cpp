@@ -457,21 +457,36 @@ TEST_F(RenderTest, TextDrawsItsColourInsideItsBox) {
 TEST(TextSizes, APassingSizeIsRasterisedAtARestingOrCoarseSize) {
   const struct {
     const char* what;
+    int rest;  // drawn for a while before the sizes below; 0: not drawn before
     std::vector<int> drawn, rasterised;
   } cases[] = {
-      {"at rest", {30, 30, 30}, {30, 30, 30}},
-      {"a punch from rest", {30, 28, 27, 28, 30, 30}, {30, 30, 30, 30, 30, 30}},
-      {"a slight grow", {30, 33, 35, 35, 35}, {30, 30, 30, 35, 35}},
-      {"a pop-in from far below its rest", {30, 4, 9, 15, 24, 24}, {30, 6, 11, 30, 30, 24}},
-      {"a new size kept", {30, 40, 40, 40}, {30, 45, 40, 40}},
-      {"large sizes are coarse already", {30, 100, 120, 120}, {30, 100, 120, 120}},
+      {"at rest", 30, {30, 30, 30}, {30, 30, 30}},
+      {"a punch", 30, {30, 28, 27, 28, 30, 30}, {30, 30, 30, 30, 30, 30}},
+      {"a slight grow", 30, {33, 35, 35, 35}, {30, 30, 35, 35}},
+      {"a pop-in from far below its rest", 30, {4, 9, 15, 24, 24}, {4, 11, 30, 30, 24}},
+      {"a pop-in, never drawn before", 0, {4, 9, 15, 20, 24, 24}, {4, 9, 16, 22, 32, 24}},
+      {"an overshoot's plateau is no rest", 0, {20, 31, 31, 30, 29, 30, 30}, {20, 31, 31, 30, 32, 32, 30}},
+      {"a new size kept", 30, {40, 40, 40}, {40, 40, 40}},
+      {"large sizes are coarse already", 30, {100, 120, 120}, {100, 120, 120}},
   };
   for (const auto& c : cases) {
     TextSizeMemory sizes;
+    for (int f = 0; f < 2 * TextEngine::kRestFrames && c.rest > 0; ++f) TextEngine::RasterPx(c.rest, sizes);
     std::vector<int> got;
     for (const int px : c.drawn) got.push_back(TextEngine::RasterPx(px, sizes));
     EXPECT_EQ(got, c.rasterised) << c.what;
   }
+  // A pop played again meets the same sizes as the first time.
+  TextSizeMemory sizes;
+  auto pop = [&] {
+    std::vector<int> got;
+    for (const int px : {6, 12, 20, 28, 33, 34, 32, 31, 30}) got.push_back(TextEngine::RasterPx(px, sizes));
+    for (int f = 0; f < 2 * TextEngine::kRestFrames; ++f) TextEngine::RasterPx(30, sizes);
+    return got;
+  };
+  pop();
+  const std::vector<int> second = pop();
+  EXPECT_EQ(pop(), second);
 }
 
 // A world message popping in meets few sizes, the second time none, and is drawn where its
@@ -486,8 +501,7 @@ TEST_F(RenderTest, AWorldTextPoppingInMeetsFewSizesAndIsDrawnScaled) {
       t.SetLocalScale(glm::vec3(static_cast<float>(f) / 30.f));
       Draw();
     }
-    Draw();
-    Draw();  // at rest
+    for (int f = 0; f <= TextEngine::kRestFrames; ++f) Draw();  // at rest, fading
     t.SetLocalScale(glm::vec3(0.f));
     Draw();
   };
@@ -495,8 +509,8 @@ TEST_F(RenderTest, AWorldTextPoppingInMeetsFewSizesAndIsDrawnScaled) {
   const size_t before = device->text().cachedGlyphs();
   popIn();
   const size_t first = device->text().cachedGlyphs() - before;
-  // Ten characters at the resting size and a few coarse ones, not at thirty sizes.
-  EXPECT_LE(first, 10u * 8u);
+  // Eleven characters at a dozen sizes, not at the thirty it passes through.
+  EXPECT_LE(first, 11u * 12u);
   popIn();
   EXPECT_EQ(device->text().cachedGlyphs() - before, first) << "the second pop-in meets no new size";
 
