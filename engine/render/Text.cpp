@@ -10,7 +10,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <vector>
 
 #include "engine/Application.h"
@@ -336,11 +335,13 @@ TTF_Font* TextEngine::ResolveFace(Face face, int px, FaceFile& file) {
 std::shared_ptr<const std::vector<unsigned char>> TextEngine::FontBytes(const std::string& path) {
   static std::unordered_map<std::string, std::weak_ptr<const std::vector<unsigned char>>> read;
   if (auto known = read[path].lock()) return known;
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
   if (!in) return nullptr;
-  auto bytes = std::make_shared<std::vector<unsigned char>>(std::istreambuf_iterator<char>(in),
-                                                            std::istreambuf_iterator<char>());
-  if (bytes->empty()) return nullptr;
+  const std::streamoff size = in.tellg();
+  if (size <= 0) return nullptr;
+  auto bytes = std::make_shared<std::vector<unsigned char>>(static_cast<size_t>(size));
+  in.seekg(0);
+  if (!in.read(reinterpret_cast<char*>(bytes->data()), size)) return nullptr;
   read[path] = bytes;
   return bytes;
 }
