@@ -213,10 +213,10 @@ void ChallengeHandler::StartBonusFlight() {
   const int n = static_cast<int>(set.size());
   for (int j = 0; j < n; ++j) {
     if (!set[static_cast<size_t>(j)]) continue;
+    StarStockTextInto(flightText_, a + j + 1);  // the star keeps its own copy
     set[static_cast<size_t>(j)]->SetAnimationAndPlay(
         *origin, *starPathDestination, *starsLabelTransform, starsLabelText, starsMaxScale, flyAnimationDuration,
-        FormatText(StarStockTemplate, a + j + 1), flyAnimationDuration / 3.f * static_cast<float>(j), j >= n - 1,
-        nullptr);
+        flightText_, flyAnimationDuration / 3.f * static_cast<float>(j), j >= n - 1, nullptr);
   }
 }
 

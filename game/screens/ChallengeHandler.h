@@ -113,6 +113,9 @@ class ChallengeHandler : public Component, public PlainInstance<ChallengeHandler
   int losses_ = 0;
   int rewardStarsPaid_ = 0;
   Sequence winSequence_{};
+  // Each flying star's stock text in turn, made with its room (the star copies it).
+  std::string flightText_ = std::string(kFlightTextRoom, ' ');
+  static constexpr size_t kFlightTextRoom = 32;
 };
 
 }  // namespace zuno

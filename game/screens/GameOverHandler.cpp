@@ -23,7 +23,8 @@ namespace zuno {
 void GameOverHandler::Awake() {
   RegisterInstance(this);
   // Room for the longest of the results' texts, in any language.
-  for (std::string* buffer : {&starsText_, &checkpointPattern_, &checkpointText_}) buffer->reserve(kTextRoom);
+  for (std::string* buffer : {&starsText_, &checkpointPattern_, &checkpointText_, &flightText_})
+    buffer->reserve(kTextRoom);
 }
 
 void GameOverHandler::OnDestroy() { UnregisterInstance(this); }
@@ -92,8 +93,9 @@ void GameOverHandler::OnDoubleStarsRewarded() {
     if (!star) break;
     if (gameOverCanvas) star->transform().SetParent(gameOverCanvas, false);
     star->gameObject().SetActive(true);
+    StarStockTextInto(flightText_, s + i);  // the star keeps its own copy
     star->SetAnimationAndPlay(*starPathOrigin, *starPathDestination, *starsLabelTransform, lbl_sessionStars,
-                              starsMaxScale, starsFlyAnimationDuration, StarStockText(s + i),
+                              starsMaxScale, starsFlyAnimationDuration, flightText_,
                               starsFlyAnimationDuration / 3.f * static_cast<float>(i - 1), i == s, bonusStarsPool);
   }
 }

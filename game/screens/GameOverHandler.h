@@ -50,7 +50,7 @@ class GameOverHandler : public Component, public PlainInstance<GameOverHandler> 
   bool doubleStarsOffered_ = false;
   // The results' texts are written into kept buffers: a run's end takes no memory for them.
   static constexpr size_t kTextRoom = 128;
-  std::string starsText_, checkpointPattern_, checkpointText_;
+  std::string starsText_, checkpointPattern_, checkpointText_, flightText_;
 };
 
 }  // namespace zuno

@@ -64,10 +64,10 @@ void LevelBonusChecker::PlayBonusAnimation() {
   const int n = static_cast<int>(stars.size());
   for (int i = 0; i < n; ++i) {
     if (!stars[static_cast<size_t>(i)]) continue;
+    StarStockTextInto(flightText_, before + i + 1);  // the star keeps its own copy
     stars[static_cast<size_t>(i)]->SetAnimationAndPlay(
         *starPathOrigin, *starPathDestination, *starsLabelTransform, starsLabelText, starsMaxScale,
-        flyAnimationDuration, StarStockText(before + i + 1), flyAnimationDuration / 3.f * static_cast<float>(i),
-        i >= n - 1, nullptr);
+        flyAnimationDuration, flightText_, flyAnimationDuration / 3.f * static_cast<float>(i), i >= n - 1, nullptr);
   }
 }
 

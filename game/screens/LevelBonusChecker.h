@@ -1,5 +1,6 @@
 #pragma once
 #include <glm/vec3.hpp>
+#include <string>
 #include <vector>
 
 #include "engine/Notification.h"
@@ -38,6 +39,10 @@ class LevelBonusChecker : public Singleton<LevelBonusChecker> {
  private:
   void CheckBonus(int newLevel);
   void PlayBonusAnimation();
+
+  // Each flying star's stock text in turn, made with its room (the star copies it).
+  std::string flightText_ = std::string(kFlightTextRoom, ' ');
+  static constexpr size_t kFlightTextRoom = 32;
 };
 
 }  // namespace zuno
