@@ -16,12 +16,7 @@ void PopParticlePool::OnDestroy() { UnregisterInstance(this); }
 
 void PopParticlePool::PrepareBursts(size_t count) {
   if (!particlePool) particlePool = GetComponent<ParticlePool>();
-  if (!particlePool) return;
-  while (particlePool->CreatedCount() < count) {
-    const size_t before = particlePool->CreatedCount();
-    particlePool->AddObject();
-    if (particlePool->CreatedCount() == before) return;  // no template: nothing to make
-  }
+  if (particlePool) particlePool->Prepare(count);
 }
 
 void PopParticlePool::EnablePopParticle(glm::vec3 _position, SQUARE_TYPE squareType) {

@@ -44,7 +44,10 @@ constexpr std::array<float, 3> kSpinOffsets{31.42f, 36.2f, 0.f};
 
 }  // namespace
 
-void ChallengeHandler::Awake() { RegisterInstance(this); }
+void ChallengeHandler::Awake() {
+  RegisterInstance(this);
+  flightText_.reserve(kFlightTextRoom);
+}
 
 void ChallengeHandler::OnDestroy() {
   winSequence_.Kill();

@@ -113,8 +113,7 @@ class ChallengeHandler : public Component, public PlainInstance<ChallengeHandler
   int losses_ = 0;
   int rewardStarsPaid_ = 0;
   Sequence winSequence_{};
-  // Each flying star's stock text in turn, made with its room (the star copies it).
-  std::string flightText_ = std::string(kFlightTextRoom, ' ');
+  std::string flightText_;  // each flying star's stock text in turn (the star copies it)
   static constexpr size_t kFlightTextRoom = 32;
 };
 

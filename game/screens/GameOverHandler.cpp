@@ -1,6 +1,5 @@
 #include "game/screens/GameOverHandler.h"
 
-#include <charconv>
 #include <string>
 
 #include "engine/Time.h"
@@ -49,9 +48,7 @@ void GameOverHandler::OnGameOver() {
     const int checkpoint = PlayerPrefsManager::GetCheckpointLevel();
     if (checkpoint >= 1 && LocalizationManager::Instance) {
       LocalizationManager::Instance->GetTextInto(checkpointPattern_, LocalizationManager::GAMEOVER_CHECKPOINT);
-      char digits[16];
-      const auto end = std::to_chars(digits, digits + sizeof digits, checkpoint).ptr;
-      FormatTextInto(checkpointText_, checkpointPattern_, std::string_view(digits, static_cast<size_t>(end - digits)));
+      FormatTextInto(checkpointText_, checkpointPattern_, checkpoint);
       lbl_checkpoint->SetText(std::string_view(checkpointText_));
     } else {
       lbl_checkpoint->SetText(std::string_view());

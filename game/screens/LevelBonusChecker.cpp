@@ -32,6 +32,7 @@ int StoredInt(const std::string& key) {
 }  // namespace
 
 void LevelBonusChecker::Start() {
+  flightText_.reserve(kFlightTextRoom);
   if (LevelBuilder* builder = LevelBuilder::Required())
     WhileEnabled(builder->onNewRowReady.Listen([this] { CheckNewLevelRecord(); }));
 }

@@ -40,8 +40,7 @@ class LevelBonusChecker : public Singleton<LevelBonusChecker> {
   void CheckBonus(int newLevel);
   void PlayBonusAnimation();
 
-  // Each flying star's stock text in turn, made with its room (the star copies it).
-  std::string flightText_ = std::string(kFlightTextRoom, ' ');
+  std::string flightText_;  // each flying star's stock text in turn (the star copies it)
   static constexpr size_t kFlightTextRoom = 32;
 };
 

@@ -24,6 +24,12 @@ void FormatTextInto(std::string& out, std::string_view pattern, std::string_view
   }
 }
 
+void FormatTextInto(std::string& out, std::string_view pattern, int arg0) {
+  char digits[16];
+  const auto end = std::to_chars(digits, digits + sizeof digits, arg0).ptr;
+  FormatTextInto(out, pattern, std::string_view(digits, static_cast<size_t>(end - digits)));
+}
+
 std::string FormatText(std::string_view pattern, int arg0) { return FormatText(pattern, std::to_string(arg0)); }
 
 std::string FormatText(std::string_view pattern, int arg0, int arg1) {
@@ -32,10 +38,6 @@ std::string FormatText(std::string_view pattern, int arg0, int arg1) {
 
 std::string StarStockText(int stars) { return FormatText(kStarStockTemplate, stars); }
 
-void StarStockTextInto(std::string& out, int stars) {
-  char digits[16];
-  const auto end = std::to_chars(digits, digits + sizeof digits, stars).ptr;
-  FormatTextInto(out, kStarStockTemplate, std::string_view(digits, static_cast<size_t>(end - digits)));
-}
+void StarStockTextInto(std::string& out, int stars) { FormatTextInto(out, kStarStockTemplate, stars); }
 
 }  // namespace zuno

@@ -11,6 +11,7 @@ std::string FormatText(std::string_view pattern, int arg0);
 std::string FormatText(std::string_view pattern, int arg0, int arg1);
 // The same into a kept buffer, for texts that change in play.
 void FormatTextInto(std::string& out, std::string_view pattern, std::string_view arg0, std::string_view arg1 = {});
+void FormatTextInto(std::string& out, std::string_view pattern, int arg0);
 
 // How every screen writes a star count: the count, then sprite 15 of the rich-text sprite sheet
 // (the star icon).
