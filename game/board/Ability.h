@@ -13,6 +13,8 @@
 
 namespace zuno {
 
+class RandomStream;
+
 class LevelSquare;
 class CircleCollider2D;
 class SpriteRenderer;
@@ -45,7 +47,7 @@ class Ability : public Component {
   void ResetActivation() { wasActivated = false; }
   bool WasActivated() const { return wasActivated; }
   void OnNewRowReady();
-  static glm::vec2 RandomVector2(float angleMax, float angleMin);
+  static glm::vec2 RandomVector2(RandomStream& random, float angleMax, float angleMin);
 
  private:
   void CacheTransform();

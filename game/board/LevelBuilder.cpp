@@ -344,6 +344,7 @@ Routine LevelBuilder::LoadRoutine(int level) {
     co_return;
   }
   levelThresholds_ = {read.level->secondStarThreshold, read.level->thirdStarThreshold};
+  attemptRandom_.Seed(AttemptSeed(level));
   using T = LevelEditor::SquareType;
   int bricks = 0;
   for (int r = 0; r < Level::kGrid; ++r) {
@@ -381,6 +382,19 @@ Routine LevelBuilder::LoadRoutine(int level) {
   if (GameHandler* game = GameHandler::Required())
     game->SetChallengeStateAndProperties(level, read.level->tries, read.level->initialAmmo);
   onSquareInPlace.Raise();
+}
+
+uint64_t LevelBuilder::AttemptSeed(int level) {
+  // Level numbers are small and close together: spread them over the seed's bits.
+  uint64_t z = static_cast<uint64_t>(level) + 0x9e3779b97f4a7c15ull;
+  z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
+  z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
+  return z ^ (z >> 31);
+}
+
+RandomStream& LevelBuilder::PickupRandom() {
+  if (GameHandler::Instance && IsChallenge(GameHandler::Instance->GetCurrentState())) return attemptRandom_;
+  return Random::Shared();
 }
 
 void LevelBuilder::ClearChallengeLevel() {

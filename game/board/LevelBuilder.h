@@ -8,6 +8,7 @@
 
 #include "engine/GameObject.h"
 #include "engine/Notification.h"
+#include "engine/Random.h"
 #include "engine/tween/Tween.h"
 #include "game/core/BoardTypes.h"
 #include "game/core/Instances.h"
@@ -98,6 +99,12 @@ class LevelBuilder : public Component, public PlainInstance<LevelBuilder> {
   Routine LoadLevel(int level);
   // Second and third star thresholds of the level last read (kept after its board is gone).
   std::array<int, 2> GetCurrentLevelThresholds() const { return levelThresholds_; }
+  // What the pickups draw from: in a challenge, the attempt's own generator, seeded from its
+  // level whenever its board is built, so that an attempt plays the same for the same shots
+  // whatever was played before it; otherwise the game's.
+  RandomStream& PickupRandom();
+  // The seed of every attempt at challenge `level`.
+  static uint64_t AttemptSeed(int level);
   void ClearChallengeLevel();
   void ShowChallengeCompletedFX();
 
@@ -108,6 +115,7 @@ class LevelBuilder : public Component, public PlainInstance<LevelBuilder> {
   // Kept when the level is read: a win asks for them without reading the file again.
   std::array<int, 2> levelThresholds_{0, 0};
   std::string levelPath_;
+  RandomStream attemptRandom_{};
   Tween challengeTween_{};
   int32_t remainingBricks = 0;
   float saveCooldown = 0.25f;

@@ -111,8 +111,8 @@ void Ability::SetupNewAbility(int abilityIndex) {
 void Ability::EnableCollider() { SetTrigger(circleCollider, true); }
 void Ability::DisableCollider() { SetTrigger(circleCollider, false); }
 
-glm::vec2 Ability::RandomVector2(float angleMax, float angleMin) {
-  const float theta = Random::Value() * angleMax + angleMin;
+glm::vec2 Ability::RandomVector2(RandomStream& random, float angleMax, float angleMin) {
+  const float theta = random.Value() * angleMax + angleMin;
   return {std::cos(theta), std::sin(theta)};
 }
 
@@ -164,9 +164,9 @@ void Ability::OnTriggerEnter2D(Collider2D& other) {
       break;
     case AbilityType::SPRING:
       ++PlayStats::Get().springs;
-      if (body) {
+      if (LevelBuilder* builder = LevelBuilder::Required(); builder && body) {
         body->SetVelocity({0.f, 0.f});
-        body->AddForce(RandomVector2(3.f, 0.1f) * GameConstants::BallMovementSpeed);
+        body->AddForce(RandomVector2(builder->PickupRandom(), 3.f, 0.1f) * GameConstants::BallMovementSpeed);
       }
       if (Sfx()) Sfx()->PlaySpringSFX();
       break;

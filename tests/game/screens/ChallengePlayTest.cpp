@@ -7,6 +7,7 @@
 
 #include "engine/Application.h"
 #include "engine/Log.h"
+#include "engine/Random.h"
 #include "engine/storage/AtomicFile.h"
 #include "engine/ui/UIButton.h"
 #include "engine/ui/UIPopup.h"
@@ -403,6 +404,45 @@ TEST_F(ChallengePlayTest, QuittingAPausedChallengeLosesItWithoutAnInterstitial) 
   ASSERT_TRUE(ReachView(app::ui::kMenu));
   EXPECT_EQ(CurrentState(), State::INIT);
   EXPECT_TRUE(Live().empty());
+}
+
+TEST_F(ChallengePlayTest, ASpringThrowsTheSameWayInEveryAttemptWhateverWasDrawnBefore) {
+  // A spring straight above the launch point under a row of bricks too hard to clear.
+  Level l = Level::Empty();
+  l.tries = 3;
+  l.initialAmmo = 1;
+  l.secondStarThreshold = 1;
+  l.thirdStarThreshold = 2;
+  for (int c = 0; c < 7; ++c) l.At(c, 0) = {T::Brick, 500};
+  l.At(3, 6) = {T::Spring, 0};
+  ASSERT_NO_FATAL_FAILURE(WriteLevel(1, l));
+  ASSERT_NO_FATAL_FAILURE(ToMenu());
+  // Where the ball is shortly after the spring has thrown it.
+  float launchX = 0.f;
+  const auto thrownTo = [&] {
+    launchX = Main().GetPosition().x;
+    ShootAtAngle(90.f);
+    Seconds(0.8f);
+    return Main().GetPosition();
+  };
+  ASSERT_NO_FATAL_FAILURE(Open(1));
+  const glm::vec3 first = thrownTo();
+  ASSERT_GT(std::abs(first.x - launchX), 0.05f) << "the spring turned the ball aside";
+  ASSERT_TRUE(FinishTurn());
+
+  // The game's generator moves on (rows, a skin draw, sounds) before the next attempt.
+  for (int i = 0; i < 17; ++i) Random::Range(0, 1000);
+  ASSERT_TRUE(Tap(app::ui::kHudPause));
+  ASSERT_TRUE(ReachView(app::ui::kPause));
+  ASSERT_TRUE(Tap(app::ui::kPauseQuit));
+  ASSERT_TRUE(ReachView(app::ui::kChallengeGameOver));
+  ASSERT_TRUE(Tap(app::ui::kChallengeOverRetry));
+  ASSERT_TRUE(ReachView(app::ui::kGameplay));
+  ASSERT_TRUE(RunUntil([this] { return CurrentState() == State::CHALLENGE && Main().CanShoot(); }, 2.f));
+  Seconds(1.1f);
+  const glm::vec3 second = thrownTo();
+  EXPECT_NEAR(second.x, first.x, 1e-4f);
+  EXPECT_NEAR(second.y, first.y, 1e-4f);
 }
 
 }  // namespace
