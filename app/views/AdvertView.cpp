@@ -8,7 +8,7 @@
 #include "app/views/Widgets.h"
 #include "engine/Log.h"
 #include "engine/Time.h"
-#include "engine/storage/AtomicFile.h"
+#include "engine/platform/BoundedRead.h"
 #include "engine/ui/UIButton.h"
 #include "engine/ui/UIImage.h"
 #include "engine/ui/UILabel.h"
@@ -29,6 +29,8 @@ void Put(UILabel* label, const std::string& text) {
 
 constexpr const char* kLanguages[4] = {"EN", "ES", "DE", "FR"};
 const Color kCreativeColours[3] = {pal::Purple, pal::Blue, pal::Green};
+// A few dozen short texts in four languages.
+constexpr size_t kMaxFileBytes = size_t{1} << 20;
 
 std::string Field(const nlohmann::json& j, const char* key) {
   return j.is_object() && j.contains(key) && j[key].is_string() ? j[key].get<std::string>() : std::string();
@@ -37,10 +39,15 @@ std::string Field(const nlohmann::json& j, const char* key) {
 
 HouseAdvertTexts HouseAdvertTexts::Load(const std::filesystem::path& file) {
   HouseAdvertTexts t;
-  const auto text = ReadWholeFile(file);
-  const auto j = text ? nlohmann::json::parse(*text, nullptr, false) : nlohmann::json();
+  std::string why;
+  const auto text = ReadWholeFile(file, kMaxFileBytes, &why);
+  if (!text) {
+    Log::Warning("The house advert texts could not be read: " + why);
+    return t;
+  }
+  const auto j = nlohmann::json::parse(*text, nullptr, false);
   if (!j.is_object()) {
-    Log::Warning("The house advert texts could not be read from " + file.string());
+    Log::Warning("The house advert texts could not be read from " + file.string() + ": not a JSON object");
     return t;
   }
   for (int l = 0; l < 4; ++l) {

@@ -6,10 +6,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 #include "engine/Log.h"
+#include "engine/platform/BoundedRead.h"
 
 #define STB_VORBIS_HEADER_ONLY
 #include <stb_vorbis.h>
@@ -102,13 +101,14 @@ const std::vector<float>& AudioClip::data() const {
 }
 
 std::shared_ptr<AudioClip> AudioClip::LoadFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    LoadFailed(path.string(), "cannot open the file");
+  std::string why;
+  const std::optional<std::string> bytes = ReadWholeFile(path, kMaxFileBytes, &why);
+  if (!bytes) {
+    LoadFailed(path.stem().string(), why);
     return nullptr;
   }
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  return LoadMemory(path.stem().string(), bytes);
+  return LoadMemory(path.stem().string(),
+                    std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size()));
 }
 
 std::shared_ptr<AudioClip> AudioClip::LoadMemory(std::string name, std::span<const uint8_t> bytes) {

@@ -29,6 +29,7 @@ class AudioClip {
   AudioClip& operator=(const AudioClip&) = delete;
 
   // WAV (any format SDL reads) or Ogg Vorbis, chosen by content. Null, with an error logged, on failure.
+  static constexpr size_t kMaxFileBytes = size_t{32} << 20;  // minutes of compressed sound
   static std::shared_ptr<AudioClip> LoadFile(const std::filesystem::path& path);
   static std::shared_ptr<AudioClip> LoadMemory(std::string name, std::span<const uint8_t> bytes);
 

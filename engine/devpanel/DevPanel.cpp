@@ -13,6 +13,7 @@
 #include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/devpanel/ImGuiRenderer.h"
+#include "engine/platform/BoundedRead.h"
 #include "engine/render/RenderContext.h"
 #include "engine/render/RenderDevice.h"
 
@@ -43,11 +44,19 @@ DevPanel::DevPanel(SDL_Window* window, const Options& options) : window_(window)
 
   std::vector<float> sizes{options.fontSize};
   sizes.insert(sizes.end(), options.extraFontSizes.begin(), options.extraFontSizes.end());
-  const bool haveFile = std::filesystem::exists(options.fontPath);
-  if (!haveFile) Log::Warning("DevPanel: no font at " + options.fontPath + ", using the built-in one");
+  constexpr size_t kMaxFontBytes = size_t{32} << 20;
+  std::string why;
+  const bool haveFile = ReadWholeFileInto(options.fontPath, kMaxFontBytes, fontBytes_, &why) && !fontBytes_.empty();
+  if (!haveFile)
+    Log::Warning("DevPanel: no font (" + (why.empty() ? options.fontPath + " is empty" : why) +
+                 "), using the built-in one");
   for (float px : sizes) {
     ImFont* font = nullptr;
-    if (haveFile) font = io.Fonts->AddFontFromFileTTF(options.fontPath.c_str(), px);
+    if (haveFile) {
+      ImFontConfig config;
+      config.FontDataOwnedByAtlas = false;
+      font = io.Fonts->AddFontFromMemoryTTF(fontBytes_.data(), static_cast<int>(fontBytes_.size()), px, &config);
+    }
     if (!font) {
       ImFontConfig config;
       config.SizePixels = px;

@@ -95,6 +95,7 @@ class DevPanel {
   SDL_Window* window_ = nullptr;
   bool platform_ = false;
   std::vector<std::pair<float, ImFont*>> fonts_;
+  std::string fontBytes_;  // the font file, which the atlas reads from while it lives
   std::vector<std::pair<int, Layer>> layers_;
   int nextLayer_ = 1;
   std::vector<DebugAction> actions_;

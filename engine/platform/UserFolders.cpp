@@ -1,8 +1,11 @@
 #include "engine/platform/UserFolders.h"
 
 #include <cstdlib>
-#include <fstream>
+#include <sstream>
 #include <string>
+
+#include "engine/Log.h"
+#include "engine/platform/BoundedRead.h"
 
 namespace zuno {
 namespace {
@@ -30,7 +33,13 @@ std::filesystem::path PicturesFolder() {
   if (home.empty()) return {};
   std::filesystem::path config = EnvPath("XDG_CONFIG_HOME");
   if (config.empty()) config = home / ".config";
-  std::ifstream in(config / "user-dirs.dirs");
+  // A dozen lines; a missing file is the usual case and says nothing.
+  const std::filesystem::path file = config / "user-dirs.dirs";
+  std::string why, text;
+  std::error_code ec;
+  if (std::filesystem::exists(file, ec) && !ReadWholeFileInto(file, size_t{64} << 10, text, &why))
+    Log::Warning("User folders: " + why + "; pictures go to ~/Pictures");
+  std::istringstream in(text);
   std::string line;
   constexpr std::string_view kKey = "XDG_PICTURES_DIR=";
   while (std::getline(in, line)) {

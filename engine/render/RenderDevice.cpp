@@ -7,9 +7,9 @@
 #include <cstdio>
 
 #include "engine/Log.h"
+#include "engine/platform/BoundedRead.h"
 #include "engine/render/RenderContext.h"
 #include "engine/render/Text.h"
-#include "engine/storage/AtomicFile.h"
 
 namespace zuno {
 
@@ -145,7 +145,9 @@ bool RenderDevice::SavePNG(const std::string& path) {
   const std::string temp = path + ".tmp";
   static constexpr std::string_view kEnd("IEND\xAE\x42\x60\x82", 8);
   const bool saved = IMG_SavePNG(s.get(), temp.c_str()) == 0;
-  const std::optional<std::string> bytes = saved ? ReadWholeFile(temp) : std::nullopt;
+  // A picture's file is never much larger than its raw pixels.
+  const size_t bound = size_t{2} * static_cast<size_t>(s->pitch) * static_cast<size_t>(s->h) + (size_t{1} << 20);
+  const std::optional<std::string> bytes = saved ? ReadWholeFile(temp, bound) : std::nullopt;
   if (!bytes || !bytes->ends_with(kEnd) || std::rename(temp.c_str(), path.c_str()) != 0) {
     Log::Error("Render: cannot write " + path +
                (saved ? std::string(": the file is not whole") : ": " + std::string(IMG_GetError())));

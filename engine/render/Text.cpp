@@ -8,12 +8,12 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <vector>
 
 #include "engine/Application.h"
 #include "engine/Log.h"
+#include "engine/platform/BoundedRead.h"
 
 namespace zuno {
 namespace {
@@ -335,13 +335,16 @@ TTF_Font* TextEngine::ResolveFace(Face face, int px, FaceFile& file) {
 std::shared_ptr<const std::vector<unsigned char>> TextEngine::FontBytes(const std::string& path) {
   static std::unordered_map<std::string, std::weak_ptr<const std::vector<unsigned char>>> read;
   if (auto known = read[path].lock()) return known;
-  std::ifstream in(path, std::ios::binary | std::ios::ate);
-  if (!in) return nullptr;
-  const std::streamoff size = in.tellg();
-  if (size <= 0) return nullptr;
-  auto bytes = std::make_shared<std::vector<unsigned char>>(static_cast<size_t>(size));
-  in.seekg(0);
-  if (!in.read(reinterpret_cast<char*>(bytes->data()), size)) return nullptr;
+  // The largest faces with every script in them stay well below this.
+  constexpr size_t kMaxFontBytes = size_t{32} << 20;
+  std::string why;
+  const std::optional<std::string> text = ReadWholeFile(path, kMaxFontBytes, &why);
+  if (!text) {
+    Log::Warning("Text: font " + why + "; trying the next one");
+    return nullptr;
+  }
+  if (text->empty()) return nullptr;
+  auto bytes = std::make_shared<std::vector<unsigned char>>(text->begin(), text->end());
   read[path] = bytes;
   return bytes;
 }

@@ -2,13 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <glm/trigonometric.hpp>
 #include <nlohmann/json.hpp>
 #include <optional>
-#include <sstream>
 
 #include "engine/Log.h"
+#include "engine/platform/BoundedRead.h"
 
 namespace zuno {
 
@@ -482,14 +481,13 @@ std::shared_ptr<const SkeletonData> SkeletonData::LoadJson(std::string_view json
 }
 
 std::shared_ptr<const SkeletonData> SkeletonData::LoadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    Log::Error("Skeleton file not found: " + path);
+  std::string why;
+  const std::optional<std::string> text = ReadWholeFile(path, kMaxFileBytes, &why);
+  if (!text) {
+    Log::Error("Skeleton file cannot be read: " + why);
     return nullptr;
   }
-  std::ostringstream text;
-  text << in.rdbuf();
-  return LoadJson(text.str(), path);
+  return LoadJson(*text, path);
 }
 
 }  // namespace zuno

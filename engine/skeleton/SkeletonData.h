@@ -111,6 +111,8 @@ class SkeletonData {
  public:
   // nullptr, with an error in the log, when the file is missing, is not JSON or is malformed.
   // References to unknown bones, slots or attachments are logged and skipped.
+  // A character of a few hundred bones and keys is well under this.
+  static constexpr size_t kMaxFileBytes = size_t{8} << 20;
   static std::shared_ptr<const SkeletonData> LoadFile(const std::string& path);
   static std::shared_ptr<const SkeletonData> LoadJson(std::string_view json, std::string_view source = "skeleton");
 

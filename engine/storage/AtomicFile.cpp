@@ -94,44 +94,4 @@ bool CanCreateFilesIn(const std::filesystem::path& folder, std::string* error) {
   return true;
 }
 
-std::optional<std::string> ReadWholeFile(const std::filesystem::path& file, std::string* error, size_t maxBytes) {
-  // Non-blocking, so that opening a FIFO returns at once; the type check below refuses it.
-  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) {
-    Report(error, Errno("cannot open", file));
-    return std::nullopt;
-  }
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    Report(error, file.string() + " is not a regular file");
-    ::close(fd);
-    return std::nullopt;
-  }
-  if (static_cast<uint64_t>(st.st_size) > maxBytes) {
-    Report(error, file.string() + " is larger than " + std::to_string(maxBytes) + " bytes");
-    ::close(fd);
-    return std::nullopt;
-  }
-  std::string out;
-  char buffer[16384];
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      Report(error, Errno("cannot read", file));
-      ::close(fd);
-      return std::nullopt;
-    }
-    if (n == 0) break;
-    out.append(buffer, static_cast<size_t>(n));
-    if (out.size() > maxBytes) {  // it grew while we read
-      Report(error, file.string() + " is larger than " + std::to_string(maxBytes) + " bytes");
-      ::close(fd);
-      return std::nullopt;
-    }
-  }
-  ::close(fd);
-  return out;
-}
-
 }  // namespace zuno

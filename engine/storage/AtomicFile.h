@@ -31,11 +31,4 @@ bool WriteFileAtomically(const AtomicTarget& target, std::string_view bytes, std
 // removed again, nothing is flushed. False with `error` saying why.
 bool CanCreateFilesIn(const std::filesystem::path& folder, std::string* error = nullptr);
 
-// The whole content of a regular file of at most `maxBytes`; nothing when it cannot be opened or
-// read, is not a regular file (a FIFO would block, a device never end) or is larger (`error`
-// says why).
-inline constexpr size_t kDefaultReadLimit = size_t{16} << 20;
-std::optional<std::string> ReadWholeFile(const std::filesystem::path& file, std::string* error = nullptr,
-                                         size_t maxBytes = kDefaultReadLimit);
-
 }  // namespace zuno

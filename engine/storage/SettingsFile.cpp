@@ -3,7 +3,7 @@
 #include <system_error>
 
 #include "engine/Log.h"
-#include "engine/storage/AtomicFile.h"
+#include "engine/platform/BoundedRead.h"
 
 namespace zuno {
 
@@ -17,9 +17,10 @@ void SettingsFile::Load(const std::filesystem::path& packagedFolder, const std::
 bool SettingsFile::Merge(const std::filesystem::path& file) {
   std::error_code ec;
   if (!std::filesystem::exists(file, ec)) return true;
-  const auto text = ReadWholeFile(file);
+  std::string why;
+  const auto text = ReadWholeFile(file, kMaxBytes, &why);
   if (!text) {
-    Log::Warning("Settings file " + file.string() + " cannot be read; its settings are ignored");
+    Log::Warning("Settings file " + why + "; its settings are ignored");
     return false;
   }
   return MergeText(*text, file.string());

@@ -13,6 +13,8 @@ namespace zuno {
 class SettingsFile {
  public:
   static constexpr const char* kFileName = "settings.json";
+  // A few dozen keys; a settings file larger than this is not one.
+  static constexpr size_t kMaxBytes = size_t{256} << 10;
 
   void Load(const std::filesystem::path& packagedFolder, const std::filesystem::path& saveFolder,
             std::string_view fileName = kFileName);

@@ -1,10 +1,9 @@
 #include "engine/tutorial/Tutorial.h"
 
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 #include "engine/Log.h"
+#include "engine/platform/BoundedRead.h"
 
 namespace zuno {
 namespace {
@@ -85,14 +84,13 @@ std::optional<std::vector<Tutorial>> ParseTutorials(const std::string& text) {
 }
 
 std::optional<std::vector<Tutorial>> LoadTutorials(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    Log::Error("Tutorials: cannot open " + file.string());
+  std::string why;
+  const std::optional<std::string> text = ReadWholeFile(file, kMaxTutorialFileBytes, &why);
+  if (!text) {
+    Log::Error("Tutorials: " + why);
     return std::nullopt;
   }
-  std::ostringstream text;
-  text << in.rdbuf();
-  return ParseTutorials(text.str());
+  return ParseTutorials(*text);
 }
 
 }  // namespace zuno

@@ -58,8 +58,11 @@ struct Tutorial {
   std::vector<TutorialStage> stages;
 };
 
-// Reads {"tutorials": [{"name": ..., "stages": [...]}, ...]}; nullopt (and a logged error)
-// when the file is missing or malformed.
+// A few tutorials of a few stages each.
+inline constexpr size_t kMaxTutorialFileBytes = size_t{1} << 20;
+
+// Reads {"tutorials": [{"name": ..., "stages": [...]}, ...]}; nullopt (and one logged error)
+// when the file is missing, not a regular file, larger than kMaxTutorialFileBytes or malformed.
 std::optional<std::vector<Tutorial>> LoadTutorials(const std::filesystem::path& file);
 std::optional<std::vector<Tutorial>> ParseTutorials(const std::string& json);
 

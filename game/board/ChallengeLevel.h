@@ -71,6 +71,8 @@ namespace LevelFile {
 inline constexpr uint32_t kMagic = 0x4C565A5A;
 inline constexpr uint32_t kVersion = 1;
 inline constexpr uint32_t kMaxSide = 64;
+// The largest file a level can be: the byte order, the header and kMaxSide x kMaxSide cells.
+inline constexpr size_t kMaxFileBytes = 1 + 8 * sizeof(uint32_t) + size_t{kMaxSide} * kMaxSide * 2 * sizeof(int32_t);
 
 struct ReadResult {
   std::optional<Level> level;

@@ -6,9 +6,9 @@
 #include "engine/Log.h"
 #include "engine/Random.h"
 #include "engine/Time.h"
+#include "engine/platform/BoundedRead.h"
 #include "engine/render/ParticleBurst.h"
 #include "engine/render/TextRenderer.h"
-#include "engine/storage/AtomicFile.h"
 #include "engine/tween/TweenManager.h"
 #include "engine/ui/UIFlow.h"
 #include "game/balls/BallPool.h"
@@ -316,8 +316,10 @@ void LevelBuilder::LoadChallengeLevel(int level) {
 Routine LevelBuilder::LoadLevel(int level) {
   levelPath_ = Application::streamingAssetsPath().string() + FormatText(levelFilenameTemplate, level);
   Log::Info("Loading " + levelPath_);
-  levelBytes = ReadWholeFile(levelPath_).value_or(std::string());
-  if (levelBytes.empty()) Log::Error("Could not load " + levelPath_);
+  if (!ReadWholeFileInto(levelPath_, LevelFile::kMaxFileBytes, levelBytes, &levelError_))
+    levelBytes.clear();
+  else if (levelBytes.empty())
+    levelError_ = levelPath_ + " is empty";
   co_return;
 }
 
@@ -331,15 +333,14 @@ Routine LevelBuilder::LoadRoutine(int level) {
   co_await LoadLevel(level);
   levelThresholds_ = {0, 0};  // until the new bytes prove to be a level
   if (levelBytes.empty()) {
-    Log::Error("Could not load level " + std::to_string(level));
+    Log::Error("Could not load level " + std::to_string(level) + ": " + levelError_);
     LeaveUnloadedLevel();
     co_return;
   }
   const auto read = LevelFile::Read(levelBytes);
   if (!read.level) {
     // A damaged file is as good as none: no board, and the state stays as it is.
-    Log::Error("Could not load " + levelPath_ + " (" + read.error + ")");
-    Log::Error("Could not load level " + std::to_string(level));
+    Log::Error("Could not load level " + std::to_string(level) + ": " + levelPath_ + " " + read.error);
     LeaveUnloadedLevel();
     co_return;
   }

@@ -116,6 +116,7 @@ class LevelBuilder : public Component, public PlainInstance<LevelBuilder> {
   std::array<int, 2> levelThresholds_{0, 0};
   std::string levelPath_;
   RandomStream attemptRandom_{};
+  std::string levelError_;  // why levelBytes is empty
   Tween challengeTween_{};
   int32_t remainingBricks = 0;
   float saveCooldown = 0.25f;

@@ -4,7 +4,7 @@
 
 #include "engine/Application.h"
 #include "engine/Log.h"
-#include "engine/storage/AtomicFile.h"
+#include "engine/platform/BoundedRead.h"
 #include "game/save/PlayerPrefsManager.h"
 
 namespace zuno {
@@ -175,9 +175,9 @@ int LocalizationManager::NextLanguage() {
 
 bool LocalizationManager::LoadTable(const std::filesystem::path& file) {
   std::string error;
-  const std::optional<std::string> text = ReadWholeFile(file, &error, kMaxLanguageFileBytes);
+  const std::optional<std::string> text = ReadWholeFile(file, kMaxLanguageFileBytes, &error);
   if (!text) {
-    Log::Error("Language file " + file.string() + " cannot be read: " + error);
+    Log::Error("Language file cannot be read: " + error);
     return false;
   }
   const nlohmann::json root = nlohmann::json::parse(*text, nullptr, /*allow_exceptions=*/false);

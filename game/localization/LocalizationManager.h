@@ -145,6 +145,9 @@ class LocalizationManager : public Component, public GuardedInstance<Localizatio
   int NextLanguage();
   int GetLang() const { return static_cast<int>(currentLang); }
 
+  // A language file of every text in the game is well under this; its readers all take it.
+  static constexpr size_t kMaxLanguageFileBytes = size_t{4} << 20;
+
   std::string localizationDataFileName = "Localization_EN.json";
   TextTable localizedText;
   LANGUAGES currentLang = LANGUAGES::EN;
@@ -153,7 +156,6 @@ class LocalizationManager : public Component, public GuardedInstance<Localizatio
  private:
   // False (error in the log) when the file gives no table.
   bool LoadTable(const std::filesystem::path& file);
-  static constexpr size_t kMaxLanguageFileBytes = size_t{4} << 20;
 };
 
 }  // namespace zuno

@@ -8,6 +8,7 @@
 
 #include "engine/Application.h"
 #include "engine/Log.h"
+#include "engine/platform/BoundedRead.h"
 #include "engine/storage/AtomicFile.h"
 
 namespace zuno {
@@ -254,7 +255,7 @@ std::filesystem::path KeepUnreadableCopy(const std::filesystem::path& file, cons
     candidate += i == 0 ? std::string(".bad") : ".bad." + std::to_string(i);
     std::error_code ec;
     if (!std::filesystem::exists(candidate, ec)) break;
-    if (auto existing = ReadWholeFile(candidate); existing && *existing == bytes) return candidate;
+    if (auto existing = ReadWholeFile(candidate, kMaxFileBytes); existing && *existing == bytes) return candidate;
   }
   std::string error;
   if (!WriteFileAtomically(candidate, bytes, &error)) {
@@ -293,7 +294,7 @@ void DataSerializer::LoadFile() {
     return;
   }
   std::string error;
-  const std::optional<std::string> bytes = ReadWholeFile(file, &error, kMaxFileBytes);
+  const std::optional<std::string> bytes = ReadWholeFile(file, kMaxFileBytes, &error);
   if (!bytes) {
     Log::Error("Save file " + file.string() + ": " + error + "; starting with an empty store");
     return;

@@ -1,10 +1,10 @@
 #include "game/screens/TutorialHandler.h"
 
-#include <fstream>
 #include <nlohmann/json.hpp>
 
 #include "engine/Application.h"
 #include "engine/Log.h"
+#include "engine/platform/BoundedRead.h"
 #include "engine/platform/SystemLanguage.h"
 #include "engine/render/Camera.h"
 #include "engine/tutorial/TutorialManager.h"
@@ -154,13 +154,19 @@ void TutorialHandler::TextInto(std::string& out, std::string_view key, int langu
     const char* file =
         IsConfiguredLanguage(language) ? LocalizationManager::FileNameFor(static_cast<LANGUAGES>(language)) : nullptr;
     if (file) {
-      try {
-        std::ifstream in(Application::streamingAssetsPath() / file);
-        const nlohmann::json doc = nlohmann::json::parse(in);
-        for (const auto& item : doc.at("items"))
-          it->second[item.at("key").get<std::string>()] = item.at("value").get<std::string>();
-      } catch (const std::exception& e) {
-        Log::Error(std::string("TutorialHandler: cannot read ") + file + ": " + e.what());
+      std::string why;
+      const std::optional<std::string> text =
+          ReadWholeFile(Application::streamingAssetsPath() / file, LocalizationManager::kMaxLanguageFileBytes, &why);
+      if (!text) {
+        Log::Error("TutorialHandler: " + why);
+      } else {
+        try {
+          const nlohmann::json doc = nlohmann::json::parse(*text);
+          for (const auto& item : doc.at("items"))
+            it->second[item.at("key").get<std::string>()] = item.at("value").get<std::string>();
+        } catch (const std::exception& e) {
+          Log::Error(std::string("TutorialHandler: cannot read ") + file + ": " + e.what());
+        }
       }
     }
   }

@@ -4,8 +4,9 @@
 
 #include "engine/Application.h"
 #include "engine/Log.h"
-#include "engine/storage/AtomicFile.h"
+#include "engine/platform/BoundedRead.h"
 #include "engine/storage/PreferenceStore.h"
+#include "game/localization/LocalizationManager.h"
 
 namespace zuno {
 
@@ -56,8 +57,13 @@ void AgeGateDialog::QuitFromRejection() {
 
 AgeGateDialog::Texts AgeGateDialog::LoadTexts(const std::filesystem::path& languageFile) {
   Texts t;
-  const auto text = ReadWholeFile(languageFile);
-  const auto json = text ? nlohmann::json::parse(*text, nullptr, false) : nlohmann::json();
+  std::string why;
+  const auto text = ReadWholeFile(languageFile, LocalizationManager::kMaxLanguageFileBytes, &why);
+  if (!text) {
+    Log::Warning("The consent texts could not be read: " + why);
+    return t;
+  }
+  const auto json = nlohmann::json::parse(*text, nullptr, false);
   if (!json.is_object() || !json.contains("items") || !json["items"].is_array()) {
     Log::Warning("The consent texts could not be read from " + languageFile.string());
     return t;

@@ -273,7 +273,7 @@ TEST(SkeletonErrors, FaultsAreLoggedAndNothingUnknownIsDrawn) {
     const char* logged;
   };
   const Case failing[] = {
-      {"missing file", "", "Skeleton file not found"},
+      {"missing file", "", "No such file"},
       {"bad JSON", "{\"bones\": [", "not valid JSON"},
       {"no bones", "{\"bones\": []}", "no bones"},
       {"unknown parent", R"({"bones": [{"name": "a", "parent": "b"}]})", "unknown bone 'b'"},

@@ -16,6 +16,7 @@
 #include "engine/Application.h"
 #include "engine/Log.h"
 #include "engine/Runtime.h"
+#include "engine/platform/BoundedRead.h"
 #include "engine/storage/AtomicFile.h"
 #include "engine/storage/PreferenceStore.h"
 #include "engine/storage/SqliteMemory.h"
@@ -37,7 +38,7 @@ struct TempDir {
   }
 };
 
-std::string Bytes(const fs::path& p) { return ReadWholeFile(p).value_or("<unreadable>"); }
+std::string Bytes(const fs::path& p) { return ReadWholeFile(p, size_t{1} << 26).value_or("<unreadable>"); }
 
 TEST(PreferenceStore, ValuesAreDurableAtOnceAndSurviveReopen) {
   TempDir dir;

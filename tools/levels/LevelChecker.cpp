@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/platform/BoundedRead.h"
 #include "engine/storage/AtomicFile.h"
 #include "game/screens/ChallengeSections.h"
 #include "tools/levels/LevelPlayer.h"
@@ -47,7 +48,7 @@ std::optional<Loaded> LoadSource(const Settings& s, int number, std::string* err
   Loaded l;
   l.number = number;
   l.path = s.sources / ("Level_" + std::to_string(number) + ".txt");
-  const auto text = ReadWholeFile(l.path, error);
+  const auto text = ReadWholeFile(l.path, kMaxSourceBytes, error);
   if (!text) return std::nullopt;
   l.text = *text;
   auto parsed = ParseLevelSource(l.text);
@@ -79,7 +80,7 @@ std::map<int, std::string> RunParallel(const std::vector<int>& levels, int jobs,
     if (pid <= 0) return;
     const int n = running[pid];
     running.erase(pid);
-    const auto text = ReadWholeFile(dir / (std::to_string(n) + ".out"));
+    const auto text = ReadWholeFile(dir / (std::to_string(n) + ".out"), kMaxSourceBytes);
     results[n] = text && !text->empty() ? *text : "FAILED the check process ended without a result";
   };
   for (int n : levels) {

@@ -5,6 +5,7 @@
 #include <iostream>
 #include <string>
 
+#include "engine/platform/BoundedRead.h"
 #include "engine/storage/AtomicFile.h"
 #include "game/screens/ChallengeSections.h"
 #include "tools/levels/LevelSource.h"
@@ -16,7 +17,7 @@ int main(int argc, char** argv) {
   }
   const std::filesystem::path source = argv[1], output = argv[2];
   std::string error;
-  const auto text = zuno::ReadWholeFile(source, &error);
+  const auto text = zuno::ReadWholeFile(source, zuno::tools::kMaxSourceBytes, &error);
   if (!text) {
     std::cerr << source.string() << ": " << error << "\n";
     return 1;

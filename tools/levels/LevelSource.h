@@ -25,6 +25,8 @@ struct SourceParse {
 };
 
 SourceParse ParseLevelSource(std::string_view text);
+// A source is a board of at most 64 x 64 cells with a few lines around it.
+inline constexpr size_t kMaxSourceBytes = size_t{1} << 20;
 
 // The symbol a cell is written with ("." for an empty cell, "■4" for a brick of 4 points).
 std::string CellToken(const EditorCell& cell);

@@ -11,6 +11,7 @@
 
 #include "engine/Application.h"
 #include "engine/Log.h"
+#include "engine/platform/BoundedRead.h"
 #include "engine/storage/AtomicFile.h"
 #include "engine/storage/PreferenceStore.h"
 #include "game/localization/LocalizationManager.h"
@@ -50,7 +51,8 @@ TEST_F(LocalizationTest, EveryKeyHasARealTextInEveryLanguage) {
   std::set<std::string> settingsWords;
   for (LANGUAGES lang : kLanguages) {
     SCOPED_TRACE(LM::FileNameFor(lang));
-    const auto text = ReadWholeFile(Application::streamingAssetsPath() / LM::FileNameFor(lang));
+    const auto text =
+        ReadWholeFile(Application::streamingAssetsPath() / LM::FileNameFor(lang), LM::kMaxLanguageFileBytes);
     ASSERT_TRUE(text);
     const nlohmann::json file = nlohmann::json::parse(*text);
     std::set<std::string> fileKeys;
@@ -75,7 +77,8 @@ TEST_F(LocalizationTest, EveryKeyHasARealTextInEveryLanguage) {
 TEST_F(LocalizationTest, ATextReadIntoAKeptBufferIsTheFilesTextOrTheMissingKeyLine) {
   LM& manager = CreateManager();
   manager.SetLang(LANGUAGES::DE);
-  const auto file = ReadWholeFile(Application::streamingAssetsPath() / LM::FileNameFor(LANGUAGES::DE));
+  const auto file =
+      ReadWholeFile(Application::streamingAssetsPath() / LM::FileNameFor(LANGUAGES::DE), LM::kMaxLanguageFileBytes);
   ASSERT_TRUE(file);
   std::map<std::string, std::string> expected;
   const nlohmann::json parsed = nlohmann::json::parse(*file);

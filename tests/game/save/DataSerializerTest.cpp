@@ -17,6 +17,7 @@
 
 #include "engine/Application.h"
 #include "engine/Log.h"
+#include "engine/platform/BoundedRead.h"
 #include "engine/storage/AtomicFile.h"
 #include "game/core/GameRuntime.h"
 #include "game/save/DataSerializer.h"
@@ -41,7 +42,7 @@ class DataSerializerTest : public ::testing::Test {
     fs::remove_all(dir, ec);
   }
   fs::path file() const { return DataSerializer::GetFilePath(0); }
-  std::string Bytes(const fs::path& p) const { return ReadWholeFile(p).value_or("<unreadable>"); }
+  std::string Bytes(const fs::path& p) const { return ReadWholeFile(p, size_t{1} << 26).value_or("<unreadable>"); }
   // A second start of the program: memory is dropped and rebuilt from the disk.
   void Restart() { DataSerializer::Setup(); }
 

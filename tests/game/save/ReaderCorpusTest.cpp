@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/platform/BoundedRead.h"
 #include "engine/storage/AtomicFile.h"
 #include "fuzz/Readers.h"
 
@@ -27,7 +28,7 @@ TEST(ReaderCorpus, EverySavedInputIsReadWithoutFault) {
     EXPECT_FALSE(inputs.empty()) << folder << " holds no inputs";
     for (const fs::path& input : inputs) {
       SCOPED_TRACE(input.string());
-      const auto bytes = ReadWholeFile(input);
+      const auto bytes = ReadWholeFile(input, size_t{1} << 20);
       ASSERT_TRUE(bytes.has_value());
       reader.read(*bytes);
     }

@@ -177,8 +177,8 @@ TEST_F(ChallengePlayTest, AFileThatCannotBeReadBuildsNothing) {
     std::optional<std::string> bytes;  // nothing: no file
     const char* reason;                // why the bytes were refused, in the "Could not load" line
   } cases[] = {
-      {"missing", std::nullopt, ""},
-      {"empty", std::string(), ""},
+      {"missing", std::nullopt, "No such file"},
+      {"empty", std::string(), "is empty"},
       {"truncated", good.substr(0, good.size() / 2), "truncated"},
       {"another kind of file", std::string("\x89PNG\r\n\x1a\n") + good, "not a level file"},
   };
@@ -194,9 +194,14 @@ TEST_F(ChallengePlayTest, AFileThatCannotBeReadBuildsNothing) {
     Frames(10);
     const std::string path = (levels_ / "Challenges" / "Level_1.lvl").string();
     EXPECT_TRUE(log.Contains(LogLevel::Info, "Loading " + path));
-    EXPECT_TRUE(log.Contains(LogLevel::Error, "Could not load " + path));
-    EXPECT_TRUE(log.Contains(LogLevel::Error, c.reason));
-    EXPECT_TRUE(log.Contains(LogLevel::Error, "Could not load level 1"));
+    // One line names the level, the file and the reason.
+    ASSERT_EQ(log.Count(LogLevel::Error), 1u);
+    std::string line;
+    for (const auto& e : log.Entries())
+      if (e.level == LogLevel::Error) line = e.message;
+    EXPECT_TRUE(line.starts_with("Could not load level 1: ")) << line;
+    EXPECT_NE(line.find(path), std::string::npos) << line;
+    EXPECT_NE(line.find(c.reason), std::string::npos) << line;
     EXPECT_TRUE(Live().empty());
     EXPECT_EQ(CurrentState(), State::INIT);
   }
