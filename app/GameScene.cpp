@@ -38,6 +38,8 @@
 #include "game/presentation/ParticlePool.h"
 #include "game/presentation/PopParticle.h"
 #include "game/presentation/PopParticlePool.h"
+#include "game/presentation/ScreenShake.h"
+#include "game/presentation/StreakHandler.h"
 #include "game/presentation/SFX_Handler.h"
 #include "game/presentation/SoundBank.h"
 #include "game/screens/ChallengeHandler.h"
@@ -98,7 +100,8 @@ std::vector<RequiredLink> GameSceneLinks() {
       Single<GUI_Handler>(),       Single<GameOverHandler>(),     Single<ContinueHandler>(),
       Single<PauseHandler>(),      Single<LocalizationManager>(), Single<ZunoHandler>(),
       Single<SkinStoreHandler>(),  Single<GachaponHandler>(),     Single<TutorialHandler>(),
-      Single<ChallengeLoader>(),   Single<ChallengeHandler>(),
+      Single<ChallengeLoader>(),   Single<ChallengeHandler>(),    Single<StreakHandler>(),
+      Single<ScreenShake>(),
   };
   AddLinksOf<GameHandler>(links);
   AddLinksOf<LevelBuilder>(links);
@@ -126,6 +129,7 @@ void BuildGameScene(Scene& scene) {
   camera.minHalfWidth = Layout::kViewHalfWidth;
   camera.backgroundColor = palette::Background;
   cam.AddComponent<CameraFitter>();
+  cam.AddComponent<ScreenShake>();
 
   GameObject& pops = scene.CreateObject("PopParticlePool");
   pops.AddComponent<ParticlePool>().SetPrefab(MakePopParticle);
@@ -150,6 +154,7 @@ void BuildGameScene(Scene& scene) {
   GameObject& sound = scene.CreateObject("SFX_Handler");
   auto& effects = sound.AddComponent<AudioSource>();
   auto& music = sound.AddComponent<AudioSource>();
+  auto& streak = sound.AddComponent<AudioSource>();
   music.SetClip(SoundBank::Music());
   music.loop = true;
   music.SetVolume(0.45f);
@@ -171,6 +176,10 @@ void BuildGameScene(Scene& scene) {
   desk.SFX_StarPicked = SoundBank::Star();
   desk.SFX_StarBonus = SoundBank::StarBonus();
   desk.SFX_Click = SoundBank::Click();
+  desk.SFX_Streak = SoundBank::Streak();
+  desk.SFX_NewBest = SoundBank::NewBest();
+  desk.SFX_Capsule = SoundBank::Capsule();
+  desk.streakSource = &streak;
 
   GameObject& game = scene.CreateObject("GameHandler");
   auto& handler = game.AddComponent<GameHandler>();
@@ -247,6 +256,28 @@ void BuildGameScene(Scene& scene) {
   builder.checkpointMsgLabel = &checkpointText;
   builder.checkpointMsgTransform = &checkpointText.transform();
   builder.confetti = &confetti("Confetti");
+  // The streak, high on the board, well clear of the launch point and of the checkpoint message.
+  GameObject& streakObject = scene.CreateObject("StreakHandler");
+  auto& streaks = streakObject.AddComponent<StreakHandler>();
+  auto streakLine = [&scene](const char* name, float y, float size, Color colour) -> TextRenderer& {
+    GameObject& o = scene.CreateObject(name);
+    o.transform().SetPosition({0.f, y, 0.f});
+    auto& text = o.AddComponent<TextRenderer>("", size);
+    text.bold = true;
+    text.SetColor(colour.WithAlpha(0.f));
+    text.sortingOrder = DrawOrder::kMessage;
+    return text;
+  };
+  streaks.lbl_word = &streakLine("StreakWord", 2.5f, 0.56f, palette::Gold);
+  streaks.lbl_count = &streakLine("StreakCount", 1.92f, 0.5f, Color::White());
+  // A dark pill behind the texts keeps them readable over the bricks.
+  static const SpritePtr pill = MakeSprite({Shape::RoundedRect({0.f, 0.f}, {1.f, 1.f}, 0.3f)}, "streakPill");
+  GameObject& back = scene.CreateObject("StreakBack");
+  back.transform().SetPosition({0.f, 2.2f, 0.f});
+  auto& backing = back.AddComponent<SpriteRenderer>(pill, glm::vec2(3.1f, 1.35f));
+  backing.SetColor(Color{0.05f, 0.05f, 0.12f, 0.f});
+  backing.sortingOrder = DrawOrder::kMessage - 1;
+  streaks.img_back = &backing;
   TextRenderer& challengeText = message("ChallengeMessage");
   builder.challengeMsgLabel = &challengeText;
   builder.challengeMsgTransform = &challengeText.transform();

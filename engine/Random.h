@@ -36,6 +36,10 @@ class Random {
   static std::mt19937_64& Engine();
   // The shared generator as a stream, for code that draws from either kind.
   static RandomStream& Shared();
+  // A generator of its own for what only shows (particles, effects): drawing from it never
+  // moves the game's sequence, so a seed plays the same game whatever the pictures do. Seeded
+  // with the game's seed.
+  static RandomStream& Cosmetic();
 };
 
 }  // namespace zuno

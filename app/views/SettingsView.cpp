@@ -8,6 +8,7 @@
 #include "engine/ui/UILabel.h"
 #include "engine/ui/UIView.h"
 #include "game/localization/LocalizationManager.h"
+#include "game/save/PlayerPrefsManager.h"
 #include "game/screens/CreditsHandler.h"
 #include "game/screens/GUI_Handler.h"
 #include "game/screens/LabelsHandler.h"
@@ -48,7 +49,15 @@ void BuildSettings(ViewContext& c) {
   gui.imgLangButton = &Icon(lang.face->gameObject(), "Flag", art.flagEN, {0.f, 0.f}, 74.f);
   lang.button->onClick.Subscribe([&gui] { gui.GUI_ToggleLang(); });
 
-  Button aboutRow = MakeButton(s, ui::kSettingsCredits, kCentre, {0.f, 60.f}, {460.f, 100.f}, pal::Row, pal::SlateLip,
+  GameObject& motionRow = row("Motion Row", 60.f);
+  labels.lbl_Setting_Motion =
+      &Text(motionRow, "Caption", kCentre, {-60.f, 0.f}, {300.f, 60.f}, 32.f, pal::Text, true, TextAlignment::Left);
+  labels.lbl_Setting_Motion->fitMaxSize = 32.f;
+  Button motion = MakeSwitch(motionRow, ui::kSettingsReduceMotion, kCentre, {160.f, -2.f},
+                             [] { return PlayerPrefsManager::IsReduceMotion(); });
+  motion.button->onClick.Subscribe([&gui] { gui.GUI_ToggleReduceMotion(); });
+
+  Button aboutRow = MakeButton(s, ui::kSettingsCredits, kCentre, {0.f, 190.f}, {460.f, 100.f}, pal::Row, pal::SlateLip,
                                32.f, pal::Text, art.info, 26.f);
   aboutRow.button->eventName = uiflow::geOnCredits;
   aboutRow.button->onClick.Subscribe([&credits, creditsReturn = c.creditsReturn] {
@@ -64,7 +73,7 @@ void BuildSettings(ViewContext& c) {
 
   // The data-privacy button: only players inside the European Economic Area would see it.
   auto& privacy = c.scene.CreateObject("PrivacyHandler").AddComponent<PrivacyHandler>();
-  Button data = MakeButton(s, ui::kSettingsDataPrivacy, kCentre, {0.f, 180.f}, {460.f, 100.f}, pal::Row, pal::SlateLip,
+  Button data = MakeButton(s, ui::kSettingsDataPrivacy, kCentre, {0.f, 310.f}, {460.f, 100.f}, pal::Row, pal::SlateLip,
                            32.f, pal::Text, art.info, 26.f);
   data.button->onClick.Subscribe([&privacy] { privacy.GUI_ShowGDPRDialog(); });
   if (LocalizationManager::Instance) data.label->SetText(LocalizationManager::Instance->GetText("GDPR_TITLE"));

@@ -131,7 +131,39 @@ class IconFace : public Component {
   bool shownOff_ = false;
 };
 
+// The look of a switch, changed only when its answer does.
+class SwitchLook : public Component {
+ public:
+  UIImage* face = nullptr;
+  Transform* knob = nullptr;
+  std::function<bool()> isOn;
+  float travel = 0.f;
+  void Update() override {
+    const int on = isOn && isOn() ? 1 : 0;
+    if (on == shown_) return;
+    shown_ = on;
+    if (face) face->SetColor(on ? uipalette::Blue : uipalette::Slate);
+    if (knob) knob->SetLocalPosition({on ? travel : -travel, knob->localPosition().y, 0.f});
+  }
+
+ private:
+  int shown_ = -1;
+};
+
 }  // namespace
+
+Button MakeSwitch(GameObject& parent, const char* id, glm::vec2 anchor, glm::vec2 offset, std::function<bool()> isOn) {
+  const glm::vec2 size{112.f, 64.f};
+  Button b = MakeButton(parent, id, anchor, offset, size, uipalette::Blue, uipalette::SlateLip, 0.f);
+  UIImage& knob = Box(b.face->gameObject(), "Knob", kCentre, {0.f, 0.f}, {48.f, 48.f}, uipalette::Text, 24.f);
+  auto& look = b.root->AddComponent<SwitchLook>();
+  look.face = b.face;
+  look.knob = &knob.transform();
+  look.travel = (size.x - 48.f) * 0.5f - 8.f;
+  look.isOn = std::move(isOn);
+  look.Update();
+  return b;
+}
 
 void FaceFollowsIcon(Button& button, SpritePtr offIcon, Color off) {
   auto& f = button.root->AddComponent<IconFace>();

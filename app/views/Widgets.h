@@ -59,6 +59,11 @@ struct Button {
 // otherwise (the sound switch: blue when on, slate when off).
 void FaceFollowsIcon(Button& button, SpritePtr offIcon, Color off);
 
+// An on/off switch: a pill whose knob sits right and whose face is lit while `isOn` answers
+// true, left and slate otherwise. It follows the answer by itself (a press that flips it, a
+// change made elsewhere); the press itself is the caller's to bind.
+Button MakeSwitch(GameObject& parent, const char* id, glm::vec2 anchor, glm::vec2 offset, std::function<bool()> isOn);
+
 // A raised button: a face over a darker lip. With an icon the caption sits to its right. It
 // fades as a whole while it cannot be pressed.
 Button MakeButton(GameObject& parent, const char* id, glm::vec2 anchor, glm::vec2 offset, glm::vec2 size, Color face,

@@ -60,6 +60,16 @@ glm::mat3 Camera::WorldToScreenMatrix(glm::vec2 screenSize) const {
   return m;
 }
 
+glm::mat3 Camera::DrawMatrix(glm::vec2 screenSize) const {
+  glm::mat3 m = WorldToScreenMatrix(screenSize);
+  if (drawOffset.x == 0.f && drawOffset.y == 0.f) return m;
+  // Every world point is drawn where point + offset would be.
+  const glm::vec3 shift = m * glm::vec3(drawOffset, 0.f);
+  m[2][0] += shift.x;
+  m[2][1] += shift.y;
+  return m;
+}
+
 glm::vec3 Camera::ScreenToWorldPoint(glm::vec2 screen, glm::vec2 screenSize) const {
   const glm::vec3 w = glm::inverse(WorldToScreenMatrix(screenSize)) * glm::vec3(screen, 1.f);
   return {w.x, w.y, 0.f};

@@ -26,6 +26,9 @@ class Camera : public Component {
   Color backgroundColor = Color(0.f, 0.f, 0.f, 1.f);
   // False while an opaque screen covers the whole view: the world is not drawn beneath it.
   bool drawsWorld = true;
+  // World units the picture is moved by (a screen shake). Only what is drawn moves: a press is
+  // still read against the camera's own position, so aiming never jitters with it.
+  glm::vec2 drawOffset{0.f, 0.f};
 
   // The first camera, in creation order, that is active and enabled; nullptr if none.
   static Camera* main();
@@ -36,6 +39,8 @@ class Camera : public Component {
   glm::vec2 WorldToScreenPoint(const glm::vec3& world, glm::vec2 screenSize) const;
   // World (x, y) to screen pixels, as a 2D affine matrix.
   glm::mat3 WorldToScreenMatrix(glm::vec2 screenSize) const;
+  // The matrix the world is drawn with: WorldToScreenMatrix moved by `drawOffset`.
+  glm::mat3 DrawMatrix(glm::vec2 screenSize) const;
   // Screen pixels per world unit.
   float PixelsPerUnit(glm::vec2 screenSize) const;
   // Half the height that shows on a screen of this size: the orthographic size, or more where

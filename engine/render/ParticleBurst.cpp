@@ -15,21 +15,30 @@ void ParticleBurst::Start() { Prepare(); }
 
 void ParticleBurst::Prepare() { particles_.resize(static_cast<size_t>(std::max(0, count))); }
 
+float ParticleBurst::Draw(float minInclusive, float maxInclusive) const {
+  return cosmetic ? Random::Cosmetic().Range(minInclusive, maxInclusive) : Random::Range(minInclusive, maxInclusive);
+}
+
 void ParticleBurst::Play() {
   if (particles_.size() != static_cast<size_t>(std::max(0, count))) Prepare();
   const glm::vec3 origin = transform().position();
   alive_ = 0;
   for (Particle& p : particles_) {
-    const float a = Random::Range(angleMin, angleMax);
-    const float speed = Random::Range(speedMin, speedMax);
-    p.position = {origin.x + Random::Range(-spawnExtent.x, spawnExtent.x) * 0.5f,
-                  origin.y + Random::Range(-spawnExtent.y, spawnExtent.y) * 0.5f};
+    const float a = Draw(angleMin, angleMax);
+    const float speed = Draw(speedMin, speedMax);
+    p.position = {origin.x + Draw(-spawnExtent.x, spawnExtent.x) * 0.5f,
+                  origin.y + Draw(-spawnExtent.y, spawnExtent.y) * 0.5f};
     p.velocity = {std::cos(a) * speed, std::sin(a) * speed};
     p.age = 0.f;
-    p.angle = Random::Range(0.f, 6.2831853f);
-    p.turn = spin ? Random::Range(-8.f, 8.f) : 0.f;
-    p.color =
-        palette.empty() ? color() : palette[static_cast<size_t>(Random::Range(0, static_cast<int>(palette.size())))];
+    p.angle = Draw(0.f, 6.2831853f);
+    p.turn = spin ? Draw(-8.f, 8.f) : 0.f;
+    if (palette.empty()) {
+      p.color = color();
+    } else if (cosmetic) {
+      p.color = palette[static_cast<size_t>(Random::Cosmetic().Range(0, static_cast<int>(palette.size())))];
+    } else {
+      p.color = palette[static_cast<size_t>(Random::Range(0, static_cast<int>(palette.size())))];
+    }
     p.alive = true;
     ++alive_;
   }

@@ -23,9 +23,13 @@ class ParticleBurst : public Renderer {
   glm::vec2 spawnExtent{0.f, 0.f};  // particles start anywhere in this box around the object
   std::vector<Color> palette;       // each particle takes one; empty: the renderer colour
   bool spin = false;                // square particles turning as they fly (confetti)
+  // Draws its randomness from the cosmetic generator instead of the game's, so that playing it
+  // leaves the game's sequence where it was.
+  bool cosmetic = false;
 
   // Sizes the particle store for `count` (waking does it too): a burst made ahead of play calls
-  // it so that its first play takes no memory.
+  // it so that its first play takes no memory. The store keeps its largest size, so a burst
+  // prepared for its largest count plays any smaller one without memory.
   void Prepare();
   void Play();  // starts a new burst (an old one still flying is dropped)
   void Stop();  // removes every particle at once
@@ -44,6 +48,7 @@ class ParticleBurst : public Renderer {
     Color color;
     bool alive = false;
   };
+  float Draw(float minInclusive, float maxInclusive) const;
   std::vector<Particle> particles_;
   int alive_ = 0;
 };

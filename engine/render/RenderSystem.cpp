@@ -52,7 +52,7 @@ void RenderSystem::Render(SceneManager& scenes) {
   RenderContext& ctx = device_.context();
   // Without a camera there is no world to see; screen space still draws.
   if (camera && camera->drawsWorld) {
-    ctx.SetView(camera->WorldToScreenMatrix(ctx.logicalSize()));
+    ctx.SetView(camera->DrawMatrix(ctx.logicalSize()));
     DrawList(world_);
   }
   ctx.SetScreenView();

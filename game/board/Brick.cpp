@@ -61,7 +61,10 @@ void Brick::GetHit() {
     UpdateHitPoints();
     return;
   }
-  if (parent) parent->PlayPopParticles(SQUARE_TYPE::BRICK);
+  if (parent) {
+    const Color start = BrickLook::Face(ColorForHitPoints(startPoints_), startPoints_);
+    parent->PlayBreakParticles(spriteRenderer ? spriteRenderer->color() : start, start, startPoints_);
+  }
   DisableCollider();
   if (LevelBuilder* builder = LevelBuilder::Required()) builder->OnBrickDestroyed();
   if (parent) parent->OnSquareDestroyed();
@@ -69,6 +72,7 @@ void Brick::GetHit() {
 
 void Brick::SetHP(int hp) {
   hitPoints = hp;
+  startPoints_ = hp;
   EnableCollider();
   UpdateHitPoints();
 }

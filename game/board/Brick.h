@@ -48,6 +48,7 @@ class Brick : public Component {
   void CacheTransforms();
 
   int32_t hitPoints = 1;
+  int32_t startPoints_ = 1;  // what SetHP gave: a broken brick's chips are sized by it
   bool cached_ = false;
   glm::vec3 m_initialScale{1.f};
   Transform* m_transform = nullptr;

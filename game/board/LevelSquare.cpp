@@ -161,6 +161,11 @@ void LevelSquare::PlayPopParticles(SQUARE_TYPE type) {
   if (PopParticlePool* pops = PopParticlePool::Required()) pops->EnablePopParticle(transform().position(), type);
 }
 
+void LevelSquare::PlayBreakParticles(Color face, Color start, int points) {
+  if (PopParticlePool* pops = PopParticlePool::Required())
+    pops->EnableBrickBreak(transform().position(), face, start, points);
+}
+
 void LevelSquare::PlayPlusOneAnimation() {
   if (bonusChild) bonusChild->gameObject().SetActive(false);
   if (!plusOneTextChild) {

@@ -2,6 +2,7 @@
 #include <array>
 #include <glm/vec3.hpp>
 
+#include "engine/Color.h"
 #include "engine/GameObject.h"
 #include "engine/Notification.h"
 #include "engine/tween/Tween.h"
@@ -63,6 +64,8 @@ class LevelSquare : public Component {
   void OnRetractFinished() { EnableColliders(); }
   void HideAllBrickChildren();
   void PlayPopParticles(SQUARE_TYPE type);
+  // The brick's pop with chips in its colours (see PopParticlePool::EnableBrickBreak).
+  void PlayBreakParticles(Color face, Color start, int points);
   void PlayPlusOneAnimation();
   void SetPool(SquarePool* pool);
 

@@ -107,6 +107,10 @@ constexpr const char* kAllKeys[] = {
     LM::TUTORIAL_GACHA_DONE,
     LM::TUTORIAL_CHALLENGES,
     LM::TUTORIAL_OK,
+    LM::SETTINGS_REDUCE_MOTION,
+    LM::STREAK_GREAT,
+    LM::STREAK_AMAZING,
+    LM::STREAK_INCREDIBLE,
 };
 
 }  // namespace

@@ -115,6 +115,10 @@ class LocalizationManager : public Component, public GuardedInstance<Localizatio
   static constexpr const char* TUTORIAL_GACHA_DONE = "TUTORIAL_GACHA_DONE";
   static constexpr const char* TUTORIAL_CHALLENGES = "TUTORIAL_CHALLENGES";
   static constexpr const char* TUTORIAL_OK = "TUTORIAL_OK";
+  static constexpr const char* SETTINGS_REDUCE_MOTION = "SETTINGS_REDUCE_MOTION";
+  static constexpr const char* STREAK_GREAT = "STREAK_GREAT";
+  static constexpr const char* STREAK_AMAZING = "STREAK_AMAZING";
+  static constexpr const char* STREAK_INCREDIBLE = "STREAK_INCREDIBLE";
 
   static constexpr const char* DUPLICATE_INSTANCE_LOG = "An instance of LocalizationManager already exists";
 

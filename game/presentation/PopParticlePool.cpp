@@ -19,7 +19,13 @@ void PopParticlePool::PrepareBursts(size_t count) {
   if (particlePool) particlePool->Prepare(count);
 }
 
-void PopParticlePool::EnablePopParticle(glm::vec3 _position, SQUARE_TYPE squareType) {
+void PopParticlePool::EnablePopParticle(glm::vec3 _position, SQUARE_TYPE squareType) { Play(_position, squareType); }
+
+void PopParticlePool::EnableBrickBreak(glm::vec3 _position, Color face, Color start, int points) {
+  if (PopParticle* burst = Play(_position, SQUARE_TYPE::BRICK)) burst->PlayChips(face, start, points);
+}
+
+PopParticle* PopParticlePool::Play(glm::vec3 _position, SQUARE_TYPE squareType) {
   Color color = Color::White();
   switch (squareType) {
     case SQUARE_TYPE::BRICK: color = Color::FromHex("#FFF301").value_or(color); break;
@@ -28,11 +34,12 @@ void PopParticlePool::EnablePopParticle(glm::vec3 _position, SQUARE_TYPE squareT
   }
   // The pool may have joined the object after this component woke.
   if (!particlePool) particlePool = GetComponent<ParticlePool>();
-  if (!particlePool) return;
+  if (!particlePool) return nullptr;
   PopParticle* burst = particlePool->Get();
-  if (!burst) return;
+  if (!burst) return nullptr;
   burst->gameObject().SetActive(true);
   burst->SetupAndPlay(_position, color, particlePool);
+  return burst;
 }
 
 }  // namespace zuno

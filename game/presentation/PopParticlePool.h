@@ -1,6 +1,7 @@
 #pragma once
 #include <glm/vec3.hpp>
 
+#include "engine/Color.h"
 #include "engine/GameObject.h"
 #include "game/core/BoardTypes.h"
 #include "game/core/Instances.h"
@@ -9,9 +10,11 @@
 namespace zuno {
 
 class ParticlePool;
+class PopParticle;
 
 // Plays a pop burst where a square disappears: yellow for a broken brick, light blue for a
-// collected bonus ball. The bursts come from the ParticlePool on the same object.
+// collected bonus ball; a broken brick also throws chips in its own colours. The bursts come
+// from the ParticlePool on the same object.
 class PopParticlePool : public Component, public PlainInstance<PopParticlePool> {
  public:
   ParticlePool* particlePool = nullptr;  // found on this object when it wakes
@@ -28,6 +31,12 @@ class PopParticlePool : public Component, public PlainInstance<PopParticlePool> 
   void OnDestroy() override;
 
   void EnablePopParticle(glm::vec3 _position, SQUARE_TYPE squareType);
+  // A brick broken: its pop, with chips in the colours it showed (`face` last, `start` when it
+  // came with all its `points`).
+  void EnableBrickBreak(glm::vec3 _position, Color face, Color start, int points);
+
+ private:
+  PopParticle* Play(glm::vec3 _position, SQUARE_TYPE squareType);
 };
 
 }  // namespace zuno

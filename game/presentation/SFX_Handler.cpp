@@ -1,5 +1,8 @@
 #include "game/presentation/SFX_Handler.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <spdlog/fmt/fmt.h>
 
 #include "engine/Log.h"
@@ -86,6 +89,19 @@ void SFX_Handler::PlaySpringSFX() {
 void SFX_Handler::PlayClickSFX() {
   if (IsAudioEnabled() && audioSource && SFX_Click) audioSource->PlayOneShot(SFX_Click);
 }
+
+float SFX_Handler::StreakPitch(int step) {
+  return std::pow(2.f, static_cast<float>(std::clamp(step, 0, kStreakTopStep)) / 12.f);
+}
+
+void SFX_Handler::PlayStreakSFX(int step) {
+  if (!IsAudioEnabled() || !AudioClipQueue.empty() || !streakSource || !SFX_Streak) return;
+  streakSource->SetPitch(StreakPitch(step));
+  streakSource->PlayOneShot(SFX_Streak);
+}
+
+void SFX_Handler::PlayNewBestSFX() { Enqueue(SFX_NewBest); }
+void SFX_Handler::PlayCapsuleSFX() { Enqueue(SFX_Capsule); }
 
 void SFX_Handler::SetMasterVolume(float decibels) {
   if (masterGroup && masterGroup->audioMixer())

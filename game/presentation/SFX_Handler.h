@@ -60,6 +60,15 @@ class SFX_Handler : public Component, public PlainInstance<SFX_Handler> {
   AudioClipPtr SFX_StarPicked;
   AudioClipPtr SFX_StarBonus;
   AudioClipPtr SFX_Click;  // any button pressed
+  AudioClipPtr SFX_Streak;   // a brick more in a streak, on `streakSource`
+  AudioClipPtr SFX_NewBest;  // a new best level in a run
+  AudioClipPtr SFX_Capsule;  // the capsule opening
+  // Plays the streak at its own pitch, so the other effects keep theirs.
+  AudioSource* streakSource = nullptr;
+
+  // A semitone higher at each step of a streak, up to an octave.
+  static constexpr int kStreakTopStep = 12;
+  static float StreakPitch(int step);
 
   // Waiting effects, oldest first.
   ClipQueue AudioClipQueue;
@@ -90,6 +99,11 @@ class SFX_Handler : public Component, public PlainInstance<SFX_Handler> {
   void PlaySpringSFX();
   // At once, whatever waits in the queue: the press of any button.
   void PlayClickSFX();
+  // At once unless the queue is busy, `step` semitones above the clip (0 to kStreakTopStep).
+  void PlayStreakSFX(int step);
+  // Queued.
+  void PlayNewBestSFX();
+  void PlayCapsuleSFX();
 
   bool IsAudioEnabled() const;
   // Flips the stored preference and the mixer's "masterVolume" (logged before and after).

@@ -707,6 +707,37 @@ std::vector<float> MakeMusic() {
   return Finish(std::move(b), 0.3f);
 }
 
+std::vector<float> MakeStreak() {
+  Buffer b(R, 0.16);
+  const Timbre pluck{{{1.f, 1.f}, {2.f, 0.35f, 25.f}, {3.f, 0.12f, 40.f}}, 0.002f, 0.06f, 0.02f};
+  Note(b, 0.0, 0.14, 1.f, pluck, Midi(79));  // G5: the sound desk raises its pitch step by step
+  return Finish(std::move(b), 0.3f);
+}
+
+std::vector<float> MakeNewBest() {
+  Buffer b(R, 0.9);
+  const double notes[] = {84, 88, 91, 96};  // C6 E6 G6 C7
+  for (int i = 0; i < 4; ++i) Note(b, 0.06 * i, i == 3 ? 0.7 : 0.4, 1.f, Bell(), Midi(notes[i]));
+  Sparkle(b, 0xBE57, 9, 0.6, 0.08f);
+  return Finish(std::move(b), 0.42f);
+}
+
+std::vector<float> MakeCapsule() {
+  Buffer b(R, 1.0);
+  // The rattle while the capsule wobbles: short dull knocks, closer and closer.
+  const Timbre knock{{{1.f, 1.f}, {2.3f, 0.4f, 30.f}}, 0.001f, 0.03f, 0.01f};
+  double at = 0.0;
+  for (int i = 0; i < 7; ++i) {
+    Note(b, at, 0.05, 0.6f, knock, 520.f + 40.f * static_cast<float>(i % 2));
+    at += 0.11 - 0.008 * i;
+  }
+  // The pop as it opens, and a glint.
+  const Timbre pop{{{1.f, 1.f}, {2.f, 0.2f, 10.f}}, 0.002f, 0.08f, 0.03f};
+  Tone(b, 0.66, 0.14, 1.f, pop, [](double t) { return 300.0 + 900.0 * (1.0 - std::exp(-t / 0.02)); });
+  Note(b, 0.72, 0.25, 0.5f, Bell(), Midi(96));
+  return Finish(std::move(b), 0.42f);
+}
+
 struct Entry {
   const char* name;
   int rate;
@@ -734,6 +765,9 @@ constexpr Entry kEntries[] = {{"hit", R, 0.09, MakeHit},
                               {"win", R, 1.85, MakeWin},
                               {"fail", R, 1.6, MakeFail},
                               {"click", R, 0.05, MakeClick},
+                              {"streak", R, 0.16, MakeStreak},
+                              {"newBest", R, 0.9, MakeNewBest},
+                              {"capsule", R, 1.0, MakeCapsule},
                               {"music", M, kMusicBars * 4 * kMusicBeat, MakeMusic}};
 static_assert(std::size(kEntries) == SoundBank::kCount);
 

@@ -33,6 +33,9 @@ class SoundBank {
     Win,          // a major fanfare
     Fail,         // a falling minor motif
     Click,        // a button pressed: a short dry tick
+    Streak,       // one more brick in a streak: a bright pluck, played higher as the streak grows
+    NewBest,      // a new best level in a run: a quick rising sparkle of bells
+    Capsule,      // the capsule opening: a wobbling rattle and a pop
     Music,        // a minute in C major (A, B, A') that loops seamlessly
     Count
   };
@@ -64,6 +67,9 @@ class SoundBank {
   static const AudioClipPtr& Win() { return Get(Id::Win); }
   static const AudioClipPtr& Fail() { return Get(Id::Fail); }
   static const AudioClipPtr& Click() { return Get(Id::Click); }
+  static const AudioClipPtr& Streak() { return Get(Id::Streak); }
+  static const AudioClipPtr& NewBest() { return Get(Id::NewBest); }
+  static const AudioClipPtr& Capsule() { return Get(Id::Capsule); }
   static const AudioClipPtr& Music() { return Get(Id::Music); }
 };
 

@@ -553,4 +553,14 @@ int PlayerPrefsManager::ToggleAudio() {
   return next;
 }
 
+bool PlayerPrefsManager::IsReduceMotion() {
+  return PlayerPrefs::GetInt(REDUCE_MOTION_KEY, keys::ReduceMotion.fallback, kFlag.min, kFlag.max) == 1;
+}
+
+bool PlayerPrefsManager::ToggleReduceMotion() {
+  const bool next = !IsReduceMotion();
+  SetInt(REDUCE_MOTION_KEY, next ? 1 : 0);
+  return next;
+}
+
 }  // namespace zuno

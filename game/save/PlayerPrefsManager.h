@@ -33,6 +33,7 @@ class PlayerPrefsManager {
   static constexpr const char* SHOWED_COPPA_KEY = keys::ShowedCoppa.name.data();
   static constexpr const char* SHOWED_GDPR_KEY = keys::ShowedGdpr.name.data();
   static constexpr const char* AUDIO_ENABLED_KEY = keys::AudioEnabled.name.data();
+  static constexpr const char* REDUCE_MOTION_KEY = keys::ReduceMotion.name.data();
 
   // Skin 0 owned, 1 to 17 locked; readers pad to SkinCount.
   static constexpr const char* DEFAULT_SKIN_ARRAY = keys::SkinArray.fallback.data();
@@ -102,6 +103,9 @@ class PlayerPrefsManager {
   static void SetSignedGDPR();
   static bool IsAudioEnabled();
   static int ToggleAudio();  // the new value, 1 or 0
+  // The player's "Reduce motion" choice: no screen shake and no large motion anywhere.
+  static bool IsReduceMotion();
+  static bool ToggleReduceMotion();  // the new value
 
  private:
   static void SetSkinEntry(int index, int value);

@@ -75,6 +75,8 @@ inline constexpr StoredKey<int32_t>          SelectedLanguage  {"SELECTED_LANGUA
 inline constexpr StoredKey<int32_t>          ShowedCoppa       {"SHOWED_COPPA_KEY",       P::Preferences, 0, "PlayerPrefsManager"};
 inline constexpr StoredKey<int32_t>          ShowedGdpr        {"SHOWED_GDPR_KEY",        P::Preferences, 0, "PlayerPrefsManager"};
 inline constexpr StoredKey<int32_t>          AudioEnabled      {"AUDIO_ENABLED_KEY",      P::Preferences, 1, "PlayerPrefsManager"};
+// 1: no screen shake and no large motion (the player's choice in the settings).
+inline constexpr StoredKey<int32_t>          ReduceMotion      {"REDUCE_MOTION_KEY",      P::Preferences, 0, "PlayerPrefsManager"};
 inline constexpr StoredKey<int32_t>          UnderAge          {"AGE_GATE_UNDER_AGE_KEY", P::Preferences, 0, "AgeGateDialog"};
 // "x y width height" of the window when the program last closed.
 inline constexpr StoredKey<std::string_view> WindowPlacement   {"WINDOW_PLACEMENT_KEY",   P::Preferences, "", "WindowPlacementStore"};
@@ -115,6 +117,7 @@ inline constexpr KeyInfo kAll[] = {
     Info(SessionStars),   Info(PreviousLevelBonus), Info(BonusLevelRecord),  Info(ChallengeEntries),
     Info(ChallengeStars), Info(FirstLaunch),        Info(FirstStarTutorial), Info(ChallengesExplained),
     Info(FirstGachapon),  Info(LastInterstitial),   Info(NoAdsCheat),        Info(WindowPlacement),
+    Info(ReduceMotion),
 };
 }  // namespace keys
 

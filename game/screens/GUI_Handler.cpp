@@ -183,6 +183,8 @@ void GUI_Handler::GUI_ToggleAudio() {
   SetAudioImages();
 }
 
+void GUI_Handler::GUI_ToggleReduceMotion() { PlayerPrefsManager::ToggleReduceMotion(); }
+
 void GUI_Handler::GUI_ToggleLang() {
   if (LocalizationManager* localization = LocalizationManager::Required()) localization->NextLanguage();
   if (imgLangButton) imgLangButton->SetSprite(LanguageSprite());

@@ -69,6 +69,8 @@ class GUI_Handler : public Component, public PlainInstance<GUI_Handler> {
   void GUI_OnResume();
   void GUI_ToggleAudio();
   void GUI_ToggleLang();
+  // Flips the "Reduce motion" preference (no shake, no large motion).
+  void GUI_ToggleReduceMotion();
   void ANIM_ShowAimHider();
   void ANIM_HideAimHider();
   void VIEW_OnShowMainMenu();

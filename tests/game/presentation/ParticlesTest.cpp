@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 #include <vector>
 
 #include "engine/Color.h"
 #include "engine/Log.h"
+#include "engine/Random.h"
 #include "engine/Time.h"
 #include "engine/render/ParticleBurst.h"
 #include "game/core/Playfield.h"
@@ -163,6 +165,43 @@ TEST_F(PopTest, APreparedPoolPopsAWholeBoardAtOnceWithoutMakingABurst) {
       Playfield::kRowRestY - Playfield::kCell * static_cast<float>(Playfield::kBoardRows - 2);
   EXPECT_GE(lowestRest, Playfield::kBottomY);
   EXPECT_LT(lowestRest - Playfield::kCell, Playfield::kBottomY);
+}
+
+TEST_F(PopTest, ABrokenBrickThrowsChipsInItsColoursSizedByItsPointsAndLeavesTheGameSequenceAlone) {
+  const Color face{1.f, 0.95f, 0.6f, 1.f}, start{0.9f, 0.1f, 0.5f, 1.f};
+  int lastCount = 0;
+  float lastSize = 0.f;
+  for (const int points : {1, 4, 30, 200}) {
+    SCOPED_TRACE(points);
+    const std::vector<PopParticle*> before = Playing();
+    // The chips draw on their own generator: the game's next number is the one it would have been
+    // after the pop alone.
+    std::mt19937_64 expected = Random::Engine();
+    PopParticlePool::Instance->EnablePopParticle({0.f, 0.f, 0.f}, SQUARE_TYPE::BRICK);
+    const auto afterPopAlone = Random::Engine()();
+    Random::Engine() = expected;
+    PopParticlePool::Instance->EnableBrickBreak({1.f, 2.f, 0.f}, face, start, points);
+    EXPECT_EQ(Random::Engine()(), afterPopAlone);
+    PopParticle* burst = nullptr;
+    for (PopParticle* p : Playing())
+      if (std::find(before.begin(), before.end(), p) == before.end() && p->transform().position().x == 1.f) burst = p;
+    ASSERT_NE(burst, nullptr);
+    ASSERT_NE(burst->chips, nullptr);
+    EXPECT_EQ(burst->particles->palette.size(), 1u) << "the pop keeps its own yellow";
+    EXPECT_EQ(burst->chips->AliveCount(), PopParticle::ChipCount(points));
+    ASSERT_EQ(burst->chips->palette.size(), 3u);
+    EXPECT_EQ(burst->chips->palette[0], start);
+    EXPECT_EQ(burst->chips->palette[1], face);
+    EXPECT_GE(burst->chips->AliveCount(), lastCount) << "more points, no fewer chips";
+    EXPECT_GE(burst->chips->sizeStart, lastSize);
+    EXPECT_LE(burst->chips->AliveCount(), PopParticle::kMostChips);
+    lastCount = burst->chips->AliveCount();
+    lastSize = burst->chips->sizeStart;
+    Frames(44);
+    EXPECT_FALSE(burst->chips->IsPlaying()) << "the chips are gone before the burst goes back to its pool";
+    Seconds(0.5f);
+  }
+  EXPECT_GT(PopParticle::ChipCount(200), PopParticle::ChipCount(1));
 }
 
 // Spin.
