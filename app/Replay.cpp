@@ -72,6 +72,7 @@ bool Replay::Write(const std::filesystem::path& file, std::string* why) const {
     for (KeyCode k : f.keysUp) out << " k-" << k;
     if (!f.text.empty()) out << " t:" << Hex(f.text);
     for (const std::string& p : f.presses) out << " p:" << Hex(p);
+    if (f.wheel != 0.f) out << " w:" << Exact(f.wheel);
     if (f.repeat > 1) out << " x" << f.repeat;
     out << '\n';
   }
@@ -135,6 +136,8 @@ std::optional<Replay> Replay::Read(const std::filesystem::path& file, std::strin
         f.keysUp.push_back(std::atoi(item.c_str() + 2));
       else if (item.starts_with("t:"))
         ok = Unhex(item.substr(2), f.text);
+      else if (item.starts_with("w:"))
+        ok = ParseExact(item.substr(2), f.wheel);
       else if (item.starts_with("p:"))
         ok = Unhex(item.substr(2), f.presses.emplace_back());
       else if (item.starts_with("x"))
@@ -212,6 +215,7 @@ void ReplayRecorder::Capture(float dt) {
   f.keysDown.assign(Input::keysDownThisFrame().begin(), Input::keysDownThisFrame().end());
   f.keysUp.assign(Input::keysUpThisFrame().begin(), Input::keysUpThisFrame().end());
   f.text = Input::inputString();
+  f.wheel = Input::wheel();
   f.presses = std::move(pending_);
   pending_.clear();
   if (!replay_.frames.empty()) {
@@ -247,6 +251,7 @@ void ReplayPlayer::BeforeFrame() {
   for (KeyCode k : f.keysDown) Input::KeyDown(k);
   for (KeyCode k : f.keysUp) Input::KeyUp(k);
   if (!f.text.empty()) Input::AddText(f.text);
+  if (f.wheel != 0.f) Input::AddWheel(f.wheel);
   for (const std::string& id : f.presses)
     if (UIFlow* flow = UIFlow::Current()) flow->PressButton(id);
 }

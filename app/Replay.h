@@ -23,8 +23,9 @@ struct ReplayFrame {
   std::vector<KeyCode> keysDown, keysUp;
   std::string text;
   std::vector<std::string> presses;
+  float wheel = 0.f;  // lines the mouse wheel turned
   int repeat = 1;  // this many identical frames in a row: most frames change nothing
-  bool Quiet() const { return !down && !up && keysDown.empty() && keysUp.empty() && text.empty() && presses.empty(); }
+  bool Quiet() const { return !down && !up && keysDown.empty() && keysUp.empty() && text.empty() && presses.empty() && wheel == 0.f; }
 };
 
 // A recorded run: enough to play it again headless to the same end state. The store the run

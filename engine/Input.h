@@ -23,6 +23,8 @@ class Input {
   static bool GetKeyDown(KeyCode key) { return keysDown_.count(key) != 0; }
   static bool GetKeyUp(KeyCode key) { return keysUp_.count(key) != 0; }
   static const std::string& inputString() { return text_; }  // text typed this frame
+  // Lines the mouse wheel turned this frame: positive away from the player (scroll up).
+  static float wheel() { return wheel_; }
   static bool PointerHeld() { return held_; }
   // The keys pressed and released this frame (recordings of a run read them).
   static const std::unordered_set<KeyCode>& keysDownThisFrame() { return keysDown_; }
@@ -48,12 +50,14 @@ class Input {
     keysUp_.insert(key);
   }
   static void AddText(const std::string& text) { text_ += text; }
+  static void AddWheel(float lines) { wheel_ += lines; }
   // Called at the end of every frame: clears what happened "this frame".
   static void EndFrame() {
     down_ = up_ = false;
     if (!keysDown_.empty()) keysDown_.clear();
     if (!keysUp_.empty()) keysUp_.clear();
     if (!text_.empty()) text_.clear();
+    wheel_ = 0.f;
   }
   static void Reset() {
     EndFrame();
@@ -67,6 +71,7 @@ class Input {
   static inline bool held_ = false, down_ = false, up_ = false;
   static inline std::unordered_set<KeyCode> keysHeld_, keysDown_, keysUp_;
   static inline std::string text_;
+  static inline float wheel_ = 0.f;
 };
 
 // Size of the drawing surface in pixels (the window, or the offscreen target).

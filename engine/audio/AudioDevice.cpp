@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <array>
@@ -57,9 +58,28 @@ class SilentOutput final : public Output {
   double Now() const override { return Time::time(); }
 };
 
+// The sound library under SDL writes its own complaints to stderr (eight lines on a machine
+// without a sound card) before SDL gives up; the player is told once, by our own line. SDL loads
+// the library itself, by the same name, so the handler set here is the one SDL's copy uses; the
+// handle stays open so that the library, and the handler, stay for the life of the process.
+extern "C" void QuietSoundLibraryError(const char*, int, const char*, int, const char*, ...) {}
+
+void QuietSoundLibrary() {
+  static const bool done = [] {
+    void* lib = dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL);
+    if (!lib) return false;
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    using SetHandler = int (*)(Handler);
+    if (auto set = reinterpret_cast<SetHandler>(dlsym(lib, "snd_lib_error_set_handler"))) set(&QuietSoundLibraryError);
+    return true;
+  }();
+  (void)done;
+}
+
 class MixerOutput final : public Output {
  public:
   static std::unique_ptr<MixerOutput> Open() {
+    QuietSoundLibrary();
     const bool ownsSubsystem = SDL_WasInit(SDL_INIT_AUDIO) == 0;
     if (ownsSubsystem && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
       Log::Info(std::string("Audio: no audio subsystem (") + SDL_GetError() + "), playing silently");
@@ -228,7 +248,9 @@ void AudioDevice::Init(Backend backend) {
   Shutdown();
   State& s = S();
   if (backend == Backend::Auto) {
-    if (auto mixer = MixerOutput::Open()) s.output = std::move(mixer);
+    auto mixer = MixerOutput::Open();
+    if (!mixer) return;  // its one line has said why it plays silently
+    s.output = std::move(mixer);
   }
   Log::Info("Audio: " + s.output->name());
 }

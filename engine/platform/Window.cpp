@@ -1,6 +1,8 @@
 #include "engine/platform/Window.h"
 
 #include <SDL2/SDL.h>
+#include <SDL2/SDL_syswm.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <vector>
@@ -80,7 +82,17 @@ std::unique_ptr<Window> Window::Create(const WindowOptions& options) {
     return nullptr;
   }
   SDL_SetWindowMinimumSize(w->window_, kMinWidth, minHeight);
+  if (options.placement) w->placedAt_ = glm::ivec2(x, y);
+  w->openedAt_ = SDL_GetTicks();
   w->NotePlacement();
+  w->fullscreenByWindowManager = HasWindowManager(w->window_);
+  w->input_.fingerToLogical = [device = &w->device_](float fx, float fy) {
+    // The renderer's event watch has already mapped touch positions onto the logical area
+    // (0..1 across it, beyond that over the bars).
+    const glm::ivec2 size = (*device)->logicalSize();
+    return glm::vec2(fx * static_cast<float>(size.x), fy * static_cast<float>(size.y));
+  };
+  w->input_.StartControllers();
   w->device_ = RenderDevice::CreateForWindow(w->window_, options.logicalWidth, options.logicalHeight, options.vsync,
                                              options.forceSoftware);
   if (!w->device_) return nullptr;
@@ -94,17 +106,106 @@ Window::~Window() {
   if (videoInit_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
 
+bool HasWindowManager(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return true;
+#if defined(SDL_VIDEO_DRIVER_X11)
+  // SDL has loaded the X library already; its functions are taken from there, so the program
+  // needs no link to it (and runs where there is none).
+  void* x11 = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+  if (!x11) return true;
+  using InternAtom = Atom (*)(Display*, const char*, Bool);
+  using GetProperty = int (*)(Display*, ::Window, Atom, long, long, Bool, Atom, Atom*, int*, unsigned long*,
+                              unsigned long*, unsigned char**);
+  using Free = int (*)(void*);
+  auto intern = reinterpret_cast<InternAtom>(dlsym(x11, "XInternAtom"));
+  auto get = reinterpret_cast<GetProperty>(dlsym(x11, "XGetWindowProperty"));
+  auto release = reinterpret_cast<Free>(dlsym(x11, "XFree"));
+  bool present = true;
+  if (intern && get && release) {
+    Display* display = info.info.x11.display;
+    // A running window manager names its own window on the root window's property.
+    const Atom check = intern(display, "_NET_SUPPORTING_WM_CHECK", True);
+    present = false;
+    if (check != 0) {
+      Atom type = 0;
+      int format = 0;
+      unsigned long count = 0, after = 0;
+      unsigned char* data = nullptr;
+      const ::Window root = DefaultRootWindow(display);
+      if (get(display, root, check, 0, 1, False, AnyPropertyType, &type, &format, &count, &after, &data) == Success)
+        present = count > 0;
+      if (data) release(data);
+    }
+  }
+  dlclose(x11);
+  return present;
+#else
+  return true;
+#endif
+}
+
 void Window::ToggleFullscreen() {
+  if (!fullscreenByWindowManager) {
+    // Nobody would act on the request (and SDL would draw the display's size into the unchanged
+    // window): cover the display without a border, or go back.
+    if (!ownFullscreen_) {
+      NotePlacement();
+      SDL_Rect d{0, 0, 0, 0};
+      const int display = std::max(0, SDL_GetWindowDisplayIndex(window_));
+      if (SDL_GetDisplayBounds(display, &d) != 0) {
+        Log::Warning(std::string("Window: cannot change full screen: ") + SDL_GetError());
+        return;
+      }
+      ownFullscreen_ = true;
+      SDL_SetWindowBordered(window_, SDL_FALSE);
+      SDL_SetWindowPosition(window_, d.x, d.y);
+      SDL_SetWindowSize(window_, d.w, d.h);
+    } else {
+      ownFullscreen_ = false;
+      SDL_SetWindowBordered(window_, SDL_TRUE);
+      SDL_SetWindowSize(window_, windowed_.width, windowed_.height);
+      SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+    }
+    return;
+  }
   if (SDL_SetWindowFullscreen(window_, fullscreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
     Log::Warning(std::string("Window: cannot change full screen: ") + SDL_GetError());
 }
 
-bool Window::fullscreen() const { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0; }
+bool Window::fullscreen() const {
+  return ownFullscreen_ || (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+}
+
+bool Window::visible() const {
+  const Uint32 flags = SDL_GetWindowFlags(window_);
+  return (flags & SDL_WINDOW_SHOWN) != 0 && (flags & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) == 0;
+}
 
 void Window::NotePlacement() {
   if (fullscreen() || (SDL_GetWindowFlags(window_) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_MAXIMIZED)) != 0) return;
   SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
   SDL_GetWindowSize(window_, &windowed_.width, &windowed_.height);
+}
+
+void Window::CorrectFramePlacement() {
+  if (!placedAt_) return;
+  // The window manager's move comes at once; moves after that are the player's.
+  if (SDL_GetTicks() - openedAt_ > kFramePlacementMs) {
+    placedAt_.reset();
+    return;
+  }
+  int x = 0, y = 0, top = 0, left = 0;
+  SDL_GetWindowPosition(window_, &x, &y);
+  if (SDL_GetWindowBordersSize(window_, &top, &left, nullptr, nullptr) != 0) return;
+  const glm::ivec2 off = glm::ivec2(x, y) - *placedAt_;
+  // Only a move by exactly the frame's own size is the frame put where the inside was asked. Asked
+  // again now that the window is framed, the place is taken as the inside's.
+  if (off == glm::ivec2(0, 0) || off != glm::ivec2(left, top)) return;
+  const glm::ivec2 wanted = *placedAt_;
+  placedAt_.reset();
+  SDL_SetWindowPosition(window_, wanted.x, wanted.y);
 }
 
 WindowPlacement Window::placement() const { return windowed_; }
@@ -115,13 +216,6 @@ bool Window::PumpEvents() {
   return !closeRequested_;
 }
 
-glm::vec2 Window::FingerToLogical(float x, float y) const {
-  // The renderer's event watch has already mapped touch positions onto the logical area
-  // (0..1 across it, beyond that over the bars).
-  const glm::ivec2 size = device_->logicalSize();
-  return {x * static_cast<float>(size.x), y * static_cast<float>(size.y)};
-}
-
 void Window::HandleEvent(const SDL_Event& e) {
   if (e.type == SDL_QUIT || (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE &&
                              e.window.windowID == SDL_GetWindowID(window_))) {
@@ -129,48 +223,15 @@ void Window::HandleEvent(const SDL_Event& e) {
     return;
   }
   if (eventFilter && eventFilter(e)) return;
-  auto pos = [](int x, int y) { return glm::vec2(static_cast<float>(x), static_cast<float>(y)); };
-  switch (e.type) {
-    case SDL_MOUSEMOTION:
-      if (e.motion.which != SDL_TOUCH_MOUSEID) Input::SetPointer(pos(e.motion.x, e.motion.y));
-      break;
-    case SDL_MOUSEBUTTONDOWN:
-      // Touches arrive as finger events; their mouse echoes are skipped so nothing counts twice.
-      if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
-        Input::PointerDown(pos(e.button.x, e.button.y));
-      break;
-    case SDL_MOUSEBUTTONUP:
-      if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
-        Input::PointerUp(pos(e.button.x, e.button.y));
-      break;
-    case SDL_FINGERDOWN:
-      if (!finger_) {
-        finger_ = e.tfinger.fingerId;
-        Input::PointerDown(FingerToLogical(e.tfinger.x, e.tfinger.y));
-      }
-      break;
-    case SDL_FINGERMOTION:
-      if (finger_ && *finger_ == e.tfinger.fingerId) Input::SetPointer(FingerToLogical(e.tfinger.x, e.tfinger.y));
-      break;
-    case SDL_FINGERUP:
-      if (finger_ && *finger_ == e.tfinger.fingerId) {
-        finger_.reset();
-        Input::PointerUp(FingerToLogical(e.tfinger.x, e.tfinger.y));
-      }
-      break;
-    case SDL_KEYDOWN:
-      if (!e.key.repeat && e.key.keysym.sym == SDLK_F11) ToggleFullscreen();
-      if (!e.key.repeat) Input::KeyDown(e.key.keysym.sym);
-      break;
-    case SDL_WINDOWEVENT:
-      if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && onFocusLost) onFocusLost();
-      if (e.window.event == SDL_WINDOWEVENT_MOVED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) NotePlacement();
-      break;
-    case SDL_KEYUP: Input::KeyUp(e.key.keysym.sym); break;
-    case SDL_TEXTINPUT: Input::AddText(e.text.text); break;
-    default:  // resizing needs nothing: the logical size keeps the picture fitted with bars
-      break;
+  if (e.type == SDL_KEYDOWN && !e.key.repeat && e.key.keysym.sym == SDLK_F11) ToggleFullscreen();
+  if (e.type == SDL_WINDOWEVENT) {
+    if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && onFocusLost) onFocusLost();
+    if (e.window.event == SDL_WINDOWEVENT_MOVED) CorrectFramePlacement();
+    if (e.window.event == SDL_WINDOWEVENT_MOVED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) NotePlacement();
+    // Resizing needs nothing more: the logical size keeps the picture fitted with bars.
+    return;
   }
+  input_.Handle(e);
 }
 
 }  // namespace zuno

@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 
+#include "engine/platform/InputEvents.h"
 #include "engine/render/RenderDevice.h"
 
 struct SDL_Window;
@@ -37,9 +38,9 @@ struct WindowOptions {
   bool hidden = false;
 };
 
-// The program's window: portrait, resizable, with its render device. Events go into Input in
-// logical coordinates (mouse, and the first touch as the pointer; keys with SDL keycodes;
-// typed text). Escape is an ordinary key: the program decides what it means.
+// The program's window: portrait, resizable, with its render device. Its input events go into
+// Input through InputEvents (mouse, first touch, keys, text, wheel, game controllers). Escape
+// is an ordinary key: the program decides what it means.
 class Window {
  public:
   // Initialises SDL video; nullptr (and a logged error) when no window can be made.
@@ -61,23 +62,43 @@ class Window {
   std::function<bool(const SDL_Event&)> eventFilter;
   // Called when the window loses the keyboard focus (the game pauses a run).
   std::function<void()> onFocusLost;
-  // F11 does the same: full screen on the desktop's resolution, or back to the window.
+  // F11 does the same: full screen on the desktop's resolution, or back to the window. With no
+  // window manager to ask (a bare X server), the window itself covers its display without a
+  // border instead, and goes back to its place and size the second time.
   void ToggleFullscreen();
   bool fullscreen() const;
+  // Whether full screen is asked of the window manager; found when the window opens.
+  bool fullscreenByWindowManager = true;
   // The window's place and size, to restore next time; in full screen, the window's before it.
+  // The place is that of the window's inside (its drawing area), as SDL reports and takes it.
   WindowPlacement placement() const;
+  // Shown on the desktop, not minimised nor hidden: there is someone to draw for.
+  bool visible() const;
+
+  // A window manager that puts the window's frame where its inside was asked for leaves the
+  // inside lower by the title bar at every start (and the remembered place creeps down); when
+  // the inside lands off by just the frame's size, the place is asked for again, once (a framed
+  // window is moved by its inside).
+  static constexpr Uint32 kFramePlacementMs = 2000;  // how long after opening that move is waited for
 
  private:
   Window() = default;
-  glm::vec2 FingerToLogical(float x, float y) const;
   void NotePlacement();
+  void CorrectFramePlacement();
 
   SDL_Window* window_ = nullptr;
   std::unique_ptr<RenderDevice> device_;
-  std::optional<SDL_FingerID> finger_;  // the touch that drives the pointer
-  WindowPlacement windowed_;            // the last place and size outside full screen
+  InputEvents input_;
+  WindowPlacement windowed_;                // the last place and size outside full screen
+  std::optional<glm::ivec2> placedAt_;      // where the inside was asked to open, until it is seen
+  Uint32 openedAt_ = 0;
+  bool ownFullscreen_ = false;              // covering the display without the window manager
   bool closeRequested_ = false;
   bool videoInit_ = false;
 };
+
+// Whether a window manager runs on the display of the window (an X server without one takes
+// no full-screen request). True where it cannot be told.
+bool HasWindowManager(SDL_Window* window);
 
 }  // namespace zuno

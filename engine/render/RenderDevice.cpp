@@ -99,12 +99,11 @@ void RenderDevice::UpdateScale() {
 void RenderDevice::BeginFrame(const Color& background) {
   UpdateScale();
   context_->BeginFrame();
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
-  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+  // The bars beside or above the logical area take the backdrop's colour too, so a window of
+  // another shape reads as one picture rather than a picture in a black frame.
   SDL_SetRenderDrawColor(renderer_, background.R8(), background.G8(), background.B8(), 255);
-  SDL_RenderFillRect(renderer_, nullptr);  // the viewport: the logical area inside the bars
-  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+  SDL_RenderClear(renderer_);
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);  // untextured geometry blends by this
 }
 
 void RenderDevice::EndFrame() {

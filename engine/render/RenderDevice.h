@@ -46,7 +46,7 @@ class RenderDevice {
   RenderContext& context() { return *context_; }
   TextEngine& text() { return *text_; }
 
-  // Starts a frame: bars black, the logical area in the background colour.
+  // Starts a frame: the logical area and the bars around it in the background colour.
   void BeginFrame(const Color& background);
   // Finishes drawing (flushes the batch, ages the text cache); the frame can now be read back.
   void EndFrame();

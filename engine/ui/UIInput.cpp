@@ -120,12 +120,32 @@ UIScrollView* UIInput::PickScroll(glm::vec2 moved) {
   return nullptr;
 }
 
+void UIInput::Wheel(glm::vec2 screenPoint, float lines) {
+  const Hit hit = HitTest(screenPoint);
+  if (!hit) return;
+  const auto& nodes = hit.canvas->nodes();
+  for (int i = hit.node; i >= 0; i = nodes[static_cast<size_t>(i)].parent) {
+    const UINode& n = nodes[static_cast<size_t>(i)];
+    if (n.scroll && (n.scroll->vertical || n.scroll->horizontal)) {
+      // Away from the player goes back towards the start; a sideways list turns the same way.
+      const float by = -lines * wheelLinePixels;
+      n.scroll->StopMovement();
+      n.scroll->SetScrollOffset(n.scroll->scrollOffset() +
+                                (n.scroll->vertical ? glm::vec2(0.f, by) : glm::vec2(by, 0.f)));
+      return;
+    }
+    if (n.modal) return;
+  }
+}
+
 void UIInput::Process() {
   if (!FirstCallThisFrame(kProcess)) return;
   for (UICanvas* c : Canvases())
     if (c->isActiveAndEnabled()) c->UpdateLayout();
 
   const glm::vec2 p = Input::mousePosition();
+  // The wheel scrolls the view under the pointer, unless a drag holds one already.
+  if (Input::wheel() != 0.f && !dragging_) Wheel(p, Input::wheel());
   const bool down = Input::GetMouseButtonDown();
   const bool held = Input::GetMouseButton();
   const bool up = Input::GetMouseButtonUp();

@@ -30,6 +30,8 @@ class UIInput {
 
   // Canvas pixels a press may move before it counts as a drag.
   static inline float dragThreshold = 10.f;
+  // Canvas pixels one line of the mouse wheel scrolls the scroll view under the pointer.
+  static inline float wheelLinePixels = 60.f;
 
   // Engine side, called by the canvases. Each runs once a frame, whoever calls first.
   static void Process();         // hit test, press and drag state
@@ -54,6 +56,7 @@ class UIInput {
 
  private:
   static UIScrollView* PickScroll(glm::vec2 moved);
+  static void Wheel(glm::vec2 screenPoint, float lines);
   static inline UIButton* pressed_ = nullptr;
   static inline bool pressedInside_ = false;
   static inline UIButton* pendingClick_ = nullptr;

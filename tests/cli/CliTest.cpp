@@ -320,6 +320,17 @@ TEST_F(Cli, ScreenshotWithoutADisplay) {
   EXPECT_EQ(std::string(magic + 1, 3), "PNG");
 }
 
+TEST_F(Cli, WithoutASoundCardThePlayerReadsOneLineAboutSound) {
+  // A window on SDL's dummy display with the sound library's own driver, on a machine where it
+  // finds no card: its complaints would come before the game's line.
+  const RunResult r = Zuno({"--frames", "3", "--save-dir", SaveDir()}, dir / "run",
+                           "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=alsa ");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(Occurrences(r.err, "ALSA lib"), 0u) << r.err;
+  const size_t soundLines = Occurrences(r.err, "Audio: ");
+  EXPECT_EQ(soundLines, 1u) << r.err;
+}
+
 TEST_F(Cli, SameSeedSameGame) {
   const auto a = Report({"--autoplay", "--turns", "8", "--seed", "3", "--save-dir", SaveDir("a")});
   const auto b = Report({"--autoplay", "--turns", "8", "--seed", "3", "--save-dir", SaveDir("b")});

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -40,7 +41,7 @@ void StorePlacement(const fs::path& save, const std::string& value) {
 
 // A windowed run on SDL's dummy display (1024 x 768), a second long; the window closes at the end.
 int WindowedRun(const fs::path& save, const std::string& more = "") {
-  const std::string cmd = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 120 '" ZUNO_BIN
+  const std::string cmd = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 timeout 120 '" ZUNO_BIN
                           "' --frames 40 --save-dir '" +
                           save.string() + "' " + more + " > '" + (save / "run.log").string() + "' 2>&1";
   const int status = std::system(cmd.c_str());
@@ -87,6 +88,29 @@ TEST(WindowPlacementCli, TheWindowComesBackWhereItWasFittedToTheDisplayUnlessSiz
       EXPECT_EQ(StoredPlacement(save.path()),
                 std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(w) + " " + std::to_string(h));
   }
+}
+
+// Under a window manager that frames the window (a real X server, without a screen), the window
+// opens where it closed, start after start, instead of lower by its title bar every time. (The
+// X and GL libraries keep memory to the end, which the leak check would count.)
+TEST(WindowPlacementCli, UnderAWindowManagerTheWindowOpensWhereItClosed) {
+  if (std::system("command -v Xvfb >/dev/null && command -v openbox >/dev/null") != 0)
+    GTEST_SKIP() << "needs Xvfb and openbox (scripts/install-deps installs them)";
+  const zuno::test::TempFolder save("zuno-window-manager");
+  ASSERT_FALSE(save.path().empty());
+  ASSERT_EQ(WindowedRun(save.path()), 0) << RunLog(save.path());  // makes the store
+  StorePlacement(save.path(), "100 200 300 650");
+  const std::string display = ":" + std::to_string(200 + ::getpid() % 500);
+  const std::string log = (save.path() / "run.log").string();
+  std::string script = "Xvfb " + display + " -nolisten tcp -screen 0 1280x1024x24 >/dev/null 2>&1 & x=$!; sleep 1; " +
+                       "DISPLAY=" + display + " openbox >/dev/null 2>&1 & o=$!; sleep 1; status=0; " +
+                       "for i in 1 2 3; do DISPLAY=" + display +
+                       " SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 timeout 120 '" ZUNO_BIN "' --frames 240 --save-dir '" +
+                       save.path().string() + "' >>'" + log + "' 2>&1 || status=1; done; kill $o $x; wait; exit $status";
+  const fs::path file = save.path() / "runs.sh";
+  std::ofstream(file) << script << "\n";
+  ASSERT_EQ(std::system(("bash '" + file.string() + "'").c_str()), 0) << RunLog(save.path());
+  EXPECT_EQ(StoredPlacement(save.path()), "100 200 300 650") << RunLog(save.path());
 }
 
 }  // namespace

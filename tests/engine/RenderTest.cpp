@@ -25,6 +25,7 @@
 #include "engine/render/TextRenderer.h"
 #include "engine/ui/UILabel.h"
 #include "tests/support/EngineFixture.h"
+#include "tests/support/SdlEvents.h"
 
 namespace zuno::test {
 namespace {
@@ -872,7 +873,7 @@ TEST_F(RenderTest, FramesAreWrittenAsPng) {
   ASSERT_NE(small, nullptr);
   EXPECT_EQ(small->w, 100);
   EXPECT_EQ(small->h, 300);
-  EXPECT_TRUE(Near(PixelOf(small.get(), 50, 10), Color::Black())) << "bar";
+  EXPECT_TRUE(Near(PixelOf(small.get(), 50, 10), kBackground)) << "a bar, in the backdrop's colour";
   EXPECT_TRUE(Near(PixelOf(small.get(), 5, 150), kBackground));
   EXPECT_TRUE(Near(PixelOf(small.get(), 50, 150), kRed));
 
@@ -1045,6 +1046,34 @@ TEST_F(WindowTest, F11TogglesFullScreenAndLosingFocusIsReported) {
   Push(focus);
   window->PumpEvents();
   EXPECT_EQ(focusLost, 1);
+}
+
+TEST_F(WindowTest, F11WithoutAWindowManagerCoversTheDisplayAndComesBack) {
+  window->fullscreenByWindowManager = false;  // a bare X server: nobody would take the request
+  MoveWindow(window->sdl(), 30, 40);
+  window->PumpEvents();
+  const WindowPlacement before = window->placement();
+  SDL_Rect display{0, 0, 0, 0};
+  ASSERT_EQ(SDL_GetDisplayBounds(0, &display), 0) << SDL_GetError();
+  SDL_Event key{};
+  key.type = SDL_KEYDOWN;
+  key.key.keysym.sym = SDLK_F11;
+  auto where = [this] {
+    WindowPlacement p;
+    SDL_GetWindowPosition(window->sdl(), &p.x, &p.y);
+    SDL_GetWindowSize(window->sdl(), &p.width, &p.height);
+    return p;
+  };
+  Push(key);
+  window->PumpEvents();
+  EXPECT_TRUE(window->fullscreen());
+  EXPECT_EQ(where(), (WindowPlacement{display.x, display.y, display.w, display.h}));
+  EXPECT_EQ(SDL_GetWindowFlags(window->sdl()) & SDL_WINDOW_FULLSCREEN_DESKTOP, 0u) << "nothing asked of SDL";
+  EXPECT_EQ(window->placement(), before) << "the window's own place is kept for next time";
+  Push(key);
+  window->PumpEvents();
+  EXPECT_FALSE(window->fullscreen());
+  EXPECT_EQ(where(), before);
 }
 
 TEST_F(WindowTest, DrawsAndReadsBackTheWindow) {

@@ -1233,6 +1233,26 @@ TEST_F(UiScroll, PositionIsClampedToTheContent) {
   EXPECT_FLOAT_EQ(scroll->verticalNormalizedPosition(), 1.f);
 }
 
+TEST_F(UiScroll, TheWheelScrollsTheViewUnderThePointer) {
+  const struct {
+    glm::vec2 pointer;
+    float lines, offset;
+  } turns[] = {
+      {{270.f, 300.f}, -2.f, 2.f * UIInput::wheelLinePixels},  // over a button inside: towards the end
+      {{270.f, 300.f}, 1.f, UIInput::wheelLinePixels},
+      {{270.f, 700.f}, -3.f, UIInput::wheelLinePixels},  // below the viewport: nothing scrolls
+      {{270.f, 250.f}, 40.f, 0.f},                       // no further than the start
+      {{270.f, 250.f}, -40.f, 600.f},                    // nor than the end
+  };
+  for (const auto& t : turns) {
+    SCOPED_TRACE(t.lines);
+    Input::SetPointer(t.pointer);
+    Input::AddWheel(t.lines);
+    Frames(1);
+    EXPECT_FLOAT_EQ(scroll->scrollOffset().y, t.offset);
+  }
+}
+
 TEST_F(UiScroll, DragsScrollAndCancelThePressUnderThem) {
   const int clicks = Clicks(*item);
   AimProbe& aim = scene().CreateObject("aim").AddComponent<AimProbe>();

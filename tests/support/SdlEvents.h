@@ -30,4 +30,17 @@ inline void PushText(SDL_Window* window, const char* text) {
   PushEvent(e);
 }
 
+// The window put somewhere, and the system's word that it moved (SDL's dummy display moves a
+// window without telling).
+inline void MoveWindow(SDL_Window* window, int x, int y) {
+  SDL_SetWindowPosition(window, x, y);
+  SDL_Event e{};
+  e.type = SDL_WINDOWEVENT;
+  e.window.event = SDL_WINDOWEVENT_MOVED;
+  e.window.windowID = SDL_GetWindowID(window);
+  e.window.data1 = x;
+  e.window.data2 = y;
+  PushEvent(e);
+}
+
 }  // namespace zuno::test
