@@ -383,7 +383,7 @@ void AutoPlayer::BeforeFrame() {
         UIFlow* flow = UIFlow::Current();
         UIButton* pause = flow ? flow->FindButton(ui::kHudPause) : nullptr;
         if (pause && pause->interactable) {
-          flow->PressButton(ui::kHudPause);
+          PressButtonRecorded(ui::kHudPause);
           return;
         }
         tour_.quitChallenge = false;

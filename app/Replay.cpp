@@ -160,8 +160,22 @@ bool SnapshotStore(const std::filesystem::path& saveDir, const std::filesystem::
   std::error_code ec;
   fs::remove_all(target, ec);
   fs::create_directories(target, ec);
-  if (!ec && fs::exists(saveDir, ec))
-    fs::copy(saveDir, target, fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
+  if (ec || !fs::exists(saveDir, ec)) {
+    if (ec && why) *why = ec.message();
+    return !ec;
+  }
+  // A recording written inside the save folder keeps neither itself nor its own copy of the
+  // store in that copy (a copy of a folder into itself never ends).
+  const auto same = [](const fs::path& a, const fs::path& b) {
+    std::error_code e;
+    return fs::exists(b, e) && fs::equivalent(a, b, e);
+  };
+  for (const fs::directory_entry& entry : fs::directory_iterator(saveDir, ec)) {
+    if (same(entry.path(), target) || same(entry.path(), replayFile)) continue;
+    fs::copy(entry.path(), target / entry.path().filename(),
+             fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
+    if (ec) break;
+  }
   if (ec && why) *why = ec.message();
   return !ec;
 }

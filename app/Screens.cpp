@@ -92,6 +92,68 @@ constexpr Transition kTransitions[] = {
     {ui::kChallengeGameOver, uiflow::geOnHome, ui::kMenu},
 };
 
+
+// What an event comes to where no transition takes it. An event the game raises for what just
+// happened must not be lost: it waits under the pause until the resume brings back a view that
+// takes it. Elsewhere it is refused on purpose, because the run or attempt it belongs to is no
+// longer on the screen. The views' own button events are refused wherever no transition takes
+// them (the press came from a view that has gone). A cell of the table that no rule covers is a
+// fault of the graph, which the flow reports (and the test build stops on).
+enum class Rule { Defer, Refuse };
+struct EventRule {
+  std::string_view from;
+  std::string_view event;
+  Rule rule;
+};
+
+constexpr std::string_view kOutsideEndlessRun[] = {ui::kMenu,     ui::kSettings,      ui::kCredits,
+                                                   ui::kSkins,    ui::kGachapon,      ui::kChallenges,
+                                                   ui::kChallengeWin, ui::kChallengeGameOver};
+constexpr std::string_view kOutsideChallenge[] = {ui::kMenu,     ui::kSettings, ui::kCredits,    ui::kSkins,
+                                                  ui::kGachapon, ui::kContinue, ui::kResults,    ui::kChallenges};
+
+constexpr EventRule kEventRules[] = {
+    // Endless: an end of a run under the pause waits for the resume (the game ends the run
+    // after it anyway); a continue paid has nothing to go back to from the results.
+    {ui::kPause, uiflow::geOnContinue, Rule::Defer},
+    {ui::kPause, uiflow::geOnRetry, Rule::Defer},
+    {ui::kResults, uiflow::geOnContinue, Rule::Refuse},
+    {ui::kResults, uiflow::geOnRetry, Rule::Refuse},
+    // Challenges: a win under the pause shows its win view after the resume. A win or loss
+    // arriving once the attempt's result view is up, or a skip paid out after that view went,
+    // belongs to an attempt already settled.
+    {ui::kPause, uiflow::geOnChallengeWin, Rule::Defer},
+    {ui::kChallengeWin, uiflow::geOnChallengeWin, Rule::Refuse},
+    {ui::kChallengeWin, uiflow::geOnChallengeGameOver, Rule::Refuse},
+    {ui::kChallengeGameOver, uiflow::geOnChallengeWin, Rule::Refuse},
+    {ui::kChallengeGameOver, uiflow::geOnChallengeGameOver, Rule::Refuse},
+    {ui::kGameplay, uiflow::geOnUnlockedWithAds, Rule::Refuse},
+    {ui::kPause, uiflow::geOnUnlockedWithAds, Rule::Refuse},
+    {ui::kChallengeWin, uiflow::geOnUnlockedWithAds, Rule::Refuse},
+};
+
+// The game's own events that belong to one endless run or one challenge attempt.
+constexpr std::string_view kEndlessRunEvents[] = {uiflow::geOnContinue, uiflow::geOnRetry, uiflow::geOnGameOver};
+constexpr std::string_view kChallengeEvents[] = {uiflow::geOnChallengeWin, uiflow::geOnChallengeGameOver,
+                                                 uiflow::geOnUnlockedWithAds};
+
+void AddEventRules(UIFlow& flow) {
+  for (const EventRule& r : kEventRules) {
+    if (r.rule == Rule::Defer)
+      flow.AddDeferral(r.from, r.event);
+    else
+      flow.AddRefusal(r.from, r.event);
+  }
+  for (std::string_view event : kEndlessRunEvents)
+    for (std::string_view view : kOutsideEndlessRun) flow.AddRefusal(view, event);
+  for (std::string_view event : kChallengeEvents)
+    for (std::string_view view : kOutsideChallenge) flow.AddRefusal(view, event);
+  for (std::string_view event : uiflow::kButtonEvents) flow.AddRefusal(UIFlow::kAnyView, event);
+#ifdef ZUNO_WIRING_ABORTS
+  flow.SetStrictRouting(true);
+#endif
+}
+
 }  // namespace
 
 namespace views {
@@ -181,6 +243,7 @@ ScreenSet BuildScreens(Scene& scene) {
       BuildAdvertOverlay(c, *house, Application::streamingAssetsPath() / "HouseAdverts.json");
 
   for (const Transition& t : kTransitions) flow.AddTransition(t.from, t.event, t.to);
+  AddEventRules(flow);
   return set;
 }
 

@@ -1,6 +1,8 @@
 #include "engine/ui/UIFlow.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 
 #include "engine/Log.h"
 #include "engine/Scene.h"
@@ -87,6 +89,29 @@ void UIFlow::AddTransition(std::string_view fromView, std::string_view eventName
   transitions_[{std::string(fromView), std::string(eventName)}] = std::string(toView);
 }
 
+void UIFlow::AddDeferral(std::string_view fromView, std::string_view eventName) {
+  deferrals_.emplace(std::string(fromView), std::string(eventName));
+}
+
+void UIFlow::AddRefusal(std::string_view fromView, std::string_view eventName) {
+  refusals_.emplace(std::string(fromView), std::string(eventName));
+}
+
+bool UIFlow::HasRule(const std::set<std::pair<std::string, std::string>, std::less<>>& rules,
+                     std::string_view fromView, std::string_view eventName) const {
+  return rules.count({std::string(fromView), std::string(eventName)}) > 0 ||
+         rules.count({std::string(kAnyView), std::string(eventName)}) > 0;
+}
+
+UIFlow::Disposition UIFlow::DispositionOf(std::string_view fromView, std::string_view eventName) const {
+  const std::string event(eventName);
+  if (transitions_.count({std::string(fromView), event}) || transitions_.count({std::string(kAnyView), event}))
+    return Disposition::Routed;
+  if (HasRule(deferrals_, fromView, eventName)) return Disposition::Deferred;
+  if (HasRule(refusals_, fromView, eventName)) return Disposition::Refused;
+  return Disposition::Unrouted;
+}
+
 std::string UIFlow::FromViewId() const { return current_ ? current_->id : (started_ ? std::string() : startView_); }
 
 const std::string* UIFlow::TransitionFor(std::string_view eventName) const {
@@ -113,15 +138,47 @@ void UIFlow::RaiseEvent(std::string_view eventName) {
   }
   if (const std::string* to = TransitionFor(name)) {
     WarnUnrouted(name, "event " + name + " leads to view " + *to + ", which the flow does not have");
-  } else {
-    const std::string from = FromViewId();
-    WarnUnrouted(name, "no transition takes event " + name + " from view " + (from.empty() ? "(none)" : from));
+    return;
+  }
+  const std::string from = FromViewId();
+  switch (DispositionOf(from, name)) {
+    case Disposition::Deferred:
+      // Once is enough: the same event raised again while it waits would land twice.
+      if (std::find(pending_.begin(), pending_.end(), name) == pending_.end()) {
+        pending_.push_back(name);
+        Log::Info("[UIFlow] event " + name + " waits in view " + from);
+      }
+      return;
+    case Disposition::Refused: return;
+    default:
+      WarnUnrouted(name, "no transition takes event " + name + " from view " + (from.empty() ? "(none)" : from));
   }
 }
 
 void UIFlow::WarnUnrouted(const std::string& eventName, const std::string& why) {
   if (!warnedEvents_.insert(eventName).second) return;
   Log::Warning("[UIFlow] " + why);
+  if (strictRouting_) {
+    std::fprintf(stderr, "[UIFlow] %s\n", why.c_str());
+    std::abort();
+  }
+}
+
+void UIFlow::RaisePending() {
+  if (pending_.empty() || raisingPending_) return;
+  raisingPending_ = true;
+  // Each is raised as if new: one that the shown view takes moves on, one that still has to
+  // wait is queued again.
+  std::vector<std::string> waiting;
+  waiting.swap(pending_);
+  for (const std::string& name : waiting) {
+    if (DispositionOf(FromViewId(), name) == Disposition::Deferred) {
+      pending_.push_back(name);
+      continue;
+    }
+    RaiseEvent(name);
+  }
+  raisingPending_ = false;
 }
 
 void UIFlow::ShowView(std::string_view id, bool instant) {
@@ -217,7 +274,10 @@ void UIFlow::ShowPopup(UIPopup* popup, bool instant) {
 
 void UIFlow::OnViewHiding(UIView& view) { EraseValue<UIPopup, UIView>(popups_, &view); }
 
-void UIFlow::OnViewShown(UIView& view) { onOpened.Raise(view.id); }
+void UIFlow::OnViewShown(UIView& view) {
+  onOpened.Raise(view.id);
+  if (&view == current_) RaisePending();
+}
 
 void UIFlow::Forget(UIView* view) {
   EraseValue<UIView, UIView>(views_, view);

@@ -44,6 +44,19 @@ class UIFlow : public Component {
   void SetStartView(std::string id);
 
   void AddTransition(std::string_view fromView, std::string_view eventName, std::string_view toView);
+  // Raised while `fromView` (or any view, kAnyView) is current and no transition takes it, the
+  // event waits and is raised again once another view has been shown.
+  void AddDeferral(std::string_view fromView, std::string_view eventName);
+  // Raised while `fromView` (or any view) is current and no transition takes it, the event is
+  // dropped on purpose.
+  void AddRefusal(std::string_view fromView, std::string_view eventName);
+  enum class Disposition { Routed, Deferred, Refused, Unrouted };
+  // What an event raised while view `fromView` is current comes to.
+  Disposition DispositionOf(std::string_view fromView, std::string_view eventName) const;
+  // An unrouted event stops the program (after its log line) instead of only being logged.
+  void SetStrictRouting(bool strict) { strictRouting_ = strict; }
+  // Events waiting for a view that takes them, oldest first.
+  const std::vector<std::string>& pendingEvents() const { return pending_; }
   // The target of an event from the current view, or nullptr.
   UIView* TargetOf(std::string_view eventName) const;
   void RaiseEvent(std::string_view eventName);
@@ -102,10 +115,18 @@ class UIFlow : public Component {
   // The target id of the event's transition from there (or from any view), or nullptr.
   const std::string* TransitionFor(std::string_view eventName) const;
   void WarnUnrouted(const std::string& eventName, const std::string& why);
+  bool HasRule(const std::set<std::pair<std::string, std::string>, std::less<>>& rules, std::string_view fromView,
+               std::string_view eventName) const;
+  void RaisePending();
 
   std::vector<UIView*> views_;
   std::map<std::pair<std::string, std::string>, std::string> transitions_;
   std::set<std::string, std::less<>> warnedEvents_;
+  std::set<std::pair<std::string, std::string>, std::less<>> deferrals_;
+  std::set<std::pair<std::string, std::string>, std::less<>> refusals_;
+  std::vector<std::string> pending_;
+  bool strictRouting_ = false;
+  bool raisingPending_ = false;
   std::map<std::string, ObjectTemplate, std::less<>> popupTemplates_;
   std::vector<UIPopup*> popups_;
   std::vector<UIPopup*> made_;  // every popup instance still alive

@@ -126,6 +126,9 @@ void BallPool::EndTurn() {
 
 Routine BallPool::EndTurnRoutine() {
   co_await Yielders::Seconds(0.6f);
+  // A recall paused before its turn has ended ends it after the resume: under the pause nothing
+  // moves, and a challenge's try is spent as for any other turn.
+  while (isPaused) co_await Yielders::NextFrame();
   endTurnRoutine_ = {};
   EndTurn();
 }

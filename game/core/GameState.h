@@ -39,7 +39,7 @@ inline constexpr std::array<StateTraits, 8> kStateTraits{{
   {State::CHALLENGE,          "CHALLENGE",          true,  true,     false, false, false,   State::CHALLENGE_PAUSE, State::CHALLENGE},
   {State::PAUSE,              "PAUSE",              false, false,    true,  false, true,    State::PAUSE,           State::GAMEPLAY},
   {State::GAMEOVER,           "GAMEOVER",           false, false,    false, true,  true,    State::GAMEOVER,        State::GAMEOVER},
-  {State::CHALLENGE_PAUSE,    "CHALLENGE_PAUSE",    false, true,     true,  false, true,    State::CHALLENGE_PAUSE, State::CHALLENGE},
+  {State::CHALLENGE_PAUSE,    "CHALLENGE_PAUSE",    false, true,     true,  false, false,   State::CHALLENGE_PAUSE, State::CHALLENGE},
   {State::CHALLENGE_GAMEOVER, "CHALLENGE_GAMEOVER", false, true,     false, true,  false,   State::CHALLENGE_GAMEOVER, State::CHALLENGE_GAMEOVER},
   {State::CHALLENGE_NOMOVES,  "CHALLENGE_NOMOVES",  false, true,     false, true,  false,   State::CHALLENGE_NOMOVES, State::CHALLENGE_NOMOVES},
 }};

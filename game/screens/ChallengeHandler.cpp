@@ -87,7 +87,13 @@ int ChallengeHandler::StoredStars(int id) {
   return DataSerializer::Load<int32_t>(key).value_or(0);
 }
 
+void ChallengeHandler::SetWinPending(bool pending) {
+  winPending_ = pending;
+  if (GUI_Handler* gui = GUI_Handler::Required()) gui->SetPauseAllowed(!pending);
+}
+
 void ChallengeHandler::Setup(int challengeId, int _tries) {
+  SetWinPending(false);
   hasSeenContinuePopup = false;
   newStarReward = 0;
   tries = initialTries = _tries;
@@ -149,7 +155,11 @@ void ChallengeHandler::LateUpdate() {
     nextChallengeAdsButton->SetInteractable(CanSkip());
 }
 
-void ChallengeHandler::OnPauseQuit() { OnChallengeGameOver(false); }
+void ChallengeHandler::OnPauseQuit() {
+  // A won challenge is won: its win view comes once the pause is over.
+  if (winPending_) return;
+  OnChallengeGameOver(false);
+}
 
 void ChallengeHandler::CheckChallengeOver() {
   if (CurrentState() != State::CHALLENGE) return;
@@ -173,6 +183,7 @@ void ChallengeHandler::HandleWin() {
   if (lastScore_ > lastRecordedStars) DataSerializer::Save(StarsKey(currentChallengeId), int32_t{lastScore_});
   newStarReward = lastScore_ - lastRecordedStars;
   ++wins_;
+  SetWinPending(true);
   if (challengeLoader) challengeLoader->SetChallengeCompleted(currentChallengeId);
   if (AnalyticsHandler* analytics = AnalyticsHandler::Instance) analytics->SendChallengeWinEvent(currentChallengeId);
   if (LevelBuilder* builder = LevelBuilder::Required()) builder->ShowChallengeCompletedFX();
@@ -182,6 +193,7 @@ void ChallengeHandler::HandleWin() {
 }
 
 void ChallengeHandler::ShowChallengeWinUI() {
+  SetWinPending(false);
   if (nextChallengeButton) nextChallengeButton->SetInteractable(currentChallengeId < ChallengeLoader::challengesCount);
   Raise(geOnChallengeWin);
   winSequence_.Kill();
@@ -244,6 +256,7 @@ void ChallengeHandler::GUI_Retry() {
 }
 
 void ChallengeHandler::GUI_Home() {
+  SetWinPending(false);
   ClearBoardAndBalls();
   SetState(State::INIT);
 }

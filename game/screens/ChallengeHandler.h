@@ -88,6 +88,8 @@ class ChallengeHandler : public Component, public PlainInstance<ChallengeHandler
   int NewStarReward() const { return newStarReward; }
   // The score of the last win, 0 before one.
   int LastScore() const { return lastScore_; }
+  // Won, with the completion message still playing before the win view.
+  bool IsWinPending() const { return winPending_; }
   // Wins and losses of this program run.
   int Wins() const { return wins_; }
   int Losses() const { return losses_; }
@@ -98,6 +100,7 @@ class ChallengeHandler : public Component, public PlainInstance<ChallengeHandler
   int Score(int triesLeft) const;
   bool CanSkip() const;
   void ClearBoardAndBalls();
+  void SetWinPending(bool pending);
   void StartBonusFlight();
   Routine DelayedContinue();
 
@@ -109,6 +112,7 @@ class ChallengeHandler : public Component, public PlainInstance<ChallengeHandler
   bool hasSeenContinuePopup = false;
   int currentStarContainer = 0;
   int lastScore_ = 0;
+  bool winPending_ = false;
   int wins_ = 0;
   int losses_ = 0;
   int rewardStarsPaid_ = 0;

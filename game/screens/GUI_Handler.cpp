@@ -87,8 +87,7 @@ void GUI_Handler::UpdateLevelRecordLabel() {
 }
 
 void GUI_Handler::InitGameplayUI(bool loadedFromSave) {
-  // Until the gachapon tutorial has been seen (at the first results screen) runs cannot pause.
-  if (btnPause) btnPause->SetInteractable(TutorialHandler::HasSeenTutorial(TutorialHandler::FirstSkinKey));
+  RefreshPauseButton();
   UpdateLevelRecordLabel();
   if (lbl_currentLevel && LevelBuilder::Instance) {
     const int row = LevelBuilder::Instance->currentRow;
@@ -156,7 +155,19 @@ void GUI_Handler::GUI_OnMainMenuPlay() {
 
 void GUI_Handler::GUI_OnFastforwardPressed() { Time::SetTimeScale(Time::timeScale() > 1.f ? 1.f : 3.f); }
 
+void GUI_Handler::RefreshPauseButton() {
+  // Until the gachapon tutorial has been seen (at the first results screen) runs cannot pause.
+  if (btnPause)
+    btnPause->SetInteractable(pauseAllowed_ && TutorialHandler::HasSeenTutorial(TutorialHandler::FirstSkinKey));
+}
+
+void GUI_Handler::SetPauseAllowed(bool allowed) {
+  pauseAllowed_ = allowed;
+  RefreshPauseButton();
+}
+
 void GUI_Handler::GUI_OnPause() {
+  if (!pauseAllowed_) return;
   if (BallPool* pool = BallPool::Required()) pool->OnPaused();
   if (SplitBallsHandler* splits = SplitBallsHandler::Required()) splits->OnPaused();
   if (GameHandler* gh = GameHandler::Required()) {

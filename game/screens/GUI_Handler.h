@@ -66,6 +66,10 @@ class GUI_Handler : public Component, public PlainInstance<GUI_Handler> {
   void GUI_OnMainMenuPlay();
   void GUI_OnFastforwardPressed();
   void GUI_OnPause();
+  // A won challenge's completion message plays to its end: the pause button does nothing from
+  // the win until the win view (a quit from that pause would lose a challenge already won).
+  void SetPauseAllowed(bool allowed);
+  bool IsPauseAllowed() const { return pauseAllowed_; }
   void GUI_OnResume();
   void GUI_ToggleAudio();
   void GUI_ToggleLang();
@@ -84,6 +88,8 @@ class GUI_Handler : public Component, public PlainInstance<GUI_Handler> {
   void SetAudioImages();
   void UpdateLevelRecordLabel();
   Sequence levelTween_{};
+  void RefreshPauseButton();
+  bool pauseAllowed_ = true;
 };
 
 }  // namespace zuno

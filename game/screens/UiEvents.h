@@ -48,6 +48,17 @@ inline constexpr std::string_view geOnChallenges = "OnChallenges";
 inline constexpr std::string_view geOnSkins = "OnSkins";
 inline constexpr std::string_view geOnGachapon = "OnGachapon";
 
+// Every event the views' own buttons raise.
+inline constexpr std::string_view kButtonEvents[] = {
+    geOnPlay,      geOnHome,         geOnPause,          geOnResume,        geOnSettings,
+    geOnCredits,   geOnBack,         geOnBackToMenu,     geOnBackToSettings, geOnBackToResults,
+    geOnChallenges, geOnSkins,       geOnGachapon};
+// Every event the game raises.
+inline constexpr std::string_view kGameEvents[] = {
+    geOnContinue,  geOnRetry,        geOnGameOver,       geOnFirstLaunch,   geOnSaveExists,
+    geOnNoSave,    geOnLoadLevel,    geOnChallengeWin,   geOnChallengeGameOver, geOnUnlockedWithAds,
+    geOnLevelNotLoaded};
+
 // --- Popups by name ------------------------------------------------------------------------------
 // The first time in a challenge attempt that the tries run out (ChallengeHandler).
 inline constexpr std::string_view kOutOfTriesPopup = "Out Of Tries Popup";

@@ -169,6 +169,23 @@ TEST_F(Chaos, ARecordingPlaysBackToTheSameEndState) {
   }
 }
 
+TEST_F(Chaos, ARecordingInsideTheSaveFolderIsOneFileThatReplays) {
+  ASSERT_EQ(Zuno({"--headless", "--autoplay", "--turns", "3", "--seed", "9", "--save-dir", Save()}, "before").exitCode, 0);
+  const std::string file = (fs::path(Save()) / "run.replay").string();
+  for (int take = 0; take < 2; ++take) {  // the second finds the first one's files in the folder
+    SCOPED_TRACE("take " + std::to_string(take));
+    const Outcome recorded =
+        Zuno({"--headless", "--autoplay", "--turns", "5", "--seed", "5", "--save-dir", Save(), "--record", file},
+             "recorded");
+    ASSERT_EQ(recorded.exitCode, 0) << recorded.err;
+    for (const auto& entry : fs::recursive_directory_iterator(fs::path(file + ".store")))
+      EXPECT_EQ(entry.path().string().find(".replay", file.size()), std::string::npos) << entry.path();
+    const Outcome replayed = Zuno({"--replay", file}, "replayed");
+    ASSERT_EQ(replayed.exitCode, 0) << replayed.err;
+    EXPECT_EQ(WithoutWallTime(replayed.report), WithoutWallTime(recorded.report));
+  }
+}
+
 TEST_F(Chaos, ABrokenRuleStopsTheRunWithItsReplayBesideTheReport) {
   // A developer cheat changes the stock without earning: the rule on stars breaks at once.
   const Outcome r = Zuno({"--headless", "--chaos", "--dev", "--console", "set_stars 500", "--turns", "20", "--seed",

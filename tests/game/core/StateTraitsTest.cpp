@@ -23,7 +23,7 @@ TEST(StateTraitsTest, EveryStateMeansWhatThePlayerSees) {
       {S::CHALLENGE, true, true, false, false, false, S::CHALLENGE_PAUSE, S::CHALLENGE, false, C::LeftToChallenge},
       {S::PAUSE, false, false, true, false, true, S::PAUSE, S::GAMEPLAY, true, C::Unexpected},
       {S::GAMEOVER, false, false, false, true, true, S::GAMEOVER, S::GAMEOVER, true, C::Unexpected},
-      {S::CHALLENGE_PAUSE, false, true, true, false, true, S::CHALLENGE_PAUSE, S::CHALLENGE, false, C::Unexpected},
+      {S::CHALLENGE_PAUSE, false, true, true, false, false, S::CHALLENGE_PAUSE, S::CHALLENGE, false, C::Unexpected},
       {S::CHALLENGE_GAMEOVER, false, true, false, true, false, S::CHALLENGE_GAMEOVER, S::CHALLENGE_GAMEOVER, false,
        C::Unexpected},
       {S::CHALLENGE_NOMOVES, false, true, false, true, false, S::CHALLENGE_NOMOVES, S::CHALLENGE_NOMOVES, false,

@@ -19,6 +19,7 @@
 #include "game/screens/TutorialHandler.h"
 #include "game/screens/UiEvents.h"
 #include "game/services/AdsHandler.h"
+#include "game/services/Analytics.h"
 #include "game/services/Services.h"
 #include "tests/support/ScreensFixture.h"
 
@@ -448,6 +449,71 @@ TEST_F(ChallengePlayTest, ASpringThrowsTheSameWayInEveryAttemptWhateverWasDrawnB
   const glm::vec3 second = thrownTo();
   EXPECT_NEAR(second.x, first.x, 1e-4f);
   EXPECT_NEAR(second.y, first.y, 1e-4f);
+}
+
+TEST_F(ChallengePlayTest, AWonChallengeStaysWonWhateverIsPressedDuringItsCompletionMessage) {
+  ASSERT_NO_FATAL_FAILURE(WriteLevel(1, OneBrick(3, 1, 2)));
+  ASSERT_NO_FATAL_FAILURE(ToMenu());
+  ASSERT_NO_FATAL_FAILURE(Open(1));
+  ASSERT_NO_FATAL_FAILURE(WinStraightUp());
+  // A careless player goes for the pause and its quit while the message plays.
+  for (int i = 0; i < 30; ++i) {
+    Tap(app::ui::kHudPause);
+    Tap(app::ui::kPauseQuit);
+  }
+  EXPECT_FALSE(IsPaused(CurrentState()));
+  ASSERT_TRUE(ReachView(app::ui::kChallengeWin, 6.f));
+  EXPECT_EQ(Challenge().Wins(), 1);
+  EXPECT_EQ(Challenge().Losses(), 0);
+  for (const auto& e : static_cast<FakeAnalytics&>(runtime().services().analytics()).events())
+    EXPECT_NE(e.name, "challenge_gover");
+  // The next attempt pauses again.
+  ASSERT_TRUE(Tap(app::ui::kChallengeWinNext) || Tap(app::ui::kChallengeWinMenu));
+  EXPECT_TRUE(Gui().IsPauseAllowed());
+}
+
+TEST_F(ChallengePlayTest, AWinViewDueUnderThePauseShowsOnceThePauseIsOver) {
+  ASSERT_NO_FATAL_FAILURE(WriteLevel(1, OneBrick(3, 1, 2, 500)));
+  ASSERT_NO_FATAL_FAILURE(ToMenu());
+  ASSERT_NO_FATAL_FAILURE(Open(1));
+  ASSERT_TRUE(Tap(app::ui::kHudPause));
+  ASSERT_TRUE(ReachView(app::ui::kPause));
+  // The completion message ends while the pause view is up.
+  Challenge().ShowChallengeWinUI();
+  Seconds(1.f);
+  EXPECT_EQ(ViewId(), app::ui::kPause);
+  ASSERT_TRUE(Tap(app::ui::kPauseResume));
+  EXPECT_TRUE(ReachView(app::ui::kChallengeWin, 3.f)) << "in view " << ViewId();
+  EXPECT_TRUE(Flow().pendingEvents().empty());
+}
+
+TEST_F(ChallengePlayTest, ARecallPausedBeforeItsTurnEndsMovesNothingAndSpendsItsTry) {
+  Level l = OneBrick(3, 1, 2, 500);
+  l.initialAmmo = 3;
+  ASSERT_NO_FATAL_FAILURE(WriteLevel(1, l));
+  ASSERT_NO_FATAL_FAILURE(ToMenu());
+  ASSERT_NO_FATAL_FAILURE(Open(1));
+  const auto where = [this] {
+    std::vector<glm::vec3> at;
+    for (LevelSquare* s : Live()) at.push_back(s->transform().position());
+    return at;
+  };
+  const std::vector<glm::vec3> before = where();
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    ShootAtAngle(60.f);
+    Seconds(0.5f);
+    Pool().GUI_RetractRemainingBalls();
+    ASSERT_TRUE(Tap(app::ui::kHudPause));
+    Seconds(2.f);  // well past the recall's end of turn
+    EXPECT_EQ(CurrentState(), State::CHALLENGE_PAUSE);
+    EXPECT_EQ(where(), before);
+    ASSERT_TRUE(Tap(app::ui::kPauseResume));
+    ASSERT_TRUE(FinishTurn());
+    Seconds(0.5f);
+    EXPECT_EQ(where(), before);
+    EXPECT_EQ(Challenge().Tries(), 2 - round);
+  }
 }
 
 }  // namespace
