@@ -7,6 +7,8 @@
 #include <map>
 #include <set>
 
+#include "app/Replay.h"
+
 namespace zuno::app {
 namespace {
 
@@ -17,8 +19,6 @@ bool ParseNumber(const std::string& text, T& out, T min, T max = std::numeric_li
   return ec == std::errc() && ptr == end && out >= min && out <= max;
 }
 
-// Larger pictures would only exhaust memory in the offscreen renderer.
-constexpr int kMinSide = 64, kMaxSide = 8192;
 constexpr long kMaxCount = 1'000'000'000;  // frames or turns: about six months of play
 
 bool ParseSize(const std::string& text, int& w, int& h) {
@@ -165,6 +165,9 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
   if (o.headless && o.turns >= 0 && !o.autoplay && !o.chaos)
     return {std::nullopt, "zuno: --turns in a headless run needs --autoplay"};
   if (!o.consoleCommands.empty() && !o.dev) return {std::nullopt, "zuno: --console needs --dev"};
+  // A recording holds no more frames than a replay plays.
+  if (!o.record.empty() && o.frames > static_cast<long>(Replay::kMaxFrames))
+    return {std::nullopt, "zuno: --record keeps at most " + std::to_string(Replay::kMaxFrames) + " frames"};
   return {o, {}};
 }
 

@@ -7,6 +7,10 @@
 
 namespace zuno::app {
 
+// The sides of a window or picture; larger pictures would only exhaust memory in the
+// offscreen renderer.
+inline constexpr int kMinSide = 64, kMaxSide = 8192;
+
 struct Options {
   bool headless = false;
   long frames = -1;  // -1: until quit (window) or until the run ends (headless)

@@ -2,18 +2,25 @@
 
 #include <unistd.h>
 
+#include <charconv>
+#include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
+#include <limits>
 #include <sstream>
 
+#include "app/CommandLine.h"
+#include "engine/platform/BoundedRead.h"
 #include "engine/storage/AtomicFile.h"
 #include "engine/ui/UIFlow.h"
+#include "game/screens/ChallengeSections.h"
 
 namespace zuno::app {
 namespace {
 
 constexpr std::string_view kMagic = "zuno-replay 1";
+constexpr int kChallenges = kChallengeSectionRanges.back().last;
 ReplayRecorder* g_recorder = nullptr;
 
 // Floats as exact hexadecimal text: a replay must feed the very same numbers.
@@ -22,10 +29,31 @@ std::string Exact(float v) {
   std::snprintf(buffer, sizeof(buffer), "%a", static_cast<double>(v));
   return buffer;
 }
-bool ParseExact(const std::string& text, float& out) {
+bool ParseExact(std::string_view word, float& out) {
+  if (word.empty() || word.size() > 32) return false;
+  char text[33];
+  word.copy(text, word.size());
+  text[word.size()] = '\0';
   char* end = nullptr;
-  out = std::strtof(text.c_str(), &end);
-  return end && *end == '\0' && !text.empty();
+  out = std::strtof(text, &end);
+  return end == text + word.size() && std::isfinite(out);
+}
+// A whole word of decimal digits within [min, max].
+template <typename T>
+bool Number(std::string_view word, T& out, T min, T max) {
+  const auto [ptr, ec] = std::from_chars(word.data(), word.data() + word.size(), out);
+  return ec == std::errc() && ptr == word.data() + word.size() && !word.empty() && out >= min && out <= max;
+}
+std::vector<std::string_view> Words(std::string_view line) {
+  std::vector<std::string_view> words;
+  size_t i = 0;
+  while (i < line.size()) {
+    while (i < line.size() && line[i] == ' ') ++i;
+    const size_t start = i;
+    while (i < line.size() && line[i] != ' ') ++i;
+    if (i > start) words.push_back(line.substr(start, i - start));
+  }
+  return words;
 }
 // Button ids and typed text go out as hexadecimal bytes, so that no character can break a line.
 std::string Hex(std::string_view s) {
@@ -37,14 +65,13 @@ std::string Hex(std::string_view s) {
   }
   return out;
 }
-bool Unhex(const std::string& s, std::string& out) {
+bool Unhex(std::string_view s, std::string& out) {
   if (s.size() % 2) return false;
   out.clear();
   for (size_t i = 0; i < s.size(); i += 2) {
-    const std::string byte = s.substr(i, 2);
-    char* end = nullptr;
-    const long v = std::strtol(byte.c_str(), &end, 16);
-    if (!end || *end != '\0') return false;
+    unsigned v = 0;
+    const auto [ptr, ec] = std::from_chars(s.data() + i, s.data() + i + 2, v, 16);
+    if (ec != std::errc() || ptr != s.data() + i + 2) return false;
     out += static_cast<char>(v);
   }
   return true;
@@ -84,69 +111,96 @@ std::optional<Replay> Replay::Read(const std::filesystem::path& file, std::strin
     if (why) *why = what;
     return std::nullopt;
   };
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return fail("cannot be read");
-  std::string line;
-  if (!std::getline(in, line) || line != kMagic) return fail("is not a replay");
+  std::string error;
+  const std::optional<std::string> text = ReadWholeFile(file, kMaxFileBytes, &error);
+  if (!text) return fail("cannot be read: " + error);
+  std::string_view rest = *text;
+  size_t lineNumber = 0;
+  auto nextLine = [&](std::string_view& line) {
+    if (rest.empty()) return false;
+    const size_t end = rest.find('\n');
+    line = rest.substr(0, end);
+    rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+    ++lineNumber;
+    return true;
+  };
+  auto at = [&] { return " at line " + std::to_string(lineNumber); };
+
+  std::string_view line;
+  if (!nextLine(line) || line != kMagic) return fail("is not a replay");
   Replay r;
-  size_t count = 0;
-  for (int i = 0; i < 5; ++i) {
-    if (!std::getline(in, line)) return fail("ends in its header");
-    std::istringstream h(line);
-    std::string key;
-    h >> key;
-    if (key == "version") {
-      h >> r.version;
-    } else if (key == "seed") {
-      h >> r.seed;
-    } else if (key == "size") {
-      char x = 0;
-      h >> r.width >> x >> r.height;
-      if (x != 'x') return fail("has a bad size line");
-    } else if (key == "frames") {
-      h >> count;
-    } else if (key == "start") {
-      int unlock = 0;
-      h >> r.challenge >> unlock;
-      r.unlockAll = unlock != 0;
-      std::array<int, 3> d{};
-      if (h >> d[0] >> d[1] >> d[2]) r.birthDate = d;
-      h.clear();
+  uint64_t count = 0;
+  for (const char* expected : {"version", "seed", "size", "frames", "start"}) {
+    if (!nextLine(line)) return fail("ends in its header");
+    const std::vector<std::string_view> words = Words(line);
+    if (words.empty() || words[0] != expected)
+      return fail("has an unknown header line '" + std::string(line.substr(0, 80)) + "'" + at());
+    bool ok = true;
+    if (words[0] == "version") {
+      ok = words.size() == 2 && words[1].size() <= kMaxVersionLength;
+      if (ok) r.version = words[1];
+    } else if (words[0] == "seed") {
+      ok = words.size() == 2 && Number(words[1], r.seed, uint64_t{0}, std::numeric_limits<uint64_t>::max());
+    } else if (words[0] == "size") {
+      const size_t x = words.size() == 2 ? words[1].find('x') : std::string_view::npos;
+      ok = x != std::string_view::npos && Number(words[1].substr(0, x), r.width, kMinSide, kMaxSide) &&
+           Number(words[1].substr(x + 1), r.height, kMinSide, kMaxSide);
+    } else if (words[0] == "frames") {
+      ok = words.size() == 2 && Number(words[1], count, uint64_t{1}, uint64_t{kMaxFrames});
     } else {
-      return fail("has an unknown header line '" + line + "'");
+      int unlock = 0;
+      ok = (words.size() == 3 || words.size() == 6) && Number(words[1], r.challenge, 0, kChallenges) &&
+           Number(words[2], unlock, 0, 1);
+      r.unlockAll = unlock != 0;
+      if (ok && words.size() == 6) {
+        std::array<int, 3> d{};
+        ok = Number(words[3], d[0], 1, 9999) && Number(words[4], d[1], 1, 12) && Number(words[5], d[2], 1, 31) &&
+             std::chrono::year_month_day(std::chrono::year{d[0]}, std::chrono::month{static_cast<unsigned>(d[1])},
+                                         std::chrono::day{static_cast<unsigned>(d[2])})
+                 .ok();
+        r.birthDate = d;
+      }
     }
-    if (h.fail()) return fail("has a bad header line '" + line + "'");
+    if (!ok) return fail("has a bad header line '" + std::string(line.substr(0, 80)) + "'" + at());
   }
-  size_t total = 0;
-  while (std::getline(in, line)) {
-    std::istringstream l(line);
-    std::string dt, x, y, flags, item;
-    l >> dt >> x >> y >> flags;
+
+  // A frame holds what one player can do in one frame of a real run; the whole recording no
+  // more frames than a run is let play.
+  uint64_t total = 0;
+  while (nextLine(line)) {
+    const std::vector<std::string_view> words = Words(line);
     ReplayFrame f;
-    if (!ParseExact(dt, f.dt) || !ParseExact(x, f.pointer.x) || !ParseExact(y, f.pointer.y) || flags.size() != 3)
-      return fail("has a bad frame at line " + std::to_string(r.frames.size() + 6));
-    f.held = flags[0] == 'h';
-    f.down = flags[1] == 'd';
-    f.up = flags[2] == 'u';
-    while (l >> item) {
+    if (words.size() < 4 || !ParseExact(words[0], f.dt) || !(f.dt >= 0.f && f.dt <= kLongestFrame) ||
+        !ParseExact(words[1], f.pointer.x) || !ParseExact(words[2], f.pointer.y) ||
+        !(std::abs(f.pointer.x) <= kMaxPointer && std::abs(f.pointer.y) <= kMaxPointer) || words[3].size() != 3)
+      return fail("has a bad frame" + at());
+    f.held = words[3][0] == 'h';
+    f.down = words[3][1] == 'd';
+    f.up = words[3][2] == 'u';
+    for (size_t i = 4; i < words.size(); ++i) {
+      const std::string_view item = words[i];
       bool ok = true;
-      if (item.starts_with("k+"))
-        f.keysDown.push_back(std::atoi(item.c_str() + 2));
-      else if (item.starts_with("k-"))
-        f.keysUp.push_back(std::atoi(item.c_str() + 2));
-      else if (item.starts_with("t:"))
-        ok = Unhex(item.substr(2), f.text);
-      else if (item.starts_with("w:"))
-        ok = ParseExact(item.substr(2), f.wheel);
-      else if (item.starts_with("p:"))
-        ok = Unhex(item.substr(2), f.presses.emplace_back());
-      else if (item.starts_with("x"))
-        ok = (f.repeat = std::atoi(item.c_str() + 1)) >= 1;
-      else
+      KeyCode key = 0;
+      if (item.starts_with("k+") || item.starts_with("k-")) {
+        auto& keys = item[1] == '+' ? f.keysDown : f.keysUp;
+        ok = keys.size() < kMaxItemsPerFrame && Number(item.substr(2), key, 0, std::numeric_limits<KeyCode>::max());
+        if (ok) keys.push_back(key);
+      } else if (item.starts_with("t:")) {
+        ok = f.text.empty() && item.size() - 2 <= 2 * kMaxTextPerFrame && Unhex(item.substr(2), f.text);
+      } else if (item.starts_with("w:")) {
+        ok = f.wheel == 0.f && ParseExact(item.substr(2), f.wheel) && std::abs(f.wheel) <= kMaxWheel;
+      } else if (item.starts_with("p:")) {
+        ok = f.presses.size() < kMaxItemsPerFrame && item.size() - 2 <= 2 * kMaxButtonId &&
+             Unhex(item.substr(2), f.presses.emplace_back());
+      } else if (item.starts_with("x")) {
+        ok = Number(item.substr(1), f.repeat, 2, static_cast<int>(kMaxFrames));
+      } else {
         ok = false;
-      if (!ok) return fail("has a bad item '" + item + "' at line " + std::to_string(r.frames.size() + 6));
+      }
+      if (!ok) return fail("has a bad item '" + std::string(item.substr(0, 40)) + "'" + at());
     }
-    total += f.repeat;
+    total += static_cast<uint64_t>(f.repeat);
+    if (total > count) return fail("has more frames than the " + std::to_string(count) + " its header says" + at());
     r.frames.push_back(std::move(f));
   }
   if (total != count)

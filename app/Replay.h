@@ -31,6 +31,22 @@ struct ReplayFrame {
 // A recorded run: enough to play it again headless to the same end state. The store the run
 // started on is kept beside the file (FILE.store), since a run resumes what it finds there.
 struct Replay {
+  // What a recording of a real run can hold; Read refuses a file past any of these.
+  // Frames: as many as the longest run the program plays (about 92 hours at 60 frames a second).
+  static constexpr uint64_t kMaxFrames = 20'000'000;
+  // The file: a long session where every frame changes, in a frame's usual line or two.
+  static constexpr size_t kMaxFileBytes = size_t{256} << 20;
+  // A frame lasts at most as long as the window's clock lets one last.
+  static constexpr float kLongestFrame = kLongestWallFrame;
+  // The pointer, in pixels of the picture: far outside it only while a drag leaves the window.
+  static constexpr float kMaxPointer = 1e6f;
+  // Keys pressed or released and buttons pressed in one frame, each.
+  static constexpr size_t kMaxItemsPerFrame = 64;
+  static constexpr size_t kMaxTextPerFrame = 1024;  // bytes typed in one frame
+  static constexpr float kMaxWheel = 1000.f;        // lines the wheel turns in one frame
+  static constexpr size_t kMaxButtonId = 256;       // bytes of a button's id
+  static constexpr size_t kMaxVersionLength = 64;
+
   std::string version;
   uint64_t seed = 1;
   int width = 540, height = 1170;
@@ -42,7 +58,8 @@ struct Replay {
 
   static std::filesystem::path StoreFolder(const std::filesystem::path& file);
   bool Write(const std::filesystem::path& file, std::string* why) const;
-  // Nothing on a file that is not a replay; `why` says what is wrong with it.
+  // Nothing on a file that is not a replay or holds more than one can; `why` says what is
+  // wrong with it, in words that follow the file's name.
   static std::optional<Replay> Read(const std::filesystem::path& file, std::string* why);
 };
 

@@ -17,7 +17,8 @@ WallClock::WallClock() : last_(SDL_GetPerformanceCounter()) {}
 float WallClock::NextFrame() {
   const uint64_t now = SDL_GetPerformanceCounter();
   const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
-  const float dt = static_cast<float>(std::min(0.1, static_cast<double>(now - last_) / freq));
+  const float dt =
+      static_cast<float>(std::min(static_cast<double>(kLongestWallFrame), static_cast<double>(now - last_) / freq));
   last_ = now;
   return dt;
 }

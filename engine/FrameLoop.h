@@ -27,6 +27,10 @@ class FixedClock final : public FrameClock {
 };
 
 // The time since the last frame, capped so that a stall does not become one huge step.
+// The longest frame the window's clock gives: a longer pause (a dragged window, a debugger)
+// plays on as one frame of this length.
+inline constexpr float kLongestWallFrame = 0.1f;
+
 class WallClock final : public FrameClock {
  public:
   WallClock();

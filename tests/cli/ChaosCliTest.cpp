@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -214,6 +215,16 @@ TEST_F(Chaos, AReplayOfAnotherVersionOrADamagedOneIsRefused) {
   const size_t versionLine = original.find("version ");
   ASSERT_NE(versionLine, std::string::npos);
   const size_t lineEnd = original.find('\n', versionLine);
+  // The first frame, and the header before it.
+  const size_t firstFrame = original.find('\n', original.find("\nstart ") + 1) + 1;
+  const size_t firstFrameEnd = original.find('\n', firstFrame);
+  const std::string header = original.substr(0, firstFrame), frames = original.substr(firstFrameEnd);
+  const std::string frame = original.substr(firstFrame, firstFrameEnd - firstFrame);
+  auto withHeaderLine = [&](const std::string& key, const std::string& line) {
+    const size_t at = original.find("\n" + key + " ") + 1;
+    return original.substr(0, at) + line + original.substr(original.find('\n', at));
+  };
+  const std::string rest = frame.substr(frame.find(' '));  // the frame without its length
   const struct {
     const char* what;
     std::string content;
@@ -223,6 +234,24 @@ TEST_F(Chaos, AReplayOfAnotherVersionOrADamagedOneIsRefused) {
        "was recorded by zuno 0.0.1-old; this is zuno "},
       {"cut short", original.substr(0, original.rfind('\n', original.size() / 2) + 1), "is cut short"},
       {"not a replay", "hello\n", "is not a replay"},
+      // A recording's own numbers are bounded by what a real run can hold.
+      {"a frame of 2^30 s", header + "0x1p+30" + rest + frames, "has a bad frame at line 7"},
+      {"a frame of no number", header + "nan" + rest + frames, "has a bad frame at line 7"},
+      {"a repeat of 2,000,000,000", header + frame + " x2000000000" + frames, "has a bad item 'x2000000000' at line 7"},
+      {"more frames than its header", header + frame + " x300" + frames, "has more frames than the"},
+      {"a header of 4,000,000,000 frames", withHeaderLine("frames", "frames 4000000000"), "has a bad header line"},
+      {"a picture of 99999999999 x 1", withHeaderLine("size", "size 99999999999x1"), "has a bad header line"},
+      {"challenge 121", withHeaderLine("start", "start 121 0"), "has a bad header line"},
+      {"29 February of 2023", withHeaderLine("start", "start 0 0 2023 2 29"), "has a bad header line"},
+      {"a key that is no number", header + frame + " k+f" + frames, "has a bad item 'k+f'"},
+      {"a page of text typed in a frame", header + frame + " t:" + std::string(4000, '4') + frames, "has a bad item"},
+      {"a hundred presses in a frame",
+       [&] {
+         std::string many = header + frame;
+         for (int i = 0; i < 100; ++i) many += " p:41";
+         return many + frames;
+       }(),
+       "has a bad item 'p:41'"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -230,6 +259,7 @@ TEST_F(Chaos, AReplayOfAnotherVersionOrADamagedOneIsRefused) {
     const Outcome r = Zuno({"--replay", file}, "play");
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
   }
 }
 

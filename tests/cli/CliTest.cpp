@@ -285,6 +285,8 @@ TEST_F(Cli, EveryBadCommandLineIsOneLineAndExitCodeTwo) {
       {"--challenge", "121"},
       {"--challenge", "x"},
       {"--challenge", "-3"},
+      // a recording longer than a replay may be
+      {"--headless", "--frames", "30000000", "--record", (dir / "long.replay").string()},
   };
   for (const auto& args : cases) {
     std::string shown;
