@@ -13,6 +13,7 @@
 #include "app/Screens.h"
 #include "app/views/AdvertView.h"
 #include "engine/Input.h"
+#include "engine/Random.h"
 #include "engine/Time.h"
 #include "engine/render/Camera.h"
 #include "engine/tutorial/TutorialManager.h"
@@ -270,10 +271,9 @@ bool AutoPlayer::PickAim(float& worldX, float& worldY) {
       if (s->GetSquareType() == SQUARE_TYPE::BONUS) bonuses.push_back(s->GetPosition());
     }
   float angle;
-  std::uniform_real_distribution<float> jitter(-4.f, 4.f);
-  const int pick = std::uniform_int_distribution<int>(0, 9)(rng_);
+  const int pick = draw::Int(rng_, 0, 9);
   auto aimAt = [&](const glm::vec3& target) {
-    return glm::degrees(std::atan2(target.y - from.y, target.x - from.x)) + jitter(rng_);
+    return glm::degrees(std::atan2(target.y - from.y, target.x - from.x)) + draw::Real(rng_, -4.f, 4.f);
   };
   if (!bonuses.empty() && pick < 5) {
     // More balls first: the lowest bonus ball.
@@ -283,9 +283,9 @@ bool AutoPlayer::PickAim(float& worldX, float& worldY) {
     // Otherwise mostly the lowest bricks: they are the danger.
     std::sort(bricks.begin(), bricks.end(), [](const glm::vec3& a, const glm::vec3& b) { return a.y < b.y; });
     const size_t pool = std::min<size_t>(bricks.size(), 3);
-    angle = aimAt(bricks[std::uniform_int_distribution<size_t>(0, pool - 1)(rng_)]);
+    angle = aimAt(bricks[draw::Int<size_t>(rng_, 0, pool - 1)]);
   } else {
-    angle = std::uniform_real_distribution<float>(kMinAngle, 180.f - kMinAngle)(rng_);
+    angle = draw::Real(rng_, kMinAngle, 180.f - kMinAngle);
   }
   angle = std::clamp(angle, kMinAngle, 180.f - kMinAngle);
   const float r = glm::radians(angle);

@@ -9,6 +9,7 @@
 #include "app/Replay.h"
 #include "app/Screens.h"
 #include "engine/Log.h"
+#include "engine/Random.h"
 #include "engine/Time.h"
 #include "engine/render/Camera.h"
 #include "engine/storage/PreferenceStore.h"
@@ -59,9 +60,8 @@ std::vector<std::string> PressableButtons() {
 }
 
 glm::vec2 ChaosPlayer::RandomScreenPoint(bool outsideBand) {
-  std::uniform_real_distribution<float> x(0.f, static_cast<float>(Screen::width()));
-  std::uniform_real_distribution<float> y(0.f, static_cast<float>(Screen::height()));
-  glm::vec2 p{x(rng_), y(rng_)};
+  const float x = draw::Real(rng_, 0.f, static_cast<float>(Screen::width()));
+  glm::vec2 p{x, draw::Real(rng_, 0.f, static_cast<float>(Screen::height()))};
   Camera* camera = Camera::main();
   if (!outsideBand || !camera) return p;
   // Above the band or below the launch line, as a finger slips off.
@@ -83,7 +83,7 @@ void ChaosPlayer::StartBurst(Burst kind) {
     }
     case Burst::Drag:
       Input::PointerDown(RandomScreenPoint(false));
-      framesLeft_ = std::uniform_int_distribution<int>(20, 150)(rng_);
+      framesLeft_ = draw::Int(rng_, 20, 150);
       releaseOutside_ = Chance(0.35);
       dragTo_ = RandomScreenPoint(false);
       break;
@@ -98,12 +98,14 @@ void ChaosPlayer::StartBurst(Burst kind) {
       if (Chance(0.8))
         std::erase_if(ids, [](const std::string& id) { return id == ui::kPauseQuit || id == ui::kContinueClose; });
       std::erase(ids, std::string(ui::kMenuQuit));  // it would end the run being checked
-      if (!ids.empty()) PressButtonRecorded(ids[std::uniform_int_distribution<size_t>(0, ids.size() - 1)(rng_)]);
+      if (!ids.empty()) PressButtonRecorded(ids[draw::Int<size_t>(rng_, 0, ids.size() - 1)]);
       burst_ = Burst::None;
       break;
     }
     case Burst::Pause:
-      if (std::ranges::count(PressableButtons(), std::string(ui::kHudPause)) > 0) PressButtonRecorded(ui::kHudPause);
+      if (const auto buttons = PressableButtons();
+          std::find(buttons.begin(), buttons.end(), std::string(ui::kHudPause)) != buttons.end())
+        PressButtonRecorded(ui::kHudPause);
       burst_ = Burst::None;
       break;
     case Burst::None: break;

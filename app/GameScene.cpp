@@ -88,7 +88,9 @@ RequiredLink Single() {
 
 template <typename T>
 void AddLinksOf(std::vector<RequiredLink>& links) {
-  if (T::Instance) std::ranges::copy(T::Instance->RequiredLinks(), std::back_inserter(links));
+  if (!T::Instance) return;
+  const auto required = T::Instance->RequiredLinks();
+  links.insert(links.end(), required.begin(), required.end());
 }
 
 }  // namespace
@@ -111,8 +113,10 @@ std::vector<RequiredLink> GameSceneLinks() {
   AddLinksOf<GachaponHandler>(links);
   AddLinksOf<TutorialHandler>(links);
   AddLinksOf<ChallengeHandler>(links);
-  if (GameHandler::Instance && GameHandler::Instance->gameOverAlert)
-    std::ranges::copy(GameHandler::Instance->gameOverAlert->RequiredLinks(), std::back_inserter(links));
+  if (GameHandler::Instance && GameHandler::Instance->gameOverAlert) {
+    const auto required = GameHandler::Instance->gameOverAlert->RequiredLinks();
+    links.insert(links.end(), required.begin(), required.end());
+  }
   return links;
 }
 

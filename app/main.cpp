@@ -4,6 +4,7 @@
 
 #include "app/CommandLine.h"
 #include "app/Program.h"
+#include "engine/platform/Host.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
@@ -12,5 +13,5 @@ int main(int argc, char** argv) {
     std::cerr << parsed.error << "\n";
     return 2;
   }
-  return zuno::app::RunProgram(*parsed.options);
+  return zuno::host::ProgramEnded(zuno::app::RunProgram(*parsed.options));
 }

@@ -7,6 +7,7 @@
 #include "engine/Application.h"
 #include "engine/Engine.h"
 #include "engine/Input.h"
+#include "engine/platform/Host.h"
 #include "engine/platform/Window.h"
 #include "engine/render/RenderSystem.h"
 
@@ -45,6 +46,7 @@ long RunFrameLoop(Engine& engine, FrameClock& clock, FramePresenter& presenter, 
     if (hooks.after) hooks.after();
     presenter.Present(engine);
     engine.EndFrame();
+    host::FrameEnded(engine, clock.RealTime());
     ++frames;
     if (hooks.done && hooks.done(frames)) break;
   }

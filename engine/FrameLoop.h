@@ -14,6 +14,8 @@ class FrameClock {
  public:
   virtual ~FrameClock() = default;
   virtual float NextFrame() = 0;
+  // True when frames follow the wall clock (a window), false for fixed steps.
+  virtual bool RealTime() const { return false; }
 };
 
 // Every frame the same length: headless runs and tests, where the same command plays the same game.
@@ -35,6 +37,7 @@ class WallClock final : public FrameClock {
  public:
   WallClock();
   float NextFrame() override;
+  bool RealTime() const override { return true; }
 
  private:
   uint64_t last_;

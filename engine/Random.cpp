@@ -9,8 +9,7 @@ constexpr uint64_t kCosmeticSalt = 0x9E3779B97F4A7C15ull;
 
 int RandomStream::Range(int minInclusive, int maxExclusive) {
   if (maxExclusive <= minInclusive) return minInclusive;
-  std::uniform_int_distribution<int> d(minInclusive, maxExclusive - 1);
-  return d(engine_);
+  return draw::Int(engine_, minInclusive, maxExclusive - 1);
 }
 
 float RandomStream::Value() {

@@ -93,6 +93,32 @@ namespace {
 RoutineScheduler* g_current = nullptr;
 }
 
+#ifdef ZUNO_ROUTINE_HANDOVER_BY_CALL
+void Routine::promise_type::FinalAwaiter::await_suspend(std::coroutine_handle<promise_type> h) noexcept {
+  promise_type& p = h.promise();
+  if (p.continuation) {
+    if (p.task) p.task->current = p.continuation;
+    // Ended later than its start: the awaiter goes on from here. Nothing of this frame is
+    // touched after that call, as the awaiter destroys it.
+    if (!p.starting) p.continuation.resume();
+    return;
+  }
+  if (p.task) p.task->done = true;
+}
+
+bool Routine::await_suspend(std::coroutine_handle<promise_type> awaiting) noexcept {
+  promise_type& child = handle_.promise();
+  child.task = awaiting.promise().task;
+  child.continuation = awaiting;
+  if (child.task) child.task->current = handle_;
+  child.starting = true;
+  handle_.resume();
+  // Ended at once: the awaiter goes on without suspending.
+  if (handle_.done()) return false;
+  child.starting = false;
+  return true;
+}
+#else
 std::coroutine_handle<> Routine::promise_type::FinalAwaiter::await_suspend(
     std::coroutine_handle<promise_type> h) noexcept {
   promise_type& p = h.promise();
@@ -111,6 +137,7 @@ std::coroutine_handle<> Routine::await_suspend(std::coroutine_handle<promise_typ
   if (child.task) child.task->current = handle_;
   return handle_;
 }
+#endif
 
 static void MarkWait(RoutineTask* t, std::coroutine_handle<> h, WaitKind kind, uint64_t pass) {
   if (!t) return;

@@ -1,10 +1,28 @@
 #pragma once
+#if __has_include(<coroutine>)
 #include <coroutine>
+#else
+// The browser build's standard library keeps the coroutine types in their earlier namespace.
+#include <experimental/coroutine>
+namespace std {
+using std::experimental::coroutine_handle;
+using std::experimental::coroutine_traits;
+using std::experimental::noop_coroutine;
+using std::experimental::suspend_always;
+using std::experimental::suspend_never;
+}  // namespace std
+#endif
 #include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <utility>
 #include <vector>
+
+// The browser build hands over between routines by calls instead of tail calls: the page's
+// suspension of the frame loop cannot carry tail calls.
+#if defined(__EMSCRIPTEN__)
+#define ZUNO_ROUTINE_HANDOVER_BY_CALL 1
+#endif
 
 namespace zuno {
 
@@ -28,12 +46,19 @@ class [[nodiscard]] Routine {
   struct promise_type {
     detail::RoutineTask* task = nullptr;
     std::coroutine_handle<> continuation;  // the routine awaiting this one, if nested
+#ifdef ZUNO_ROUTINE_HANDOVER_BY_CALL
+    bool starting = false;  // inside its awaiter's first call: it ends by returning to it
+#endif
 
     Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
     std::suspend_always initial_suspend() noexcept { return {}; }
     struct FinalAwaiter {
       bool await_ready() noexcept { return false; }
+#ifdef ZUNO_ROUTINE_HANDOVER_BY_CALL
+      void await_suspend(std::coroutine_handle<promise_type> h) noexcept;
+#else
       std::coroutine_handle<> await_suspend(std::coroutine_handle<promise_type> h) noexcept;
+#endif
       void await_resume() noexcept {}
     };
     FinalAwaiter final_suspend() noexcept { return {}; }
@@ -64,7 +89,11 @@ class [[nodiscard]] Routine {
 
   // Awaiting a routine runs it inside the awaiting one's task; the awaiter resumes when it ends.
   bool await_ready() const noexcept { return !handle_ || handle_.done(); }
+#ifdef ZUNO_ROUTINE_HANDOVER_BY_CALL
+  bool await_suspend(std::coroutine_handle<promise_type> awaiting) noexcept;
+#else
   std::coroutine_handle<> await_suspend(std::coroutine_handle<promise_type> awaiting) noexcept;
+#endif
   void await_resume() const noexcept {}
 
  private:

@@ -1,4 +1,5 @@
 #include "engine/ads/HouseAdNetwork.h"
+#include "engine/Random.h"
 
 #include <algorithm>
 
@@ -55,12 +56,11 @@ void AdUnit::Advance(double seconds) {
     Load();
     return;
   }
-  std::uniform_real_distribution<double> chance(0.0, 1.0);
-  if (chance(random_) < supply_.failureRate) {
+  if (draw::Real(random_, 0.0, 1.0) < supply_.failureRate) {
     Fail("Network error: the advert server could not be reached");
     return;
   }
-  if (chance(random_) >= supply_.fillRate) {
+  if (draw::Real(random_, 0.0, 1.0) >= supply_.fillRate) {
     Fail("No fill: no advert is available");
     return;
   }

@@ -4,9 +4,11 @@
 #include <charconv>
 #include <cmath>
 #include <string_view>
+#include <type_traits>
 
 #include "engine/Input.h"
 #include "engine/Log.h"
+#include "engine/platform/FloatText.h"
 #include "engine/render/Camera.h"
 
 namespace zuno {
@@ -37,10 +39,15 @@ namespace {
 // Shortest text that reads back as the same number: 6, 6.0036955, 1080.
 template <typename N>
 std::string NumberText(N value) {
+  static_assert(!std::is_same_v<N, double>, "numbers here are floats or integers");
   std::array<char, 64> buf{};
-  const auto [end, ec] = std::to_chars(buf.data(), buf.data() + buf.size(), value);
-  if (ec != std::errc()) return "NaN";
-  return std::string(buf.data(), end);
+  std::to_chars_result written;
+  if constexpr (std::is_floating_point_v<N>)
+    written = FloatToChars(buf.data(), buf.data() + buf.size(), value);
+  else
+    written = std::to_chars(buf.data(), buf.data() + buf.size(), value);
+  if (written.ec != std::errc()) return "NaN";
+  return std::string(buf.data(), written.ptr);
 }
 
 // Rounds to the nearest value with the given decimals; halves go to the even neighbour

@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "engine/Log.h"
+#include "engine/platform/FloatText.h"
 #include "engine/storage/PreferenceStore.h"
 #include "game/core/GameConstants.h"
 #include "game/core/Languages.h"
@@ -71,7 +72,7 @@ void AppendFloat(std::string& out, float v) {
     v = 0.f;
   }
   char buffer[32];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, v);
+  const auto result = FloatToChars(buffer, buffer + sizeof buffer, v);
   const std::string_view text(buffer, static_cast<size_t>(result.ptr - buffer));
   out += text;
   // Keep it a decimal number (and keep the sign of -0).
@@ -185,7 +186,7 @@ class CanonicalRecord {
     if (!decorated) return false;
     const std::string_view token = rest_.substr(0, i);
     float v = 0.f;
-    const auto [ptr, ec] = std::from_chars(token.data(), token.data() + token.size(), v);
+    const auto [ptr, ec] = FloatFromChars(token.data(), token.data() + token.size(), v);
     if (ec != std::errc() || ptr != token.data() + token.size() || !std::isfinite(v)) return false;
     out = v;
     rest_.remove_prefix(i);
