@@ -16,7 +16,10 @@ int PrintRecordedEvents(const std::filesystem::path& saveFolder, std::ostream& o
   }
   const auto events = AnalyticsSink::ReadAll(file);
   for (const auto& e : events)
-    out << e.id << '\t' << e.time << '\t' << e.name << '\t' << e.parameters << '\t' << (e.forwarded ? "sent" : "kept")
+    out << e.id << '\t' << e.time << '\t' << e.name << '\t' << e.parameters << '\t'
+        << (e.forwarded   ? "sent"
+            : e.localOnly ? "local"
+                          : "kept")
         << "\n";
   out << events.size() << " events in " << file.string() << "\n";
   return 0;

@@ -34,6 +34,7 @@ void UtcNowInto(std::string& out) {
 constexpr const char* kPragmas = "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA cache_size=32;";
 
 constexpr const char* kSchema =
+    // forwarded: 0 not yet, 1 acknowledged by the collector, 2 kept on the device for good.
     "CREATE TABLE IF NOT EXISTS events("
     " id INTEGER PRIMARY KEY AUTOINCREMENT, time TEXT NOT NULL, name TEXT NOT NULL,"
     " parameters TEXT NOT NULL, forwarded INTEGER NOT NULL DEFAULT 0);"
@@ -89,6 +90,7 @@ bool AnalyticsSink::Open(AnalyticsSinkOptions options) {
   db_ = db;
   stats_ = {};
   stop_ = false;
+  allowed_ = options_.forwardingAllowed;
   unsent_ = options_.collectorUrl.empty() ? 0 : Unsent();
   worker_ = std::thread([this] { Run(); });
   return true;
@@ -128,9 +130,20 @@ bool AnalyticsSink::RecordJson(std::string_view name, std::string_view parameter
     UtcNowInto(p.time);
     p.name.assign(name);
     p.parameters.assign(parametersJson);
+    p.localOnly = !allowed_;
   }
   wake_.notify_one();
   return true;
+}
+
+void AnalyticsSink::SetForwardingAllowed(bool allowed) {
+  {
+    std::lock_guard lock(mutex_);
+    allowed_ = allowed;
+    if (!allowed && sending_) sending_->Abort();
+  }
+  wake_.notify_all();
+  idle_.notify_all();
 }
 
 AnalyticsSink::Stats AnalyticsSink::stats() const {
@@ -143,7 +156,8 @@ AnalyticsSink::Stats AnalyticsSink::stats() const {
 bool AnalyticsSink::WaitIdle(std::chrono::milliseconds limit) const {
   std::unique_lock lock(mutex_);
   return idle_.wait_for(lock, limit, [this] {
-    return !worker_.joinable() || (queued_ == 0 && !busy_ && (options_.collectorUrl.empty() || unsent_ == 0));
+    return !worker_.joinable() ||
+           (queued_ == 0 && !busy_ && (options_.collectorUrl.empty() || !allowed_ || unsent_ == 0));
   });
 }
 
@@ -163,7 +177,7 @@ bool AnalyticsSink::Prepared::Ready(sqlite3* db) {
     return stmt || sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) == SQLITE_OK;
   };
   return prepare(begin, "BEGIN") && prepare(commit, "COMMIT") &&
-         prepare(insert, "INSERT INTO events(time, name, parameters) VALUES(?, ?, ?)");
+         prepare(insert, "INSERT INTO events(time, name, parameters, forwarded) VALUES(?, ?, ?, ?)");
 }
 
 void AnalyticsSink::Prepared::Finalize() {
@@ -180,6 +194,7 @@ bool AnalyticsSink::WriteBatch(const std::vector<Pending>& batch, std::size_t co
     BindText(prepared_.insert, 1, p.time);
     BindText(prepared_.insert, 2, p.name);
     BindText(prepared_.insert, 3, p.parameters);
+    sqlite3_bind_int(prepared_.insert, 4, p.localOnly ? 2 : 0);
     ok = StepDone(prepared_.insert);
   }
   if (prepared_.insert) sqlite3_clear_bindings(prepared_.insert);
@@ -262,7 +277,8 @@ bool AnalyticsSink::SendOnce() {
 }
 
 void AnalyticsSink::Run() {
-  const bool forwarding = !options_.collectorUrl.empty();
+  const bool collector = !options_.collectorUrl.empty();
+  bool forwarding = false;  // with a collector, while forwarding is allowed
   double backoff = options_.retryInitialSeconds;
   auto nextSend = Clock::now();
   std::vector<Pending> batch;
@@ -270,7 +286,11 @@ void AnalyticsSink::Run() {
   while (true) {
     {
       std::unique_lock lock(mutex_);
-      auto ready = [&] { return stop_ || queued_ > 0 || (forwarding && unsent_ > 0 && Clock::now() >= nextSend); };
+      auto ready = [&] {
+        return stop_ || queued_ > 0 || (collector && allowed_ != forwarding) ||
+               (forwarding && unsent_ > 0 && Clock::now() >= nextSend);
+      };
+      forwarding = collector && allowed_;
       if (forwarding && unsent_ > 0)
         wake_.wait_until(lock, nextSend, ready);
       else
@@ -279,13 +299,17 @@ void AnalyticsSink::Run() {
       std::swap(batch, queue_);
       batched = std::exchange(queued_, 0);
       busy_ = batched > 0;
+      forwarding = collector && allowed_;
     }
     if (batched > 0) {
       const bool written = WriteBatch(batch, batched);
       std::lock_guard lock(mutex_);
       if (written) {
         stats_.recorded += batched;
-        if (forwarding) unsent_ += batched;
+        if (collector)
+          unsent_ += static_cast<std::size_t>(std::count_if(batch.begin(),
+                                                            batch.begin() + static_cast<std::ptrdiff_t>(batched),
+                                                            [](const Pending& p) { return !p.localOnly; }));
       }
       busy_ = false;
       batched = 0;
@@ -294,6 +318,7 @@ void AnalyticsSink::Run() {
     {
       std::lock_guard lock(mutex_);
       if (stop_ && queued_ == 0) break;
+      forwarding = collector && allowed_;
       if (!forwarding || unsent_ == 0 || Clock::now() < nextSend) continue;
     }
     if (SendOnce()) {
@@ -315,7 +340,7 @@ std::vector<RecordedEvent> AnalyticsSink::ReadAll(const std::filesystem::path& d
     Statement q(db, "SELECT id, time, name, parameters, forwarded FROM events ORDER BY id");
     while (q && sqlite3_step(q.s) == SQLITE_ROW)
       out.push_back({sqlite3_column_int64(q.s, 0), Column(q.s, 1), Column(q.s, 2), Column(q.s, 3),
-                     sqlite3_column_int(q.s, 4) != 0});
+                     sqlite3_column_int(q.s, 4) == 1, sqlite3_column_int(q.s, 4) == 2});
   }
   sqlite3_close(db);
   return out;

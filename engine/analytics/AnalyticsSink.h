@@ -29,6 +29,7 @@ struct AnalyticsSinkOptions {
   double requestTimeoutSeconds = 5.0;
   double retryInitialSeconds = 2.0;  // doubled after each failed send, up to the maximum
   double retryMaxSeconds = 120.0;
+  bool forwardingAllowed = true;  // see AnalyticsSink::SetForwardingAllowed
 };
 
 struct RecordedEvent {
@@ -37,6 +38,7 @@ struct RecordedEvent {
   std::string name;
   std::string parameters;  // JSON object
   bool forwarded = false;
+  bool localOnly = false;  // recorded while forwarding was not allowed: never sent
 };
 
 // Records analytics events in an SQLite database and, when a collector is set, forwards them in
@@ -72,6 +74,11 @@ class AnalyticsSink {
   // many events as wait at once, recording one takes no memory.
   bool RecordJson(std::string_view name, std::string_view parametersJson);
 
+  // Whether the events recorded from now on may be forwarded. Events recorded while they may
+  // not are kept in the database for good and never sent, also once forwarding is allowed
+  // again; while it is not allowed, nothing at all is sent.
+  void SetForwardingAllowed(bool allowed);
+
   Stats stats() const;
   // Until the queue is written and, with a collector, nothing is unsent; false when time ran out.
   bool WaitIdle(std::chrono::milliseconds limit) const;
@@ -87,6 +94,7 @@ class AnalyticsSink {
     std::string time;
     std::string name;
     std::string parameters;
+    bool localOnly = false;
   };
   void Run();
   // Writes the first `count` events of the batch.
@@ -118,6 +126,7 @@ class AnalyticsSink {
   bool busy_ = false;       // the worker holds a batch not yet written
   std::size_t unsent_ = 0;  // with a collector: recorded but not acknowledged
   bool reachable_ = true;   // the last send reached the collector
+  bool allowed_ = true;     // forwarding is allowed
   Stats stats_;
   std::shared_ptr<WebRequest> sending_;
   std::thread worker_;

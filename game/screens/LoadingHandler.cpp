@@ -79,6 +79,8 @@ void LoadingHandler::StartAdvertising() {
   advertisingStarted_ = true;
   Advertising::Privacy privacy;
   privacy.childDirected = s->consent().IsUnderAge();
+  // A child's analytics stay on the device.
+  s->analytics().SetPlayerUnderAge(privacy.childDirected);
   privacy.personalDataConsent = false;
   privacy.doNotSell = true;
   privacy.retryFailedLoads = true;

@@ -21,6 +21,9 @@ class Analytics {
   virtual void SendInt(std::string_view event, std::string_view parameter, int32_t value) {
     Send(event, {{std::string(parameter), value}});
   }
+  // Whether the player is a child, as the age gate answered. The events of a child stay on the
+  // device and are never sent; until the game says otherwise, the player counts as one.
+  virtual void SetPlayerUnderAge(bool underAge) = 0;
 };
 
 // Keeps every event sent, in order.
@@ -33,11 +36,14 @@ class FakeAnalytics final : public Analytics {
   void Send(std::string_view event, const Parameters& parameters) override {
     events_.push_back({std::string(event), parameters});
   }
+  void SetPlayerUnderAge(bool underAge) override { underAge_ = underAge; }
   const std::vector<Event>& events() const { return events_; }
+  bool playerUnderAge() const { return underAge_; }
   void Clear() { events_.clear(); }
 
  private:
   std::vector<Event> events_;
+  bool underAge_ = true;
 };
 
 }  // namespace zuno

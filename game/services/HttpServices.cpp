@@ -71,7 +71,11 @@ void HttpConnectivity::Probe(std::function<void(bool ok)> done) {
   });
 }
 
-RecordedAnalytics::RecordedAnalytics(AnalyticsSinkOptions options) { sink_.Open(std::move(options)); }
+RecordedAnalytics::RecordedAnalytics(AnalyticsSinkOptions options) {
+  // Nothing leaves the device before the age gate has said the player is not a child.
+  options.forwardingAllowed = false;
+  sink_.Open(std::move(options));
+}
 
 void RecordedAnalytics::Send(std::string_view event, const Parameters& parameters) {
   nlohmann::json params = nlohmann::json::object();

@@ -74,6 +74,8 @@ class RecordedAnalytics final : public Analytics {
   // Writes the one parameter's JSON into a kept buffer: once the sink's queue has grown, an
   // event takes no memory on the calling thread.
   void SendInt(std::string_view event, std::string_view parameter, int32_t value) override;
+  // A child's events are recorded for the device only; an adult's are forwarded too.
+  void SetPlayerUnderAge(bool underAge) override { sink_.SetForwardingAllowed(!underAge); }
   AnalyticsSink& sink() { return sink_; }
   // The events sent since this provider was made, by name.
   const std::map<std::string, int, std::less<>>& counts() const { return counts_; }

@@ -9,7 +9,9 @@ namespace zuno {
 // Where the outside services live and how the house adverts behave, from the settings file
 // (the packaged one, with the save folder's keys over it). Every address is empty unless set:
 // no time host means the local date, no probe address means no connection, no collector means
-// analytics are only recorded on this machine.
+// analytics are only recorded on this machine. The three addresses take https only (another
+// scheme is a warning and leaves the setting empty); a private host is trusted through
+// trustedCertificates.
 struct ServiceSettings {
   std::string serverTimeHost;          // "serverTimeHost", e.g. "https://host.example"
   std::string connectivityProbeUrl;    // "connectivityProbeUrl"

@@ -6,10 +6,13 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
+#include <vector>
 
+#include "tests/support/LoopbackServer.h"
 #include "tests/support/StoredPrefs.h"
 
 namespace {
@@ -94,6 +97,84 @@ TEST_F(ServicesCli, TheBirthDateAnswersTheAgeGateOnce) {
     const fs::path db = dir_ / save / "PlayerPrefs.sqlite";
     EXPECT_EQ(StoredInt(db, "AGE_GATE_UNDER_AGE_KEY"), c.underAge);
     EXPECT_EQ(StoredInt(db, "SHOWED_COPPA_KEY"), c.code == 0 ? 1 : -1);
+  }
+}
+
+// The collector, the time host and the probe on one loopback https host that the settings file
+// trusts. A child's events stay in the save folder; an adult's are posted. The time request and
+// the probe carry nothing of the player: no body, no cookie, no query but the probe's format.
+TEST_F(ServicesCli, AChildsEventsStayOnTheDeviceAndTheTimeAndProbeSendNothingOfThePlayer) {
+  const zuno::test::TestCertificate certificate(dir_, "localhost");
+  zuno::test::LoopbackServer server(certificate.cert.string(), certificate.key.string());
+  struct Seen {
+    std::string method, path, body;
+    std::vector<std::string> params;
+    bool cookie = false;
+  };
+  std::mutex mutex;
+  std::vector<Seen> seen;
+  auto note = [&](const httplib::Request& req, httplib::Response& res) {
+    Seen s{req.method, req.path, req.body, {}, req.has_header("Cookie")};
+    for (const auto& [name, value] : req.params) s.params.push_back(name + "=" + value);
+    std::lock_guard lock(mutex);
+    seen.push_back(std::move(s));
+    res.set_content(req.path == "/server-tools/ServerTime.php" ? "12-24-2026 10:00:00" : "{}", "text/plain");
+  };
+  server.http().Post("/collect", note);
+  server.http().Get("/server-tools/ServerTime.php", note);
+  server.http().Get("/probe", note);
+  ASSERT_GT(server.Start(), 0);
+  const std::string host = "https://localhost:" + std::to_string(server.port());
+
+  for (const auto& [date, child] : {std::pair{"2018-05-05", true}, std::pair{"1990-05-05", false}}) {
+    SCOPED_TRACE(date);
+    {
+      std::lock_guard lock(mutex);
+      seen.clear();
+    }
+    const fs::path save = dir_ / (std::string("player-") + date);
+    fs::create_directories(save);
+    std::ofstream(save / "settings.json") << nlohmann::json{
+        {"analyticsCollectorUrl", host + "/collect"},
+        {"serverTimeHost", host},
+        {"connectivityProbeUrl", host + "/probe"},
+        {"trustedCertificates",
+         certificate.cert.string()}}.dump();
+    const RunResult run = Zuno(std::string("--headless --autoplay --turns 20 --birth-date ") + date + " --save-dir '" +
+                               save.string() + "' --report -");
+    ASSERT_EQ(run.code, 0);
+    const auto report = nlohmann::json::parse(run.out, nullptr, false);
+    ASSERT_TRUE(report.is_object());
+    ASSERT_GT(report["analytics_events"].value("level_start", 0), 0);
+    const RunResult printed = Zuno("--events --save-dir '" + save.string() + "'");
+    std::lock_guard lock(mutex);
+    int posts = 0, times = 0, probes = 0;
+    for (const Seen& s : seen) {
+      SCOPED_TRACE(s.method + " " + s.path);
+      EXPECT_FALSE(s.cookie);
+      if (s.method == "POST") {
+        ++posts;
+        continue;
+      }
+      EXPECT_EQ(s.body, "");
+      if (s.path == "/probe") {
+        ++probes;
+        EXPECT_EQ(s.params, std::vector<std::string>{"format=0"});
+      } else {
+        ++times;
+        EXPECT_TRUE(s.params.empty());
+      }
+    }
+    EXPECT_GE(probes, 1);
+    EXPECT_GE(times, 1);
+    if (child) {
+      EXPECT_EQ(posts, 0);
+      EXPECT_EQ(printed.out.find("\tsent\n"), std::string::npos) << printed.out;
+      EXPECT_NE(printed.out.find("\tlevel_start\t{\"level\":1}\tlocal\n"), std::string::npos) << printed.out;
+    } else {
+      EXPECT_GE(posts, 1);
+      EXPECT_NE(printed.out.find("\tsent\n"), std::string::npos) << printed.out;
+    }
   }
 }
 

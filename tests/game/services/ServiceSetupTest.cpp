@@ -16,6 +16,7 @@
 #include "game/core/GameRuntime.h"
 #include "game/services/HouseAdvertising.h"
 #include "game/services/HttpServices.h"
+#include "game/services/ServiceSettings.h"
 #include "tests/support/LoopbackServer.h"
 
 namespace zuno::test {
@@ -39,7 +40,9 @@ struct TempDir {
 // The save folder's settings file points the program's providers at loopback hosts: the
 // collector receives the events, the clock asks the time host, the adverts follow the supply.
 TEST(ServiceSetup, TheSettingsFilePointsTheProvidersAtTheirHosts) {
-  LoopbackServer server;
+  TempDir dir;
+  const TestCertificate certificate(dir.path, "localhost");
+  LoopbackServer server(certificate.cert.string(), certificate.key.string());
   std::mutex mutex;
   std::set<std::string> received;
   server.http().Post("/collect", [&](const httplib::Request& req, httplib::Response& res) {
@@ -53,12 +56,12 @@ TEST(ServiceSetup, TheSettingsFilePointsTheProvidersAtTheirHosts) {
     res.set_content("12/24/2026 10:00:00", "text/plain");
   });
   ASSERT_GT(server.Start(), 0);
-  const std::string host = "http://127.0.0.1:" + std::to_string(server.port());
+  const std::string host = "https://localhost:" + std::to_string(server.port());
 
-  TempDir dir;
   std::ofstream(dir.path / "settings.json") << nlohmann::json{
       {"analyticsCollectorUrl", host + "/collect"},
       {"serverTimeHost", host},
+      {"trustedCertificates", certificate.cert.string()},
       {"advertFillRate", 0.0},
       {"requestTimeoutSeconds", 2}}.dump();
   RuntimeOptions o;
@@ -71,16 +74,30 @@ TEST(ServiceSetup, TheSettingsFilePointsTheProvidersAtTheirHosts) {
   EXPECT_EQ(installed.adverts->network().supply().fillRate, 0.0) << "the save folder's value";
   EXPECT_EQ(installed.adverts->network().supply().loadSeconds, 1.5) << "the packaged value";
 
-  runtime.services().analytics().Send("level_start", {{"level", 4}});
-  runtime.services().analytics().Send("skin_shared", {{"skin", std::string("SKIN_LAVA")}});
-  auto* recorded = dynamic_cast<RecordedAnalytics*>(&runtime.services().analytics());
+  // Until the age gate has answered, nothing leaves the device; a child's events never do.
+  Analytics& analytics = runtime.services().analytics();
+  auto* recorded = dynamic_cast<RecordedAnalytics*>(&analytics);
   ASSERT_NE(recorded, nullptr);
+  analytics.Send("before_the_gate", {});
+  analytics.SetPlayerUnderAge(true);
+  analytics.Send("a_childs_event", {});
+  ASSERT_TRUE(recorded->sink().WaitIdle(10s));
+  analytics.SetPlayerUnderAge(false);
+  analytics.Send("level_start", {{"level", 4}});
+  analytics.Send("skin_shared", {{"skin", std::string("SKIN_LAVA")}});
   ASSERT_TRUE(recorded->sink().WaitIdle(10s));
   {
     std::lock_guard lock(mutex);
     EXPECT_EQ(received, (std::set<std::string>{"level_start", "skin_shared"}));
   }
-  EXPECT_EQ(AnalyticsSink::ReadAll(app::AnalyticsDatabase(dir.path)).size(), 2u);
+  const auto events = AnalyticsSink::ReadAll(app::AnalyticsDatabase(dir.path));
+  ASSERT_EQ(events.size(), 4u);
+  for (const RecordedEvent& e : events) {
+    SCOPED_TRACE(e.name);
+    const bool local = e.name == "before_the_gate" || e.name == "a_childs_event";
+    EXPECT_EQ(e.localOnly, local);
+    EXPECT_EQ(e.forwarded, !local);
+  }
 
   auto* clock = dynamic_cast<HttpServerClock*>(&runtime.services().serverClock());
   ASSERT_NE(clock, nullptr);
@@ -92,6 +109,35 @@ TEST(ServiceSetup, TheSettingsFilePointsTheProvidersAtTheirHosts) {
   }
   EXPECT_EQ(reply.error, "");
   EXPECT_EQ(reply.body, "12/24/2026 10:00:00");
+}
+
+// The addresses of the outside services take https only: anything else is one warning naming
+// the setting, and the service stays as if it were not set.
+TEST(ServiceSetup, AddressesThatAreNotHttpsAreRefusedWithTheSettingNamed) {
+  const struct {
+    const char* value;
+    bool kept;
+  } cases[] = {{"http://127.0.0.1:8080", false}, {"ftp://host.example", false},
+               {"host.example", false},          {"https://", false},
+               {"file:///etc/passwd", false},    {"https://host.example", true},
+               {"HTTPS://host.example/x", true}};
+  for (const auto& c : cases) {
+    for (const char* key : {"serverTimeHost", "connectivityProbeUrl", "analyticsCollectorUrl"}) {
+      SCOPED_TRACE(std::string(key) + " = " + c.value);
+      TempDir dir;
+      std::ofstream(dir.path / "settings.json") << nlohmann::json{{key, c.value}}.dump();
+      LogCapture log;
+      const ServiceSettings s = ServiceSettings::Load(ZUNO_SOURCE_DIR "/data", dir.path);
+      const std::string& read = std::string(key) == "serverTimeHost"         ? s.serverTimeHost
+                                : std::string(key) == "connectivityProbeUrl" ? s.connectivityProbeUrl
+                                                                             : s.analyticsCollectorUrl;
+      EXPECT_EQ(read, c.kept ? c.value : "");
+      EXPECT_EQ(log.Count(LogLevel::Warning), c.kept ? 0u : 1u);
+      if (!c.kept) {
+        EXPECT_TRUE(log.Contains(LogLevel::Warning, std::string("Setting ") + key + " must be an https:// address"));
+      }
+    }
+  }
 }
 
 TEST(ServiceSetup, ABadSettingsFileWarnsAndLeavesTheDefaults) {
