@@ -8,6 +8,8 @@
 #include <set>
 
 #include "app/Replay.h"
+#include "game/services/AgeGate.h"
+#include "game/services/CalendarTime.h"
 
 namespace zuno::app {
 namespace {
@@ -28,8 +30,9 @@ bool ParseSize(const std::string& text, int& w, int& h) {
          ParseNumber(text.substr(x + 1), h, kMinSide, kMaxSide);
 }
 
-// YYYY-MM-DD, a real calendar date.
-bool ParseDate(const std::string& text, std::optional<std::array<int, 3>>& out) {
+// YYYY-MM-DD, a real calendar date that the age gate takes (not after today, see
+// CheckBirthDate); `why` says what is wrong with a real date it refuses.
+bool ParseDate(const std::string& text, std::optional<std::array<int, 3>>& out, std::string& why) {
   if (text.size() != 10 || text[4] != '-' || text[7] != '-') return false;
   int y = 0, m = 0, d = 0;
   if (!ParseNumber(text.substr(0, 4), y, 1) || !ParseNumber(text.substr(5, 2), m, 1) ||
@@ -38,6 +41,12 @@ bool ParseDate(const std::string& text, std::optional<std::array<int, 3>>& out) 
   const auto ymd =
       std::chrono::year{y} / std::chrono::month{static_cast<unsigned>(m)} / std::chrono::day{static_cast<unsigned>(d)};
   if (!ymd.ok()) return false;
+  const CalendarTime today = LocalCalendarTime();
+  if (const BirthDateCheck check = CheckBirthDate({y, m, d}, today.year, today.month, today.day);
+      check != BirthDateCheck::Taken) {
+    why = std::string(": the date ") + RefusalReason(check);
+    return false;
+  }
   out = std::array<int, 3>{y, m, d};
   return true;
 }
@@ -122,6 +131,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
                a == "--challenge" || a == "--sample-memory") {
       if (!value(v)) return {std::nullopt, "zuno: option " + a + " needs a value"};
       bool ok = true;
+      std::string why;
       if (a == "--frames")
         ok = ParseNumber(v, o.frames, 1L, kMaxCount);
       else if (a == "--turns")
@@ -147,8 +157,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
       else if (a == "--shots")
         o.shotsDir = v;
       else if (a == "--birth-date")
-        ok = ParseDate(v, o.birthDate);
-      if (!ok) return {std::nullopt, "zuno: bad value '" + v + "' for " + a};
+        ok = ParseDate(v, o.birthDate, why);
+      if (!ok) return {std::nullopt, "zuno: bad value '" + v + "' for " + a + why};
     } else {
       return {std::nullopt, "zuno: unknown option '" + a + "' (see --help)"};
     }

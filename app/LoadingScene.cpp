@@ -60,7 +60,14 @@ void ConsentView::Update() {
       if (fields[i]) fields[i]->SetText(p.Text(f));
       if (fieldFaces[i]) fieldFaces[i]->SetColor(p.focused() == f ? pal::Blue : pal::Row);
     }
+    // Accept waits for a whole date; a whole date the gate does not take says why.
     if (accept) accept->SetInteractable(p.CanConfirm());
+    if (refusal) {
+      const BirthDateCheck check = p.Check();
+      refusal->SetText(check == BirthDateCheck::AfterToday   ? t.dateAfterToday
+                       : check == BirthDateCheck::TooLongAgo ? t.dateTooLongAgo
+                                                             : std::string());
+    }
   }
   if (answer && !answered_) AnswerAsPlayer();
 }
@@ -132,6 +139,8 @@ void BuildConsent(GameObject& v, AgeGateDialog& dialog, ConsentView& cv) {
     down.label->SetText("\xe2\x96\xbc");
     down.button->onClick.Subscribe([&dialog, field] { dialog.picker().Step(field, -1); });
   }
+  cv.refusal = &Text(panel, "Refusal", kCentre, {0.f, 142.f}, {440.f, 40.f}, 24.f, pal::Text, false,
+                     TextAlignment::Center, true);
   Button accept =
       MakeButton(panel, loading::kAgeAccept, kCentre, {0.f, 206.f}, {360.f, 92.f}, pal::Green, pal::GreenLip, 36.f);
   accept.button->onClick.Subscribe([&dialog] { dialog.Confirm(); });

@@ -44,6 +44,7 @@ class ConsentView : public Component {
   UIImage* fieldFaces[3] = {};
   UIButton* accept = nullptr;
   UILabel* title = nullptr;
+  UILabel* refusal = nullptr;  // why a whole date is not taken; empty otherwise
   UILabel* acceptLabel = nullptr;
   UILabel* termsTitle = nullptr;
   UILabel* termsText = nullptr;

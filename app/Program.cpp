@@ -1,11 +1,16 @@
 #include "app/Program.h"
 
 #include <SDL2/SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -33,9 +38,11 @@
 #include "engine/Log.h"
 #include "engine/Time.h"
 #include "engine/audio/AudioDevice.h"
+#include "engine/platform/BoundedRead.h"
 #include "engine/platform/Window.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/storage/AtomicFile.h"
+#include "engine/storage/SettingsFile.h"
 #include "engine/tutorial/TutorialManager.h"
 #include "engine/ui/UIFlow.h"
 #include "game/balls/BallPool.h"
@@ -59,19 +66,73 @@ const auto kProgramStart = std::chrono::steady_clock::now();
 constexpr long kHeadlessDefaultFrames = 3600;      // one minute of play when no limit is given
 constexpr long kHeadlessTurnsFrameCap = 20000000;  // a guard against a run that never ends
 
+// Every byte to the descriptor; the error number of the first failed write otherwise.
+int WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+  return 0;
+}
+
+// A report that does not arrive whole (a full disk, a closed pipe) is said in one line.
 bool WriteReport(const std::string& target, const nlohmann::ordered_json& report) {
   const std::string text = report.dump(2) + "\n";
+  int error = 0;
   if (target == "-") {
-    std::cout << text << std::flush;
-    return true;
+    std::cout.flush();
+    error = WriteAll(STDOUT_FILENO, text);
+  } else {
+    const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+      error = errno;
+    } else {
+      error = WriteAll(fd, text);
+      if (::close(fd) != 0 && error == 0) error = errno;
+    }
   }
-  std::ofstream out(target, std::ios::binary | std::ios::trunc);
-  out << text;
-  if (!out) {
-    Log::Error("Could not write the report to " + target);
+  if (error == 0) return true;
+  std::cerr << "zuno: cannot write the report to " << (target == "-" ? "standard output" : target) << ": "
+            << std::strerror(error) << "\n";
+  return false;
+}
+
+// A file option writes into a folder that exists: a mistyped path is said before the run,
+// instead of folders nobody asked for or a run whose result is lost at its end.
+bool CheckOutputFile(const char* option, const std::filesystem::path& file) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
+  if (!fs::is_directory(folder, ec)) {
+    std::cerr << "zuno: " << option << " " << file.string() << ": there is no folder " << folder.string() << "\n";
+    return false;
+  }
+  if (fs::is_directory(file, ec)) {
+    std::cerr << "zuno: " << option << " " << file.string() << " is a folder\n";
     return false;
   }
   return true;
+}
+
+// The packaged data folder given with --data-dir must hold the game's data: the settings file
+// that every run reads marks it (as it marks an installed program's folder).
+bool CheckDataFolder(const std::filesystem::path& folder) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  std::string why;
+  if (!fs::is_directory(folder, ec))
+    why = "is not a folder";
+  else if (const fs::path marker = folder / SettingsFile::kFileName; !IsRegularFileOrAbsent(marker, &why))
+    why = "does not hold the game's data: " + why;
+  else if (!fs::exists(marker, ec))
+    why = std::string("does not hold the game's data (it has no ") + SettingsFile::kFileName + ")";
+  if (why.empty()) return true;
+  std::cerr << "zuno: --data-dir " << folder.string() << " " << why << "\n";
+  return false;
 }
 
 // The board has come to rest after a turn and its save is written: a run stopped here resumes
@@ -92,8 +153,10 @@ class ViewShots {
  public:
   ViewShots(std::string dir, int width, int height, std::vector<RenderSystem::Overlay> overlays)
       : dir_(std::move(dir)), width_(width), height_(height), overlays_(std::move(overlays)) {
+    // The folder itself is made when missing (its parent was checked to exist), and said so.
     std::error_code ec;
-    std::filesystem::create_directories(dir_, ec);
+    if (!std::filesystem::exists(dir_, ec) && std::filesystem::create_directory(dir_, ec))
+      Log::Info("Shots: made the folder " + dir_);
   }
   // Follows the current flow (a new game scene brings a new one).
   void Watch() {
@@ -178,6 +241,9 @@ class EndRule {
 }  // namespace
 
 int RunProgram(const Options& given) {
+  // A reader that went away makes a write fail with its error, which is reported, instead of
+  // ending the program without a word.
+  std::signal(SIGPIPE, SIG_IGN);
   Options o = given;
   if (o.help) {
     std::cout << UsageText();
@@ -187,6 +253,8 @@ int RunProgram(const Options& given) {
     std::cout << "zuno " << ZUNO_VERSION << "\n";
     return 0;
   }
+
+  if (!o.dataDir.empty() && !CheckDataFolder(o.dataDir)) return 2;
 
   // A replay brings its own seed, size, length and store, and always plays headless.
   std::optional<Replay> replay;
@@ -231,6 +299,19 @@ int RunProgram(const Options& given) {
   if (o.chaos && recordFile.empty())
     recordFile = !o.report.empty() && o.report != "-" ? o.report + ".replay"
                                                       : "zuno-chaos-" + std::to_string(o.seed) + ".replay";
+  if (!o.report.empty() && o.report != "-" && !CheckOutputFile("--report", o.report)) return 2;
+  if (!o.screenshot.empty() && !CheckOutputFile("--screenshot", o.screenshot)) return 2;
+  if (!recordFile.empty() && !CheckOutputFile(o.record.empty() ? "--chaos's recording" : "--record", recordFile))
+    return 2;
+  if (!o.shotsDir.empty()) {
+    const std::filesystem::path shots(o.shotsDir);
+    std::error_code ec;
+    if (std::filesystem::exists(shots, ec) && !std::filesystem::is_directory(shots, ec)) {
+      std::cerr << "zuno: --shots " << o.shotsDir << " is not a folder\n";
+      return 2;
+    }
+    if (!std::filesystem::is_directory(shots, ec) && !CheckOutputFile("--shots", shots)) return 2;
+  }
 
   if (!o.saveDir.empty()) {
     // A folder given on purpose that cannot hold a file would leave the whole run unsaved.

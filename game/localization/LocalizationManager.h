@@ -76,6 +76,8 @@ class LocalizationManager : public Component, public GuardedInstance<Localizatio
   static constexpr const char* COPPA_REJECT_DESC = "COPPA_REJECT_DESC";
   static constexpr const char* COPPA_REJECT_TITLE = "COPPA_REJECT_TITLE";
   static constexpr const char* COPPA_TERMS = "COPPA_TERMS";
+  static constexpr const char* COPPA_DATE_AFTER_TODAY = "COPPA_DATE_AFTER_TODAY";
+  static constexpr const char* COPPA_DATE_TOO_LONG_AGO = "COPPA_DATE_TOO_LONG_AGO";
   static constexpr const char* GDPR_ACCEPT = "GDPR_ACCEPT";
   static constexpr const char* GDPR_ADS_TOGGLE_OFF_DESC = "GDPR_ADS_TOGGLE_OFF_DESC";
   static constexpr const char* GDPR_ADS_TOGGLE_ON_DESC = "GDPR_ADS_TOGGLE_ON_DESC";

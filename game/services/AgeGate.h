@@ -24,9 +24,19 @@ struct ConsentSettings {
 ConsentResult EvaluateAge(const BirthDate& birth, int todayYear, int todayMonth, int todayDay,
                           const ConsentSettings& settings);
 
-// The day, month and year pickers of the age gate. Each field steps up and down (arrows, the
-// buttons, the wheel) and takes typed digits; the day always fits the month, the year stays
-// between 120 years ago and this year, and a date after today cannot be confirmed.
+// The one rule for a birth date, wherever it is entered (the age gate's pickers, the command
+// line): a date after today is refused, and so is a year more than kOldestAge years ago.
+inline constexpr int kOldestAge = 120;
+enum class BirthDateCheck { Taken, AfterToday, TooLongAgo };
+BirthDateCheck CheckBirthDate(const BirthDate& birth, int todayYear, int todayMonth, int todayDay);
+// Why a date is refused, in words that follow "the date": "is after today".
+const char* RefusalReason(BirthDateCheck check);
+
+// The day, month and year pickers of a neutral age gate: no field holds a value until the player
+// enters one, so the gate suggests no age, and a date is confirmed only once it is whole and
+// taken by the rule above. Each field steps up and down (arrows, the buttons, the wheel; a first
+// step gives 1, 1 and this year) and takes typed digits; the day always fits the month; a year
+// typed outside the rule is kept as typed, so that the gate can say why it is refused.
 class BirthDatePicker {
  public:
   enum class Field { Day = 0, Month = 1, Year = 2 };
@@ -40,15 +50,24 @@ class BirthDatePicker {
   void FocusNext(int delta);  // left/right or tab
   Field focused() const { return focus_; }
 
+  // The date entered so far; meaningful once HasWholeDate().
   const BirthDate& value() const { return value_; }
+  bool IsEntered(Field field) const { return entered_[static_cast<int>(field)]; }
+  bool HasWholeDate() const { return entered_[0] && entered_[1] && entered_[2]; }
+  // Enters a whole date at once (the day fitted to the month).
   void Set(const BirthDate& date);
-  bool CanConfirm() const;  // not in the future
+  // A whole date that the rule takes.
+  bool CanConfirm() const;
+  // The rule's answer for the whole date; Taken while the date is not whole.
+  BirthDateCheck Check() const;
+  // "--" (or "----") for a field not entered yet.
   std::string Text(Field field) const;
 
  private:
-  void Clamp();
+  void FitDay();
   int todayYear_, todayMonth_, todayDay_;
-  BirthDate value_;
+  BirthDate value_{0, 0, 0};
+  bool entered_[3] = {false, false, false};
   Field focus_ = Field::Day;
   std::string typed_;
 };

@@ -74,7 +74,9 @@ AgeGateDialog::Texts AgeGateDialog::LoadTexts(const std::filesystem::path& langu
                                                                {"COPPA_PRIVACY", &Texts::privacy},
                                                                {"COPPA_REJECT_TITLE", &Texts::rejectTitle},
                                                                {"COPPA_REJECT_DESC", &Texts::rejectDescription},
-                                                               {"COPPA_REJECT_ACCEPT", &Texts::rejectAccept}};
+                                                               {"COPPA_REJECT_ACCEPT", &Texts::rejectAccept},
+                                                               {"COPPA_DATE_AFTER_TODAY", &Texts::dateAfterToday},
+                                                               {"COPPA_DATE_TOO_LONG_AGO", &Texts::dateTooLongAgo}};
   for (const auto& item : json["items"]) {
     if (!item.is_object() || !item.contains("key") || !item.contains("value") || !item["key"].is_string() ||
         !item["value"].is_string())

@@ -21,6 +21,7 @@ class AgeGateDialog final : public ConsentDialog {
   enum class Panel { Hidden, AgeGate, Terms, Rejected };
   struct Texts {
     std::string dateOfBirth, accept, terms, privacy, rejectTitle, rejectDescription, rejectAccept;
+    std::string dateAfterToday, dateTooLongAgo;  // why a whole date is not taken
   };
   using Today = std::function<CalendarTime()>;
 

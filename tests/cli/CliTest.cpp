@@ -287,6 +287,22 @@ TEST_F(Cli, EveryBadCommandLineIsOneLineAndExitCodeTwo) {
       {"--challenge", "-3"},
       // a recording longer than a replay may be
       {"--headless", "--frames", "30000000", "--record", (dir / "long.replay").string()},
+      // birth dates the age gate would refuse
+      {"--headless", "--frames", "1", "--birth-date", "3000-01-01"},
+      {"--headless", "--frames", "1", "--birth-date", "2030-01-01"},
+      {"--headless", "--frames", "1", "--birth-date", "1800-01-01"},
+      // a data folder that does not hold the game's data
+      {"--headless", "--frames", "1", "--data-dir", "/nonexistent"},
+      {"--headless", "--frames", "1", "--data-dir", dir.string()},
+      {"--headless", "--frames", "1", "--data-dir", file},
+      // output into folders that do not exist, or onto a folder
+      {"--headless", "--frames", "1", "--report", "/nonexistent/dir/r.json"},
+      {"--headless", "--frames", "1", "--report", dir.string()},
+      {"--headless", "--frames", "1", "--screenshot", "/nonexistent/dir/s.png"},
+      {"--headless", "--frames", "1", "--record", "/nonexistent/dir/r.replay"},
+      {"--headless", "--frames", "1", "--shots", "/nonexistent/dir"},
+      {"--headless", "--frames", "1", "--shots", file},
+      {"--headless", "--chaos", "--turns", "1", "--report", "/nonexistent/dir/r.json"},
   };
   for (const auto& args : cases) {
     std::string shown;
@@ -298,6 +314,43 @@ TEST_F(Cli, EveryBadCommandLineIsOneLineAndExitCodeTwo) {
     EXPECT_TRUE(r.out.empty()) << shown;
   }
   EXPECT_FALSE(fs::exists("--headless")) << "no folder named after an option";
+  EXPECT_FALSE(fs::exists("/nonexistent")) << "no folder made for an output";
+}
+
+// A report that cannot be written whole is an error: one line, and a code that is not 0.
+TEST_F(Cli, AReportThatCannotBeWrittenIsOneLineAndAFailure) {
+  const struct {
+    const char* name;
+    std::vector<std::string> args;
+    bool stdoutFull;  // standard output goes to /dev/full
+    const char* target;
+  } cases[] = {
+      {"a full device",
+       {"--headless", "--frames", "5", "--save-dir", SaveDir(), "--report", "/dev/full"},
+       false,
+       "/dev/full"},
+      {"a full standard output",
+       {"--headless", "--frames", "5", "--save-dir", SaveDir(), "--report", "-"},
+       true,
+       "standard output"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const RunResult r = ZunoPiped(c.args, [&] {
+      if (!c.stdoutFull) return true;
+      const int full = ::open("/dev/full", O_WRONLY);
+      return full >= 0 && ::dup2(full, 1) == 1;
+    });
+    EXPECT_NE(r.exitCode, 0);
+    std::istringstream lines(r.err);
+    int said = 0;
+    for (std::string line; std::getline(lines, line);)
+      if (line.find("report") != std::string::npos) {
+        ++said;
+        EXPECT_EQ(line, std::string("zuno: cannot write the report to ") + c.target + ": No space left on device");
+      }
+    EXPECT_EQ(said, 1) << r.err;
+  }
 }
 
 // A picture that cannot be written whole (the disk takes no more bytes) leaves no file behind.

@@ -88,7 +88,8 @@ TEST_F(ServicesCli, TheBirthDateAnswersTheAgeGateOnce) {
     int underAge;  // stored answer, -1: nothing stored
   };
   for (const Case c :
-       {Case{"2015-06-01", 0, 1}, Case{"1990-12-31", 0, 0}, Case{"2015-02-30", 2, -1}, Case{"15-06-01", 2, -1}}) {
+       {Case{"2015-06-01", 0, 1}, Case{"1990-12-31", 0, 0}, Case{"2015-02-30", 2, -1}, Case{"15-06-01", 2, -1},
+        Case{"3000-01-01", 2, -1}, Case{"2030-01-01", 2, -1}, Case{"1800-01-01", 2, -1}}) {
     SCOPED_TRACE(c.date);
     const std::string save = std::string("bd-") + c.date;
     const RunResult run =

@@ -173,6 +173,36 @@ TEST_F(StartUpTest, TheLanguageButtonsSwitchTheDialogsTextsOnlyForEnglishAndSpan
   EXPECT_EQ(dialog_->texts().dateOfBirth, "Enter your date of birth");
 }
 
+// A neutral age gate: it opens on no date with Accept off, so that no tap records an age the
+// player did not enter; only a whole date turns Accept on, and only then is anything stored.
+TEST_F(StartUpTest, TheAgeGateOpensOnNoDateAndAcceptWaitsForAWholeOne) {
+  Launch("en_US.UTF-8", std::nullopt);
+  for (int i = 0; i < 30; ++i) runtime_->engine().Tick(1.f / 60.f);
+  UIFlow* flow = UIFlow::Current();
+  ASSERT_NE(flow, nullptr);
+  ASSERT_EQ(dialog_->panel(), AgeGateDialog::Panel::AgeGate);
+  auto nothingStored = [&] {
+    EXPECT_FALSE(PlayerPrefsManager::HasSignedCoppa());
+    EXPECT_FALSE(PlayerPrefs::HasKey(AgeGateDialog::UnderAgeKey));
+    EXPECT_FALSE(Ads().initialised());
+  };
+  EXPECT_FALSE(flow->PressButton(app::loading::kAgeAccept)) << "Accept is off";
+  nothingStored();
+  for (int field : {0, 1}) {
+    ASSERT_TRUE(flow->PressButton(app::loading::kUp[field]));
+    runtime_->engine().Tick(1.f / 60.f);
+    EXPECT_FALSE(flow->PressButton(app::loading::kAgeAccept)) << "no whole date after field " << field;
+    nothingStored();
+  }
+  ASSERT_TRUE(flow->PressButton(app::loading::kUp[2]));
+  runtime_->engine().Tick(1.f / 60.f);
+  EXPECT_EQ(dialog_->picker().value(), (BirthDate{2026, 1, 1})) << "a first step gives no adult's year";
+  ASSERT_TRUE(flow->PressButton(app::loading::kAgeAccept));
+  ASSERT_TRUE(ReachGame());
+  EXPECT_TRUE(PlayerPrefsManager::HasSignedCoppa());
+  EXPECT_TRUE(Ads().privacy().childDirected);
+}
+
 TEST(LoadingBar, FillsAtProgressOverNineTenths) {
   struct Case {
     float progress, fill;

@@ -32,6 +32,53 @@ TEST(AgeGate, AgesAndResultsAroundTheThirteenthBirthday) {
   }
 }
 
+// One rule for every way a birth date is entered: not after today, not more than 120 years ago.
+TEST(AgeGate, ADateAfterTodayOrMoreThan120YearsAgoIsRefused) {
+  const struct {
+    BirthDate birth;
+    BirthDateCheck check;
+  } cases[] = {
+      {{2026, 12, 24}, BirthDateCheck::Taken},    {{2026, 12, 25}, BirthDateCheck::AfterToday},
+      {{2027, 1, 1}, BirthDateCheck::AfterToday}, {{3000, 1, 1}, BirthDateCheck::AfterToday},
+      {{1906, 1, 1}, BirthDateCheck::Taken},      {{1905, 12, 31}, BirthDateCheck::TooLongAgo},
+      {{1800, 1, 1}, BirthDateCheck::TooLongAgo},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.birth.year << "-" << c.birth.month << "-" << c.birth.day);
+    EXPECT_EQ(CheckBirthDate(c.birth, 2026, 12, 24), c.check);
+  }
+}
+
+// The gate suggests no age: nothing is entered at first and Accept waits for a whole date.
+TEST(AgeGate, TheGateStartsWithNoDateAndConfirmsOnlyAWholeOne) {
+  using F = BirthDatePicker::Field;
+  BirthDatePicker p(2026, 12, 24);
+  EXPECT_EQ(p.Text(F::Day) + p.Text(F::Month) + p.Text(F::Year), "--------");
+  EXPECT_FALSE(p.HasWholeDate());
+  EXPECT_FALSE(p.CanConfirm());
+  p.Step(F::Day, -1);
+  p.Step(F::Month, 1);
+  EXPECT_EQ(p.Text(F::Day) + "-" + p.Text(F::Month) + "-" + p.Text(F::Year), "01-01-----");
+  EXPECT_FALSE(p.CanConfirm()) << "no year yet";
+  p.Step(F::Year, -1);
+  EXPECT_EQ(p.value(), (BirthDate{2026, 1, 1})) << "a first step gives this year, not an adult's";
+  EXPECT_TRUE(p.CanConfirm());
+
+  // Typed years are kept as typed, so that the gate can say why they are refused.
+  const struct {
+    int year;
+    BirthDateCheck check;
+  } typed[] = {{2030, BirthDateCheck::AfterToday}, {1800, BirthDateCheck::TooLongAgo}, {2013, BirthDateCheck::Taken}};
+  for (const auto& t : typed) {
+    SCOPED_TRACE(t.year);
+    p.Focus(F::Year);
+    for (int digit : {t.year / 1000, t.year / 100 % 10, t.year / 10 % 10, t.year % 10}) p.Type(digit);
+    EXPECT_EQ(p.value().year, t.year);
+    EXPECT_EQ(p.Check(), t.check);
+    EXPECT_EQ(p.CanConfirm(), t.check == BirthDateCheck::Taken);
+  }
+}
+
 TEST(AgeGate, PickersStepWrapTypeAndRefuseTheFuture) {
   using F = BirthDatePicker::Field;
   BirthDatePicker p(2026, 12, 24);
