@@ -23,13 +23,20 @@ SkeletonDataPtr ZunoSkeleton() {
   return data;
 }
 
+// The idle loop is a slow sway: posed twelve times a second it looks the same, and a screen
+// where nothing else moves is drawn twelve times a second instead of at the display's rate.
+constexpr float kIdlePosesPerSecond = 12.f;
+
 ZunoHandler& MakeMascot(Scene& scene) {
   GameObject& o = scene.CreateObject("Zuno");
   o.transform().SetPosition({Layout::kLaunchPoint.x, Layout::kMascotFeetY, 0.f});
   o.transform().SetLocalScale({Layout::kMascotScale, Layout::kMascotScale, 1.f});
   auto& skeleton = o.AddComponent<SkeletonAnimation>(ZunoSkeleton());
   skeleton.sortingOrder = DrawOrder::kMascot;
-  if (AnimationState* state = skeleton.state()) state->SetAnimation(0, kZunoIdle, true);
+  if (AnimationState* state = skeleton.state()) {
+    state->SetSampleRate(kZunoIdle, kIdlePosesPerSecond);
+    state->SetAnimation(0, kZunoIdle, true);
+  }
   auto& spine = o.AddComponent<SpineHandler>();
   spine.skeletonType = SkeletonType::ANIMATION;
   auto& zuno = o.AddComponent<ZunoHandler>();
@@ -43,7 +50,10 @@ ZunoHandler& MakeMascot(Scene& scene) {
 
 SpineHandler& AddMascotGraphic(GameObject& widget) {
   auto& graphic = widget.AddComponent<SkeletonGraphic>(ZunoSkeleton());
-  if (AnimationState* state = graphic.state()) state->SetAnimation(0, kZunoIdle, true);
+  if (AnimationState* state = graphic.state()) {
+    state->SetSampleRate(kZunoIdle, kIdlePosesPerSecond);
+    state->SetAnimation(0, kZunoIdle, true);
+  }
   auto& spine = widget.AddComponent<SpineHandler>();
   spine.skeletonType = SkeletonType::GRAPHIC;
   return spine;

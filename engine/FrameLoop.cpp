@@ -9,6 +9,8 @@
 #include "engine/Input.h"
 #include "engine/platform/Host.h"
 #include "engine/platform/Window.h"
+#include "engine/render/RenderContext.h"
+#include "engine/render/RenderDevice.h"
 #include "engine/render/RenderSystem.h"
 
 namespace zuno {
@@ -29,11 +31,32 @@ WindowPresenter::WindowPresenter(Window& window)
 
 WindowPresenter::~WindowPresenter() = default;
 
-bool WindowPresenter::BeginFrame() { return window_.PumpEvents() && !window_.closeRequested(); }
+bool WindowPresenter::BeginFrame() {
+  // Sleeps until input comes, or until the next look is due.
+  if (resting_) SDL_WaitEventTimeout(nullptr, window_.visible() ? kRestLookMs : kHiddenLookMs);
+  return window_.PumpEvents() && !window_.closeRequested();
+}
 
 void WindowPresenter::Present(Engine& engine) {
+  if (!window_.visible()) {
+    resting_ = true;
+    shown_.reset();  // drawn afresh when it comes back
+    ++rested_;
+    return;
+  }
+  // The developer panel draws beside the scene, where no digest sees it: it is always drawn.
+  const bool mustDraw = window_.TakeRedrawRequest() || renderer_->hasOverlays() || !shown_;
+  // Summing the frame up costs a small part of drawing it (the rasteriser is the cost).
+  const uint64_t digest = renderer_->Fingerprint(engine.scenes());
+  resting_ = !mustDraw && digest == *shown_;
+  if (resting_) {
+    ++rested_;
+    return;
+  }
   renderer_->Render(engine.scenes());
   window_.device().Present();
+  shown_ = digest;
+  ++drawn_;
 }
 
 long RunFrameLoop(Engine& engine, FrameClock& clock, FramePresenter& presenter, const FrameHooks& hooks) {

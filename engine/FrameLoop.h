@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace zuno {
 
@@ -56,6 +57,13 @@ class FramePresenter {
 using NoPresenter = FramePresenter;
 
 // The window: its events before the frame, the drawn scene after it. Closing it leaves.
+//
+// A picture is drawn only when it differs from the one on screen (or the window was uncovered):
+// while frames keep changing it, each is drawn and shown at the display's pace; once one
+// changes nothing, the loop rests, sleeping until input comes or the next look is due, and
+// looks at each frame without drawing it until something on screen moves again (a blinking
+// light moves it at its own pace). Minimised or hidden, nothing is drawn and the game moves on
+// a few times a second.
 class WindowPresenter final : public FramePresenter {
  public:
   explicit WindowPresenter(Window& window);
@@ -65,9 +73,18 @@ class WindowPresenter final : public FramePresenter {
   // Where overlays over the picture are added (the developer panel).
   RenderSystem& renderer() { return *renderer_; }
 
+  // How long a resting loop sleeps at most before it looks at the next frame, visible or not.
+  static constexpr int kRestLookMs = 40;
+  static constexpr int kHiddenLookMs = 100;
+  long drawnFrames() const { return drawn_; }
+  long restingFrames() const { return rested_; }
+
  private:
   Window& window_;
   std::unique_ptr<RenderSystem> renderer_;
+  std::optional<uint64_t> shown_;  // the digest of the picture on screen
+  bool resting_ = false;           // the last frame changed nothing on screen
+  long drawn_ = 0, rested_ = 0;
 };
 
 // The one frame loop. Per frame: the presenter's events, `before` (input of a built-in player),

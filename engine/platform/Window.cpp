@@ -227,6 +227,14 @@ void Window::HandleEvent(const SDL_Event& e) {
   if (e.type == SDL_WINDOWEVENT) {
     if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && onFocusLost) onFocusLost();
     if (e.window.event == SDL_WINDOWEVENT_MOVED) CorrectFramePlacement();
+    switch (e.window.event) {
+      case SDL_WINDOWEVENT_EXPOSED:
+      case SDL_WINDOWEVENT_SHOWN:
+      case SDL_WINDOWEVENT_RESTORED:
+      case SDL_WINDOWEVENT_MAXIMIZED:
+      case SDL_WINDOWEVENT_SIZE_CHANGED: redraw_ = true; break;
+      default: break;
+    }
     if (e.window.event == SDL_WINDOWEVENT_MOVED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) NotePlacement();
     // Resizing needs nothing more: the logical size keeps the picture fitted with bars.
     return;

@@ -74,6 +74,13 @@ class Window {
   WindowPlacement placement() const;
   // Shown on the desktop, not minimised nor hidden: there is someone to draw for.
   bool visible() const;
+  // The picture on screen was lost or changed size since the last call (uncovered, restored,
+  // resized): it has to be drawn again even if the game's frame is the same.
+  bool TakeRedrawRequest() {
+    const bool r = redraw_;
+    redraw_ = false;
+    return r;
+  }
 
   // A window manager that puts the window's frame where its inside was asked for leaves the
   // inside lower by the title bar at every start (and the remembered place creeps down); when
@@ -93,6 +100,7 @@ class Window {
   std::optional<glm::ivec2> placedAt_;      // where the inside was asked to open, until it is seen
   Uint32 openedAt_ = 0;
   bool ownFullscreen_ = false;              // covering the display without the window manager
+  bool redraw_ = true;
   bool closeRequested_ = false;
   bool videoInit_ = false;
 };

@@ -128,7 +128,31 @@ void RenderContext::BeginFrame() {
   indices_.clear();
   texture_ = nullptr;
   trianglesThisFrame_ = flushesThisFrame_ = 0;
+  fingerprint_ = 0x9e3779b97f4a7c15ull;
   SetScreenView();
+}
+
+void RenderContext::AddToFingerprint(const void* bytes, size_t size) {
+  // Eight bytes at a time, mixed as a multiply-rotate hash: a few tenths of a millisecond for a
+  // full board, against many milliseconds to rasterise it.
+  const auto* p = static_cast<const unsigned char*>(bytes);
+  uint64_t h = fingerprint_ ^ (size * 0xff51afd7ed558ccdull);
+  auto mix = [&h](uint64_t v) {
+    h ^= v * 0x87c37b91114253d5ull;
+    h = (h << 31 | h >> 33) * 0x4cf5ad432745937full;
+  };
+  size_t i = 0;
+  for (; i + 8 <= size; i += 8) {
+    uint64_t v;
+    std::memcpy(&v, p + i, 8);
+    mix(v);
+  }
+  if (i < size) {
+    uint64_t v = 0;
+    std::memcpy(&v, p + i, size - i);
+    mix(v);
+  }
+  fingerprint_ = h;
 }
 
 void RenderContext::SetView(const glm::mat3& view) {
@@ -236,8 +260,12 @@ void RenderContext::Triangle(int a, int b, int c) {
 
 void RenderContext::Flush() {
   if (!indices_.empty()) {
-    SDL_RenderGeometry(device_.renderer(), texture_, vertices_.data(), static_cast<int>(vertices_.size()),
-                       indices_.data(), static_cast<int>(indices_.size()));
+    AddToFingerprint(&texture_, sizeof texture_);
+    AddToFingerprint(vertices_.data(), vertices_.size() * sizeof(SDL_Vertex));
+    AddToFingerprint(indices_.data(), indices_.size() * sizeof(int));
+    if (submitting_)
+      SDL_RenderGeometry(device_.renderer(), texture_, vertices_.data(), static_cast<int>(vertices_.size()),
+                         indices_.data(), static_cast<int>(indices_.size()));
     trianglesThisFrame_ += indices_.size() / 3;
     ++flushesThisFrame_;
   }
@@ -247,7 +275,9 @@ void RenderContext::Flush() {
 
 void RenderContext::SetClipRect(std::optional<SDL_Rect> rect) {
   Flush();
-  SDL_RenderSetClipRect(device_.renderer(), rect ? &*rect : nullptr);
+  const SDL_Rect r = rect.value_or(SDL_Rect{-1, -1, -1, -1});
+  AddToFingerprint(&r, sizeof r);
+  if (submitting_) SDL_RenderSetClipRect(device_.renderer(), rect ? &*rect : nullptr);
 }
 
 // Fills with a one-output-pixel fringe fading to transparent, so edges do not stair-step.

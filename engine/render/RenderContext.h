@@ -1,6 +1,9 @@
 #pragma once
 #include <SDL2/SDL_render.h>
 
+#include <cstdint>
+#include <cstring>
+
 #include <glm/mat3x3.hpp>
 #include <glm/vec2.hpp>
 #include <optional>
@@ -87,6 +90,14 @@ class RenderContext {
   size_t flushesThisFrame() const { return flushesThisFrame_; }
   void BeginFrame();
 
+  // A digest of everything handed over this frame (geometry, textures, clipping): two frames
+  // with the same one look the same. While not submitting, nothing reaches SDL; the frame is
+  // only summed up (the window uses it to draw only what changed).
+  uint64_t fingerprint() const { return fingerprint_; }
+  void SetSubmitting(bool submitting) { submitting_ = submitting; }
+  bool submitting() const { return submitting_; }
+  void AddToFingerprint(const void* bytes, size_t size);
+
  private:
   Rect2 LayoutText(std::string_view text, glm::vec2 anchor, float fontSize, const TextOptions& options, bool draw,
                    const Color& color);
@@ -114,6 +125,8 @@ class RenderContext {
   SDL_Texture* texture_ = nullptr;
   std::vector<glm::vec2> local_, path_, normals_, offsets_;
   size_t trianglesThisFrame_ = 0, flushesThisFrame_ = 0;
+  uint64_t fingerprint_ = 0;
+  bool submitting_ = true;
 };
 
 }  // namespace zuno

@@ -99,6 +99,10 @@ void RenderDevice::UpdateScale() {
 void RenderDevice::BeginFrame(const Color& background) {
   UpdateScale();
   context_->BeginFrame();
+  const SDL_Color bg{background.R8(), background.G8(), background.B8(), 255};
+  context_->AddToFingerprint(&bg, sizeof bg);
+  context_->AddToFingerprint(&pixelScale_, sizeof pixelScale_);
+  if (!context_->submitting()) return;
   // The bars beside or above the logical area take the backdrop's colour too, so a window of
   // another shape reads as one picture rather than a picture in a black frame.
   SDL_SetRenderDrawColor(renderer_, background.R8(), background.G8(), background.B8(), 255);
@@ -109,6 +113,7 @@ void RenderDevice::BeginFrame(const Color& background) {
 void RenderDevice::EndFrame() {
   context_->Flush();
   context_->SetClipRect(std::nullopt);
+  if (!context_->submitting()) return;
   text_->EndFrame();
   if (surface_) SDL_RenderFlush(renderer_);
 }

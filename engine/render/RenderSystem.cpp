@@ -65,6 +65,17 @@ void RenderSystem::Render(SceneManager& scenes) {
   device_.EndFrame();
 }
 
+uint64_t RenderSystem::Fingerprint(SceneManager& scenes) {
+  RenderContext& ctx = device_.context();
+  ctx.SetSubmitting(false);
+  auto overlays = std::move(overlays_);
+  overlays_.clear();
+  Render(scenes);
+  overlays_ = std::move(overlays);
+  ctx.SetSubmitting(true);
+  return ctx.fingerprint();
+}
+
 int RenderSystem::AddOverlay(Overlay overlay) {
   overlays_.emplace_back(nextOverlay_, std::move(overlay));
   return nextOverlay_++;

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -27,6 +28,11 @@ class RenderSystem {
   // An overlay must not add or remove overlays while it draws.
   int AddOverlay(Overlay overlay);
   void RemoveOverlay(int id);
+
+  // Goes through the frame as Render would, handing nothing to SDL, and returns its digest
+  // (RenderContext::fingerprint): equal digests, equal pictures. Overlays are left out.
+  uint64_t Fingerprint(SceneManager& scenes);
+  bool hasOverlays() const { return !overlays_.empty(); }
 
   RenderDevice& device() { return device_; }
   size_t drawnLastFrame() const { return drawn_; }

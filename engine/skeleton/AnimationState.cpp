@@ -11,8 +11,18 @@ namespace zuno {
 float TrackEntry::AnimationTime() const {
   const float d = duration();
   if (d <= 0.f) return 0.f;
-  if (loop) return std::fmod(trackTime, d);
-  return std::min(trackTime, d);
+  float t = loop ? std::fmod(trackTime, d) : std::min(trackTime, d);
+  if (sampleRate > 0.f) t = std::floor(t * sampleRate) / sampleRate;
+  return t;
+}
+
+void AnimationState::SetSampleRate(std::string_view animation, float perSecond) {
+  for (auto& [name, rate] : sampleRates_)
+    if (name == animation) {
+      rate = perSecond;
+      return;
+    }
+  sampleRates_.emplace_back(animation, perSecond);
 }
 
 std::string_view TrackEntry::name() const { return animation ? std::string_view(animation->name) : std::string_view(); }
@@ -32,6 +42,8 @@ TrackEntry* AnimationState::NewEntry(const Animation* animation, bool loop) {
   *e = TrackEntry{};
   e->animation = animation;
   e->loop = loop;
+  for (const auto& [name, rate] : sampleRates_)
+    if (animation && name == animation->name) e->sampleRate = rate;
   return e;
 }
 

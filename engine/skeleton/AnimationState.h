@@ -1,7 +1,9 @@
 #pragma once
 #include <deque>
 #include <memory>
+#include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/skeleton/SkeletonData.h"
@@ -22,6 +24,7 @@ struct TrackEntry {
   float mixDuration = 0.f;  // time to blend in from the entry it replaced
   float mixTime = 0.f;
   float alpha = 1.f;  // weight of the whole track entry
+  float sampleRate = 0.f;  // poses a second, for an animation that need not move every frame; 0: every frame
 
   float duration() const { return animation ? animation->duration : 0.f; }
   // Time within the animation (wrapped when looping).
@@ -42,6 +45,11 @@ class AnimationState {
   AnimationState& operator=(const AnimationState&) = delete;
 
   float timeScale = 1.f;
+
+  // An animation that may pose the skeleton only this many times a second (an idle loop: the
+  // picture then changes at that pace, and a window at rest draws only then). Entries set from
+  // now on take it.
+  void SetSampleRate(std::string_view animation, float perSecond);
 
   // Null (with an error in the log) when the animation is unknown; the track is left as it was.
   TrackEntry* SetAnimation(int track, std::string_view name, bool loop);
@@ -68,6 +76,7 @@ class AnimationState {
     std::deque<TrackEntry*> queue;
   };
   TrackEntry* NewEntry(const Animation* animation, bool loop);
+  std::vector<std::pair<std::string, float>> sampleRates_;
   void Free(TrackEntry* entry);
   Track* EnsureTrack(int track);
   TrackEntry* Queue(int track, const Animation* animation, bool loop, float delay, float mix, bool mixGiven);

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/FrameLoop.h"
 #include "engine/Log.h"
 #include "engine/Runtime.h"
 #include "engine/platform/Window.h"
@@ -1074,6 +1075,59 @@ TEST_F(WindowTest, F11WithoutAWindowManagerCoversTheDisplayAndComesBack) {
   window->PumpEvents();
   EXPECT_FALSE(window->fullscreen());
   EXPECT_EQ(where(), before);
+}
+
+TEST_F(WindowTest, APictureIsDrawnOnlyWhenItChangesAndNotAtAllWhileHidden) {
+  scene().CreateObject("camera").AddComponent<Camera>().backgroundColor = kBackground;
+  GameObject& o = scene().CreateObject("rect");
+  auto& rect = o.AddComponent<ShapeRenderer>(Shape::Rect({0.f, 0.f}, {1.f, 1.f}));
+  rect.SetColor(kRed);
+  SDL_ShowWindow(window->sdl());
+  WindowPresenter presenter(*window);
+  long drawn = 0;
+  auto frame = [&] {
+    EXPECT_TRUE(presenter.BeginFrame());
+    engine->Tick(1.f / 60.f);
+    presenter.Present(*engine);
+    const bool wasDrawn = presenter.drawnFrames() > drawn;
+    drawn = presenter.drawnFrames();
+    return wasDrawn;
+  };
+  const struct {
+    const char* name;
+    std::function<void()> change;
+    bool drawn;
+  } steps[] = {
+      {"the first picture", [] {}, true},
+      {"nothing changed", [] {}, false},
+      {"still nothing", [] {}, false},
+      {"moved", [&] { o.transform().SetPosition({0.5f, 0.f, 0.f}); }, true},
+      {"at rest again", [] {}, false},
+      {"another colour", [&] { rect.SetColor(Color::White()); }, true},
+      {"uncovered: the system lost the picture",
+       [&] {
+         SDL_Event e{};
+         e.type = SDL_WINDOWEVENT;
+         e.window.event = SDL_WINDOWEVENT_EXPOSED;
+         e.window.windowID = SDL_GetWindowID(window->sdl());
+         PushEvent(e);
+       },
+       true},
+      {"hidden, and changing: nobody to draw for",
+       [&] {
+         SDL_HideWindow(window->sdl());
+         o.transform().SetPosition({-0.5f, 0.f, 0.f});
+       },
+       false},
+      {"shown again", [&] { SDL_ShowWindow(window->sdl()); }, true},
+      {"and at rest", [] {}, false},
+  };
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.name);
+    s.change();
+    EXPECT_EQ(frame(), s.drawn);
+  }
+  EXPECT_EQ(presenter.drawnFrames(), 5);
 }
 
 TEST_F(WindowTest, DrawsAndReadsBackTheWindow) {

@@ -262,6 +262,30 @@ TEST(AnimationState, SpeedScalesEveryTrackAndCompletionFollowsPlayedTime) {
   EXPECT_EQ(p.state.GetCurrent(7), nullptr);
 }
 
+TEST(AnimationState, AnAnimationWithASampleRatePosesOnlyAtItsOwnPace) {
+  Posed p(Load());
+  p.state.SetSampleRate("wave", 4.f);  // a pose each quarter of a second
+  p.state.SetAnimation(0, "wave", true);
+  const struct {
+    float step, arm;
+  } steps[] = {
+      {0.1f, 10.f},          // still the pose of 0 s (the setup's 10 degrees)
+      {0.2f, 10.f + 22.5f},  // 0.3 s: the pose of 0.25 s, a quarter of the way to 90
+      {0.15f, 10.f + 22.5f},  // 0.45 s: unchanged
+      {0.1f, 10.f + 45.f},   // 0.55 s: the pose of 0.5 s
+  };
+  for (const auto& s : steps) {
+    p.Step(s.step);
+    EXPECT_NEAR(p.Arm(), s.arm, 1e-3f);
+  }
+  // Others move every frame.
+  Posed q(Load());
+  q.state.SetSampleRate("move", 4.f);
+  q.state.SetAnimation(0, "wave", true);
+  q.Step(0.3f);
+  EXPECT_NEAR(q.Arm(), 10.f + 27.f, 1e-3f);
+}
+
 TEST(SkeletonErrors, FaultsAreLoggedAndNothingUnknownIsDrawn) {
   LogCapture log;
   const TempFolder folder("zuno-skeleton");
