@@ -52,6 +52,7 @@ void MainBall::Update() {
 }
 
 void MainBall::SetAimAngle(float degrees) {
+  aimAngle = degrees;
   transform().SetLocalRotationZ(degrees);
   if (aimLine) aimLine->SetActive(true);
 }
@@ -64,6 +65,10 @@ void MainBall::Aim() {
     if (aimLine) aimLine->SetActive(false);
     return;
   }
+  const bool pointerAims = Input::GetMouseButton(0) || Input::GetMouseButtonUp(0);
+  if (pointerAims) keyAiming = false;
+  KeyAim();
+  if (!canShoot || (keyAiming && !pointerAims)) return;
   const glm::vec3 point = mainCamera->ScreenToWorldPoint(Input::mousePosition());
   if (point.y > kBandTop || point.y < defaultLaunchPosition.y) {
     if (aimLine) aimLine->SetActive(false);
@@ -76,6 +81,37 @@ void MainBall::Aim() {
   if ((Input::GetMouseButton(0) || released) && canShoot && !inputLock)
     SetAimAngle(ClampElevation(glm::degrees(std::atan2(point.y - ball.y, point.x - ball.x))));
   if (!inputLock && released && canShoot) Shoot();
+}
+
+void MainBall::KeyAim() {
+  if (inputLock || Input::GetMouseButton(0) || Input::GetMouseButtonUp(0)) {
+    keyHeld = 0.f;
+    return;
+  }
+  const int turn = (Input::GetKey(SDLK_LEFT) ? 1 : 0) - (Input::GetKey(SDLK_RIGHT) ? 1 : 0);
+  const bool shoot = Input::GetKeyDown(SDLK_SPACE) || Input::GetKeyDown(SDLK_RETURN) || Input::GetKeyDown(SDLK_KP_ENTER);
+  if (turn == 0 && !shoot) {
+    keyHeld = 0.f;
+    return;
+  }
+  if (!keyAiming) {
+    keyAiming = true;
+    // From the last aim if it is a launch angle, else (a run's first turn) straight up.
+    const float from = aimAngle >= kMinElevation && aimAngle <= 180.f - kMinElevation ? aimAngle : kKeyFirstAim;
+    SetAimAngle(from);
+  }
+  if (turn != 0) {
+    const float speed = keyHeld < kKeyHoldForFast ? kKeyTurnSlow : kKeyTurnFast;
+    keyHeld += Time::deltaTime();
+    SetAimAngle(std::clamp(aimAngle + static_cast<float>(turn) * speed * Time::deltaTime(), kMinElevation,
+                           180.f - kMinElevation));
+  } else {
+    keyHeld = 0.f;
+  }
+  if (shoot) {
+    keyAiming = false;
+    Shoot();
+  }
 }
 
 float MainBall::ClampElevation(float degrees) {

@@ -25,6 +25,16 @@ class MainBall : public Ball {
   // The launch angle in degrees for an aim of `degrees` (from atan2), kept inside the elevation.
   static float ClampElevation(float degrees);
 
+  // Aiming with keys (a game controller's d-pad and stick arrive as the same keys): Left and
+  // Right turn the aim, slowly at first and faster once held; Space or Return shoots. The keys
+  // keep the pointer's rules: the aim stays inside the band's angles, nothing moves or shoots
+  // while input is locked, after a resume or while a press of the pointer is going on.
+  static constexpr float kKeyTurnSlow = 30.f;  // degrees a second, for fine aiming
+  static constexpr float kKeyTurnFast = 120.f;
+  static constexpr float kKeyHoldForFast = 0.4f;  // seconds held before it turns fast
+  static constexpr float kKeyFirstAim = 90.f;     // a key aim starts straight up
+  float AimAngle() const { return aimAngle; }
+
   // Scene references.
   Camera* mainCamera = nullptr;
   GameObject* aimLine = nullptr;
@@ -56,6 +66,7 @@ class MainBall : public Ball {
  private:
   std::string ammoText;  // the ammo label's text as last built
   void Aim();
+  void KeyAim();
   void TutorialAim();
   void OfferFastForward();
   void Shoot();
@@ -72,6 +83,9 @@ class MainBall : public Ball {
   glm::vec3 defaultLaunchPosition = Playfield::kLaunchPoint;
   bool isHowToPlayEnabled = false;
   Tween moveAimer{};
+  float aimAngle = kKeyFirstAim;  // the direction last aimed, by pointer or keys
+  bool keyAiming = false;         // the keys aim this turn (the hovering pointer does not hide the guide)
+  float keyHeld = 0.f;            // seconds an aim key has been held
 };
 
 }  // namespace zuno

@@ -75,6 +75,22 @@ TEST(Install, TheInstalledProgramFindsItsDataAndTheDesktopFindsItsEntryAndIcon) 
   text << in.rdbuf();
   EXPECT_NE(text.str().find("\nExec=zuno\n"), std::string::npos);
   EXPECT_NE(text.str().find("\nIcon=zuno\n"), std::string::npos);
+  // The manual is the --help text; the AppStream entry describes the installed program.
+  const fs::path manual = prefix / "share" / "man" / "man6" / "zuno.6.gz";
+  ASSERT_TRUE(fs::is_regular_file(manual));
+  const Ran man = Sh("gzip -dc '" + manual.string() + "'", elsewhere, folder.path() / "man.log");
+  EXPECT_NE(man.output.find(".TH ZUNO 6"), std::string::npos) << man.output;
+  const Ran help = Sh("'" + program.string() + "' --help", elsewhere, folder.path() / "help.log");
+  for (const char* option : {"\\-\\-headless", "\\-\\-replay FILE", "exit codes"})
+    EXPECT_NE(man.output.find(option), std::string::npos) << option;
+  EXPECT_NE(help.output.find("--replay FILE"), std::string::npos);
+  const fs::path metainfo = prefix / "share" / "metainfo" / "org.zunobricks.Zuno.metainfo.xml";
+  ASSERT_TRUE(fs::is_regular_file(metainfo));
+  if (std::system("command -v appstreamcli > /dev/null 2>&1") == 0) {
+    const Ran valid = Sh("appstreamcli validate --no-net '" + metainfo.string() + "'", elsewhere,
+                         folder.path() / "appstream.log");
+    EXPECT_EQ(valid.code, 0) << valid.output;
+  }
   if (std::system("command -v desktop-file-validate > /dev/null 2>&1") == 0) {
     const Ran valid = Sh("desktop-file-validate '" + entry.string() + "'", elsewhere, folder.path() / "validate.log");
     EXPECT_EQ(valid.code, 0) << valid.output;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -168,6 +169,74 @@ TEST_F(Balls, TheReleaseAimsAtWhereItLetsGo) {
 
 // A tutorial stopped by the game over asks for the delayed unlock just as the run ends and the
 // launch ball leaves play: the lock must not outlive the run, or no later shot is ever taken.
+// The direction a launched ball flies, in degrees.
+float Heading(glm::vec2 v) { return glm::degrees(std::atan2(v.y, v.x)); }
+
+TEST_F(Balls, TheArrowKeysTurnTheAimInsideTheBandAndSpaceOrReturnShoots) {
+  const struct {
+    const char* what;
+    KeyCode turn;  // 0: none
+    int frames;    // held for, at 60 a second
+    KeyCode shoot;
+    float degrees;
+  } cases[] = {
+      {"no aim first: straight up", 0, 0, SDLK_SPACE, 90.f},
+      {"a tap of Left: a little to the left, slowly", SDLK_LEFT, 12, SDLK_SPACE, 90.f + 30.f * 0.2f},
+      {"Right held a second: slowly, then fast", SDLK_RIGHT, 60, SDLK_RETURN, 90.f - 30.f * 0.4f - 120.f * 0.6f},
+      {"Left held long: no lower than the band allows", SDLK_LEFT, 300, SDLK_RETURN, 180.f - MainBall::kMinElevation},
+      {"Right held long", SDLK_RIGHT, 300, SDLK_SPACE, MainBall::kMinElevation},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_NO_FATAL_FAILURE(StartRun());
+    if (c.turn) {
+      Input::KeyDown(c.turn);
+      Frames(c.frames);
+      Input::KeyUp(c.turn);
+      Frames(1);
+      EXPECT_TRUE(Main().aimLine->activeSelf()) << "the guide shows the key's aim";
+      EXPECT_TRUE(Main().CanShoot()) << "turning does not shoot";
+    }
+    Input::KeyDown(c.shoot);
+    Frames(1);
+    Input::KeyUp(c.shoot);
+    Frames(2);
+    ASSERT_FALSE(Main().CanShoot());
+    EXPECT_NEAR(glm::length(Main().Velocity()), kLaunchSpeed, 1e-4);
+    EXPECT_NEAR(Heading(Main().Velocity()), c.degrees, 0.05f);
+  }
+}
+
+TEST_F(Balls, TheKeysKeepThePointersRules) {
+  const struct {
+    const char* what;
+    std::function<void(MainBall&)> before;
+    bool pointerAims;  // the pointer turns the aim itself
+  } cases[] = {
+      {"input locked by a view", [](MainBall& b) { b.SetInputLock(true); }, false},
+      {"just resumed from the pause", [](MainBall& b) { b.SetWaitingForResume(); }, false},
+      {"a press of the pointer under way", [this](MainBall&) { Press({1.f, 0.f, 0.f}); }, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_NO_FATAL_FAILURE(StartRun());
+    c.before(Main());
+    const float before = Main().AimAngle();
+    Input::KeyDown(SDLK_LEFT);
+    Frames(20);
+    Input::KeyUp(SDLK_LEFT);
+    Input::KeyDown(SDLK_SPACE);
+    Frames(1);
+    Input::KeyUp(SDLK_SPACE);
+    Frames(1);
+    EXPECT_TRUE(Main().CanShoot()) << "no shot";
+    EXPECT_EQ(Main().Velocity(), glm::vec2(0.f));
+    if (!c.pointerAims) {
+      EXPECT_EQ(Main().AimAngle(), before) << "no turn";
+    }
+  }
+}
+
 TEST_F(Balls, TheInputLockNeverOutlivesTheRunThatSetIt) {
   const struct {
     const char* what;
