@@ -78,7 +78,7 @@ TEST(WiringDeathTest, AMissingLinkStopsATestBuildAndSaysWhich) {
   EXPECT_DEATH(Wiring::Need<int>(nullptr, "Probe.link"), "\\[Wiring\\] Probe.link missing");
 }
 #else
-TEST(WiringTest, AMissingLinkIsLoggedOnce) {
+TEST(WiringLog, AMissingLinkIsLoggedOnceAndSkipped) {
   LogCapture log;
   Wiring::Need<int>(nullptr, "Probe.link");
   Wiring::Need<int>(nullptr, "Probe.link");
