@@ -16,6 +16,7 @@
 #include "game/save/PlayerPrefsManager.h"
 #include "game/screens/ChallengeHandler.h"
 #include "game/screens/ChallengeLoader.h"
+#include "game/screens/LevelBonusChecker.h"
 #include "game/screens/TutorialHandler.h"
 #include "game/services/HttpServices.h"
 #include "game/services/Services.h"
@@ -79,7 +80,18 @@ nlohmann::ordered_json BuildReport(Engine& engine, const RunInfo& run) {
     r["challenge_losses"] = ch->Losses();
     r["challenge_reward_stars"] = ch->RewardStarsPaid();
   }
-  if (const ChallengeLoader* cl = ChallengeLoader::Instance) r["challenges_completed"] = cl->GetCompletedChallenges();
+  if (const ChallengeLoader* cl = ChallengeLoader::Instance) {
+    r["challenges_completed"] = cl->GetCompletedChallenges();
+    int unlocked = 0;
+    nlohmann::ordered_json scores = nlohmann::ordered_json::object();
+    for (int id = 1; id <= ChallengeLoader::challengesCount; ++id) {
+      if (cl->IsChallengeUnlocked(id)) ++unlocked;
+      if (const int best = ChallengeHandler::StoredStars(id); best > 0) scores[std::to_string(id)] = best;
+    }
+    r["challenges_unlocked"] = unlocked;
+    r["challenge_scores"] = std::move(scores);
+  }
+  r["bonus_level"] = LevelBonusChecker::GetPreviousLevelBonus();
   // Progress as stored.
   r["checkpoint"] = PlayerPrefsManager::GetCheckpointLevel();
   r["record"] = PlayerPrefsManager::GetLevelRecord();

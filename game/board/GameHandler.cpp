@@ -11,6 +11,7 @@
 #include "game/mascot/ZunoHandler.h"
 #include "game/presentation/SFX_Handler.h"
 #include "game/save/DataSerializer.h"
+#include "game/save/PlayerAction.h"
 #include "game/save/PlayerPrefsManager.h"
 #include "game/screens/ChallengeHandler.h"
 #include "game/screens/GUI_Handler.h"
@@ -23,8 +24,8 @@ namespace zuno {
 void GameHandler::Awake() {
   RegisterInstance(this);
   AdsHandler::Init();
-  if (DataSerializer::HasKey(std::string(sessionStarsKey)))
-    sessionStars = DataSerializer::Load<int32_t>(std::string(sessionStarsKey)).value_or(0);
+  const auto& k = keys::SessionStars;
+  sessionStars = DataSerializer::LoadInt(std::string(sessionStarsKey), k.fallback, k.range.min, k.range.max);
 }
 
 void GameHandler::OnDestroy() { UnregisterInstance(this); }
@@ -106,6 +107,8 @@ void GameHandler::EnterGameOver(State previous) {
     if (BallPool* pool = Pool()) pool->DisableMainBall();
     if (UIFlow* flow = UIFlow::Current()) flow->RaiseEvent(geOnContinue);
   } else {
+    // The results' count, the board cleared and the continue restored: one action.
+    PlayerAction runEnd;
     if (ZunoHandler* zuno = ZunoHandler::Required()) zuno->OnGameOver();
     if (GameOverHandler* results = GameOverHandler::Required()) results->OnGameOver();
     if (LevelBuilder* builder = LevelBuilder::Required()) builder->OnGameOver();

@@ -63,9 +63,11 @@ void Star::OnTriggerEnter2D(Collider2D& other) {
   if (o.CompareTag("Ball")) {
     ++PlayStats::Get().starsCollected;
     GameHandler* game = GameHandler::Required();
-    if (game) game->AddSessionStars(1);
+    // The stock and the saved board first, in one commit: a stop before the run's tally is saved
+    // costs the results screen one star of its tally, never the player a star or a star twice.
     PlayerPrefsManager::CollectStar(parent ? parent->GetRestingPosition() : glm::vec3(0.f),
                                     parent && game && IsEndlessPlay(game->GetCurrentState()));
+    if (game) game->AddSessionStars(1);
     if (GUI_Handler* gui = GUI_Handler::Required()) gui->OnStarRetrieved();
     if (parent) parent->OnSquareDestroyed();
   } else if (o.CompareTag("Floor")) {

@@ -9,6 +9,7 @@
 #include "game/core/GameConstants.h"
 #include "game/localization/LocalizationManager.h"
 #include "game/mascot/SkinStoreHandler.h"
+#include "game/save/PlayerAction.h"
 #include "game/save/PlayerPrefsManager.h"
 #include "game/screens/GUI_Handler.h"
 #include "game/screens/ScreenText.h"
@@ -70,10 +71,14 @@ void GachaponHandler::RefreshPrice() {
 void GachaponHandler::GUI_BuyGachapon() {
   const std::vector<int> lockedSkins = PlayerPrefsManager::GetLockedSkins();
   if (!TutorialHandler::HasSeenTutorial(TutorialHandler::FirstSkinKey)) {
+    // The skin before the flag, each durable on its own: a stop between leaves the free draw to
+    // be made again, and it gives the same skin.
     UnlockSkin(lockedSkins, FirstDrawSkin);
     if (TutorialHandler* tutorials = TutorialHandler::Required()) tutorials->GUI_SetGachaponSeen();
   } else if (PlayerPrefsManager::GetPlayerStarStock() >= GameConstants::GachaponPrice) {
     if (lockedSkins.empty()) return;  // nothing left to win: no stars are taken
+    // The price and the skin it wins: one action.
+    PlayerAction draw;
     PlayerPrefsManager::SpendPlayerStarStock(GameConstants::GachaponPrice);
     if (GUI_Handler* gui = GUI_Handler::Required()) gui->UpdateStarStockLabels();
     const int position = Random::Range(0, static_cast<int>(lockedSkins.size()));

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <set>
 #include <system_error>
 #include <unordered_map>
 
@@ -33,6 +34,7 @@ int g_profile = 0;
 std::string g_loadedDir;  // the data folder and profile memory was last loaded from
 int g_loadedProfile = -1;
 bool g_writeFailing = false;  // said once until a write gets through again
+std::set<std::string, std::less<>> g_rangeWarned;  // "key=value" out of range, already reported
 
 uint64_t Checksum(std::string_view bytes) {  // FNV-1a, 64 bits
   uint64_t h = 14695981039346656037ull;
@@ -280,6 +282,7 @@ std::string DataSerializer::GetFilePath(int profileIndex) {
 }
 
 void DataSerializer::LoadFile() {
+  g_rangeWarned.clear();
   g_loaded.emplace(GetFilePath(g_profile));
   g_loadedDir = Application::persistentDataPath().native();
   g_loadedProfile = g_profile;
@@ -328,6 +331,10 @@ bool DataSerializer::LoadBytes(std::string_view bytes, std::string* why) {
 
 void DataSerializer::SaveFile() {
   EnsureLoaded();
+  if (batchDepth_ > 0) {
+    batchPending_ = true;
+    return;
+  }
   WriteStore(Flush::Always);
 }
 
@@ -422,6 +429,25 @@ const std::string* DataSerializer::GetBytes(const std::string& key, uint32_t tag
   return &it->second.bytes;
 }
 
+int32_t DataSerializer::LoadInt(const std::string& key, int32_t fallback, int32_t min, int32_t max) {
+  EnsureLoaded();
+  const auto it = g_data.find(key);
+  if (it == g_data.end()) return fallback;
+  std::string held;
+  if (it->second.tag == SaveValueType<int32_t>::tag && ItemFits(it->second.tag, it->second.bytes)) {
+    // After the archive's endianness flag, little-endian as ItemFits has checked.
+    const auto v = static_cast<int32_t>(GetLE(it->second.bytes, 1, 4));
+    if (v >= min && v <= max) return v;
+    held = std::to_string(v);
+  } else {
+    held = std::string("a value of type ") + TagName(it->second.tag);
+  }
+  if (g_rangeWarned.insert(key + "=" + held).second)
+    Log::Warning("Save file value " + Quote(key) + " holds " + held + ", not a whole number from " +
+                 std::to_string(min) + " to " + std::to_string(max) + "; " + std::to_string(fallback) + " is used");
+  return fallback;
+}
+
 void DataSerializer::LogDecodeError(const std::string& key, const char* what) {
   Log::Error("DataSerializer: the value under " + Quote(key) + " cannot be decoded: " + what);
 }
@@ -444,7 +470,8 @@ void DataSerializer::DeleteAll() {
 void DataSerializer::ChangeProfile(int profileIndex) {
   EnsureLoaded();
   if (profileIndex == g_profile) return;
-  SaveFile();
+  WriteStore(Flush::Always);  // the profile it belongs to, even inside a batch
+  batchPending_ = false;
   g_profile = profileIndex;
   LoadFile();
 }

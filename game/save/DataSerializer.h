@@ -157,6 +157,11 @@ class DataSerializer {
     }
   }
 
+  // A stored whole number in [min, max]. Absent: the fallback. Another type or a number outside:
+  // the fallback too, with one warning per key and value (the file keeps it until it is saved
+  // over).
+  static int32_t LoadInt(const std::string& key, int32_t fallback, int32_t min, int32_t max);
+
   static bool HasKey(const std::string& key);
   // Room for `newKeys` keys not stored yet, each with a small value, so that saving them later
   // (in play) takes no memory: their map entries, and the buffers of a file that much larger.
@@ -177,6 +182,21 @@ class DataSerializer {
   static int currentProfileIndex();
   static size_t Count();
 
+  // Saves made while one lives reach the file together: it is written once, when the outermost
+  // ends, so that a stop leaves all of them on disk or none.
+  class Batch {
+   public:
+    Batch() { ++batchDepth_; }
+    ~Batch() {
+      if (--batchDepth_ == 0 && batchPending_) {
+        batchPending_ = false;
+        SaveFile();
+      }
+    }
+    Batch(const Batch&) = delete;
+    Batch& operator=(const Batch&) = delete;
+  };
+
  private:
   // Writes the store unless the file holds these very bytes already.
   static void WriteStore(Flush flush);
@@ -187,6 +207,9 @@ class DataSerializer {
   static std::string_view ValueBytes();
   static const std::string* GetBytes(const std::string& key, uint32_t tag, const char* typeName);
   static void LogDecodeError(const std::string& key, const char* what);
+
+  static inline int batchDepth_ = 0;
+  static inline bool batchPending_ = false;  // a save was asked for while a batch was open
 };
 
 }  // namespace zuno

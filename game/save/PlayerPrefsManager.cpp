@@ -20,23 +20,11 @@
 namespace zuno {
 namespace {
 
-// What a stored number may hold; anything else was not written by the game (a damaged or
-// edited store) and reads as the key's fallback, with a warning. The level bounds keep the
-// arithmetic on levels and ball counts far from overflow.
-struct Range {
-  int32_t min, max;
-};
-constexpr int32_t kMaxLevel = 1'000'000;
-constexpr Range kLevels{1, kMaxLevel};
-constexpr Range kCheckpoints{0, kMaxLevel};
-constexpr Range kSavedLevels{0, kMaxLevel};  // level - 1 of the debug option may be 0
-constexpr Range kBalls{1, kMaxLevel + 1};
-// Spending has no lower bound (callers check the price), so any number is a stock.
-constexpr Range kStars{std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()};
-constexpr Range kFlag{0, 1};
-constexpr Range kSkins{0, GameConstants::SkinCount - 1};
-constexpr Range kGameOvers{0, PlayerPrefsManager::MAX_GAMEOVER_COUNT};
-constexpr Range kLanguages{0, 3};
+// A stored integer as its key declares it: in its range, or its fallback with one warning.
+int ReadInt(const StoredKey<int32_t>& key) {
+  return PlayerPrefs::GetInt(key.name, key.fallback, key.range.min, key.range.max);
+}
+constexpr int32_t kMaxLevel = kMaxStoredLevel;
 
 // The board's cells, as a saved position falls into them: the seven columns, and the rows from
 // the one a new row is built in down to below the bottom line.
@@ -282,7 +270,7 @@ std::optional<std::vector<int>> ParseSkinArray(std::string_view text) {
 // --- Level and stars ---------------------------------------------------------------------------
 
 int PlayerPrefsManager::GetLevelRecord() {
-  return PlayerPrefs::GetInt(LEVEL_RECORD_KEY, keys::LevelRecord.fallback, kLevels.min, kLevels.max);
+  return ReadInt(keys::LevelRecord);
 }
 
 void PlayerPrefsManager::CheckNewLevelRecord(int newLevel) {
@@ -290,9 +278,12 @@ void PlayerPrefsManager::CheckNewLevelRecord(int newLevel) {
 }
 
 int PlayerPrefsManager::GetPlayerStarStock() {
-  return PlayerPrefs::GetInt(STARS_STOCK_KEY, keys::StarsStock.fallback, kStars.min, kStars.max);
+  return ReadInt(keys::StarsStock);
 }
 void PlayerPrefsManager::SetPlayerStarStock(int value) { SetInt(STARS_STOCK_KEY, value); }
+
+int PlayerPrefsManager::GetRewardStarsPaid() { return ReadInt(keys::RewardStarsPaid); }
+void PlayerPrefsManager::SetRewardStarsPaid(int total) { SetInt(keys::RewardStarsPaid.name.data(), total); }
 
 void PlayerPrefsManager::IncreasePlayerStarStock(int increment) {
   SetPlayerStarStock(ClampToInt(int64_t(GetPlayerStarStock()) + increment));
@@ -437,12 +428,12 @@ std::vector<SaveSquare> PlayerPrefsManager::GetSavedSquares() {
 }
 
 int PlayerPrefsManager::GetSavedLevel() {
-  return PlayerPrefs::GetInt(CURRENT_LEVEL_KEY, keys::CurrentLevel.fallback, kSavedLevels.min, kSavedLevels.max);
+  return ReadInt(keys::CurrentLevel);
 }
 void PlayerPrefsManager::SaveLevel(int level) { SetInt(CURRENT_LEVEL_KEY, ClampToInt(int64_t(level) - 1)); }
 void PlayerPrefsManager::SetBallCount(int count) { SetInt(BALL_COUNT_KEY, count); }
 int PlayerPrefsManager::GetSavedBallCount() {
-  return PlayerPrefs::GetInt(BALL_COUNT_KEY, keys::BallCount.fallback, kBalls.min, kBalls.max);
+  return ReadInt(keys::BallCount);
 }
 
 void PlayerPrefsManager::OnGameOver() {
@@ -460,10 +451,10 @@ void PlayerPrefsManager::StoreCheckpoint(int level) { SetInt(CHECKPOINT_LEVEL_KE
 
 void PlayerPrefsManager::OnCheckpointUsed() { SetInt(CHECKPOINT_LEVEL_KEY, 0); }
 int PlayerPrefsManager::GetCheckpointLevel() {
-  return PlayerPrefs::GetInt(CHECKPOINT_LEVEL_KEY, keys::CheckpointLevel.fallback, kCheckpoints.min, kCheckpoints.max);
+  return ReadInt(keys::CheckpointLevel);
 }
 bool PlayerPrefsManager::IsContinueAvailable() {
-  return PlayerPrefs::GetInt(CONTINUE_STOCK_KEY, keys::ContinueStock.fallback, kFlag.min, kFlag.max) > 0;
+  return ReadInt(keys::ContinueStock) > 0;
 }
 void PlayerPrefsManager::OnContinueUsed() { SetInt(CONTINUE_STOCK_KEY, 0); }
 void PlayerPrefsManager::RestoreContinue() { SetInt(CONTINUE_STOCK_KEY, 1); }
@@ -505,14 +496,14 @@ void PlayerPrefsManager::SetSkinEntry(int index, int value) {
 void PlayerPrefsManager::UnlockSkinByIndex(int index) { SetSkinEntry(index, 1); }
 void PlayerPrefsManager::LockSkinByIndex(int index) { SetSkinEntry(index, 0); }
 int PlayerPrefsManager::GetSelectedSkinIndex() {
-  return PlayerPrefs::GetInt(SELECTED_SKIN_KEY, keys::SelectedSkin.fallback, kSkins.min, kSkins.max);
+  return ReadInt(keys::SelectedSkin);
 }
 void PlayerPrefsManager::SetSelectedSkin(int index) { SetInt(SELECTED_SKIN_KEY, index); }
 
 // --- Other settings ----------------------------------------------------------------------------
 
 int PlayerPrefsManager::GetGameOverCount() {
-  return PlayerPrefs::GetInt(GAMEOVER_COUNT_KEY, keys::GameOverCount.fallback, kGameOvers.min, kGameOvers.max);
+  return ReadInt(keys::GameOverCount);
 }
 
 void PlayerPrefsManager::IncrementGameOverCount() {
@@ -521,7 +512,7 @@ void PlayerPrefsManager::IncrementGameOverCount() {
 }
 
 int PlayerPrefsManager::GetLang() {
-  return PlayerPrefs::GetInt(LANGUAGE_KEY, keys::Language.fallback, kLanguages.min, kLanguages.max);
+  return ReadInt(keys::Language);
 }
 
 void PlayerPrefsManager::SetLang(int lang) {
@@ -533,19 +524,19 @@ void PlayerPrefsManager::SetLang(int lang) {
 }
 
 bool PlayerPrefsManager::HasSelectedLanguage() {
-  return PlayerPrefs::GetInt(SELECTED_LANGUAGE_KEY, keys::SelectedLanguage.fallback, kFlag.min, kFlag.max) == 1;
+  return ReadInt(keys::SelectedLanguage) == 1;
 }
 void PlayerPrefsManager::SetSelectedLanguage() { SetInt(SELECTED_LANGUAGE_KEY, 1); }
 bool PlayerPrefsManager::HasSignedCoppa() {
-  return PlayerPrefs::GetInt(SHOWED_COPPA_KEY, keys::ShowedCoppa.fallback, kFlag.min, kFlag.max) == 1;
+  return ReadInt(keys::ShowedCoppa) == 1;
 }
 void PlayerPrefsManager::SetSignedCoppa() { SetInt(SHOWED_COPPA_KEY, 1); }
 bool PlayerPrefsManager::HasSignedGDPR() {
-  return PlayerPrefs::GetInt(SHOWED_GDPR_KEY, keys::ShowedGdpr.fallback, kFlag.min, kFlag.max) == 1;
+  return ReadInt(keys::ShowedGdpr) == 1;
 }
 void PlayerPrefsManager::SetSignedGDPR() { SetInt(SHOWED_GDPR_KEY, 1); }
 bool PlayerPrefsManager::IsAudioEnabled() {
-  return PlayerPrefs::GetInt(AUDIO_ENABLED_KEY, keys::AudioEnabled.fallback, kFlag.min, kFlag.max) == 1;
+  return ReadInt(keys::AudioEnabled) == 1;
 }
 
 int PlayerPrefsManager::ToggleAudio() {
@@ -555,7 +546,7 @@ int PlayerPrefsManager::ToggleAudio() {
 }
 
 bool PlayerPrefsManager::IsReduceMotion() {
-  return PlayerPrefs::GetInt(REDUCE_MOTION_KEY, keys::ReduceMotion.fallback, kFlag.min, kFlag.max) == 1;
+  return ReadInt(keys::ReduceMotion) == 1;
 }
 
 bool PlayerPrefsManager::ToggleReduceMotion() {

@@ -48,6 +48,9 @@ class PlayerPrefsManager {
   static void SetPlayerStarStock(int value);
   static void IncreasePlayerStarStock(int increment);
   static void SpendPlayerStarStock(int decrement);  // no lower bound: callers check the price
+  // The total of reward stars paid into the stock (see PlayerAction).
+  static int GetRewardStarsPaid();
+  static void SetRewardStarsPaid(int total);
   // A star picked up on the board: one more in the stock and, in an endless run, the star taken
   // off the saved board in the same transaction, so that it is paid exactly once.
   static void CollectStar(const glm::vec3& restingPosition, bool fromSavedBoard);

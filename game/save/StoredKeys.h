@@ -1,10 +1,12 @@
 #pragma once
 #include <charconv>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "game/core/GameConstants.h"
 #include "game/save/ChallengeEntry.h"
 #include "game/save/DataSerializer.h"
 
@@ -19,8 +21,22 @@ struct NoValue {
 // key-value save file.
 enum class Store { Preferences, SaveFile };
 
-// One stored value: its key, its store, its type and what a read gives while it is absent.
-// Each key has one owner, the only class that reads and writes it; everyone else asks the owner.
+// The whole numbers a stored integer may hold. A value outside was not written by the game (a
+// damaged or edited store): a read gives the key's fallback instead, with one warning.
+struct ValueRange {
+  int32_t min = std::numeric_limits<int32_t>::min();
+  int32_t max = std::numeric_limits<int32_t>::max();
+  constexpr bool Holds(int64_t v) const { return v >= min && v <= max; }
+};
+
+// Levels are bounded so that the arithmetic on levels and ball counts stays far from overflow.
+inline constexpr int32_t kMaxStoredLevel = 1'000'000;
+inline constexpr ValueRange kAnyCount{0, std::numeric_limits<int32_t>::max()};
+inline constexpr ValueRange kFlagRange{0, 1};
+
+// One stored value: its key, its store, its type, what a read gives while it is absent and, for
+// integers, the range a read accepts. Each key has one owner, the only class that reads and
+// writes it; everyone else asks the owner.
 template <typename T, typename Fallback = T>
 struct StoredKey {
   using Value = T;
@@ -28,6 +44,7 @@ struct StoredKey {
   Store store;
   Fallback fallback;
   std::string_view owner;
+  ValueRange range{};
 };
 
 // A family of keys made from a pattern ("{0}" is replaced), such as one per challenge.
@@ -38,6 +55,8 @@ struct StoredKeyPattern {
   Store store;
   T fallback;
   std::string_view owner;
+  ValueRange range{};
+  ValueRange numbers{};  // the values of {0} that name a key of the family
   std::string For(int n) const {
     std::string key;
     return Into(n, key);
@@ -60,40 +79,44 @@ namespace keys {
 using P = Store;
 // clang-format off
 // Preference store: player progress and settings.
-inline constexpr StoredKey<int32_t>          LevelRecord       {"LEVEL_RECORD_KEY",       P::Preferences, 1, "PlayerPrefsManager"};
-inline constexpr StoredKey<int32_t>          StarsStock        {"STARS_STOCK_KEY",        P::Preferences, 0, "PlayerPrefsManager"};
+inline constexpr StoredKey<int32_t>          LevelRecord       {"LEVEL_RECORD_KEY",       P::Preferences, 1, "PlayerPrefsManager", {1, kMaxStoredLevel}};
+inline constexpr StoredKey<int32_t>          StarsStock        {"STARS_STOCK_KEY",        P::Preferences, 0, "PlayerPrefsManager", kAnyCount};
 inline constexpr StoredKey<std::string_view> LevelSave         {"LEVEL_SAVE_KEY",         P::Preferences, "", "PlayerPrefsManager"};
-inline constexpr StoredKey<int32_t>          CurrentLevel      {"CURRENT_LEVEL_KEY",      P::Preferences, 1, "PlayerPrefsManager"};
-inline constexpr StoredKey<int32_t>          BallCount         {"BALL_COUNT_KEY",         P::Preferences, 1, "PlayerPrefsManager"};
-inline constexpr StoredKey<int32_t>          CheckpointLevel   {"CHECKPOINT_LEVEL_KEY",   P::Preferences, 0, "PlayerPrefsManager"};
-inline constexpr StoredKey<int32_t>          ContinueStock     {"CONTINUE_STOCK_KEY",     P::Preferences, 1, "PlayerPrefsManager"};
+inline constexpr StoredKey<int32_t>          CurrentLevel      {"CURRENT_LEVEL_KEY",      P::Preferences, 1, "PlayerPrefsManager", {0, kMaxStoredLevel}};
+inline constexpr StoredKey<int32_t>          BallCount         {"BALL_COUNT_KEY",         P::Preferences, 1, "PlayerPrefsManager", {1, kMaxStoredLevel + 1}};
+inline constexpr StoredKey<int32_t>          CheckpointLevel   {"CHECKPOINT_LEVEL_KEY",   P::Preferences, 0, "PlayerPrefsManager", {0, kMaxStoredLevel}};
+inline constexpr StoredKey<int32_t>          ContinueStock     {"CONTINUE_STOCK_KEY",     P::Preferences, 1, "PlayerPrefsManager", kFlagRange};
 inline constexpr StoredKey<std::string_view> SkinArray         {"SKIN_ARRAY_SAVE_KEY",    P::Preferences, "1%0%0%0%0%0%0%0%0%0%0%0%0%0%0%0%0%0", "PlayerPrefsManager"};
-inline constexpr StoredKey<int32_t>          SelectedSkin      {"SELECTED_SKIN_KEY",      P::Preferences, 0, "PlayerPrefsManager"};
-inline constexpr StoredKey<int32_t>          GameOverCount     {"GAMEOVER_COUNT_KEY",     P::Preferences, 0, "PlayerPrefsManager"};
-inline constexpr StoredKey<int32_t>          Language          {"LANGUAGE_KEY",           P::Preferences, 0, "PlayerPrefsManager"};
-inline constexpr StoredKey<int32_t>          SelectedLanguage  {"SELECTED_LANGUAGE_KEY",  P::Preferences, 0, "PlayerPrefsManager"};
-inline constexpr StoredKey<int32_t>          ShowedCoppa       {"SHOWED_COPPA_KEY",       P::Preferences, 0, "PlayerPrefsManager"};
-inline constexpr StoredKey<int32_t>          ShowedGdpr        {"SHOWED_GDPR_KEY",        P::Preferences, 0, "PlayerPrefsManager"};
-inline constexpr StoredKey<int32_t>          AudioEnabled      {"AUDIO_ENABLED_KEY",      P::Preferences, 1, "PlayerPrefsManager"};
+inline constexpr StoredKey<int32_t>          SelectedSkin      {"SELECTED_SKIN_KEY",      P::Preferences, 0, "PlayerPrefsManager", {0, GameConstants::SkinCount - 1}};
+inline constexpr StoredKey<int32_t>          GameOverCount     {"GAMEOVER_COUNT_KEY",     P::Preferences, 0, "PlayerPrefsManager", {0, 5}};
+inline constexpr StoredKey<int32_t>          Language          {"LANGUAGE_KEY",           P::Preferences, 0, "PlayerPrefsManager", {0, 3}};
+inline constexpr StoredKey<int32_t>          SelectedLanguage  {"SELECTED_LANGUAGE_KEY",  P::Preferences, 0, "PlayerPrefsManager", kFlagRange};
+inline constexpr StoredKey<int32_t>          ShowedCoppa       {"SHOWED_COPPA_KEY",       P::Preferences, 0, "PlayerPrefsManager", kFlagRange};
+inline constexpr StoredKey<int32_t>          ShowedGdpr        {"SHOWED_GDPR_KEY",        P::Preferences, 0, "PlayerPrefsManager", kFlagRange};
+inline constexpr StoredKey<int32_t>          AudioEnabled      {"AUDIO_ENABLED_KEY",      P::Preferences, 1, "PlayerPrefsManager", kFlagRange};
 // 1: no screen shake and no large motion (the player's choice in the settings).
-inline constexpr StoredKey<int32_t>          ReduceMotion      {"REDUCE_MOTION_KEY",      P::Preferences, 0, "PlayerPrefsManager"};
-inline constexpr StoredKey<int32_t>          UnderAge          {"AGE_GATE_UNDER_AGE_KEY", P::Preferences, 0, "AgeGateDialog"};
+inline constexpr StoredKey<int32_t>          ReduceMotion      {"REDUCE_MOTION_KEY",      P::Preferences, 0, "PlayerPrefsManager", kFlagRange};
+inline constexpr StoredKey<int32_t>          UnderAge          {"AGE_GATE_UNDER_AGE_KEY", P::Preferences, 0, "AgeGateDialog", kFlagRange};
+// The stars of rewards paid so far (see PlayerAction): the preference store's half of the ledger.
+inline constexpr StoredKey<int32_t>          RewardStarsPaid   {"REWARD_STARS_PAID_KEY",  P::Preferences, 0, "PlayerPrefsManager", kAnyCount};
 // "x y width height" of the window when the program last closed.
 inline constexpr StoredKey<std::string_view> WindowPlacement   {"WINDOW_PLACEMENT_KEY",   P::Preferences, "", "WindowPlacementStore"};
 
 // Key-value save file.
-inline constexpr StoredKey<int32_t>          SessionStars      {"sessionStarsKey",          P::SaveFile, 0, "GameHandler"};
-inline constexpr StoredKey<int32_t>          PreviousLevelBonus{"PREVIOUS_LEVEL_BONUS_KEY", P::SaveFile, 0, "LevelBonusChecker"};
+inline constexpr StoredKey<int32_t>          SessionStars      {"sessionStarsKey",          P::SaveFile, 0, "GameHandler", kAnyCount};
+inline constexpr StoredKey<int32_t>          PreviousLevelBonus{"PREVIOUS_LEVEL_BONUS_KEY", P::SaveFile, 0, "LevelBonusChecker", {0, kMaxStoredLevel}};
 // Not the preference of the same name: the level-bonus checker keeps its own best level.
-inline constexpr StoredKey<int32_t>          BonusLevelRecord  {"LEVEL_RECORD_KEY",         P::SaveFile, 0, "LevelBonusChecker"};
+inline constexpr StoredKey<int32_t>          BonusLevelRecord  {"LEVEL_RECORD_KEY",         P::SaveFile, 0, "LevelBonusChecker", {0, kMaxStoredLevel + 1}};
 inline constexpr StoredKey<std::vector<ChallengeEntry>, NoValue> ChallengeEntries{"ChallengeEntries", P::SaveFile, {}, "ChallengeLoader"};
-inline constexpr StoredKeyPattern<int32_t>   ChallengeStars    {"Challenge_{0}_Stars",      P::SaveFile, 0, "ChallengeHandler"};
+inline constexpr StoredKeyPattern<int32_t>   ChallengeStars    {"Challenge_{0}_Stars",      P::SaveFile, 0, "ChallengeHandler", {1, GameConstants::MaxStars}, {1, 120}};
 inline constexpr StoredKey<bool>             FirstLaunch       {"First Launch",             P::SaveFile, false, "TutorialHandler"};
 inline constexpr StoredKey<bool>             FirstStarTutorial {"First Star Tutorial",      P::SaveFile, false, "TutorialHandler"};
 inline constexpr StoredKey<bool>             ChallengesExplained{"Challenges Explanation",  P::SaveFile, false, "TutorialHandler"};
 inline constexpr StoredKey<bool>             FirstGachapon     {"First Gachapon",           P::SaveFile, false, "TutorialHandler"};
 inline constexpr StoredKey<DateTime, NoValue> LastInterstitial{"LastInterstitialDatetimeKey", P::SaveFile, {}, "AdsHandler"};
 inline constexpr StoredKey<bool>             NoAdsCheat        {"noAdsCheat",               P::SaveFile, false, "AdsHandler"};
+// The stars of rewards granted so far, saved with what earned them: the save file's half.
+inline constexpr StoredKey<int32_t>          RewardStarsGranted{"Reward Stars Granted",     P::SaveFile, 0, "PlayerAction", kAnyCount};
 // clang-format on
 
 // Every key above, for the checks that each is declared once in its store.
@@ -117,7 +140,7 @@ inline constexpr KeyInfo kAll[] = {
     Info(SessionStars),   Info(PreviousLevelBonus), Info(BonusLevelRecord),  Info(ChallengeEntries),
     Info(ChallengeStars), Info(FirstLaunch),        Info(FirstStarTutorial), Info(ChallengesExplained),
     Info(FirstGachapon),  Info(LastInterstitial),   Info(NoAdsCheat),        Info(WindowPlacement),
-    Info(ReduceMotion),
+    Info(ReduceMotion),   Info(RewardStarsPaid),    Info(RewardStarsGranted),
 };
 }  // namespace keys
 

@@ -17,6 +17,7 @@
 #include "game/mascot/ZunoHandler.h"
 #include "game/presentation/SFX_Handler.h"
 #include "game/save/DataSerializer.h"
+#include "game/save/PlayerAction.h"
 #include "game/save/PlayerPrefsManager.h"
 #include "game/save/StoredKeys.h"
 #include "game/screens/ChallengeLoader.h"
@@ -82,9 +83,9 @@ const std::string& ChallengeHandler::StarsKey(int id) {
 }
 
 int ChallengeHandler::StoredStars(int id) {
-  const std::string& key = StarsKey(id);
-  if (!DataSerializer::HasKey(key)) return 0;
-  return DataSerializer::Load<int32_t>(key).value_or(0);
+  const auto& k = keys::ChallengeStars;
+  if (!k.numbers.Holds(id)) return k.fallback;
+  return DataSerializer::LoadInt(StarsKey(id), k.fallback, k.range.min, k.range.max);
 }
 
 void ChallengeHandler::SetWinPending(bool pending) {
@@ -178,13 +179,23 @@ int ChallengeHandler::Score(int triesLeft) const {
 void ChallengeHandler::HandleWin() {
   Time::SetTimeScale(1.f);
   if (nextChallengeButton) nextChallengeButton->SetInteractable(currentChallengeId < ChallengeLoader::challengesCount);
-  lastRecordedStars = StoredStars(currentChallengeId);
-  lastScore_ = Score(tries);
-  if (lastScore_ > lastRecordedStars) DataSerializer::Save(StarsKey(currentChallengeId), int32_t{lastScore_});
-  newStarReward = lastScore_ - lastRecordedStars;
-  ++wins_;
-  SetWinPending(true);
-  if (challengeLoader) challengeLoader->SetChallengeCompleted(currentChallengeId);
+  {
+    // The score, the completion, the unlocks and the stars the new score stars pay: one action,
+    // paid here and not when the win view's stars have spun in (which a stop may never reach).
+    PlayerAction win;
+    lastRecordedStars = StoredStars(currentChallengeId);
+    lastScore_ = Score(tries);
+    if (lastScore_ > lastRecordedStars) DataSerializer::Save(StarsKey(currentChallengeId), int32_t{lastScore_});
+    newStarReward = lastScore_ - lastRecordedStars;
+    ++wins_;
+    SetWinPending(true);
+    if (challengeLoader) challengeLoader->SetChallengeCompleted(currentChallengeId);
+    stockBeforeReward_ = PlayerPrefsManager::GetPlayerStarStock();
+    for (int i = 0; i < newStarReward; ++i) {
+      PlayerAction::PayStars(ChallengeStarBonus);  // one stars-earned event per score star
+      rewardStarsPaid_ += ChallengeStarBonus;
+    }
+  }
   if (AnalyticsHandler* analytics = AnalyticsHandler::Instance) analytics->SendChallengeWinEvent(currentChallengeId);
   if (LevelBuilder* builder = LevelBuilder::Required()) builder->ShowChallengeCompletedFX();
   if (ZunoHandler* zuno = ZunoHandler::Required()) zuno->OnGameOver();
@@ -217,9 +228,8 @@ void ChallengeHandler::ShowChallengeWinUI() {
 }
 
 void ChallengeHandler::StartBonusFlight() {
-  const int a = PlayerPrefsManager::GetPlayerStarStock();
-  PlayerPrefsManager::IncreasePlayerStarStock(ChallengeStarBonus);
-  rewardStarsPaid_ += ChallengeStarBonus;
+  // The stars were paid with the win; the flights count up to them from the stock before.
+  const int a = stockBeforeReward_ + ChallengeStarBonus * currentStarContainer;
   if (currentStarContainer < 0 || currentStarContainer >= static_cast<int>(starSets.size())) return;
   const auto& set = starSets[static_cast<size_t>(currentStarContainer)];
   Transform* origin = starPathOrigin[static_cast<size_t>(currentStarContainer)];

@@ -116,6 +116,7 @@ class ChallengeHandler : public Component, public PlainInstance<ChallengeHandler
   int wins_ = 0;
   int losses_ = 0;
   int rewardStarsPaid_ = 0;
+  int stockBeforeReward_ = 0;  // the stock before the last win paid its stars
   Sequence winSequence_{};
   std::string flightText_;  // each flying star's stock text in turn (the star copies it)
   static constexpr size_t kFlightTextRoom = 32;

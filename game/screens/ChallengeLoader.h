@@ -18,6 +18,7 @@ class UILabel;
 class ChallengeLoader : public Component, public PlainInstance<ChallengeLoader> {
  public:
   static constexpr int challengesCount = 120;
+  static_assert(keys::ChallengeStars.numbers.max == challengesCount, "a score key for every challenge");
   static constexpr std::string_view keyChallengeEntries = keys::ChallengeEntries.name;
   static constexpr std::string_view progressTemplate = "{0}/{1}";
 

@@ -10,6 +10,7 @@
 #include "game/board/LevelBuilder.h"
 #include "game/core/GameConstants.h"
 #include "game/core/PlayStats.h"
+#include "game/save/PlayerAction.h"
 #include "game/save/PlayerPrefsManager.h"
 #include "game/screens/GUI_Handler.h"
 #include "game/services/AdsHandler.h"
@@ -47,6 +48,8 @@ void ContinueHandler::GUI_ContinueWithStars() {
     if (stars) stars->SetColor(Color{1.f, 0.f, 0.f, 1.f});
     return;
   }
+  // The price and the continue used: one action.
+  PlayerAction buy;
   PlayerPrefsManager::SpendPlayerStarStock(GameConstants::ContinuePrice);
   if (GUI_Handler* gui = GUI_Handler::Required()) gui->UpdateStarStockLabels();
   SendContinueEvent();

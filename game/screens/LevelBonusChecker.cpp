@@ -6,6 +6,7 @@
 #include "game/board/LevelBuilder.h"
 #include "game/core/PlayStats.h"
 #include "game/save/DataSerializer.h"
+#include "game/save/PlayerAction.h"
 #include "game/save/PlayerPrefsManager.h"
 #include "game/screens/LevelBonusStar.h"
 #include "game/screens/ScreenText.h"
@@ -24,9 +25,8 @@ const std::string& PreviousBonusKey() {
   return key;
 }
 
-int StoredInt(const std::string& key) {
-  if (!DataSerializer::HasKey(key)) return 0;
-  return DataSerializer::Load<int32_t>(key).value_or(0);
+int StoredInt(const std::string& key, const StoredKey<int32_t>& declared) {
+  return DataSerializer::LoadInt(key, declared.fallback, declared.range.min, declared.range.max);
 }
 
 }  // namespace
@@ -37,15 +37,17 @@ void LevelBonusChecker::Start() {
     WhileEnabled(builder->onNewRowReady.Listen([this] { CheckNewLevelRecord(); }));
 }
 
-int LevelBonusChecker::GetLevelRecord() { return StoredInt(RecordKey()); }
+int LevelBonusChecker::GetLevelRecord() { return StoredInt(RecordKey(), keys::BonusLevelRecord); }
 
-int LevelBonusChecker::GetPreviousLevelBonus() { return StoredInt(PreviousBonusKey()); }
+int LevelBonusChecker::GetPreviousLevelBonus() { return StoredInt(PreviousBonusKey(), keys::PreviousLevelBonus); }
 
 void LevelBonusChecker::CheckNewLevelRecord() {
   if (!LevelBuilder::Instance) return;
   const int record = GetLevelRecord();
   const int row = LevelBuilder::Instance->currentRow;
   if (record >= row) return;
+  // The record, the bonus mark, the run's stars and the stock: one action.
+  PlayerAction newRecord;
   DataSerializer::Save(RecordKey(), int32_t{row});
   CheckBonus(row - 1);
 }
@@ -60,7 +62,7 @@ void LevelBonusChecker::CheckBonus(int newLevel) {
 
 void LevelBonusChecker::PlayBonusAnimation() {
   const int before = PlayerPrefsManager::GetPlayerStarStock();
-  PlayerPrefsManager::IncreasePlayerStarStock(bonusStars);
+  PlayerAction::PayStars(bonusStars);
   if (!starPathOrigin || !starPathDestination || !starsLabelTransform) return;
   const int n = static_cast<int>(stars.size());
   for (int i = 0; i < n; ++i) {

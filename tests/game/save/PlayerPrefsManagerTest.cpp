@@ -335,7 +335,8 @@ TEST_F(PlayerPrefsManagerTest, CountersAndSwitches) {
   PPM::SetPlayerStarStock(20);
   PPM::IncreasePlayerStarStock(10);
   PPM::SpendPlayerStarStock(45);
-  EXPECT_EQ(PPM::GetPlayerStarStock(), -15) << "spending has no lower bound";
+  EXPECT_EQ(PlayerPrefs::GetInt(PPM::STARS_STOCK_KEY), -15) << "spending has no lower bound";
+  EXPECT_EQ(PPM::GetPlayerStarStock(), 0) << "but no stock is below zero";
   PPM::OnCheckpointUsed();
   EXPECT_EQ(PPM::GetCheckpointLevel(), 0);
   PPM::OnContinueUsed();
