@@ -1,5 +1,8 @@
 #include "game/save/DataSerializer.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -34,6 +37,7 @@ int g_profile = 0;
 std::string g_loadedDir;  // the data folder and profile memory was last loaded from
 int g_loadedProfile = -1;
 bool g_writeFailing = false;  // said once until a write gets through again
+bool g_notOverwritten = false;  // the file could not be read nor moved aside
 std::set<std::string, std::less<>> g_rangeWarned;  // "key=value" out of range, already reported
 
 uint64_t Checksum(std::string_view bytes) {  // FNV-1a, 64 bits
@@ -267,6 +271,25 @@ std::filesystem::path KeepUnreadableCopy(const std::filesystem::path& file, cons
   return candidate;
 }
 
+// Moves a file that cannot be read at all (no permission, too large, a folder or a device in its
+// place) aside under the first free ".bad" name, as it is; empty when it cannot be moved.
+std::filesystem::path SetAsideUnread(const std::filesystem::path& file) {
+  std::error_code ec;
+  for (int i = 0; i < 100; ++i) {
+    std::filesystem::path candidate = file;
+    candidate += i == 0 ? std::string(".bad") : ".bad." + std::to_string(i);
+    if (std::filesystem::exists(std::filesystem::symlink_status(candidate, ec))) continue;
+    std::filesystem::rename(file, candidate, ec);
+    if (ec) return {};
+    if (const int dir = ::open(g_loaded->folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
+      ::fsync(dir);
+      ::close(dir);
+    }
+    return candidate;
+  }
+  return {};
+}
+
 std::string Quote(const std::string& key) { return "\"" + key + "\""; }
 
 }  // namespace
@@ -290,7 +313,8 @@ void DataSerializer::LoadFile() {
   const std::filesystem::path& file = g_loaded->target;
   std::error_code ec;
   g_onDiskKnown = false;
-  if (!std::filesystem::exists(file, ec)) {
+  g_notOverwritten = false;
+  if (!std::filesystem::exists(std::filesystem::symlink_status(file, ec))) {
     // A first start leaves a valid empty store on disk. It is only the default a missing file
     // reads as, so it is not waited for on the disk.
     WriteStore(Flush::Skip);
@@ -299,7 +323,18 @@ void DataSerializer::LoadFile() {
   std::string error;
   const std::optional<std::string> bytes = ReadWholeFile(file, kMaxFileBytes, &error);
   if (!bytes) {
-    Log::Error("Save file " + file.string() + ": " + error + "; starting with an empty store");
+    // What it holds is unknown: it is never written over. Moved aside, it is kept as it is and a
+    // fresh store takes its name; where it cannot be moved, nothing is saved over it.
+    const std::filesystem::path kept = SetAsideUnread(file);
+    if (!kept.empty()) {
+      Log::Warning("Save file " + file.string() + " cannot be read (" + error +
+                   "); it is kept at " + kept.string() + " and an empty store is started");
+      WriteStore(Flush::Always);
+    } else {
+      g_notOverwritten = true;
+      Log::Error("Save file " + file.string() + " cannot be read (" + error +
+                 ") nor moved aside; it is not written over, so this session's progress in it is not saved");
+    }
     return;
   }
   if (bytes->empty()) {
@@ -339,6 +374,7 @@ void DataSerializer::SaveFile() {
 }
 
 void DataSerializer::WriteStore(Flush flush) {
+  if (g_notOverwritten) return;  // said when it was found
   // Called with the store loaded: the file is the one it was loaded from.
   const std::string& bytes = Encode();
   if (g_onDiskKnown && g_onDiskBytes == bytes && !g_writeFailing) return;  // the file holds it already

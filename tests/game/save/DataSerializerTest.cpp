@@ -387,25 +387,69 @@ TEST_F(DataSerializerTest, AForgedFileWithAValidChecksumIsRefusedWithoutAllocati
 }
 
 // A save file that is not a regular file, or far too large, is never read to its end.
-TEST_F(DataSerializerTest, ADeviceAFifoOrAHugeFileIsNotReadWhole) {
-  const std::vector<std::function<void()>> makers = {
-      [&] { fs::create_symlink("/dev/zero", file()); },
-      [&] { ASSERT_EQ(::mkfifo(file().c_str(), 0600), 0); },
-      [&] {
-        std::ofstream f(file(), std::ios::binary);
-        f.seekp((std::streamoff(64) << 20) - 1);
-        f.put('\0');
-      },
+// A file whose content cannot even be read is never written over: it is moved aside as it is,
+// with one warning, and the store starts empty under its name.
+TEST_F(DataSerializerTest, AFileThatCannotBeReadIsSetAsideNotOverwritten) {
+  const bool root = ::geteuid() == 0;  // reads any file whatever its mode
+  const struct {
+    const char* name;
+    std::function<void()> make;
+    std::function<bool(const fs::path&)> kept;
+  } cases[] = {
+      {"a device", [&] { fs::create_symlink("/dev/zero", file()); },
+       [](const fs::path& p) { return fs::is_symlink(p); }},
+      {"a FIFO", [&] { ASSERT_EQ(::mkfifo(file().c_str(), 0600), 0); },
+       [](const fs::path& p) { return fs::is_fifo(p); }},
+      {"larger than any save",
+       [&] {
+         std::ofstream f(file(), std::ios::binary);
+         f.seekp((std::streamoff(64) << 20) - 1);
+         f.put('\0');
+       },
+       [](const fs::path& p) { return fs::file_size(p) == (uintmax_t(64) << 20); }},
+      {"a folder", [&] { fs::create_directories(fs::path(file()) / "inside"); },
+       [](const fs::path& p) { return fs::is_directory(p / "inside"); }},
+      {"no permission",
+       [&] {
+         ASSERT_TRUE(WriteFileAtomically(file(), "progress of another kind"));
+         fs::permissions(file(), fs::perms::none);
+       },
+       [](const fs::path& p) { return fs::status(p).permissions() == fs::perms::none; }},
   };
-  for (const auto& make : makers) {
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (root && std::string(c.name) == "no permission") continue;
     fs::remove(file());
-    make();
+    c.make();
     LogCapture log;
     Restart();  // returns at once; a blocked or endless read would hang or exhaust memory here
     EXPECT_EQ(DataSerializer::Count(), 0u);
-    EXPECT_GE(log.Count(LogLevel::Error) + log.Count(LogLevel::Warning), 1u);
-    fs::remove(file());
+    EXPECT_EQ(log.Count(LogLevel::Warning), 1u);
+    EXPECT_EQ(log.Count(LogLevel::Error), 0u);
+    DataSerializer::Save("k", 7);
+    Restart();
+    EXPECT_EQ(DataSerializer::Load<int>("k"), 7) << "a fresh store took its name";
+    EXPECT_TRUE(c.kept(dir / "Save_0.data.bad")) << "the file is kept as it was";
+    std::error_code ec;
+    fs::permissions(dir / "Save_0.data.bad", fs::perms::owner_all, ec);
+    fs::remove_all(dir / "Save_0.data.bad", ec);
   }
+}
+
+// Where it cannot even be moved aside, nothing is written over it.
+TEST_F(DataSerializerTest, AnUnreadableFileThatCannotBeMovedIsNotWrittenOver) {
+  fs::remove(file());
+  fs::create_directories(fs::path(file()) / "inside");
+  // Every ".bad" name taken, so the folder in its place has nowhere to go.
+  for (int i = 0; i < 100; ++i)
+    fs::create_directories(dir / (i == 0 ? std::string("Save_0.data.bad") : "Save_0.data.bad." + std::to_string(i)));
+  LogCapture log;
+  Restart();
+  EXPECT_EQ(log.Count(LogLevel::Error), 1u);
+  DataSerializer::Save("k", 7);
+  DataSerializer::SaveFile();
+  EXPECT_TRUE(fs::is_directory(fs::path(file()) / "inside"));
+  EXPECT_EQ(log.Count(LogLevel::Error), 1u) << "said once";
 }
 
 }  // namespace
