@@ -80,6 +80,11 @@ std::string UsageText() {
          "                          and a broken one stops the run (exit code 4) with its replay\n"
          "  --record FILE           write the run's input frame by frame (window or headless)\n"
          "  --replay FILE           play a recorded run again, headless, to the same end state\n"
+         "  --check-contrast        tour every view, popup and tutorial stage in each language and\n"
+         "                          print each text below the WCAG 2.1 AA contrast (exit 1 if any);\n"
+         "                          with --report FILE every text's measure, with --shots DIR the stops\n"
+         "  --check-texts           tour them on the smallest and the largest screen of the fitting\n"
+         "                          table and print each text that overflows its box or is cut (exit 1 if any)\n"
          "  --version               print the version\n"
          "  --help                  print this text\n"
          "exit codes: 0 done, 1 failure, 2 bad command line or replay, 3 a headless run stopped\n"
@@ -122,6 +127,10 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
       o.unlockAll = true;
     } else if (a == "--no-recall") {
       o.recall = false;
+    } else if (a == "--check-contrast") {
+      o.checkContrast = true;
+    } else if (a == "--check-texts") {
+      o.checkTexts = true;
     } else if (a == "--version") {
       o.version = true;
     } else if (a == "--help" || a == "-h") {
@@ -178,6 +187,16 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
   // A recording holds no more frames than a replay plays.
   if (!o.record.empty() && o.frames > static_cast<long>(Replay::kMaxFrames))
     return {std::nullopt, "zuno: --record keeps at most " + std::to_string(Replay::kMaxFrames) + " frames"};
+  // A check plays its own tour: it takes the data folder, a report and pictures, nothing else.
+  if (o.checkContrast || o.checkTexts) {
+    if (o.checkContrast && o.checkTexts)
+      return {std::nullopt, "zuno: --check-contrast and --check-texts are run apart"};
+    const Options plain;
+    if (o.headless || o.autoplay || o.chaos || o.frames >= 0 || o.turns >= 0 || o.seedGiven || !o.saveDir.empty() ||
+        !o.screenshot.empty() || o.sizeGiven || o.dev || o.challenge > 0 || o.unlockAll || o.birthDate || o.events ||
+        !o.record.empty() || !o.replay.empty() || o.recall != plain.recall || o.sampleMemoryEvery > 0)
+      return {std::nullopt, "zuno: a check takes only --data-dir, --report and --shots"};
+  }
   return {o, {}};
 }
 

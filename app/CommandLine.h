@@ -40,6 +40,8 @@ struct Options {
   // The birth date a headless run enters at the age gate (year, month, day); default an adult.
   std::optional<std::array<int, 3>> birthDate;
   bool events = false;  // print the recorded analytics events of the save folder
+  bool checkContrast = false;  // the contrast of every text, on a tour of every screen
+  bool checkTexts = false;     // the fit of every text in its box, on the same tour
 };
 
 struct ParseResult {

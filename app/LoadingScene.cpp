@@ -183,6 +183,7 @@ void BuildConsent(GameObject& v, AgeGateDialog& dialog, ConsentView& cv) {
 }  // namespace
 
 void BuildStartUpScene(Scene& scene, const LoadingSetup& setup) {
+  uipalette::UsePackaged();
   const UiArt& art = UiArt::Get();
   // The facilities that survive into the game scene.
   if (!LocalizationManager::Instance) scene.CreateObject("LocalizationManager").AddComponent<LocalizationManager>();

@@ -178,11 +178,12 @@ GameObject& MakeMainBall(Scene& scene) {
   o.transform().SetPosition(Layout::kLaunchPoint);
   auto* ball = o.GetComponent<MainBall>();
 
-  // The aim guide turns with the ball: dots along its local x axis.
+  // The aim guide turns with the ball: dots along its local x axis. They begin above the ball
+  // count, so that a straight-up aim runs no dot under its digits.
   GameObject& aim = scene.CreateInactiveObject("AimLine", &o);
   for (int i = 0; i < 14; ++i) {
     GameObject& dot = scene.CreateObject("Dot", &aim);
-    const float x = 0.35f + 0.28f * static_cast<float>(i);
+    const float x = 0.63f + 0.28f * static_cast<float>(i);
     dot.transform().SetLocalPosition({x, 0.f, 0.f});
     const float size = 0.085f - 0.003f * static_cast<float>(i);
     auto& r = dot.AddComponent<SpriteRenderer>(art.aimDot, glm::vec2(size, size));

@@ -27,8 +27,10 @@
 #include "app/GameScene.h"
 #include "app/KeyboardShortcuts.h"
 #include "app/LoadingScene.h"
+#include "app/ReadabilityChecks.h"
 #include "app/Replay.h"
 #include "app/Report.h"
+#include "app/ScreenTour.h"
 #include "app/ServiceSetup.h"
 #include "app/Watchdog.h"
 #include "app/WindowPlacementStore.h"
@@ -43,8 +45,6 @@
 #include "engine/render/RenderSystem.h"
 #include "engine/storage/AtomicFile.h"
 #include "engine/storage/SettingsFile.h"
-#include "engine/tutorial/TutorialManager.h"
-#include "engine/ui/UIFlow.h"
 #include "game/balls/BallPool.h"
 #include "game/balls/MainBall.h"
 #include "game/board/GameHandler.h"
@@ -54,7 +54,6 @@
 #include "game/save/DataSerializer.h"
 #include "game/screens/ChallengeLoader.h"
 #include "game/screens/SaveChecker.h"
-#include "game/screens/TutorialHandler.h"
 #include "game/services/HttpServices.h"
 
 namespace zuno::app {
@@ -158,30 +157,11 @@ class ViewShots {
     if (!std::filesystem::exists(dir_, ec) && std::filesystem::create_directory(dir_, ec))
       Log::Info("Shots: made the folder " + dir_);
   }
-  // Follows the current flow (a new game scene brings a new one).
-  void Watch() {
-    UIFlow* flow = UIFlow::Current();
-    // A new flow can take the address of the one it replaced, so the subscription, which ends
-    // with its flow, tells a replaced flow apart.
-    if (flow != flow_ || !opened_.Active()) {
-      flow_ = flow;
-      opened_ =
-          flow_ ? flow_->onOpened.Listen([this](const std::string& id) { pending_.push_back(id); }) : Subscription();
-    }
-    // And each stage of a tutorial as it begins: tutorial_howtoplay_0, ...
-    TutorialManager* tm = TutorialHandler::Instance ? TutorialHandler::Instance->tmManager : nullptr;
-    if (tm == tutorials_) return;
-    tutorials_ = tm;
-    if (tm)
-      stages_ = tm->onStageStarted.Listen([this, tm](int tutorial, int stage) {
-        pending_.push_back("tutorial_" + tm->tutorials[static_cast<size_t>(tutorial)].name + "_" +
-                           std::to_string(stage));
-      });
-  }
+  void Watch() { opened_.Watch(); }
   // Draws the views opened during the frame, once the frame is complete.
   bool Flush(SceneManager& scenes) {
     bool ok = true;
-    for (const std::string& id : pending_) {
+    for (const std::string& id : opened_.Take()) {
       char name[32];
       std::snprintf(name, sizeof(name), "%03d_", count_++);
       // Popups are named in words ("New Skin Popup"): files get "new_skin_popup".
@@ -190,7 +170,6 @@ class ViewShots {
       const std::filesystem::path file = std::filesystem::path(dir_) / (name + stem + ".png");
       ok = RenderSceneToPNG(scenes, width_, height_, file.string(), overlays_) && ok;
     }
-    pending_.clear();
     return ok;
   }
 
@@ -198,11 +177,7 @@ class ViewShots {
   std::string dir_;
   int width_, height_;
   std::vector<RenderSystem::Overlay> overlays_;
-  UIFlow* flow_ = nullptr;
-  Subscription opened_;
-  TutorialManager* tutorials_ = nullptr;
-  Subscription stages_;
-  std::vector<std::string> pending_;
+  OpenedScreens opened_;
   int count_ = 0;
 };
 
@@ -253,8 +228,9 @@ int RunProgram(const Options& given) {
     std::cout << "zuno " << ZUNO_VERSION << "\n";
     return 0;
   }
-
   if (!o.dataDir.empty() && !CheckDataFolder(o.dataDir)) return 2;
+  if (o.checkContrast) return RunContrastCheck(o, std::cout);
+  if (o.checkTexts) return RunTextFitCheck(o, std::cout);
 
   // A replay brings its own seed, size, length and store, and always plays headless.
   std::optional<Replay> replay;

@@ -165,6 +165,7 @@ void HideAimWhileShowing(ViewContext& c, UIView& view) {
 }  // namespace views
 
 ScreenSet BuildScreens(Scene& scene) {
+  uipalette::UsePackaged();
   const UiArt& art = UiArt::Get();
   const GameArt& game = GameArt::Get();
   ScreenSet set;

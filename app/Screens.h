@@ -52,6 +52,7 @@ inline constexpr const char* kResultsDoubleStars = "results_double_stars";
 inline constexpr const char* kSettingsSound = "settings_sound";
 inline constexpr const char* kSettingsLanguage = "settings_language";
 inline constexpr const char* kSettingsReduceMotion = "settings_reduce_motion";
+inline constexpr const char* kSettingsBricks = "settings_bricks";
 inline constexpr const char* kSettingsCredits = "settings_credits";
 inline constexpr const char* kSettingsBack = "settings_back";
 inline constexpr const char* kSettingsDataPrivacy = "settings_data_privacy";

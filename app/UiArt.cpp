@@ -1,12 +1,20 @@
 #include "app/UiArt.h"
 
+#include <algorithm>
 #include <cmath>
 #include <glm/gtc/constants.hpp>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "app/views/Widgets.h"
+#include "engine/Application.h"
 #include "engine/GameObject.h"
+#include "engine/Log.h"
 #include "engine/Transform.h"
+#include "engine/platform/BoundedRead.h"
 #include "engine/ui/UILabel.h"
 
 namespace zuno::app {
@@ -171,6 +179,7 @@ GameObject& BuildLogo(GameObject& parent, glm::vec2 anchor, glm::vec2 offset, fl
   using namespace views;
   namespace pal = uipalette;
   GameObject& root = Node(parent, "Logo", anchor, offset, {520.f, 300.f});
+  root.AddComponent<Logotype>();
   root.transform().SetLocalRotationZ(-4.f);
   root.transform().SetLocalScale({scale, scale, 1.f});
   const glm::vec2 word{0.f, -36.f}, box{500.f, 190.f};
@@ -194,5 +203,67 @@ const UiArt& UiArt::Get() {
   static const UiArt art = Build();
   return art;
 }
+
+namespace uipalette {
+namespace {
+
+constexpr std::pair<std::string_view, Color Colours::*> kNamed[] = {
+    {"Panel", &Colours::Panel},       {"PanelEdge", &Colours::PanelEdge},
+    {"Row", &Colours::Row},           {"Shadow", &Colours::Shadow},
+    {"Veil", &Colours::Veil},         {"Text", &Colours::Text},
+    {"Muted", &Colours::Muted},       {"Dark", &Colours::Dark},
+    {"Gold", &Colours::Gold},         {"GoldLip", &Colours::GoldLip},
+    {"Green", &Colours::Green},       {"GreenLip", &Colours::GreenLip},
+    {"Blue", &Colours::Blue},         {"BlueLip", &Colours::BlueLip},
+    {"Purple", &Colours::Purple},     {"PurpleLip", &Colours::PurpleLip},
+    {"Red", &Colours::Red},           {"RedLip", &Colours::RedLip},
+    {"RedText", &Colours::RedText},   {"Slate", &Colours::Slate},
+    {"SlateLip", &Colours::SlateLip}, {"Night", &Colours::Night},
+};
+
+}  // namespace
+
+// A score of colours.
+constexpr size_t kMaxColoursBytes = size_t{64} << 10;
+
+Colours& Mutable() {
+  static Colours colours;
+  return colours;
+}
+
+void Reset() { Mutable() = Colours{}; }
+
+void UsePackaged() {
+  Reset();
+  Load(Application::streamingAssetsPath() / "colours.json");
+}
+
+int Load(const std::filesystem::path& file) {
+  std::error_code ec;
+  if (!std::filesystem::exists(file, ec)) return 0;
+  std::string why;
+  const std::optional<std::string> text = ReadWholeFile(file, kMaxColoursBytes, &why);
+  const nlohmann::json doc = text ? nlohmann::json::parse(*text, nullptr, false) : nlohmann::json();
+  if (!doc.is_object()) {
+    Log::Warning("Colours: " + file.string() + " is not a JSON object" + (why.empty() ? "" : ": " + why));
+    return 0;
+  }
+  int set = 0;
+  for (const auto& [name, value] : doc.items()) {
+    const auto* named =
+        std::find_if(std::begin(kNamed), std::end(kNamed), [&](const auto& n) { return n.first == name; });
+    const std::optional<Color> colour = value.is_string() ? Color::FromHex(value.get<std::string>()) : std::nullopt;
+    if (named == std::end(kNamed) || !colour) {
+      Log::Warning("Colours: " + file.string() + ": \"" + name +
+                   "\" is not a colour of the screens or not #RRGGBB[AA]");
+      continue;
+    }
+    Mutable().*(named->second) = *colour;
+    ++set;
+  }
+  return set;
+}
+
+}  // namespace uipalette
 
 }  // namespace zuno::app

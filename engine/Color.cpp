@@ -36,4 +36,26 @@ uint8_t Color::G8() const { return To8(g); }
 uint8_t Color::B8() const { return To8(b); }
 uint8_t Color::A8() const { return To8(a); }
 
+float Color::RelativeLuminance() const {
+  auto channel = [](uint8_t v) {
+    const float c = static_cast<float>(v) / 255.f;
+    return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f);
+  };
+  return 0.2126f * channel(R8()) + 0.7152f * channel(G8()) + 0.0722f * channel(B8());
+}
+
+Color Color::Over(const Color& below) const {
+  const float t = std::clamp(a, 0.f, 1.f);
+  return {below.r + (r - below.r) * t, below.g + (g - below.g) * t, below.b + (b - below.b) * t, 1.f};
+}
+
+float ContrastRatio(float luminanceA, float luminanceB) {
+  const float hi = std::max(luminanceA, luminanceB), lo = std::min(luminanceA, luminanceB);
+  return (hi + 0.05f) / (lo + 0.05f);
+}
+
+float ContrastRatio(const Color& a, const Color& b) {
+  return ContrastRatio(a.RelativeLuminance(), b.RelativeLuminance());
+}
+
 }  // namespace zuno

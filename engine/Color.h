@@ -25,6 +25,16 @@ struct Color {
   uint8_t G8() const;
   uint8_t B8() const;
   uint8_t A8() const;
+
+  // The relative luminance of the colour as drawn (its 8-bit sRGB channels, alpha ignored),
+  // 0 for black to 1 for white, as the WCAG 2.1 contrast rules define it.
+  float RelativeLuminance() const;
+  // This colour with its alpha laid over an opaque `below`, as the renderer blends it.
+  Color Over(const Color& below) const;
 };
+
+// The WCAG 2.1 contrast ratio of two luminances or two opaque colours: 1 (none) to 21.
+float ContrastRatio(float luminanceA, float luminanceB);
+float ContrastRatio(const Color& a, const Color& b);
 
 }  // namespace zuno

@@ -28,7 +28,11 @@ void Put(UILabel* label, const std::string& text) {
 }
 
 constexpr const char* kLanguages[4] = {"EN", "ES", "DE", "FR"};
-const Color kCreativeColours[3] = {pal::Purple, pal::Blue, pal::Green};
+// Read when drawn: the screens' colours may come from the data folder.
+const Color& CreativeColour(int creative) {
+  const Color* colours[3] = {&pal::Purple, &pal::Blue, &pal::Green};
+  return *colours[creative % 3];
+}
 // A few dozen short texts in four languages.
 constexpr size_t kMaxFileBytes = size_t{1} << 20;
 
@@ -115,7 +119,7 @@ void AdvertOverlay::Update() {
       if (title) title->SetText(c.title);
       if (body) body->SetText(c.body);
     }
-    if (art) art->SetColor(kCreativeColours[creative % 3]);
+    if (art) art->SetColor(CreativeColour(creative));
     if (badge) badge->SetText(labels.advert);
     shownSeconds_ = -1;
   }

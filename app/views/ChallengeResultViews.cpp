@@ -100,7 +100,7 @@ void BuildChallengeGameOver(ViewContext& c) {
   Dialog(view, panel);
   labels.lbl_ChallengesGO_Title = &Text(panel, "Title", kCentre, {0.f, -260.f}, {420.f, 48.f}, 32.f, pal::Muted, true);
   challenge.spineGameOver = &AddMascotGraphic(Node(v, "Zuno", kCentre, {0.f, -400.f}, {150.f, 150.f}));
-  labels.lbl_ChallengesGO_Fail = &Text(panel, "Fail", kCentre, {0.f, -180.f}, {420.f, 100.f}, 72.f, pal::Red, true);
+  labels.lbl_ChallengesGO_Fail = &Text(panel, "Fail", kCentre, {0.f, -180.f}, {420.f, 100.f}, 72.f, pal::RedText, true);
 
   Button retry = MakeButton(panel, ui::kChallengeOverRetry, kCentre, {0.f, -40.f}, {360.f, 104.f}, pal::Gold,
                             pal::GoldLip, 44.f, pal::Dark);
@@ -131,7 +131,7 @@ void RegisterOutOfTriesPopup(ViewContext& c) {
     Dialog(popup, panel);
     auto& handler = root.AddComponent<NoMovesPopupHandler>();
     handler.lbl_title = &Text(panel, "Title", kCentre, {0.f, -190.f}, {400.f, 70.f}, 46.f, pal::Text, true);
-    handler.lbl_description = &Text(panel, "Description", kCentre, {0.f, -96.f}, {400.f, 110.f}, 28.f, pal::Muted,
+    handler.lbl_description = &Text(panel, "Description", kCentre, {0.f, -84.f}, {420.f, 140.f}, 28.f, pal::Muted,
                                     false, TextAlignment::Center, true);
     Button ads = MakeButton(panel, ui::kOutOfTriesAds, kCentre, {0.f, 40.f}, {360.f, 100.f}, pal::Purple,
                             pal::PurpleLip, 36.f, pal::Text, art.video);

@@ -117,7 +117,7 @@ void BuildMainMenu(ViewContext& c) {
                            pal::Text, art.power);
   quit.button->onClick.Subscribe([] { Application::Quit(); });
 
-  gui.lbl_appVersion = &Text(v, "Version", kBottom, {0.f, -18.f}, {300.f, 26.f}, 18.f, pal::Muted.WithAlpha(0.6f));
+  gui.lbl_appVersion = &Text(v, "Version", kBottom, {0.f, -18.f}, {300.f, 26.f}, 18.f, pal::Muted);
 
   view.onShowStarted.Subscribe([&gui] { gui.VIEW_OnShowMainMenu(); });
   view.onShown.Subscribe([&gui] { gui.VIEW_ShowBannerAd(); });

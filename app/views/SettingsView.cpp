@@ -1,3 +1,5 @@
+#include <array>
+#include <memory>
 #include <string>
 
 #include "app/Screens.h"
@@ -7,6 +9,7 @@
 #include "engine/ui/UIImage.h"
 #include "engine/ui/UILabel.h"
 #include "engine/ui/UIView.h"
+#include "game/board/Brick.h"
 #include "game/localization/LocalizationManager.h"
 #include "game/save/PlayerPrefsManager.h"
 #include "game/screens/CreditsHandler.h"
@@ -28,11 +31,12 @@ void BuildSettings(ViewContext& c) {
   GameObject& s = view.gameObject();
   Backdrop(s, art);
   labels.lbl_Setting_Title = &Text(s, "Title", kTop, {0.f, 170.f}, {500.f, 80.f}, 52.f, pal::Text, true);
+  // Four rows of switches, the about button and the data-privacy one, 112 apart.
   auto row = [&](const char* name, float y) -> GameObject& {
-    Box(s, std::string(name) + " Shadow", kCentre, {0.f, y + 6.f}, {460.f, 108.f}, pal::Shadow, 26.f);
-    return Box(s, name, kCentre, {0.f, y}, {460.f, 108.f}, pal::Row, 26.f).gameObject();
+    Box(s, std::string(name) + " Shadow", kCentre, {0.f, y + 6.f}, {460.f, 100.f}, pal::Shadow, 26.f);
+    return Box(s, name, kCentre, {0.f, y}, {460.f, 100.f}, pal::Row, 26.f).gameObject();
   };
-  GameObject& soundRow = row("Sound Row", -200.f);
+  GameObject& soundRow = row("Sound Row", -270.f);
   labels.lbl_Setting_Sound =
       &Text(soundRow, "Caption", kCentre, {-60.f, 0.f}, {300.f, 60.f}, 32.f, pal::Text, true, TextAlignment::Left);
   Button sound = MakeButton(soundRow, ui::kSettingsSound, kCentre, {160.f, -2.f}, {92.f, 80.f}, pal::Blue, pal::BlueLip,
@@ -41,7 +45,7 @@ void BuildSettings(ViewContext& c) {
   FaceFollowsIcon(sound, art.soundOff, pal::Slate);
   gui.imgAudioButtons.push_back(sound.icon);
 
-  GameObject& langRow = row("Language Row", -70.f);
+  GameObject& langRow = row("Language Row", -158.f);
   labels.lbl_Setting_Lang =
       &Text(langRow, "Caption", kCentre, {-60.f, 0.f}, {300.f, 60.f}, 32.f, pal::Text, true, TextAlignment::Left);
   Button lang = MakeButton(langRow, ui::kSettingsLanguage, kCentre, {160.f, -2.f}, {92.f, 80.f}, pal::Night,
@@ -49,7 +53,7 @@ void BuildSettings(ViewContext& c) {
   gui.imgLangButton = &Icon(lang.face->gameObject(), "Flag", art.flagEN, {0.f, 0.f}, 74.f);
   lang.button->onClick.Subscribe([&gui] { gui.GUI_ToggleLang(); });
 
-  GameObject& motionRow = row("Motion Row", 60.f);
+  GameObject& motionRow = row("Motion Row", -46.f);
   labels.lbl_Setting_Motion =
       &Text(motionRow, "Caption", kCentre, {-60.f, 0.f}, {300.f, 60.f}, 32.f, pal::Text, true, TextAlignment::Left);
   labels.lbl_Setting_Motion->fitMaxSize = 32.f;
@@ -57,7 +61,27 @@ void BuildSettings(ViewContext& c) {
                              [] { return PlayerPrefsManager::IsReduceMotion(); });
   motion.button->onClick.Subscribe([&gui] { gui.GUI_ToggleReduceMotion(); });
 
-  Button aboutRow = MakeButton(s, ui::kSettingsCredits, kCentre, {0.f, 190.f}, {460.f, 100.f}, pal::Row, pal::SlateLip,
+  // The brick palette: the button shows the first bricks in the palette chosen.
+  GameObject& bricksRow = row("Bricks Row", 66.f);
+  labels.lbl_Setting_Bricks =
+      &Text(bricksRow, "Caption", kCentre, {-60.f, 0.f}, {300.f, 60.f}, 32.f, pal::Text, true, TextAlignment::Left);
+  Button bricks = MakeButton(bricksRow, ui::kSettingsBricks, kCentre, {160.f, -2.f}, {92.f, 80.f}, pal::Night,
+                             pal::SlateLip, 0.f, pal::Text, nullptr, 24.f);
+  auto swatches = std::make_shared<std::array<UIImage*, 3>>();
+  for (int i = 0; i < 3; ++i)
+    (*swatches)[static_cast<size_t>(i)] =
+        &Box(bricks.face->gameObject(), "Swatch " + std::to_string(i + 1), kCentre,
+             {-24.f + 24.f * static_cast<float>(i), 0.f}, {20.f, 40.f}, pal::Text, 5.f);
+  auto paint = [swatches] {
+    for (int i = 0; i < 3; ++i) (*swatches)[static_cast<size_t>(i)]->SetColor(Brick::FaceColor(i + 1));
+  };
+  paint();
+  bricks.button->onClick.Subscribe([&gui, paint] {
+    gui.GUI_ToggleBrickPalette();
+    paint();
+  });
+
+  Button aboutRow = MakeButton(s, ui::kSettingsCredits, kCentre, {0.f, 178.f}, {460.f, 100.f}, pal::Row, pal::SlateLip,
                                32.f, pal::Text, art.info, 26.f);
   aboutRow.button->eventName = uiflow::geOnCredits;
   aboutRow.button->onClick.Subscribe([&credits, creditsReturn = c.creditsReturn] {
@@ -73,7 +97,7 @@ void BuildSettings(ViewContext& c) {
 
   // The data-privacy button: only players inside the European Economic Area would see it.
   auto& privacy = c.scene.CreateObject("PrivacyHandler").AddComponent<PrivacyHandler>();
-  Button data = MakeButton(s, ui::kSettingsDataPrivacy, kCentre, {0.f, 310.f}, {460.f, 100.f}, pal::Row, pal::SlateLip,
+  Button data = MakeButton(s, ui::kSettingsDataPrivacy, kCentre, {0.f, 290.f}, {460.f, 100.f}, pal::Row, pal::SlateLip,
                            32.f, pal::Text, art.info, 26.f);
   data.button->onClick.Subscribe([&privacy] { privacy.GUI_ShowGDPRDialog(); });
   if (LocalizationManager::Instance) data.label->SetText(LocalizationManager::Instance->GetText("GDPR_TITLE"));

@@ -1,3 +1,4 @@
+#include "app/UiArt.h"
 #include "app/views/Views.h"
 #include "engine/Application.h"
 #include "engine/Scene.h"
@@ -11,6 +12,7 @@ void BuildTutorials(Scene& scene) {
   GameObject& o = scene.CreateInactiveObject("TutorialHandler");
   o.AddComponent<UICanvas>();
   auto& manager = o.AddComponent<TutorialManager>();
+  manager.buttonColor = uipalette::Green;  // a "go on" button like the others
   if (auto tutorials = LoadTutorials(Application::streamingAssetsPath() / "Tutorials.json"))
     manager.tutorials = std::move(*tutorials);
   o.AddComponent<TutorialHandler>().tmManager = &manager;

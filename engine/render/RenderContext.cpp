@@ -554,6 +554,23 @@ Rect2 RenderContext::LayoutText(std::string_view text, glm::vec2 anchor, float f
   const bool upright =
       std::abs(linear[1]) + std::abs(linear[2]) <= 1e-3f * (std::abs(linear[0]) + std::abs(linear[3])) &&
       linear[0] > 0.f && linear[3] > 0.f;
+  // The probe hears of a run with the output pixels of its glyphs, before they are drawn.
+  auto tell = [&](std::string_view run, FontFace face, int px, const Color& pc, bool turned) {
+    DrawnTextRun told;
+    told.text = run;
+    told.source = options.source;
+    told.color = pc;
+    told.emPixels = k * static_cast<float>(px) * LineScale();
+    told.bold = face != FontFace::Regular;
+    told.turned = turned;
+    told.glyphs = probeGlyphs_;
+    probe_->BeforeRun(*this, told);
+  };
+  auto outputBox = [ps](glm::vec2 a, glm::vec2 b) {
+    const glm::vec2 lo = glm::floor(glm::min(a, b) * ps), hi = glm::ceil(glm::max(a, b) * ps);
+    return SDL_Rect{static_cast<int>(lo.x), static_cast<int>(lo.y), static_cast<int>(hi.x - lo.x),
+                    static_cast<int>(hi.y - lo.y)};
+  };
   auto drawRun = [&](std::string_view run, FontFace face, int px, float x, float y, float w, float h, const Color& pc) {
     const SDL_Color sc = ToSdl(pc);
     if (!upright) {
@@ -563,6 +580,10 @@ Rect2 RenderContext::LayoutText(std::string_view text, glm::vec2 anchor, float f
       // Pixel for pixel: the picture's corner on an output pixel.
       const glm::vec2 tl = glm::round(centre - glm::vec2(turned->centreX, turned->centreY)) / ps;
       const glm::vec2 br = tl + glm::vec2(static_cast<float>(turned->w), static_cast<float>(turned->h)) / ps;
+      if (probe_) {
+        probeGlyphs_.assign(1, DrawnGlyph{outputBox(tl, br), nullptr, SDL_Rect{0, 0, 0, 0}});
+        tell(run, face, px, pc, true);
+      }
       UseTexture(turned->texture);
       Reserve(4);
       const int v0 = Vertex(tl, sc, {0.f, 0.f});
@@ -576,6 +597,25 @@ Rect2 RenderContext::LayoutText(std::string_view text, glm::vec2 anchor, float f
     TTF_Font* font = engine.Font(face, px);
     if (!font) return;
     const glm::vec2 page = glm::vec2(engine.PageSize());
+    if (probe_) {
+      probeGlyphs_.clear();
+      int pen = 0;
+      uint32_t prev = 0;
+      for (size_t i = 0; i < run.size();) {
+        const uint32_t cp = NextCodepoint(run, i);
+        if (prev) pen += TTF_GetFontKerningSizeGlyphs32(font, prev, cp);
+        prev = cp;
+        const Glyph& g = engine.GlyphOf(face, px, cp, true);
+        const float gx = x + static_cast<float>(pen + g.offsetX);
+        pen += g.advance;
+        if (g.page < 0) continue;
+        probeGlyphs_.push_back(
+            DrawnGlyph{outputBox(Apply(full_, toCurrent(gx, y)),
+                                 Apply(full_, toCurrent(gx + static_cast<float>(g.w), y + static_cast<float>(g.h)))),
+                       engine.PageSurface(g.page), SDL_Rect{g.x, g.y, g.w, g.h}});
+      }
+      tell(run, face, px, pc, false);
+    }
     int pen = 0;
     uint32_t prev = 0;
     for (size_t i = 0; i < run.size();) {

@@ -14,6 +14,7 @@
 #include "engine/Color.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/Text.h"
+#include "engine/render/TextProbe.h"
 
 namespace zuno {
 
@@ -98,6 +99,9 @@ class RenderContext {
   bool submitting() const { return submitting_; }
   void AddToFingerprint(const void* bytes, size_t size);
 
+  // Told of every run of text drawn from now on (readability checks); null: none.
+  void SetTextProbe(TextProbe* probe) { probe_ = probe; }
+
  private:
   Rect2 LayoutText(std::string_view text, glm::vec2 anchor, float fontSize, const TextOptions& options, bool draw,
                    const Color& color);
@@ -127,6 +131,8 @@ class RenderContext {
   size_t trianglesThisFrame_ = 0, flushesThisFrame_ = 0;
   uint64_t fingerprint_ = 0;
   bool submitting_ = true;
+  TextProbe* probe_ = nullptr;
+  std::vector<DrawnGlyph> probeGlyphs_;
 };
 
 }  // namespace zuno

@@ -140,6 +140,23 @@ SurfacePtr RenderDevice::ReadPixels() {
   return s;
 }
 
+SDL_Rect RenderDevice::ReadRect(const SDL_Rect& box, std::vector<uint32_t>& out) {
+  out.clear();
+  context_->Flush();
+  SDL_RenderFlush(renderer_);
+  const glm::ivec2 size = outputSize();
+  const SDL_Rect all{0, 0, size.x, size.y};
+  SDL_Rect r{0, 0, 0, 0};
+  if (!SDL_IntersectRect(&box, &all, &r)) return SDL_Rect{0, 0, 0, 0};
+  out.resize(static_cast<size_t>(r.w) * static_cast<size_t>(r.h));
+  if (SDL_RenderReadPixels(renderer_, &r, SDL_PIXELFORMAT_RGBA32, out.data(), r.w * 4) != 0) {
+    Log::Error(std::string("Render: cannot read pixels: ") + SDL_GetError());
+    out.clear();
+    return SDL_Rect{0, 0, 0, 0};
+  }
+  return r;
+}
+
 bool RenderDevice::SavePNG(const std::string& path) {
   SurfacePtr s = ReadPixels();
   if (!s) return false;

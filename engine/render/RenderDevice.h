@@ -1,7 +1,11 @@
 #pragma once
+#include <SDL2/SDL_rect.h>
+
+#include <cstdint>
 #include <glm/vec2.hpp>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/Color.h"
 
@@ -56,6 +60,10 @@ class RenderDevice {
   // The drawn frame as RGBA32: offscreen its surface, in a window the whole output. Read it
   // after EndFrame and before Present.
   SurfacePtr ReadPixels();
+  // The pixels drawn so far in a box of output pixels (clipped to the output), row by row as
+  // RGBA32 in `out`; the box as read, empty when nothing of it lies inside. Mid-frame too: the
+  // batch goes to the device first.
+  SDL_Rect ReadRect(const SDL_Rect& box, std::vector<uint32_t>& out);
   // Writes the frame as PNG; false (and a logged error) on failure.
   bool SavePNG(const std::string& path);
 

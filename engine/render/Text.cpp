@@ -757,6 +757,10 @@ SDL_Texture* TextEngine::PageTexture(int page) const {
   return page >= 0 && static_cast<size_t>(page) < pages_.size() ? pages_[static_cast<size_t>(page)].texture : nullptr;
 }
 
+const SDL_Surface* TextEngine::PageSurface(int page) const {
+  return page >= 0 && static_cast<size_t>(page) < pages_.size() ? pages_[static_cast<size_t>(page)].surface : nullptr;
+}
+
 void TextEngine::DropAtlas() {
   for (Page& pg : pages_) {
     if (pg.texture) SDL_DestroyTexture(pg.texture);

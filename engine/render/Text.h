@@ -17,6 +17,7 @@ typedef struct _TTF_Font TTF_Font;
 
 namespace zuno {
 
+class GameObject;
 class SpriteAtlas;
 
 enum class TextAlignment : uint8_t { Left, Center, Right };
@@ -60,6 +61,8 @@ struct TextOptions {
   // With its sizes remembered, a text whose size changes from frame to frame (a pop, a punch)
   // is drawn scaled from a size it has already (see TextEngine::RasterPx).
   TextSizeMemory* sizes = nullptr;
+  // Whose text it is, for a probe watching what is drawn (engine/render/TextProbe.h).
+  const GameObject* source = nullptr;
 };
 
 // Text laid out in pixels of one font size: pieces are runs of one style on one line, or icons.
@@ -124,6 +127,8 @@ class TextEngine {
   // too (with a renderer).
   const Glyph& GlyphOf(Face face, int px, uint32_t codepoint, bool picture);
   SDL_Texture* PageTexture(int page) const;
+  // The same texels in memory (ARGB8888, white with the glyphs' coverage in alpha).
+  const SDL_Surface* PageSurface(int page) const;
   glm::ivec2 PageSize() const { return {kPageSize, kPageSize}; }
   // The width of a run of one face on one line: advances and kerning, as drawn.
   float RunWidth(Face face, int px, std::string_view text);

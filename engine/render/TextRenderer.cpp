@@ -19,6 +19,7 @@ void TextRenderer::Draw(RenderContext& context) {
   if (text.empty()) return;
   TextOptions o = options();
   o.sizes = &sizes_;
+  o.source = &gameObject();
   context.DrawText(text, {0.f, 0.f}, fontSize, color_, o);
 }
 

@@ -101,7 +101,7 @@ void TutorialManager::Build() {
   label_->SetColor(Color{0.16f, 0.14f, 0.22f, 1.f});
   buttonObject_ = &Node(scene, "TutorialButton", box_);
   buttonObject_->GetComponent<RectTransform>()->Place({0.5f, 1.f}, {0.f, -46.f}, {200.f, 64.f});
-  auto& buttonFace = buttonObject_->AddComponent<UIImage>(Color{0.22f, 0.66f, 0.36f, 1.f});
+  auto& buttonFace = buttonObject_->AddComponent<UIImage>(buttonColor);
   buttonFace.cornerRadius = 18.f;
   button_ = &buttonObject_->AddComponent<UIButton>("tutorialNext");
   button_->onClick.Subscribe([this] { PressStageButton(); });

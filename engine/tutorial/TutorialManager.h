@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/Color.h"
 #include "engine/GameObject.h"
 #include "engine/Notification.h"
 #include "engine/tutorial/Tutorial.h"
@@ -28,6 +29,8 @@ class TutorialManager : public Component {
   // stage); unset: the key itself.
   std::function<void(std::string& out, std::string_view key, int language)> textSource;
   int sortingOrder = 1000;
+  // The face of the text box's button (set before the object wakes); its caption is white.
+  Color buttonColor{0.11f, 0.49f, 0.27f, 1.f};
 
   // Named operations the stages call (onStart, onButton, onEnd).
   void Bind(std::string name, std::function<void()> fn);

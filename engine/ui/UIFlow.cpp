@@ -223,6 +223,12 @@ void UIFlow::RegisterPopup(std::string name, ObjectTemplate factory) {
 
 bool UIFlow::HasPopup(std::string_view name) const { return popupTemplates_.find(name) != popupTemplates_.end(); }
 
+std::vector<std::string> UIFlow::PopupNames() const {
+  std::vector<std::string> names;
+  for (const auto& [name, factory] : popupTemplates_) names.push_back(name);
+  return names;
+}
+
 UICanvas* UIFlow::canvas() const { return gameObject().GetComponentInParent<UICanvas>(); }
 
 GameObject& UIFlow::popupLayer() {

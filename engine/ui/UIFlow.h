@@ -71,6 +71,8 @@ class UIFlow : public Component {
   // Popups.
   void RegisterPopup(std::string name, ObjectTemplate factory);
   bool HasPopup(std::string_view name) const;
+  // The names of the registered popups, in name order.
+  std::vector<std::string> PopupNames() const;
   // A new instance of the named template, inactive, under the popup layer; nullptr (and a
   // warning) for an unknown name. Its root gets a UIPopup (id = name) if the template made none.
   UIPopup* GetPopup(std::string_view name);

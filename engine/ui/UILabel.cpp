@@ -90,6 +90,12 @@ float UILabel::PreferredHeight(float width) const {
   return m.height * fontSize / static_cast<float>(m.basePx);
 }
 
+glm::vec2 UILabel::PreferredSize(float width) const {
+  const Measured m = Measure(*this, width);
+  if (m.basePx <= 0) return {0.f, 0.f};
+  return glm::vec2(m.width, m.height) * (fontSize / static_cast<float>(m.basePx));
+}
+
 float UILabel::PreferredWidth() const {
   const Measured m = Measure(*this, 0.f);
   if (m.basePx <= 0) return 0.f;
@@ -112,6 +118,7 @@ void UILabel::DrawWidget(RenderContext& context, const UIDrawState& state) {
   if (verticalAlignment == VerticalAlignment::Bottom) anchor.y = box.max.y;
   TextOptions o = options(boxed ? width : 0.f);
   o.sizes = &sizes_;
+  o.source = &gameObject();
   context.DrawText(text, anchor, fontSize, c, o);
 }
 

@@ -47,6 +47,9 @@ class UILabel : public UIGraphic {
   // Height of the laid-out text at this width (without a renderer: measured with the fonts).
   float PreferredHeight(float width) const;
   float PreferredWidth() const;
+  // Width and height of the laid-out block at this box width (wrapping when the label wraps):
+  // a word longer than the box makes it wider than the box.
+  glm::vec2 PreferredSize(float width) const;
 
   void DrawWidget(RenderContext& context, const UIDrawState& state) override;
 

@@ -11,15 +11,22 @@
 #include "game/board/LevelSquare.h"
 #include "game/presentation/BrickLook.h"
 #include "game/presentation/SFX_Handler.h"
+#include "game/save/PlayerPrefsManager.h"
 
 namespace zuno {
 
-Color Brick::ColorForHitPoints(int hp) {
-  const float h = static_cast<float>(hp);
-  if (hp <= 30) return {1.f, 1.f - h / 30.f, 0.f, 1.f};
-  if (hp <= 60) return {1.f, 0.f, (h - 30.f) / 30.f, 1.f};
+Color Brick::ColorForHitPoints(int hp) { return ColorForPoints(static_cast<float>(hp)); }
+
+Color Brick::ColorForPoints(float h) {
+  if (h <= 30.f) return {1.f, 1.f - h / 30.f, 0.f, 1.f};
+  if (h <= 60.f) return {1.f, 0.f, (h - 30.f) / 30.f, 1.f};
   // Past 90 the red channel goes negative and draws as 0.
   return {std::min(1.f, 1.f - (h - 60.f) / 30.f), 0.f, 1.f, 1.f};
+}
+
+Color Brick::FaceColor(int hp) {
+  if (PlayerPrefsManager::HighContrastBricks()) return BrickLook::HighContrastFace(hp);
+  return BrickLook::Face(ColorForPoints(BrickLook::HueInput(hp)), hp);
 }
 
 bool Brick::LaserHits(bool isVertical, float position, const glm::vec3& c) {
@@ -83,11 +90,9 @@ void Brick::UpdateHitPoints() {
 }
 
 void Brick::SetBrickColor() {
-  const Color c = BrickLook::Face(ColorForHitPoints(hitPoints), hitPoints);
+  const Color c = FaceColor(hitPoints);
   if (spriteRenderer) spriteRenderer->SetColor(c);
-  // Dark digits on the light colours, white on the dark ones.
-  const float luminance = 0.299f * c.r + 0.587f * std::max(0.f, c.g) + 0.114f * c.b;
-  if (lbl_hp) lbl_hp->SetColor(luminance > 0.55f ? Color{0.12f, 0.1f, 0.16f, 1.f} : Color::White());
+  if (lbl_hp) lbl_hp->SetColor(BrickLook::Number(c));
 }
 
 void Brick::EnableCollider() {

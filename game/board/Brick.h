@@ -41,6 +41,10 @@ class Brick : public Component {
 
   // Colour of a brick with `hp` points: yellow at 0, red at 30, magenta at 60, blue at 90.
   static Color ColorForHitPoints(int hp);
+  // The same progression read at any value (the palette reads low values further along it).
+  static Color ColorForPoints(float hp);
+  // The face of a brick with `hp` points in the palette the player chose.
+  static Color FaceColor(int hp);
   // Whether a laser along a line at `position` crosses a brick centred at `brickCentre`.
   static bool LaserHits(bool isVertical, float position, const glm::vec3& brickCentre);
 

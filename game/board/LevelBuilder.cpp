@@ -12,6 +12,7 @@
 #include "engine/tween/TweenManager.h"
 #include "engine/ui/UIFlow.h"
 #include "game/balls/BallPool.h"
+#include "game/board/Brick.h"
 #include "game/board/ChallengeLevel.h"
 #include "game/board/GameHandler.h"
 #include "game/board/LevelSquare.h"
@@ -39,7 +40,15 @@ void LevelBuilder::Awake() {
   onLaserActivated.Reserve(Playfield::kMostSquares);
 }
 
-void LevelBuilder::Start() { rowDistribution.fill(SquareType::EMPTY); }
+void LevelBuilder::Start() {
+  rowDistribution.fill(SquareType::EMPTY);
+  // A palette chosen in the settings shows on the bricks already on the board.
+  WhileEnabled(PlayerPrefsManager::onBrickPaletteChanged.Listen([this](bool) {
+    for (LevelSquare* square : cachedSquares)
+      if (square && square->IsActive() && square->GetSquareType() == SQUARE_TYPE::BRICK)
+        if (Brick* brick = square->brickChildren[static_cast<size_t>(square->brickType)]) brick->SetBrickColor();
+  }));
+}
 
 void LevelBuilder::OnDestroy() { UnregisterInstance(this); }
 

@@ -52,6 +52,7 @@ class LocalizationManager : public Component, public GuardedInstance<Localizatio
   static constexpr const char* SETTINGS_ABOUT = "SETTINGS_ABOUT";
   static constexpr const char* SETTINGS_ACHIEVEMENTS = "SETTINGS_ACHIEVEMENTS";
   static constexpr const char* SETTINGS_LANG = "SETTINGS_LANG";
+  static constexpr const char* SETTINGS_BRICKS = "SETTINGS_BRICKS";
   static constexpr const char* SETTINGS_SAVE = "SETTINGS_SAVE";
   static constexpr const char* SKINS_NEW_SKINS = "SKINS_NEW_SKINS";
   static constexpr const char* UNIVERSAL_BACK = "UNIVERSAL_BACK";

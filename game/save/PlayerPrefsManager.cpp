@@ -555,4 +555,14 @@ bool PlayerPrefsManager::ToggleReduceMotion() {
   return next;
 }
 
+bool PlayerPrefsManager::HighContrastBricks() {
+  return ReadInt(keys::HighContrastBricks) == 1;
+}
+
+void PlayerPrefsManager::SetHighContrastBricks(bool on) {
+  if (HighContrastBricks() == on) return;
+  SetInt(keys::HighContrastBricks.name.data(), on ? 1 : 0);
+  onBrickPaletteChanged.Raise(on);
+}
+
 }  // namespace zuno

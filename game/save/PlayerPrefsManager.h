@@ -17,6 +17,8 @@ class PlayerPrefsManager {
   // Raised after the stock has changed, with the amount earned or spent.
   static inline Notification<int> onStarsEarned;
   static inline Notification<int> onStarsSpent;
+  // The brick palette setting changed (the new value: high contrast or not).
+  static inline Notification<bool> onBrickPaletteChanged;
 
   static constexpr const char* LEVEL_RECORD_KEY = keys::LevelRecord.name.data();
   static constexpr const char* STARS_STOCK_KEY = keys::StarsStock.name.data();
@@ -109,6 +111,8 @@ class PlayerPrefsManager {
   // The player's "Reduce motion" choice: no screen shake and no large motion anywhere.
   static bool IsReduceMotion();
   static bool ToggleReduceMotion();  // the new value
+  static bool HighContrastBricks();
+  static void SetHighContrastBricks(bool on);
 
  private:
   static void SetSkinEntry(int index, int value);

@@ -99,6 +99,8 @@ inline constexpr StoredKey<int32_t>          ReduceMotion      {"REDUCE_MOTION_K
 inline constexpr StoredKey<int32_t>          UnderAge          {"AGE_GATE_UNDER_AGE_KEY", P::Preferences, 0, "AgeGateDialog", kFlagRange};
 // The stars of rewards paid so far (see PlayerAction): the preference store's half of the ledger.
 inline constexpr StoredKey<int32_t>          RewardStarsPaid   {"REWARD_STARS_PAID_KEY",  P::Preferences, 0, "PlayerPrefsManager", kAnyCount};
+// 1: bricks in the high-contrast palette.
+inline constexpr StoredKey<int32_t>          HighContrastBricks{"HIGH_CONTRAST_BRICKS_KEY", P::Preferences, 0, "PlayerPrefsManager", kFlagRange};
 // "x y width height" of the window when the program last closed.
 inline constexpr StoredKey<std::string_view> WindowPlacement   {"WINDOW_PLACEMENT_KEY",   P::Preferences, "", "WindowPlacementStore"};
 
@@ -140,7 +142,7 @@ inline constexpr KeyInfo kAll[] = {
     Info(SessionStars),   Info(PreviousLevelBonus), Info(BonusLevelRecord),  Info(ChallengeEntries),
     Info(ChallengeStars), Info(FirstLaunch),        Info(FirstStarTutorial), Info(ChallengesExplained),
     Info(FirstGachapon),  Info(LastInterstitial),   Info(NoAdsCheat),        Info(WindowPlacement),
-    Info(ReduceMotion),   Info(RewardStarsPaid),    Info(RewardStarsGranted),
+    Info(ReduceMotion),   Info(RewardStarsPaid),    Info(RewardStarsGranted), Info(HighContrastBricks),
 };
 }  // namespace keys
 

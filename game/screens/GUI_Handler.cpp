@@ -195,6 +195,9 @@ void GUI_Handler::GUI_ToggleAudio() {
 }
 
 void GUI_Handler::GUI_ToggleReduceMotion() { PlayerPrefsManager::ToggleReduceMotion(); }
+void GUI_Handler::GUI_ToggleBrickPalette() {
+  PlayerPrefsManager::SetHighContrastBricks(!PlayerPrefsManager::HighContrastBricks());
+}
 
 void GUI_Handler::GUI_ToggleLang() {
   if (LocalizationManager* localization = LocalizationManager::Required()) localization->NextLanguage();

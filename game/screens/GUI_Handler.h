@@ -72,6 +72,8 @@ class GUI_Handler : public Component, public PlainInstance<GUI_Handler> {
   bool IsPauseAllowed() const { return pauseAllowed_; }
   void GUI_OnResume();
   void GUI_ToggleAudio();
+  // The brick palette: standard or high contrast, kept as a preference.
+  void GUI_ToggleBrickPalette();
   void GUI_ToggleLang();
   // Flips the "Reduce motion" preference (no shake, no large motion).
   void GUI_ToggleReduceMotion();

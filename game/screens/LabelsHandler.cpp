@@ -32,6 +32,7 @@ std::vector<std::pair<UILabel*, const char*>> LabelsHandler::Table() const {
       {lbl_Setting_Sound, L::UNIVERSAL_SOUND},
       {lbl_Setting_Lang, L::SETTINGS_LANG},
       {lbl_Setting_Motion, L::SETTINGS_REDUCE_MOTION},
+      {lbl_Setting_Bricks, L::SETTINGS_BRICKS},
       {lbl_Setting_Save, L::SETTINGS_SAVE},
       {lbl_Setting_Achievements, L::SETTINGS_ACHIEVEMENTS},
       {lbl_Setting_About, L::SETTINGS_ABOUT},

@@ -42,6 +42,7 @@ class LabelsHandler : public Component {
   UILabel* lbl_Setting_Sound = nullptr;
   UILabel* lbl_Setting_Lang = nullptr;
   UILabel* lbl_Setting_Motion = nullptr;
+  UILabel* lbl_Setting_Bricks = nullptr;
   UILabel* lbl_Setting_Save = nullptr;
   UILabel* lbl_Setting_Achievements = nullptr;
   UILabel* lbl_Setting_About = nullptr;

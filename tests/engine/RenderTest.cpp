@@ -23,6 +23,7 @@
 #include "engine/render/RenderSystem.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/Text.h"
+#include "engine/render/TextProbe.h"
 #include "engine/render/TextRenderer.h"
 #include "engine/ui/UILabel.h"
 #include "tests/support/EngineFixture.h"
@@ -452,6 +453,85 @@ TEST_F(RenderTest, TextDrawsItsColourInsideItsBox) {
   const Coverage world = CountColor(frame.get(), worldBox, kGreen);
   EXPECT_GT(world.inside, 60);
   EXPECT_EQ(world.outside, 0);
+}
+
+TEST(Contrast, RatiosFollowTheWcagFormula) {
+  const struct {
+    Color a, b;
+    float ratio;
+  } cases[] = {
+      {Color::White(), Color::Black(), 21.f},
+      {Color::White(), Color::White(), 1.f},
+      {Color::White(), Color{0x77 / 255.f, 0x77 / 255.f, 0x77 / 255.f}, 4.48f},  // the classic grey
+      {Color::White(), Color{56 / 255.f, 204 / 255.f, 115 / 255.f}, 2.09f},      // a light green face
+      {Color{0.f, 0.f, 1.f}, Color::White(), 8.59f},
+  };
+  for (const auto& c : cases) {
+    EXPECT_NEAR(ContrastRatio(c.a, c.b), c.ratio, 0.01f);
+    EXPECT_NEAR(ContrastRatio(c.b, c.a), c.ratio, 0.01f) << "either way round";
+  }
+  // Half-transparent white over black is drawn mid grey.
+  const Color over = Color::White().WithAlpha(0.5f).Over(Color::Black());
+  EXPECT_NEAR(over.r, 0.5f, 1e-6f);
+  EXPECT_EQ(over.a, 1.f);
+}
+
+// A probe hears of each run with its colour, its size, who draws it and where its glyphs go,
+// before they are drawn: what it reads there is what lies under them.
+TEST_F(RenderTest, AProbeReadsWhatLiesUnderEachRunBeforeItIsDrawn) {
+  struct Heard {
+    std::string text;
+    const GameObject* source;
+    Color color;
+    float em;
+    bool bold;
+    std::vector<SDL_Rect> boxes;
+    std::vector<uint32_t> under;
+  };
+  struct Probe : TextProbe {
+    RenderDevice* device = nullptr;
+    std::vector<Heard> heard;
+    void BeforeRun(RenderContext&, const DrawnTextRun& run) override {
+      Heard h{std::string(run.text), run.source, run.color, run.emPixels, run.bold, {}, {}};
+      for (const DrawnGlyph& g : run.glyphs) {
+        h.boxes.push_back(g.box);
+        EXPECT_NE(g.page, nullptr);
+      }
+      device->ReadRect(run.glyphs.front().box, h.under);
+      heard.push_back(std::move(h));
+    }
+  } probe;
+  probe.device = device.get();
+  auto& backing =
+      Add<SpriteRenderer>({0.f, 0.f}, MakeSprite({Shape::Rect({0.f, 0.f}, {1.f, 1.f})}), glm::vec2(4.f, 2.f));
+  backing.SetColor(kBlue);
+  auto& label = Add<TextRenderer>({0.f, 0.f}, "<b>4</b>2", 0.5f);
+  label.SetColor(kRed);
+  label.sortingOrder = 1;
+  device->context().SetTextProbe(&probe);
+  auto frame = Draw();
+  device->context().SetTextProbe(nullptr);
+  ASSERT_EQ(probe.heard.size(), 2u) << "one run per style";
+  EXPECT_EQ(probe.heard[0].text, "4");
+  EXPECT_TRUE(probe.heard[0].bold);
+  EXPECT_FALSE(probe.heard[1].bold);
+  for (const Heard& h : probe.heard) {
+    EXPECT_EQ(h.source, &label.gameObject());
+    EXPECT_EQ(h.color, kRed);
+    EXPECT_NEAR(h.em, 20.f, 0.5f) << "0.5 world units at 40 pixels a unit";
+    ASSERT_EQ(h.boxes.size(), 1u);
+    ASSERT_FALSE(h.under.empty());
+    // Under the glyph, before it was drawn: the blue backing only.
+    for (uint32_t px : h.under) {
+      const auto* c = reinterpret_cast<const uint8_t*>(&px);
+      EXPECT_EQ(c[0], 0);
+      EXPECT_EQ(c[2], 255);
+    }
+    // The glyph did go there afterwards.
+    const Rect2 box{{static_cast<float>(h.boxes[0].x), static_cast<float>(h.boxes[0].y)},
+                    {static_cast<float>(h.boxes[0].x + h.boxes[0].w), static_cast<float>(h.boxes[0].y + h.boxes[0].h)}};
+    EXPECT_GT(CountColor(frame.get(), box, kRed).inside, 10);
+  }
 }
 
 // A text whose size changes from frame to frame is drawn from a size it rested at, or from

@@ -33,7 +33,7 @@ TEST_F(Bricks, EveryBallContactTakesOnePoint) {
     EXPECT_EQ(target.GetHP(), 7);
     const Brick& b = BrickOf(target);
     EXPECT_EQ(b.lbl_hp->text, "7");
-    EXPECT_EQ(b.spriteRenderer->color(), Brick::ColorForHitPoints(7));
+    EXPECT_EQ(b.spriteRenderer->color(), Brick::FaceColor(7));
   }
 }
 
@@ -84,11 +84,17 @@ TEST_F(Bricks, ColourRunsYellowRedMagentaBlue) {
   ASSERT_NO_FATAL_FAILURE(StartRun());
   for (const auto& c : cases) {
     SCOPED_TRACE("hp " + std::to_string(c.hp));
-    const Color col = BrickOf(PlaceAt(SQUARE_TYPE::BRICK, 3, 2, c.hp)).spriteRenderer->color();
+    const Color col = Brick::ColorForHitPoints(c.hp);
     EXPECT_NEAR(std::max(0.f, col.r), c.r, 1e-6);  // below 0 draws as 0
     EXPECT_NEAR(col.g, c.g, 1e-6);
     EXPECT_NEAR(col.b, c.b, 1e-6);
     EXPECT_EQ(col.a, 1.f);
+    // The brick shows its palette's face; from 30 points on that is the colour itself.
+    const Color shown = BrickOf(PlaceAt(SQUARE_TYPE::BRICK, 3, 2, c.hp)).spriteRenderer->color();
+    EXPECT_EQ(shown, Brick::FaceColor(c.hp));
+    if (c.hp >= 30) {
+      EXPECT_EQ(shown, col);
+    }
     ClearBoard();
   }
   // A hit refreshes the colour with the points left.
