@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
-#include <ctime>
 #include <deque>
 #include <filesystem>
 #include <set>
@@ -61,7 +60,6 @@ namespace {
 
 constexpr float kFrame = 1.f / 60.f;
 constexpr long kPassFrameCap = 60 * 60 * 20;  // twenty minutes of play: a pass that never ends
-constexpr long kChildPassFrameCap = 60 * 60;  // the start-up alone
 constexpr int kOpenTimeoutFrames = 240;
 constexpr int kSettleFrames = 3;
 constexpr int kRestTimeoutFrames = 120;
@@ -90,11 +88,8 @@ struct Opening {
 
 class Pass {
  public:
-  // A child's pass answers the age gate with a child's birth date and ends on the rejection
-  // panel, which leaves the game closed.
-  Pass(const TourOptions& options, LANGUAGES language, bool first, bool child,
-       std::set<std::pair<std::string, LANGUAGES>>& seen)
-      : o_(options), language_(language), first_(first), child_(child), seen_(seen) {}
+  Pass(const TourOptions& options, LANGUAGES language, bool first, std::set<std::pair<std::string, LANGUAGES>>& seen)
+      : o_(options), language_(language), first_(first), seen_(seen) {}
 
   void BeforeFrame(SceneManager& scenes) {
     screens_.Watch();
@@ -182,8 +177,7 @@ class Pass {
     auto rests = [](const UIView* v) {
       return v && v->state() == UIView::State::Shown && v->animationProgress() >= 1.f;
     };
-    if (rests(cv->ageGateView) && !cv->answer && seenFrames_++ > kSettleFrames) cv->answer = child_ ? Child() : kAdult;
-    if (child_ && seen_.count({"rejection", language_})) phase_ = Phase::Done;
+    if (rests(cv->ageGateView) && !cv->answer && seenFrames_++ > kSettleFrames) cv->answer = kAdult;
     if (rests(cv->termsView) && termsFrames_++ > kSettleFrames)
       if (UIFlow* flow = UIFlow::Current()) flow->PressButton(loading::kTermsAccept);
   }
@@ -313,18 +307,9 @@ class Pass {
     }
   }
 
-  // Eight years old this year.
-  static BirthDate Child() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    return BirthDate{local.tm_year + 1900 - 8, 1, 1};
-  }
-
   const TourOptions& o_;
   LANGUAGES language_;
   bool first_;
-  bool child_;
   std::set<std::pair<std::string, LANGUAGES>>& seen_;
   Phase phase_ = Phase::StartUp;
   OpenedScreens screens_;
@@ -338,8 +323,8 @@ class Pass {
   std::string failure_;
 };
 
-bool RunPass(const TourOptions& o, LANGUAGES language, bool first, bool child,
-             std::set<std::pair<std::string, LANGUAGES>>& seen, std::string* why) {
+bool RunPass(const TourOptions& o, LANGUAGES language, bool first, std::set<std::pair<std::string, LANGUAGES>>& seen,
+             std::string* why) {
   ScratchFolder save;
   if (save.path.empty()) {
     if (why) *why = "cannot make a scratch save folder";
@@ -363,13 +348,13 @@ bool RunPass(const TourOptions& o, LANGUAGES language, bool first, bool child,
   engine.scenes().Register(1, "Game", [](Scene& s) { BuildGameScene(s); });
   engine.scenes().LoadScene(0);
 
-  Pass pass(o, language, first, child, seen);
+  Pass pass(o, language, first, seen);
   FixedClock clock(kFrame);
   NoPresenter presenter;
   FrameHooks hooks;
   hooks.before = [&] { pass.BeforeFrame(engine.scenes()); };
   hooks.after = [&] { pass.AfterFrame(engine.scenes()); };
-  hooks.done = [&](long frames) { return pass.Done() || frames >= (child ? kChildPassFrameCap : kPassFrameCap); };
+  hooks.done = [&](long frames) { return pass.Done() || frames >= kPassFrameCap; };
   RunFrameLoop(engine, clock, presenter, hooks);
   engine.ApplicationQuit();
   DataSerializer::OnApplicationQuit();
@@ -390,8 +375,7 @@ bool RunScreenTour(const TourOptions& options, std::string* why) {
   std::set<std::pair<std::string, LANGUAGES>> seen;
   bool first = true;
   for (LANGUAGES language : kLanguages) {
-    if (!RunPass(options, language, first, false, seen, why)) return false;
-    if (!RunPass(options, language, false, true, seen, why)) return false;
+    if (!RunPass(options, language, first, seen, why)) return false;
     first = false;
   }
   return true;

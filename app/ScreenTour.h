@@ -54,10 +54,9 @@ struct TourOptions {
 
 // Plays the game headless once per language, from its first start, and stops at every view,
 // popup, consent panel and tutorial stage: first as the built-in player meets them (in the
-// first language), then, for each one not met in that language, opened directly; and starts it
-// once more per language as a child, to the rejection panel. Each stop is looked at once per
-// language, when no view is coming or going. Returns false, with the reason in `why`, when a
-// pass could not run to its end.
+// first language), then, for each one not met in that language, opened directly. Each stop is
+// looked at once per language, when no view is coming or going. Returns false, with the reason
+// in `why`, when a pass could not run to its end.
 bool RunScreenTour(const TourOptions& options, std::string* why);
 
 }  // namespace zuno::app
