@@ -249,7 +249,9 @@ int Load(const std::filesystem::path& file) {
     return 0;
   }
   int set = 0;
-  for (const auto& [name, value] : doc.items()) {
+  for (const auto& item : doc.items()) {
+    const std::string& name = item.key();
+    const nlohmann::json& value = item.value();
     const auto* named =
         std::find_if(std::begin(kNamed), std::end(kNamed), [&](const auto& n) { return n.first == name; });
     const std::optional<Color> colour = value.is_string() ? Color::FromHex(value.get<std::string>()) : std::nullopt;
