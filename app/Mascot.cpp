@@ -7,8 +7,10 @@
 #include "app/Layout.h"
 #include "engine/Application.h"
 #include "engine/skeleton/SkeletonRenderers.h"
+#include "engine/ui/UIView.h"
 #include "game/mascot/SpineHandler.h"
 #include "game/mascot/ZunoHandler.h"
+#include "game/mascot/ZunoMood.h"
 #include "game/mascot/ZunoSkins.h"
 
 namespace zuno::app {
@@ -45,18 +47,28 @@ ZunoHandler& MakeMascot(Scene& scene) {
   zuno.shootAnimationName = kZunoShoot;
   zuno.gameOverAnimationName = kZunoGameOver;
   zuno.skinArray.assign(kZunoSkinNames.begin(), kZunoSkinNames.end());
+  o.AddComponent<ZunoMood>().spineHandler = &spine;
   return zuno;
 }
 
-SpineHandler& AddMascotGraphic(GameObject& widget) {
+SpineHandler& AddMascotGraphic(GameObject& widget, std::string_view animation) {
   auto& graphic = widget.AddComponent<SkeletonGraphic>(ZunoSkeleton());
   if (AnimationState* state = graphic.state()) {
     state->SetSampleRate(kZunoIdle, kIdlePosesPerSecond);
-    state->SetAnimation(0, kZunoIdle, true);
+    state->SetAnimation(0, animation, true);
   }
   auto& spine = widget.AddComponent<SpineHandler>();
   spine.skeletonType = SkeletonType::GRAPHIC;
   return spine;
+}
+
+void ShowsItsOwnMascot(UIView& view) {
+  const auto show = [](bool on) {
+    if (!ZunoHandler::Instance) return;
+    if (auto* skeleton = ZunoHandler::Instance->gameObject().GetComponent<SkeletonAnimation>()) skeleton->SetEnabled(on);
+  };
+  view.onShowStarted.Subscribe([show] { show(false); });
+  view.onHideStarted.Subscribe([show] { show(true); });
 }
 
 void ShowSkin(SpineHandler& figure, int index) {

@@ -11,6 +11,7 @@
 #include "engine/ui/UILabel.h"
 #include "engine/ui/UIPopup.h"
 #include "engine/ui/UIView.h"
+#include "game/mascot/ZunoSkins.h"
 #include "game/save/PlayerPrefsManager.h"
 #include "game/screens/ChallengeHandler.h"
 #include "game/screens/GUI_Handler.h"
@@ -52,7 +53,9 @@ void BuildChallengeWin(ViewContext& c) {
     challenge.winUIStars[static_cast<size_t>(i)] = &star.transform();
   }
 
-  challenge.spineWin = &AddMascotGraphic(Node(v, "Zuno", kCentre, {0.f, -430.f}, {150.f, 150.f}));
+  // One mascot on the view, cheering on top of the panel (the one on the board steps aside).
+  challenge.spineWin = &AddMascotGraphic(Node(v, "Zuno", kCentre, {0.f, -430.f}, {150.f, 150.f}), kZunoHappy);
+  ShowsItsOwnMascot(view);
   Box(panel, "Stock Pill", kCentre, {0.f, 10.f}, {220.f, 70.f}, Color{0.f, 0.f, 0.f, 0.3f}, 35.f);
   UILabel& stock = Text(panel, "Star Stock", kCentre, {0.f, 10.f}, {210.f, 70.f}, 40.f, pal::Text, true);
   challenge.starsLabelText = &stock;
@@ -99,7 +102,8 @@ void BuildChallengeGameOver(ViewContext& c) {
   GameObject& panel = Panel(v, "Panel", {0.f, 0.f}, {470.f, 640.f}, pal::Panel);
   Dialog(view, panel);
   labels.lbl_ChallengesGO_Title = &Text(panel, "Title", kCentre, {0.f, -260.f}, {420.f, 48.f}, 32.f, pal::Muted, true);
-  challenge.spineGameOver = &AddMascotGraphic(Node(v, "Zuno", kCentre, {0.f, -400.f}, {150.f, 150.f}));
+  challenge.spineGameOver = &AddMascotGraphic(Node(v, "Zuno", kCentre, {0.f, -400.f}, {150.f, 150.f}), kZunoGameOver);
+  ShowsItsOwnMascot(view);
   labels.lbl_ChallengesGO_Fail = &Text(panel, "Fail", kCentre, {0.f, -180.f}, {420.f, 100.f}, 72.f, pal::RedText, true);
 
   Button retry = MakeButton(panel, ui::kChallengeOverRetry, kCentre, {0.f, -40.f}, {360.f, 104.f}, pal::Gold,

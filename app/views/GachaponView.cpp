@@ -1,4 +1,9 @@
+#include <cmath>
+#include <glm/trigonometric.hpp>
 #include <string>
+#include <vector>
+
+#include "app/Mascot.h"
 
 #include "app/Screens.h"
 #include "app/views/Views.h"
@@ -8,6 +13,7 @@
 #include "engine/ui/UILabel.h"
 #include "engine/ui/UIView.h"
 #include "game/mascot/GachaponHandler.h"
+#include "game/mascot/ZunoSkins.h"
 #include "game/screens/GUI_Handler.h"
 #include "game/screens/LabelsHandler.h"
 #include "game/screens/UiEvents.h"
@@ -17,25 +23,37 @@ namespace {
 
 namespace pal = uipalette;
 
-// The capsule: a clear dome over a coloured cup, with a band and a shine.
-SpritePtr Capsule() {
-  static const SpritePtr capsule = MakeSprite({
-      Shape::Circle({0.f, 0.f}, 0.5f, Color{0.93f, 0.36f, 0.55f, 1.f}),
-      Shape::Polygon({{-0.5f, 0.f},
-                      {-0.46f, 0.19f},
-                      {-0.35f, 0.35f},
-                      {-0.19f, 0.46f},
-                      {0.f, 0.5f},
-                      {0.19f, 0.46f},
-                      {0.35f, 0.35f},
-                      {0.46f, 0.19f},
-                      {0.5f, 0.f}},
-                     Color{0.80f, 0.90f, 1.f, 1.f}),
-      Shape::Rect({0.f, 0.f}, {1.f, 0.07f}, Color{0.36f, 0.16f, 0.42f, 1.f}),
-      Shape::Ellipse({-0.2f, 0.26f}, {0.12f, 0.07f}, Color{1.f, 1.f, 1.f, 0.8f}),
-      Shape::Ring({0.f, 0.f}, 0.49f, 0.03f, Color{0.36f, 0.16f, 0.42f, 1.f}),
-  });
-  return capsule;
+constexpr Color kCapsuleInk{0.36f, 0.16f, 0.42f, 1.f};
+
+// Points along the capsule's rim from angle a0 to a1 (degrees), on a circle of radius r.
+std::vector<glm::vec2> Arc(float a0, float a1, float r, int steps = 12) {
+  std::vector<glm::vec2> points;
+  for (int i = 0; i <= steps; ++i) {
+    const float a = glm::radians(a0 + (a1 - a0) * static_cast<float>(i) / static_cast<float>(steps));
+    points.push_back({r * std::cos(a), r * std::sin(a)});
+  }
+  return points;
+}
+
+SpritePtr CapsuleCup() {
+  static const SpritePtr cup = [] {
+    // The rim is the ink half showing round the coloured one.
+    std::vector<Shape> shapes{Shape::Polygon(Arc(180.f, 360.f, 0.5f, 24), kCapsuleInk),
+                              Shape::Polygon(Arc(180.f, 360.f, 0.47f, 24), Color{0.93f, 0.36f, 0.55f, 1.f}),
+                              Shape::Rect({0.f, 0.f}, {1.f, 0.07f}, kCapsuleInk)};
+    return MakeSprite(std::move(shapes), "capsuleCup");
+  }();
+  return cup;
+}
+
+SpritePtr CapsuleDome() {
+  static const SpritePtr dome = [] {
+    std::vector<Shape> shapes{Shape::Polygon(Arc(0.f, 180.f, 0.5f, 24), kCapsuleInk),
+                              Shape::Polygon(Arc(0.f, 180.f, 0.47f, 24), Color{0.80f, 0.90f, 1.f, 1.f}),
+                              Shape::Ellipse({-0.2f, 0.26f}, {0.12f, 0.07f}, Color{1.f, 1.f, 1.f, 0.8f})};
+    return MakeSprite(std::move(shapes), "capsuleDome");
+  }();
+  return dome;
 }
 
 }  // namespace
@@ -62,12 +80,21 @@ void BuildGachapon(ViewContext& c) {
   auto& gacha = machine.AddComponent<GachaponHandler>();
   UIImage& shadow = Box(v, "Shadow", kCentre, {0.f, 150.f}, {220.f, 36.f}, Color{0.f, 0.f, 0.f, 0.35f}, 18.f);
   GameObject& bubble = Node(v, "Bubble", kCentre, {0.f, -30.f}, {250.f, 250.f});
-  bubble.AddComponent<UIImage>(Capsule()).keepSquare = true;
-  UILabel& mark =
-      Text(bubble, "Mark", kCentre, {0.f, -40.f}, {120.f, 100.f}, 84.f, Color{0.36f, 0.16f, 0.42f, 1.f}, true);
+  bubble.AddComponent<UIImage>(CapsuleCup()).keepSquare = true;
+  // The skin won comes out of the cup, in front of it and behind the dome.
+  GameObject& figure = Node(bubble, "Revealed Zuno", kCentre, {0.f, -20.f}, {230.f, 230.f});
+  gacha.revealSpine = &AddMascotGraphic(figure, kZunoHappy);
+  gacha.revealFigure = &figure.transform();
+  figure.SetActive(false);
+  GameObject& dome = Node(bubble, "Dome", kCentre, {0.f, 0.f}, {250.f, 250.f});
+  dome.AddComponent<UIImage>(CapsuleDome()).keepSquare = true;
+  UILabel& mark = Text(dome, "Mark", kCentre, {0.f, -40.f}, {120.f, 100.f}, 84.f, kCapsuleInk, true);
   mark.SetText("?");
   gacha.bubbleTransform = &bubble.transform();
   gacha.shadowTransform = &shadow.transform();
+  gacha.capsuleTop = &dome.transform();
+  gacha.btn_back = back.button;
+  gacha.lbl_mark = &mark;
 
   Button draw =
       MakeButton(v, ui::kGachaponDraw, kCentre, {0.f, 280.f}, {320.f, 112.f}, pal::Gold, pal::GoldLip, 44.f, pal::Dark);
@@ -81,6 +108,7 @@ void BuildGachapon(ViewContext& c) {
   view.onShowStarted.Subscribe([&gui, &gacha] {
     gui.UpdateStarStockLabels();
     gacha.RefreshPrice();
+    if (!gacha.IsRevealing()) gacha.CloseCapsule();
   });
   HideAimWhileShowing(c, view);
   c.set.gachapon = &gacha;

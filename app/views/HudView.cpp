@@ -63,6 +63,8 @@ GameObject& BuildHud(ViewContext& c) {
   gui.lbl_currentLevel = &Text(v, "Level", kTop, {0.f, 44.f}, {190.f, 70.f}, 58.f, pal::Text, true);
   labels.lbl_Game_Best =
       &Text(v, "Best Caption", kTop, {-84.f, 94.f}, {160.f, 30.f}, 22.f, pal::Muted, false, TextAlignment::Right);
+  gui.lbl_bestCaption = labels.lbl_Game_Best;
+  gui.newBestColour = pal::Gold;
   gui.lbl_levelRecord = &Text(v, "Best", kTop, {86.f, 94.f}, {160.f, 30.f}, 22.f, pal::Gold, true, TextAlignment::Left);
   auto& follow = v.AddComponent<CaptionFollowsValue>();
   follow.caption = labels.lbl_Game_Best;

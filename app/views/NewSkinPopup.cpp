@@ -5,6 +5,7 @@
 #include "app/views/Views.h"
 #include "app/views/Widgets.h"
 #include "engine/render/ParticleBurst.h"
+#include "engine/tutorial/TutorialManager.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UIButton.h"
 #include "engine/ui/UIFlow.h"
@@ -21,6 +22,9 @@ namespace {
 
 namespace pal = uipalette;
 
+constexpr int kConfettiOrder = 900;
+static_assert(kConfettiOrder < TutorialManager::kSortingOrder);
+
 // Share: three dots joined by two lines.
 SpritePtr ShareIcon() {
   static const SpritePtr icon = MakeSprite(
@@ -35,7 +39,8 @@ ParticleBurst& Confetti(GameObject& parent, glm::vec2 at, float angle) {
   o.AddComponent<RectTransform>().Place(kCentre, at, {10.f, 10.f});
   auto& burst = o.AddComponent<ParticleBurst>();
   burst.space = RenderSpace::Screen;
-  burst.sortingOrder = 1000;
+  // Over the popup but under the tutorials' canvas: a tutorial's text is never confettied over.
+  burst.sortingOrder = kConfettiOrder;
   burst.count = 40;
   burst.lifetime = 1.4f;
   burst.speedMin = 260.f;
@@ -64,7 +69,7 @@ GameObject& MakeNewSkinPopup(Scene& scene) {
   handler.lblSkinName = &Text(panel, "Skin Name", kCentre, {0.f, -250.f}, {430.f, 60.f}, 40.f, pal::Gold, true);
   Box(panel, "Halo", kCentre, {0.f, -40.f}, {300.f, 300.f}, Color{1.f, 1.f, 1.f, 0.07f}, 150.f);
   GameObject& figure = Node(panel, "Zuno", kCentre, {0.f, -40.f}, {300.f, 300.f});
-  handler.spineHandler = &AddMascotGraphic(figure);
+  handler.spineHandler = &AddMascotGraphic(figure, kZunoHappy);
   handler.particles = {&Confetti(panel, {-150.f, 60.f}, -2.1f), &Confetti(panel, {150.f, 60.f}, -1.05f)};
 
   auto& shot = root.AddComponent<ScreenshotHandler>();

@@ -1,3 +1,4 @@
+#include "app/Mascot.h"
 #include "app/Screens.h"
 #include "app/views/Views.h"
 #include "app/views/Widgets.h"
@@ -7,6 +8,9 @@
 #include "engine/ui/UIImage.h"
 #include "engine/ui/UILabel.h"
 #include "engine/ui/UIView.h"
+#include "game/mascot/SpineHandler.h"
+#include "game/mascot/ZunoSkins.h"
+#include "game/save/PlayerPrefsManager.h"
 #include "game/screens/GameOverHandler.h"
 #include "game/screens/LabelsHandler.h"
 #include "game/screens/LevelBonusStar.h"
@@ -27,9 +31,16 @@ void BuildResults(ViewContext& c) {
   Veil(v, Color{0.02f, 0.03f, 0.08f, 0.8f});
   GameObject& panel = Panel(v, "Panel", {0.f, -16.f}, {470.f, 800.f}, pal::Panel);
   Dialog(view, panel);
+  // The run's end is seen on the view itself: the mascot, sad, sits on top of the panel (the one
+  // on the board, under the veil, steps aside).
+  SpineHandler& zuno = AddMascotGraphic(Node(v, "Zuno", kCentre, {0.f, -478.f}, {150.f, 150.f}), kZunoGameOver);
+  ShowsItsOwnMascot(view);
+  view.onShowStarted.Subscribe([&zuno] { ShowSkin(zuno, PlayerPrefsManager::GetSelectedSkinIndex()); });
   labels.lbl_GOver_Title = &Text(panel, "Title", kCentre, {0.f, -346.f}, {420.f, 48.f}, 32.f, pal::Muted, true);
   results.lbl_lastLevel = &Text(panel, "Last Level", kCentre, {0.f, -250.f}, {420.f, 142.f}, 120.f, pal::Text, true);
-  Icon(panel, "Crown", art.crown, {0.f, -178.f}, 30.f, pal::Gold);
+  results.gobRecordCrown = &Icon(panel, "Crown", art.crown, {0.f, -178.f}, 30.f, pal::Gold).gameObject();
+  results.lbl_newBest = &Text(panel, "New Best", kCentre, {0.f, -180.f}, {400.f, 36.f}, 28.f, pal::Gold, true);
+  results.lbl_newBest->fitMaxSize = 28.f;
   labels.lbl_GOver_Record = &Text(panel, "Best Caption", kCentre, {-100.f, -142.f}, {190.f, 40.f}, 28.f, pal::Muted,
                                   false, TextAlignment::Right);
   results.lbl_levelRecord =

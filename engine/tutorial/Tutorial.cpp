@@ -1,5 +1,8 @@
 #include "engine/tutorial/Tutorial.h"
 
+#include <algorithm>
+#include <cmath>
+#include <glm/common.hpp>
 #include <nlohmann/json.hpp>
 
 #include "engine/Log.h"
@@ -58,6 +61,7 @@ TutorialStage ParseStage(const json& j) {
   s.onStart = Names(j, "onStart");
   s.onButton = Names(j, "onButton");
   s.onEnd = Names(j, "onEnd");
+  s.avoid = Names(j, "avoid");
   if (s.buttonText.empty() && s.advanceButton.empty() && s.timeout <= 0.f && s.advanceEvent.empty() && !s.byGame)
     throw std::runtime_error("a stage needs a way to advance");
   return s;
@@ -81,6 +85,51 @@ std::optional<std::vector<Tutorial>> ParseTutorials(const std::string& text) {
     Log::Error(std::string("Tutorials: cannot read the tutorials: ") + e.what());
     return std::nullopt;
   }
+}
+
+namespace {
+float OverlapArea(const Rect2& a, const Rect2& b) {
+  const glm::vec2 lo = glm::max(a.min, b.min), hi = glm::min(a.max, b.max);
+  return std::max(0.f, hi.x - lo.x) * std::max(0.f, hi.y - lo.y);
+}
+}  // namespace
+
+glm::vec2 PlaceTextBox(glm::vec2 preferred, glm::vec2 size, glm::vec2 canvasSize, const std::vector<Rect2>& obstacles,
+                       float margin) {
+  const glm::vec2 half = size * 0.5f;
+  const auto covered = [&](float y) {
+    const Rect2 box{{preferred.x - half.x, y - half.y}, {preferred.x + half.x, y + half.y}};
+    float area = 0.f;
+    for (const Rect2& o : obstacles) area += OverlapArea(box, o);
+    return area;
+  };
+  const float lowest = margin + half.y, highest = canvasSize.y - margin - half.y;
+  if (covered(preferred.y) <= 0.f) return preferred;
+  // Outwards from where it would best be, a few pixels at a time, the nearer side first.
+  constexpr float kStep = 4.f;
+  float bestY = preferred.y, bestArea = covered(preferred.y);
+  for (float d = kStep; d <= canvasSize.y; d += kStep) {
+    for (const float y : {preferred.y - d, preferred.y + d}) {
+      if (y < lowest || y > highest) continue;
+      const float area = covered(y);
+      if (area <= 0.f) return {preferred.x, y};
+      if (area < bestArea) {
+        bestArea = area;
+        bestY = y;
+      }
+    }
+  }
+  return {preferred.x, bestY};
+}
+
+Rect2 PointerBounds(const TutorialPointer& pointer, glm::vec2 at) {
+  if (pointer.kind == PointerKind::Hand) return {{at.x - 34.f, at.y - 8.f}, {at.x + 46.f, at.y + 112.f}};
+  // The arrow: from its tip back 110 px along its direction, 72 px wide.
+  const float rad = pointer.angle * 3.14159265f / 180.f;
+  const glm::vec2 dir{std::cos(rad), -std::sin(rad)};
+  const glm::vec2 back = at - dir * 112.f;
+  const glm::vec2 lo = glm::min(at, back) - glm::vec2(38.f), hi = glm::max(at, back) + glm::vec2(38.f);
+  return {lo, hi};
 }
 
 std::optional<std::vector<Tutorial>> LoadTutorials(const std::filesystem::path& file) {

@@ -28,8 +28,12 @@ struct TutorialPointer {
 
 struct TutorialStage {
   std::string text;                     // key of the text box's text; empty: no text box
-  glm::vec2 boxPosition{270.f, 760.f};  // centre of the text box
-  glm::vec2 boxSize{480.f, 220.f};
+  glm::vec2 boxPosition{270.f, 760.f};  // where the text box would best be centred
+  glm::vec2 boxSize{480.f, 220.f};      // its width, and its least height: it grows to its text
+  // What the box must leave in sight besides the hole and the pointers: a button id, or a
+  // view id or popup name, a slash and the path of an object under it ("results/Panel/Best").
+  // The box moves up or down, as little as it can, to clear them all.
+  std::vector<std::string> avoid;
   std::vector<TutorialPointer> pointers;
 
   // The dimmed overlay: it takes every press except inside the hole (the thing to press),
@@ -65,5 +69,14 @@ inline constexpr size_t kMaxTutorialFileBytes = size_t{1} << 20;
 // when the file is missing, not a regular file, larger than kMaxTutorialFileBytes or malformed.
 std::optional<std::vector<Tutorial>> LoadTutorials(const std::filesystem::path& file);
 std::optional<std::vector<Tutorial>> ParseTutorials(const std::string& json);
+
+// Where a text box of `size` goes: centred at `preferred` if it covers none of `obstacles`,
+// else moved up or down (x stays) to the nearest place that covers none and lies `margin`
+// inside the canvas; if there is none, the place covering the least of them.
+glm::vec2 PlaceTextBox(glm::vec2 preferred, glm::vec2 size, glm::vec2 canvasSize, const std::vector<Rect2>& obstacles,
+                       float margin = 12.f);
+// The box a pointer takes when its point is at `at` (the arrow lies behind its tip, the hand
+// below its fingertip), with room for its bobbing.
+Rect2 PointerBounds(const TutorialPointer& pointer, glm::vec2 at);
 
 }  // namespace zuno

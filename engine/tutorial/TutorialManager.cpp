@@ -12,6 +12,7 @@
 #include "engine/ui/UIFlow.h"
 #include "engine/ui/UIImage.h"
 #include "engine/ui/UILabel.h"
+#include "engine/ui/UIPopup.h"
 
 namespace zuno {
 
@@ -96,8 +97,8 @@ void TutorialManager::Build() {
   face.cornerRadius = 22.f;
   face.raycastTarget = true;
   GameObject& text = Node(scene, "Text", box_);
-  text.GetComponent<RectTransform>()->Stretch(24.f, 18.f, 24.f, 86.f);
-  label_ = &text.AddComponent<UILabel>("", 30.f);
+  text.GetComponent<RectTransform>()->Stretch(24.f, kTextInset, 24.f, kButtonBand);
+  label_ = &text.AddComponent<UILabel>("", kTextSize);
   label_->SetColor(Color{0.16f, 0.14f, 0.22f, 1.f});
   buttonObject_ = &Node(scene, "TutorialButton", box_);
   buttonObject_->GetComponent<RectTransform>()->Place({0.5f, 1.f}, {0.f, -46.f}, {200.f, 64.f});
@@ -254,13 +255,48 @@ void TutorialManager::WatchButton() {
 std::optional<Rect2> TutorialManager::ButtonRect(std::string_view id) const {
   UIFlow* flow = UIFlow::Current();
   UIButton* b = flow ? flow->FindButton(id) : nullptr;
-  if (!b || !b->gameObject().activeInHierarchy()) return std::nullopt;
-  auto* rt = b->GetComponent<RectTransform>();
-  UICanvas* theirs = b->gameObject().GetComponentInParent<UICanvas>();
+  if (!b) return std::nullopt;
+  return WidgetRect(b->gameObject());
+}
+
+std::optional<Rect2> TutorialManager::WidgetRect(const GameObject& o) const {
+  if (!o.activeInHierarchy()) return std::nullopt;
+  auto* rt = o.GetComponent<RectTransform>();
+  UICanvas* theirs = o.GetComponentInParent<UICanvas>();
   if (!rt || !theirs || !canvas_) return std::nullopt;
   const Rect2 r = rt->canvasRect();
   return Rect2{canvas_->ScreenToCanvas(theirs->CanvasToScreen(r.min)),
                canvas_->ScreenToCanvas(theirs->CanvasToScreen(r.max))};
+}
+
+std::optional<Rect2> TutorialManager::SubjectRect(std::string_view subject) const {
+  const size_t slash = subject.find('/');
+  if (slash == std::string_view::npos) return ButtonRect(subject);
+  UIFlow* flow = UIFlow::Current();
+  if (!flow) return std::nullopt;
+  const std::string_view owner = subject.substr(0, slash);
+  const GameObject* root = nullptr;
+  if (const UIView* view = flow->FindView(owner)) root = &view->gameObject();
+  for (const UIPopup* popup : flow->popups())
+    if (!root && popup->id == owner) root = &popup->gameObject();
+  const GameObject* o = root ? root->FindChild(subject.substr(slash + 1)) : nullptr;
+  return o ? WidgetRect(*o) : std::nullopt;
+}
+
+float TutorialManager::TextSize() const { return label_ ? label_->fontSize : kTextSize; }
+
+float TutorialManager::FitText(const TutorialStage& stage, glm::vec2 canvasSize, float bottomInset) {
+  const float width = stage.boxSize.x - 48.f;
+  const float room = canvasSize.y * kMostBoxShare;
+  // The size the text is written at, made smaller in steps only when even the tallest box
+  // would not hold it.
+  label_->fontSize = kTextSize;
+  float needed = kTextInset + label_->PreferredHeight(width) + bottomInset;
+  while (needed > room && label_->fontSize > kTextSize * kSmallestTextScale + 0.01f) {
+    label_->fontSize = std::max(kTextSize * kSmallestTextScale, label_->fontSize * 0.95f);
+    needed = kTextInset + label_->PreferredHeight(width) + bottomInset;
+  }
+  return std::min(room, std::max(stage.boxSize.y, needed + kTextSlack));
 }
 
 glm::vec2 TutorialManager::PointerPosition(const TutorialPointer& pointer) const {
@@ -322,23 +358,36 @@ void TutorialManager::Layout() {
   // The text box and its button.
   box_->SetActive(!s->text.empty());
   if (!s->text.empty()) {
-    PlaceBox(*box_, s->boxPosition, s->boxSize);
     const bool hasButton = !s->buttonText.empty();
     buttonObject_->SetActive(hasButton);
-    label_->GetComponent<RectTransform>()->Stretch(24.f, 18.f, 24.f, hasButton ? 86.f : 18.f);
-    // Laid out every frame: the texts only when the stage or the language changed.
-    if (s != textStage_ || active_ != textTutorial_ || stage_ != textStageIndex_ || language_ != textLanguage_) {
+    const float bottom = hasButton ? kButtonBand : kTextInset;
+    label_->GetComponent<RectTransform>()->Stretch(24.f, kTextInset, 24.f, bottom);
+    // The texts, and the height the box needs for them, only when the stage, the language or
+    // the canvas changed.
+    if (s != textStage_ || active_ != textTutorial_ || stage_ != textStageIndex_ || language_ != textLanguage_ ||
+        size != textCanvas_) {
       TextInto(text_, s->text);
       label_->SetText(std::string_view(text_));
       if (hasButton) {
         TextInto(buttonText_, s->buttonText);
         buttonLabel_->SetText(std::string_view(buttonText_));
       }
+      boxHeight_ = FitText(*s, size, bottom);
       textStage_ = s;
       textTutorial_ = active_;
       textStageIndex_ = stage_;
       textLanguage_ = language_;
+      textCanvas_ = size;
     }
+    const glm::vec2 boxSize{s->boxSize.x, boxHeight_};
+    boxWidth_ = boxSize.x;
+    obstacles_.clear();
+    if (hole && s->overlay) obstacles_.push_back(*hole);
+    for (const TutorialPointer& p : s->pointers) obstacles_.push_back(PointerBounds(p, PointerPosition(p)));
+    for (const std::string& subject : s->avoid)
+      if (const auto r = SubjectRect(subject)) obstacles_.push_back(*r);
+    boxCentre_ = PlaceTextBox(s->boxPosition, boxSize, size, obstacles_);
+    PlaceBox(*box_, boxCentre_, boxSize);
   } else {
     textStage_ = nullptr;
   }

@@ -28,7 +28,8 @@ class TutorialManager : public Component {
   // Writes the text of a key in a language index into `out` (a buffer kept from stage to
   // stage); unset: the key itself.
   std::function<void(std::string& out, std::string_view key, int language)> textSource;
-  int sortingOrder = 1000;
+  static constexpr int kSortingOrder = 1000;  // above every other canvas
+  int sortingOrder = kSortingOrder;
   // The face of the text box's button (set before the object wakes); its caption is white.
   Color buttonColor{0.11f, 0.49f, 0.27f, 1.f};
 
@@ -66,6 +67,21 @@ class TutorialManager : public Component {
   // The text box's button, while shown.
   UIButton* stageButton() const;
   UICanvas* canvas() const { return canvas_; }
+  // Where the text box is now (canvas pixels), and its height: it grows to hold its text.
+  Rect2 TextBoxRect() const {
+    return {boxCentre_ - glm::vec2(boxWidth_, boxHeight_) * 0.5f, boxCentre_ + glm::vec2(boxWidth_, boxHeight_) * 0.5f};
+  }
+  // The size the box's text is written at (smaller than kTextSize only for a very long text).
+  float TextSize() const;
+  // Where a stage's subject is now, in canvas pixels (see TutorialStage::avoid).
+  std::optional<Rect2> SubjectRect(std::string_view subject) const;
+
+  static constexpr float kTextSize = 30.f;
+  static constexpr float kSmallestTextScale = 0.7f;
+  static constexpr float kMostBoxShare = 0.6f;  // of the canvas's height
+  static constexpr float kTextInset = 18.f;     // above the text, and below it without a button
+  static constexpr float kButtonBand = 86.f;    // below the text, where the button sits
+  static constexpr float kTextSlack = 6.f;
 
   Notification<int> onTutorialStarted;
   Notification<int, bool> onTutorialEnded;  // index, completed (false: stopped)
@@ -86,12 +102,19 @@ class TutorialManager : public Component {
   // The text of a key, in `out`.
   void TextInto(std::string& out, const std::string& key) const;
   std::optional<Rect2> ButtonRect(std::string_view id) const;
+  std::optional<Rect2> WidgetRect(const GameObject& o) const;
+  // Sizes the text to the stage's box and returns the box's height.
+  float FitText(const TutorialStage& stage, glm::vec2 canvasSize, float bottomInset);
 
   int active_ = -1, stage_ = -1;
   int language_ = 0;
   // What the text box was last given: the texts are looked up again only when these change.
   const TutorialStage* textStage_ = nullptr;
   int textTutorial_ = -1, textStageIndex_ = -1, textLanguage_ = -1;
+  glm::vec2 textCanvas_{0.f, 0.f};
+  float boxHeight_ = 0.f, boxWidth_ = 0.f;
+  glm::vec2 boxCentre_{0.f, 0.f};
+  std::vector<Rect2> obstacles_;  // kept from frame to frame
   float stageTime_ = 0.f;
   bool advancing_ = false;  // a stage end is running its bindings
   std::map<std::string, std::function<void()>, std::less<>> bindings_;

@@ -114,6 +114,7 @@ constexpr const char* kAllKeys[] = {
     LM::STREAK_GREAT,
     LM::STREAK_AMAZING,
     LM::STREAK_INCREDIBLE,
+    LM::NEW_BEST,
 };
 
 }  // namespace

@@ -122,6 +122,7 @@ class LocalizationManager : public Component, public GuardedInstance<Localizatio
   static constexpr const char* STREAK_GREAT = "STREAK_GREAT";
   static constexpr const char* STREAK_AMAZING = "STREAK_AMAZING";
   static constexpr const char* STREAK_INCREDIBLE = "STREAK_INCREDIBLE";
+  static constexpr const char* NEW_BEST = "NEW_BEST";
 
   static constexpr const char* DUPLICATE_INSTANCE_LOG = "An instance of LocalizationManager already exists";
 

@@ -1,6 +1,11 @@
 #include "game/mascot/GachaponHandler.h"
 
+#include <algorithm>
+#include <cmath>
+#include <string>
+
 #include "engine/Random.h"
+#include "engine/Time.h"
 #include "engine/ui/UIButton.h"
 #include "engine/ui/UIFlow.h"
 #include "engine/ui/UIImage.h"
@@ -9,6 +14,9 @@
 #include "game/core/GameConstants.h"
 #include "game/localization/LocalizationManager.h"
 #include "game/mascot/SkinStoreHandler.h"
+#include "game/mascot/SpineHandler.h"
+#include "game/mascot/ZunoSkins.h"
+#include "game/presentation/SFX_Handler.h"
 #include "game/save/PlayerAction.h"
 #include "game/save/PlayerPrefsManager.h"
 #include "game/screens/GUI_Handler.h"
@@ -69,6 +77,7 @@ void GachaponHandler::RefreshPrice() {
 }
 
 void GachaponHandler::GUI_BuyGachapon() {
+  if (revealing_) return;  // the capsule of the last draw is still opening
   const std::vector<int> lockedSkins = PlayerPrefsManager::GetLockedSkins();
   if (!TutorialHandler::HasSeenTutorial(TutorialHandler::FirstSkinKey)) {
     // The skin before the flag, each durable on its own: a stop between leaves the free draw to
@@ -96,14 +105,93 @@ void GachaponHandler::UnlockSkin(const std::vector<int>& lockedSkins, int newSki
     store->UnlockSkinByIndex(lastUnlockedSkin);
   m_floatSequence.Kill();
   floatFresh_ = false;
-  PlayPopSequence();
+  if (!PlayerPrefsManager::IsReduceMotion()) PlayPopSequence();
   if (lockedSkins.size() == 1) {
     exhausted_ = true;
     if (btn_gachapon) btn_gachapon->SetInteractable(false);
   } else {
     PlayFloatSequence();
   }
-  if (popup) flow->ShowPopup(popup);
+  if (SFX_Handler* sfx = SFX_Handler::Instance) sfx->PlayCapsuleSFX();
+  // The skin is stored already; the popup waits for the capsule to open.
+  if (revealRoutine_) StopCoroutine(revealRoutine_);
+  revealing_ = true;
+  if (btn_back) btn_back->SetInteractable(false);
+  revealRoutine_ = StartCoroutine(Reveal(popup, lastUnlockedSkin));
+}
+
+void GachaponHandler::ShowRevealSkin(int skin) {
+  if (!revealSpine || skin < 0 || skin >= kAccessoryEntry) return;
+  const std::vector<std::string> accessories{std::string(kZunoSkinNames[kAccessoryEntry])};
+  revealSpine->EnableSkin(std::string(kZunoSkinNames[static_cast<size_t>(skin)]),
+                          skin >= kFirstAccessorySkin ? &accessories : nullptr);
+}
+
+void GachaponHandler::PoseReveal(float t, bool gentle) {
+  const auto clamp01 = [](float x) { return std::clamp(x, 0.f, 1.f); };
+  const float open = clamp01((t - kWobbleSeconds) / kOpenSeconds);
+  const float appear = clamp01((t - kWobbleSeconds - kOpenSeconds * 0.5f) / kAppearSeconds);
+  if (gentle) {
+    // Nothing moves: the mark fades, then the skin is there.
+    const float fade = clamp01(t / (kGentleRevealSeconds * 0.5f));
+    if (lbl_mark) lbl_mark->SetColor(lbl_mark->color().WithAlpha(1.f - fade));
+    if (revealFigure) revealFigure->SetLocalScale(glm::vec3(fade >= 1.f ? 1.f : 0.f));
+    return;
+  }
+  if (bubbleTransform) {
+    // A few quick rocks that die away, then still.
+    const float w = clamp01(t / kWobbleSeconds);
+    bubbleTransform->SetLocalRotationZ(t < kWobbleSeconds ? 14.f * std::sin(6.2831853f * 4.5f * t) * (1.f - w) : 0.f);
+  }
+  if (capsuleTop) {
+    const float e = 1.f - (1.f - open) * (1.f - open);  // out-quad
+    const glm::vec3 p = capsuleTop->localPosition();
+    capsuleTop->SetLocalPosition({p.x, topRestY_ - 90.f * e, p.z});
+    capsuleTop->SetLocalRotationZ(-28.f * e);
+  }
+  if (lbl_mark) lbl_mark->SetColor(lbl_mark->color().WithAlpha(1.f - open));
+  if (revealFigure) {
+    // Grows out of the cup with a little overshoot.
+    revealFigure->SetLocalScale(glm::vec3(appear + 0.3f * std::sin(3.1415927f * appear)));
+  }
+}
+
+Routine GachaponHandler::Reveal(UIPopup* popup, int skin) {
+  const bool gentle = PlayerPrefsManager::IsReduceMotion();
+  const float length = gentle ? kGentleRevealSeconds : kRevealSeconds;
+  if (capsuleTop && !topKnown_) {
+    topRestY_ = capsuleTop->localPosition().y;
+    topKnown_ = true;
+  }
+  ShowRevealSkin(skin);
+  if (revealFigure) {
+    revealFigure->SetLocalScale(glm::vec3(0.f));
+    revealFigure->gameObject().SetActive(true);
+  }
+  for (float t = 0.f; t < length; t += Time::unscaledDeltaTime()) {
+    PoseReveal(t, gentle);
+    co_await Yielders::NextFrame();
+  }
+  PoseReveal(length, gentle);
+  revealing_ = false;
+  if (btn_back) btn_back->SetInteractable(true);
+  revealRoutine_ = {};
+  UIFlow* flow = UIFlow::Current();
+  if (popup && flow) flow->ShowPopup(popup);
+  // Closed again once the popup has gone.
+  while (flow && flow->IsShowing(PopupName)) co_await Yielders::NextFrame();
+  CloseCapsule();
+}
+
+void GachaponHandler::CloseCapsule() {
+  if (bubbleTransform) bubbleTransform->SetLocalRotationZ(0.f);
+  if (capsuleTop) {
+    const glm::vec3 p = capsuleTop->localPosition();
+    if (topKnown_) capsuleTop->SetLocalPosition({p.x, topRestY_, p.z});
+    capsuleTop->SetLocalRotationZ(0.f);
+  }
+  if (lbl_mark) lbl_mark->SetColor(lbl_mark->color().WithAlpha(1.f));
+  if (revealFigure) revealFigure->gameObject().SetActive(false);
 }
 
 Sequence GachaponHandler::BuildFloat() {

@@ -10,8 +10,10 @@
 namespace zuno {
 
 class SkinStoreHandler;
+class SpineHandler;
 class UIButton;
 class UIImage;
+class UIPopup;
 class UILabel;
 
 // The capsule machine on the skin view: 200 stars (the first draw free, always skin 2) win one
@@ -33,6 +35,22 @@ class GachaponHandler : public Component, public PlainInstance<GachaponHandler> 
   Color unaffordableColor{0.55f, 0.55f, 0.6f, 1.f};
   // How far the bubble floats up from where it rests, in its parent's units.
   float floatHeight = 18.f;
+  // The capsule's opening (scene values, optional): its dome, which lifts off; its mark, which
+  // fades; and the figure that comes out wearing the skin won.
+  Transform* capsuleTop = nullptr;
+  UIButton* btn_back = nullptr;  // the view's way out waits for the capsule to open
+  UILabel* lbl_mark = nullptr;
+  Transform* revealFigure = nullptr;
+  SpineHandler* revealSpine = nullptr;
+
+  // A draw opens the capsule before the new-skin popup shows: it wobbles, opens and the skin
+  // comes out. Presses while it opens buy nothing more. "Reduce motion": no wobble, no lift,
+  // the skin fades in, and the popup comes sooner.
+  static constexpr float kWobbleSeconds = 0.55f;
+  static constexpr float kOpenSeconds = 0.25f;
+  static constexpr float kAppearSeconds = 0.3f;
+  static constexpr float kRevealSeconds = kWobbleSeconds + kOpenSeconds + kAppearSeconds;  // 1.1 s
+  static constexpr float kGentleRevealSeconds = 0.6f;
 
   int lastUnlockedSkin = -1;
   float floatStepDuration = 3.f;
@@ -51,12 +69,23 @@ class GachaponHandler : public Component, public PlainInstance<GachaponHandler> 
   // The button tells what a press does now: free, the price, or the price out of reach.
   void RefreshPrice();
 
+  bool IsRevealing() const { return revealing_; }
+  // Puts the capsule back closed, the figure away.
+  void CloseCapsule();
+
   // Observation.
   int Draws() const { return draws_; }
   bool Exhausted() const { return exhausted_; }
 
  private:
   Sequence BuildFloat();
+  Routine Reveal(UIPopup* popup, int skin);
+  void PoseReveal(float t, bool gentle);
+  void ShowRevealSkin(int skin);
+  bool revealing_ = false;
+  RoutineHandle revealRoutine_;
+  float topRestY_ = 0.f;
+  bool topKnown_ = false;
   bool floatFresh_ = false;  // m_floatSequence is built and has not played yet
   // Where the bubble rests, taken when the first float is built: a float built again after a
   // pop (stopped anywhere on its way) returns there, so the bubble does not creep upwards.

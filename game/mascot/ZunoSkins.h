@@ -16,11 +16,14 @@ inline constexpr int kFirstAccessorySkin = 18;
 inline constexpr int kAccessoryEntry = 20;
 // What a locked store item shows.
 inline constexpr std::string_view kZunoLockedSkin = "locked";
-// The skeleton file in the packaged data folder, and its three animations.
+// The skeleton file in the packaged data folder, and its animations.
 inline constexpr std::string_view kZunoSkeletonFile = "mascot/Zuno.json";
 inline constexpr std::string_view kZunoIdle = "idle";
 inline constexpr std::string_view kZunoShoot = "shoot";
 inline constexpr std::string_view kZunoGameOver = "gameover";
+// A cheer: the figures of a new skin and of a challenge won play it, and the mascot on the board
+// plays it over the game-over pose (track 1) when a challenge is won.
+inline constexpr std::string_view kZunoHappy = "happy";
 
 // The language key of a skin's shown name ("SKIN_" and the name in capitals).
 std::string SkinTextKey(std::string_view skinName);

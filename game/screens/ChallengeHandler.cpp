@@ -201,6 +201,7 @@ void ChallengeHandler::HandleWin() {
   if (ZunoHandler* zuno = ZunoHandler::Required()) zuno->OnGameOver();
   if (BallPool* pool = BallPool::Required()) pool->OnGameOver();
   if (SplitBallsHandler* splits = SplitBallsHandler::Required()) splits->OnGameOver();
+  onWon.Raise();
 }
 
 void ChallengeHandler::ShowChallengeWinUI() {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/GameObject.h"
+#include "engine/Notification.h"
 #include "engine/tween/Tween.h"
 #include "game/core/Instances.h"
 #include "game/core/Wiring.h"
@@ -47,6 +48,10 @@ class ChallengeHandler : public Component, public PlainInstance<ChallengeHandler
   glm::vec3 starsMaxScale{1.3f, 1.3f, 1.f};
   UILabel* starsLabelText = nullptr;
   float flyAnimationDuration = 0.25f;
+
+  // A challenge has just been won (after the board's completion effects and the mascot's
+  // game-over call).
+  Notification<> onWon;
 
   int challengeToUnlockWithAds = -1;
 

@@ -36,6 +36,7 @@ void GUI_Handler::Awake() { RegisterInstance(this); }
 void GUI_Handler::OnDestroy() { UnregisterInstance(this); }
 
 void GUI_Handler::Start() {
+  if (lbl_bestCaption) bestCaptionColour_ = lbl_bestCaption->color();
   InitSettingsUI();
   InitMainMenuUI();
   InitGameplayUI(false);
@@ -89,6 +90,14 @@ void GUI_Handler::UpdateLevelRecordLabel() {
 void GUI_Handler::InitGameplayUI(bool loadedFromSave) {
   RefreshPauseButton();
   UpdateLevelRecordLabel();
+  bestAtRunStart_ = PlayerPrefsManager::GetLevelRecord();
+  newBestCelebrated_ = false;
+  bestTween_.Kill();
+  if (lbl_levelRecord) lbl_levelRecord->transform().SetLocalScale(glm::vec3(1.f));
+  if (lbl_bestCaption) {
+    lbl_bestCaption->transform().SetLocalScale(glm::vec3(1.f));
+    lbl_bestCaption->SetColor(bestCaptionColour_);
+  }
   if (lbl_currentLevel && LevelBuilder::Instance) {
     const int row = LevelBuilder::Instance->currentRow;
     lbl_currentLevel->SetText(std::to_string(loadedFromSave ? row - 1 : row));
@@ -134,18 +143,43 @@ void GUI_Handler::OnStarRetrieved() {
 }
 
 void GUI_Handler::OnNewLevel() {
-  if (lbl_currentLevel && LevelBuilder::Instance) {
-    const std::string level = std::to_string(LevelBuilder::Instance->currentRow);
-    UILabel* label = lbl_currentLevel;
-    levelTween_.Kill();
-    levelTween_ = Tweens::Sequence()
-                      .Append(Tweens::Scale(label->transform(), 0.8f, 0.3f))
-                      .Append(Tweens::Scale(label->transform(), 1.f, 0.15f))
-                      .Join(Tweens::Text([label] { return label->GetText(); },
-                                         [label](const std::string& t) { label->SetText(t); }, level, 0.015f, true))
-                      .SetTarget(&label->gameObject());
+  if (!lbl_currentLevel || !LevelBuilder::Instance) {
+    OnLevelShown();
+    return;
   }
+  const std::string level = std::to_string(LevelBuilder::Instance->currentRow);
+  UILabel* label = lbl_currentLevel;
+  levelTween_.Kill();
+  // The record turns with the level, so that the two never disagree (a "7" beside "Best 8").
+  levelTween_ = Tweens::Sequence()
+                    .Append(Tweens::Scale(label->transform(), 0.8f, 0.3f))
+                    .AppendCallback([this] { OnLevelShown(); })
+                    .Append(Tweens::Scale(label->transform(), 1.f, 0.15f))
+                    .Join(Tweens::Text([label] { return label->GetText(); },
+                                       [label](const std::string& t) { label->SetText(t); }, level, 0.015f, true))
+                    .SetTarget(&label->gameObject());
+}
+
+bool GUI_Handler::BeatBestThisRun() const {
+  return bestAtRunStart_ > 1 && PlayerPrefsManager::GetLevelRecord() > bestAtRunStart_;
+}
+
+void GUI_Handler::OnLevelShown() {
   UpdateLevelRecordLabel();
+  if (newBestCelebrated_ || !BeatBestThisRun() || !IsEndlessPlay(GameHandler::CurrentState())) return;
+  newBestCelebrated_ = true;
+  CelebrateNewBest();
+}
+
+void GUI_Handler::CelebrateNewBest() {
+  if (SFX_Handler* sfx = SFX_Handler::Instance) sfx->PlayNewBestSFX();
+  // The caption stays gold for the rest of the run: the news is kept without any motion.
+  if (lbl_bestCaption) lbl_bestCaption->SetColor(newBestColour);
+  if (PlayerPrefsManager::IsReduceMotion() || !lbl_levelRecord) return;
+  bestTween_.Kill();
+  lbl_levelRecord->transform().SetLocalScale(glm::vec3(1.f));
+  bestTween_ = Tweens::PunchScale(lbl_levelRecord->transform(), {0.6f, 0.6f, 0.f}, 0.6f, 6, 0.6f);
+  if (lbl_bestCaption) Tweens::PunchScale(lbl_bestCaption->transform(), {0.35f, 0.35f, 0.f}, 0.6f, 6, 0.6f);
 }
 
 void GUI_Handler::GUI_OnMainMenuPlay() {

@@ -31,6 +31,8 @@ class GUI_Handler : public Component, public PlainInstance<GUI_Handler> {
   UIButton* retrieveButton = nullptr;
   UIButton* btnPause = nullptr;
   UILabel* lbl_levelRecord = nullptr;
+  UILabel* lbl_bestCaption = nullptr;  // "Best" before the record: it pops with it at a new best
+  Color newBestColour{1.f, 0.85f, 0.2f, 1.f};  // the caption's colour once the best is beaten
   UILabel* lbl_currentLevel = nullptr;
   UILabel* lbl_appVersion = nullptr;
   // Settings.
@@ -61,6 +63,10 @@ class GUI_Handler : public Component, public PlainInstance<GUI_Handler> {
   bool InteractionButtonsShown() const;
   void OnStarRetrieved();
   void OnNewLevel();
+  // The run's level has passed the best level held when the run began (a best of a previous
+  // run: the first run beats no record). Celebrated once per run, when the level label turns.
+  bool BeatBestThisRun() const;
+  bool NewBestCelebrated() const { return newBestCelebrated_; }
 
   // Bound in the views.
   void GUI_OnMainMenuPlay();
@@ -89,9 +95,17 @@ class GUI_Handler : public Component, public PlainInstance<GUI_Handler> {
  private:
   void SetAudioImages();
   void UpdateLevelRecordLabel();
+  // The level label's new value has just shown: the record follows it, and a new best is
+  // celebrated.
+  void OnLevelShown();
+  void CelebrateNewBest();
   Sequence levelTween_{};
   void RefreshPauseButton();
   bool pauseAllowed_ = true;
+  Tween bestTween_{};
+  int bestAtRunStart_ = 0;
+  bool newBestCelebrated_ = false;
+  Color bestCaptionColour_{1.f, 1.f, 1.f, 1.f};  // its own, taken when it is set
 };
 
 }  // namespace zuno

@@ -11,6 +11,7 @@
 #include "game/core/PlayStats.h"
 #include "game/localization/LocalizationManager.h"
 #include "game/save/PlayerPrefsManager.h"
+#include "game/screens/GUI_Handler.h"
 #include "game/screens/LevelBonusStar.h"
 #include "game/screens/ScreenText.h"
 #include "game/screens/TutorialHandler.h"
@@ -22,7 +23,7 @@ namespace zuno {
 void GameOverHandler::Awake() {
   RegisterInstance(this);
   // Room for the longest of the results' texts, in any language.
-  for (std::string* buffer : {&starsText_, &checkpointPattern_, &checkpointText_, &flightText_})
+  for (std::string* buffer : {&starsText_, &checkpointPattern_, &checkpointText_, &flightText_, &newBestText_})
     buffer->reserve(kTextRoom);
 }
 
@@ -44,6 +45,14 @@ void GameOverHandler::OnGameOver() {
   if (lbl_lastLevel) lbl_lastLevel->SetText(std::to_string(row - 1));
   if (AnalyticsHandler* analytics = AnalyticsHandler::Instance) analytics->SendLevelGameOverEvent(row);
   if (lbl_levelRecord) lbl_levelRecord->SetText(std::to_string(PlayerPrefsManager::GetLevelRecord()));
+  const bool beaten = GUI_Handler::Instance && GUI_Handler::Instance->BeatBestThisRun();
+  if (lbl_newBest) {
+    newBestText_.clear();
+    if (beaten && LocalizationManager::Instance)
+      LocalizationManager::Instance->GetTextInto(newBestText_, LocalizationManager::NEW_BEST);
+    lbl_newBest->SetText(std::string_view(newBestText_));
+  }
+  if (gobRecordCrown) gobRecordCrown->SetActive(!beaten);
   if (lbl_checkpoint) {
     const int checkpoint = PlayerPrefsManager::GetCheckpointLevel();
     if (checkpoint >= 1 && LocalizationManager::Instance) {

@@ -24,6 +24,10 @@ class GameOverHandler : public Component, public PlainInstance<GameOverHandler> 
   UILabel* lbl_lastLevel = nullptr;
   UILabel* lbl_checkpoint = nullptr;
   UILabel* lbl_sessionStars = nullptr;
+  // "New best!" when the run beat the best of the runs before; the crown beside the best level
+  // shows otherwise (scene values, optional).
+  UILabel* lbl_newBest = nullptr;
+  GameObject* gobRecordCrown = nullptr;
   UIButton* btn_gameOverAds = nullptr;
   BonusStarsPool* bonusStarsPool = nullptr;
   Transform* gameOverCanvas = nullptr;
@@ -50,7 +54,7 @@ class GameOverHandler : public Component, public PlainInstance<GameOverHandler> 
   bool doubleStarsOffered_ = false;
   // The results' texts are written into kept buffers: a run's end takes no memory for them.
   static constexpr size_t kTextRoom = 128;
-  std::string starsText_, checkpointPattern_, checkpointText_, flightText_;
+  std::string starsText_, checkpointPattern_, checkpointText_, flightText_, newBestText_;
 };
 
 }  // namespace zuno

@@ -110,17 +110,32 @@ void TutorialHandler::PlayFirstStarTutorial(Transform& star) {
   if (HasSeenTutorial(FirstTutorialKey)) return;
   DataSerializer::Save(std::string(FirstTutorialKey), true);
   if (!tmManager || tmManager->tutorials.empty() || tmManager->tutorials[FirstTutorial].stages.empty()) return;
+  star_ = &star;
+  PointAtStar();
+  StartTutorial(FirstTutorial);
+}
+
+void TutorialHandler::PointAtStar() {
+  if (!star_ || !tmManager || tmManager->tutorials.empty() || tmManager->tutorials[FirstTutorial].stages.empty())
+    return;
   auto& pointers = tmManager->tutorials[FirstTutorial].stages[0].pointers;
   Camera* camera = Camera::main();
   UICanvas* canvas = tmManager->canvas();
-  if (pointers.size() >= 2 && camera && canvas) {
-    const glm::vec2 screen = camera->WorldToScreenPoint(star.position());
-    // Canvas y points down: "below" adds.
-    const glm::vec2 point = canvas->ScreenToCanvas(screen) + glm::vec2(0.f, kStarPointerDrop);
-    pointers[0].customPosition = point;
-    pointers[1].customPosition = point + glm::vec2(0.f, kSecondPointerDrop);
-  }
-  StartTutorial(FirstTutorial);
+  if (pointers.size() < 2 || !camera || !canvas) return;
+  const glm::vec2 screen = camera->WorldToScreenPoint(star_->position());
+  // Canvas y points down: "below" adds.
+  const glm::vec2 point = canvas->ScreenToCanvas(screen) + glm::vec2(0.f, kStarPointerDrop);
+  pointers[0].customPosition = point;
+  pointers[1].customPosition = point + glm::vec2(0.f, kSecondPointerDrop);
+}
+
+void TutorialHandler::LateUpdate() {
+  if (!star_) return;
+  // The star's row slides into place after the tutorial has begun: the pointers go with it.
+  if (tmManager && tmManager->IsPlaying() && tmManager->activeTutorialIndex() == FirstTutorial)
+    PointAtStar();
+  else
+    star_ = nullptr;
 }
 
 void TutorialHandler::AdvanceTutorial() {

@@ -30,9 +30,10 @@ class TutorialHandler : public Component, public PlainInstance<TutorialHandler> 
   static constexpr std::string_view FirstTutorialKey = keys::FirstStarTutorial.name;
   static constexpr std::string_view ChallengeTutorialKey = keys::ChallengesExplained.name;
 
-  // The star pointers: the arrow this far below the star's point on the canvas, the hand this
-  // much further down.
-  static constexpr float kStarPointerDrop = 90.f;
+  // The star pointers: the arrow this far below the star's point on the canvas (its tip then
+  // rests just under the star, whose half height is 23 canvas pixels), the hand this much
+  // further down. They follow the star while it slides into its row.
+  static constexpr float kStarPointerDrop = 24.f;
   static constexpr float kSecondPointerDrop = 150.f;
 
   TutorialManager* tmManager = nullptr;
@@ -68,9 +69,13 @@ class TutorialHandler : public Component, public PlainInstance<TutorialHandler> 
 
   void Awake() override;
   void OnEnable() override;
+  void LateUpdate() override;
   void OnDestroy() override;
 
  private:
+  // Points the star tutorial's two pointers at the star where it is now.
+  void PointAtStar();
+  Transform* star_ = nullptr;
   void StartTutorial(int number);
   void TextInto(std::string& out, std::string_view key, int language);
   std::unordered_map<int, LocalizationManager::TextTable> tables_;

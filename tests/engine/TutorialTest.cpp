@@ -18,6 +18,7 @@
 #include "engine/ui/UIFlow.h"
 #include "engine/ui/UIImage.h"
 #include "engine/ui/UIInput.h"
+#include "engine/ui/UILabel.h"
 #include "engine/ui/UIView.h"
 #include "tests/support/EngineFixture.h"
 
@@ -204,6 +205,70 @@ TEST_F(TutorialTest, TheStageIsDrawnOverTheGame) {
   const auto hand = pixel(after.get(), 280, 640);
   EXPECT_GT(hand[0], 200) << "the yellow hand below the button";
   EXPECT_LT(hand[2], 120);
+}
+
+TEST(TutorialBoxPlace, TheBoxMovesUpOrDownAsLittleAsItCanToClearWhatItMustNotCover) {
+  const glm::vec2 canvas{540.f, 1170.f}, size{480.f, 200.f};
+  const Rect2 score{{170.f, 250.f}, {370.f, 390.f}};   // the subject
+  const Rect2 button{{260.f, 820.f}, {480.f, 930.f}};  // the target
+  struct Case {
+    const char* what;
+    glm::vec2 preferred;
+    std::vector<Rect2> obstacles;
+    float expectedY;
+  };
+  const Case cases[] = {
+      {"nothing in the way: where it would best be", {270.f, 600.f}, {score, button}, 600.f},
+      {"over the subject: the nearer side, just clear of it", {270.f, 330.f}, {score, button}, 492.f},
+      {"near the top: down, since up leaves the canvas", {270.f, 150.f}, {{{170.f, 60.f}, {370.f, 390.f}}}, 492.f},
+      {"between the two: in the gap", {270.f, 760.f}, {score, button}, 720.f},
+      {"no room anywhere: the least covered place", {270.f, 585.f}, {{{0.f, 0.f}, {540.f, 1170.f}}}, 585.f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const glm::vec2 at = PlaceTextBox(c.preferred, size, canvas, c.obstacles);
+    EXPECT_EQ(at.x, c.preferred.x);
+    EXPECT_NEAR(at.y, c.expectedY, 4.f);
+    EXPECT_GE(at.y - size.y * 0.5f, 0.f);
+    EXPECT_LE(at.y + size.y * 0.5f, canvas.y);
+  }
+}
+
+// A text longer than its box grows the box, which still keeps clear of the pointers, the hole and
+// the subjects the stage names.
+TEST_F(TutorialTest, ALongTextGrowsItsBoxWhichKeepsClearOfItsSubjectAndPointers) {
+  GameObject& hud = flow->FindView("Hud")->gameObject();
+  GameObject& score = scene().CreateObject("Score", &hud);
+  score.AddComponent<RectTransform>().Place({0.f, 0.f}, {170.f, 250.f}, {200.f, 140.f}, {0.f, 0.f});
+  auto parsed = ParseTutorials(R"({"tutorials": [{"name": "Fit", "stages": [
+    {"text": "LONG", "button": "T_OK", "box": [270, 330], "boxSize": [480, 120], "avoid": ["Hud/Score"],
+     "overlay": true, "holeButton": "btnPlay", "pointers": [{"kind": "hand", "button": "btnPlay", "position": [0, 20]}]}
+  ]}]})");
+  ASSERT_TRUE(parsed.has_value());
+  manager->tutorials = *parsed;
+  manager->textSource = [](std::string& out, std::string_view, int) {
+    for (int i = 0; i < 40; ++i) out.append(i % 5 == 4 ? "words " : "many ");
+  };
+  manager->StartTutorial(0);
+  Frames(2);
+  const Rect2 box = manager->TextBoxRect();
+  EXPECT_GT(box.size().y, 120.f) << "it grew to its text";
+  const auto* label = manager->gameObject().GetComponentInChildren<UILabel>(true);
+  ASSERT_NE(label, nullptr);
+  EXPECT_LE(label->PreferredHeight(box.size().x - 48.f) + TutorialManager::kTextInset + TutorialManager::kButtonBand,
+            box.size().y + 0.5f)
+      << "the whole text fits above its button";
+  const auto overlaps = [](const Rect2& a, const Rect2& b) {
+    return a.min.x < b.max.x && b.min.x < a.max.x && a.min.y < b.max.y && b.min.y < a.max.y;
+  };
+  const auto subject = manager->SubjectRect("Hud/Score");
+  ASSERT_TRUE(subject.has_value());
+  EXPECT_FALSE(overlaps(box, *subject)) << "the subject stays in sight";
+  const auto hole = manager->CurrentHole();
+  ASSERT_TRUE(hole.has_value());
+  EXPECT_FALSE(overlaps(box, *hole)) << "so does the target";
+  const TutorialPointer& hand = manager->CurrentStage()->pointers[0];
+  EXPECT_FALSE(overlaps(box, PointerBounds(hand, manager->PointerPosition(hand))));
 }
 
 TEST(TutorialData, MalformedDataIsRefusedWithItsReason) {

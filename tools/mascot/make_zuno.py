@@ -89,6 +89,9 @@ slots = [
     {"name": "eyeL", "bone": "eyeL", "attachment": "open"},
     {"name": "eyeR", "bone": "eyeR", "attachment": "open"},
     {"name": "mouth", "bone": "mouth", "attachment": "smile"},
+    # The throwing arm while it is raised: in front of the body, so that the top of the throw
+    # shows (the shot switches between the two slots of the same bone).
+    {"name": "armRFront", "bone": "armR", "attachment": None},
     {"name": "hat", "bone": "head", "attachment": "hat"},
     {"name": "accessory", "bone": "head", "attachment": "accessory"},
 ]
@@ -105,6 +108,11 @@ def eye_closed():
     return {"shapes": arc_lines(0, 0.02, 0.07, 0.05, 200, 340, 0.03, INK, 4)}
 
 
+def eye_happy():
+    # Squeezed shut with joy: an upturned arc.
+    return {"shapes": arc_lines(0, -0.03, 0.075, 0.06, 20, 160, 0.035, INK, 5)}
+
+
 def eye_sad(flip):
     # Drooping lids: a short tilted line over a half-shut eye.
     return {"shapes": [ellipse(0, -0.02, 0.075, 0.06, "#FFFFFF"), ellipse(0.01 * flip, -0.035, 0.045, 0.04, INK),
@@ -113,8 +121,8 @@ def eye_sad(flip):
 
 base = {
     "shadow": {"shadow": {"shapes": [ellipse(0, 0.0, 0.42, 0.07, "#00000055")]}},
-    "eyeL": {"open": eye_open(1), "closed": eye_closed(), "sad": eye_sad(1)},
-    "eyeR": {"open": eye_open(-1), "closed": eye_closed(), "sad": eye_sad(-1)},
+    "eyeL": {"open": eye_open(1), "closed": eye_closed(), "sad": eye_sad(1), "happy": eye_happy()},
+    "eyeR": {"open": eye_open(-1), "closed": eye_closed(), "sad": eye_sad(-1), "happy": eye_happy()},
     "mouth": {
         "smile": {"shapes": [poly(arc_points(0, 0.02, 0.09, 0.08, 180, 360), INK),
                              ellipse(0, -0.035, 0.045, 0.022, "#FF6F8E")]},
@@ -267,11 +275,17 @@ skins["crown"] = crown()
 # Locked items show a dark silhouette with no face.
 silhouette = "#1C2033"
 skins["locked"] = merge(body_parts(silhouette, None, silhouette, silhouette), {
-    "eyeL": {"open": EMPTY, "closed": EMPTY, "sad": EMPTY}, "eyeR": {"open": EMPTY, "closed": EMPTY, "sad": EMPTY},
+    "eyeL": {"open": EMPTY, "closed": EMPTY, "sad": EMPTY, "happy": EMPTY},
+    "eyeR": {"open": EMPTY, "closed": EMPTY, "sad": EMPTY, "happy": EMPTY},
     "mouth": {"smile": EMPTY, "open": EMPTY, "sad": EMPTY}, "cheeks": {"cheeks": EMPTY}})
 # The silhouette keeps the body's outline only.
 skins["locked"]["body"]["body"]["shapes"] = [circle(0, 0, BODY_R, silhouette),
                                             circle(0, 0, BODY_R, "#2C3350", 0.025)]
+
+# The raised throwing arm wears what the arm wears.
+for skin in skins.values():
+    if "armR" in skin:
+        skin["armRFront"] = dict(skin["armR"])
 
 # ---- animations -----------------------------------------------------------------------------
 E = "inOutSine"
@@ -310,7 +324,46 @@ shoot = {
         "hip": {"translate": [{"time": 0, "y": 0, "curve": "outQuad"}, {"time": 0.3, "y": 0.05, "curve": "inQuad"},
                               {"time": 0.6, "y": 0}]},
     },
-    "slots": {"mouth": {"attachment": [{"time": 0, "name": "open"}]}},
+    "slots": {
+        "mouth": {"attachment": [{"time": 0, "name": "open"}]},
+        # Up from the wind-back to the follow-through the arm is drawn in front of the body.
+        "armR": {"attachment": [{"time": 0, "name": "arm"}, {"time": 0.19, "name": None}, {"time": 0.46, "name": "arm"}]},
+        "armRFront": {"attachment": [{"time": 0, "name": None}, {"time": 0.19, "name": "arm"},
+                                     {"time": 0.46, "name": None}]},
+    },
+}
+# A cheer: hops with both arms up, eyes squeezed with joy and a wide open smile. It keys every
+# bone and slot the game-over pose keys, so that played on a track above it, it wins over it.
+happy = {
+    "duration": 0.8,
+    "bones": {
+        "hip": {"translate": [{"time": 0, "y": 0, "curve": "outQuad"}, {"time": 0.28, "y": 0.16, "curve": "inQuad"},
+                              {"time": 0.56, "y": 0}, {"time": 0.8, "y": 0}]},
+        "body": {"scale": [{"time": 0, "x": 1.08, "y": 0.92, "curve": "outQuad"}, {"time": 0.2, "x": 0.95, "y": 1.06, "curve": E},
+                           {"time": 0.56, "x": 1.0, "y": 1.0, "curve": "outQuad"}, {"time": 0.64, "x": 1.08, "y": 0.92, "curve": E},
+                           {"time": 0.8, "x": 1.08, "y": 0.92}],
+                 "rotate": [{"time": 0, "angle": 0}]},
+        "face": {"translate": [{"time": 0, "y": 0.01}]},
+        "head": {"rotate": [{"time": 0, "angle": 0}]},
+        # The feet leave the ground with the body (the shadow stays).
+        "footL": {"translate": [{"time": 0, "y": 0, "curve": "outQuad"}, {"time": 0.28, "y": 0.14, "curve": "inQuad"},
+                                {"time": 0.56, "y": 0}, {"time": 0.8, "y": 0}]},
+        "footR": {"translate": [{"time": 0, "y": 0, "curve": "outQuad"}, {"time": 0.28, "y": 0.14, "curve": "inQuad"},
+                                {"time": 0.56, "y": 0}, {"time": 0.8, "y": 0}]},
+        "armL": {"rotate": [{"time": 0, "angle": -120, "curve": E}, {"time": 0.28, "angle": -150, "curve": E},
+                            {"time": 0.56, "angle": -120}, {"time": 0.8, "angle": -120}]},
+        "armR": {"rotate": [{"time": 0, "angle": 120, "curve": E}, {"time": 0.28, "angle": 150, "curve": E},
+                            {"time": 0.56, "angle": 120}, {"time": 0.8, "angle": 120}]},
+    },
+    "slots": {
+        "eyeL": {"attachment": [{"time": 0, "name": "happy"}]},
+        "eyeR": {"attachment": [{"time": 0, "name": "happy"}]},
+        "mouth": {"attachment": [{"time": 0, "name": "open"}]},
+        "cheeks": {"color": [{"time": 0, "color": "#FFFFFFFF"}]},
+        # Both arms up: the right one in front of the body, as at the top of a throw.
+        "armR": {"attachment": [{"time": 0, "name": None}]},
+        "armRFront": {"attachment": [{"time": 0, "name": "arm"}]},
+    },
 }
 gameover = {
     "duration": 3.0,
@@ -343,7 +396,7 @@ data = {
     "bones": bones,
     "slots": slots,
     "skins": {k: v for k, v in skins.items()},
-    "animations": {"idle": idle, "shoot": shoot, "gameover": gameover},
+    "animations": {"idle": idle, "shoot": shoot, "gameover": gameover, "happy": happy},
     "defaultMix": 0.15,
     "mixes": [{"from": "idle", "to": "shoot", "duration": 0.05}, {"from": "shoot", "to": "idle", "duration": 0.2},
               {"from": "idle", "to": "gameover", "duration": 0.3}, {"from": "shoot", "to": "gameover", "duration": 0.3},

@@ -62,6 +62,16 @@ class SkinStore : public ScreensTest {
     ASSERT_TRUE(Tap(ui::kSkinsGachapon));
     ASSERT_TRUE(ReachView(ui::kGachapon));
   }
+  // A draw opens the capsule first; the popup comes once it is open.
+  void AwaitReveal() {
+    ASSERT_TRUE(RunUntil([&] { return !Gacha().IsRevealing(); }, 3.f));
+    Frames(1);
+  }
+  bool Draw() {
+    if (!Tap(ui::kGachaponDraw)) return false;
+    AwaitReveal();
+    return true;
+  }
   NewSkinPopupHandler* ShownPopup() {
     UIPopup* top = Flow().TopPopup();
     if (!top || top->id != uiflow::kNewSkinPopup) return nullptr;
@@ -181,7 +191,7 @@ TEST_F(SkinStore, TheCaptionsFollowTheLanguage) {
 TEST_F(SkinStore, TheFirstDrawIsFreeAlwaysGivesSkinTwoAndOpensThePopup) {
   ASSERT_NO_FATAL_FAILURE(OpenMachine([] { PlayerPrefsManager::SetPlayerStarStock(50); }, false));
   EXPECT_EQ(LabelText(Gacha().lbl_price), "Free");
-  ASSERT_TRUE(Tap(ui::kGachaponDraw));
+  ASSERT_TRUE(Draw());
   EXPECT_EQ(Gacha().GetLastUnlockedSkin(), 2);
   EXPECT_TRUE(TutorialHandler::HasSeenTutorial(TutorialHandler::FirstSkinKey));
   EXPECT_EQ(PlayerPrefsManager::GetPlayerStarStock(), 50);
@@ -197,7 +207,7 @@ TEST_F(SkinStore, TheFirstDrawIsFreeAlwaysGivesSkinTwoAndOpensThePopup) {
 
 TEST_F(SkinStore, AFirstDrawWithSkinTwoOwnedUnlocksNothingButShowsIt) {
   ASSERT_NO_FATAL_FAILURE(OpenMachine([] { PlayerPrefsManager::UnlockSkinByIndex(2); }, false));
-  ASSERT_TRUE(Tap(ui::kGachaponDraw));
+  ASSERT_TRUE(Draw());
   EXPECT_EQ(Owned(), 2);
   EXPECT_EQ(Store().unlockedSkins, 2);
   ASSERT_NE(ShownPopup(), nullptr);
@@ -217,7 +227,7 @@ TEST_F(SkinStore, OneStarShortThePressDoesNothingAndThePriceLooksOutOfReach) {
 
   PlayerPrefsManager::IncreasePlayerStarStock(1);  // a star earned: the button follows
   EXPECT_EQ(Gacha().img_button->color(), Gacha().affordableColor);
-  ASSERT_TRUE(Tap(ui::kGachaponDraw));
+  ASSERT_TRUE(Draw());
   EXPECT_EQ(PlayerPrefsManager::GetPlayerStarStock(), 0);
   EXPECT_EQ(LabelText(Gui().lbl_starsGachapon), "0 <sprite=15>");
   EXPECT_EQ(Owned(), 2);
@@ -237,7 +247,7 @@ TEST_F(SkinStore, DrawsNeverRepeatAndTheLastLockedSkinStopsTheMachine) {
   for (int draw = 0; draw < 19; ++draw) {
     SCOPED_TRACE(draw);
     EXPECT_TRUE(Gacha().btn_gachapon->IsInteractable());
-    ASSERT_TRUE(Tap(ui::kGachaponDraw));
+    ASSERT_TRUE(Draw());
     EXPECT_TRUE(won.insert(Gacha().GetLastUnlockedSkin()).second) << "skin " << Gacha().GetLastUnlockedSkin();
     ASSERT_NO_FATAL_FAILURE(ClosePopup());
   }
@@ -289,9 +299,67 @@ TEST_F(SkinStore, TheBubbleFloatsOverItsShadowAndPopsOnADraw) {
   EXPECT_NEAR(high - low, Gacha().floatHeight, 0.5f);
 }
 
+// A draw is stored at the press; the capsule then wobbles, opens and lets the skin out, and only
+// then does the popup come. Presses meanwhile buy nothing, and Reduce motion opens it without
+// moving it, sooner.
+TEST_F(SkinStore, TheCapsuleOpensForAboutASecondBeforeThePopupAndQuickPressesBuyOneDraw) {
+  for (const bool reduced : {false, true}) {
+    SCOPED_TRACE(reduced ? "reduce motion" : "full motion");
+    ASSERT_NO_FATAL_FAILURE(OpenMachine([&] {
+      PlayerPrefsManager::SetPlayerStarStock(GameConstants::GachaponPrice * 3);
+      if (reduced) PlayerPrefsManager::ToggleReduceMotion();
+    }));
+    ASSERT_TRUE(Tap(ui::kGachaponDraw));
+    const int won = Gacha().GetLastUnlockedSkin();
+    EXPECT_EQ(Owned(), 2) << "the skin is the player's at the press";
+    EXPECT_EQ(PlayerPrefsManager::GetPlayerStarStock(), GameConstants::GachaponPrice * 2);
+    // Two more quick presses while it opens: nothing more is bought, and the way back waits.
+    Tap(ui::kGachaponDraw);
+    Tap(ui::kGachaponDraw);
+    EXPECT_FALSE(Tap(ui::kGachaponBack));
+    EXPECT_EQ(PlayerPrefsManager::GetPlayerStarStock(), GameConstants::GachaponPrice * 2);
+    EXPECT_EQ(Gacha().Draws(), 1);
+    Transform& dome = *Gacha().capsuleTop;
+    const float domeRest = dome.localPosition().y;
+    float turned = 0.f, lifted = 0.f, figureShown = -1.f, popupAt = -1.f;
+    for (int frame = 4; frame < 120 && popupAt < 0.f; ++frame) {
+      Frames(1);
+      const float t = static_cast<float>(frame) / 60.f;
+      turned = std::max(turned, std::abs(Gacha().bubbleTransform->localEulerZ()));
+      lifted = std::max(lifted, domeRest - dome.localPosition().y);
+      if (figureShown < 0.f && Gacha().revealFigure->gameObject().activeInHierarchy() &&
+          Gacha().revealFigure->localScale().x >= 1.f)
+        figureShown = t;
+      if (ShownPopup()) popupAt = t;
+    }
+    if (reduced) {
+      EXPECT_EQ(turned, 0.f) << "no wobble";
+      EXPECT_EQ(lifted, 0.f) << "no lift";
+      EXPECT_GT(popupAt, 0.35f);
+      EXPECT_LT(popupAt, 0.8f);
+    } else {
+      EXPECT_GT(turned, 5.f) << "it wobbles";
+      EXPECT_GT(lifted, 40.f) << "its dome lifts off";
+      EXPECT_GT(popupAt, 0.9f) << "about a second, not within 0.35 s";
+      EXPECT_LT(popupAt, 1.4f);
+    }
+    EXPECT_GT(figureShown, 0.f) << "the skin comes out before the popup";
+    EXPECT_LE(figureShown, popupAt);
+    ASSERT_NE(ShownPopup(), nullptr);
+    EXPECT_EQ(SkinOf(Gacha().revealSpine), SkinOf(ShownPopup()->spineHandler)) << "the skin won comes out";
+    EXPECT_EQ(Gacha().GetLastUnlockedSkin(), won);
+    ASSERT_NO_FATAL_FAILURE(ClosePopup());
+    Frames(2);
+    EXPECT_FALSE(Gacha().revealFigure->gameObject().activeSelf()) << "closed again for the next draw";
+    EXPECT_NEAR(dome.localPosition().y, domeRest, 1e-3f);
+    EXPECT_TRUE(Tap(ui::kGachaponBack));
+  }
+}
+
 TEST_F(SkinStore, ThePopupOfAnAccessorySkinShowsItCombined) {
   ASSERT_NO_FATAL_FAILURE(OpenMachine());
   Gacha().UnlockSkin(PlayerPrefsManager::GetLockedSkins(), 18);
+  ASSERT_NO_FATAL_FAILURE(AwaitReveal());
   NewSkinPopupHandler* popup = ShownPopup();
   ASSERT_NE(popup, nullptr);
   Frames(1);

@@ -117,9 +117,12 @@ TEST_F(Hud, StarsLevelAndBestFollowThePlay) {
   ASSERT_TRUE(FinishTurn());
   EXPECT_EQ(Handler().SessionStars(), 1);
   EXPECT_EQ(LabelText(Gui().lbl_starsGameplay), "5 <sprite=15>") << "the pickup rewrites the stock";
-  EXPECT_EQ(LabelText(Gui().lbl_levelRecord), "2") << "the new best at once";
+  // The best follows the level as it turns, never ahead of it ("1" beside "Best 2").
+  EXPECT_EQ(LabelText(Gui().lbl_currentLevel), "1");
+  EXPECT_EQ(LabelText(Gui().lbl_levelRecord), "1");
   Seconds(0.6f);
   EXPECT_EQ(LabelText(Gui().lbl_currentLevel), "2") << "after the level's little bounce";
+  EXPECT_EQ(LabelText(Gui().lbl_levelRecord), "2");
 }
 
 TEST_F(Hud, TheMainMenuOffersTheStoredCheckpoint) {

@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "game/mascot/GachaponHandler.h"
 #include "game/screens/GameOverHandler.h"
 #include "game/screens/PauseHandler.h"
 #include "tests/support/ScreensFixture.h"
@@ -37,7 +38,7 @@ TEST_F(Pause, TheFirstRunCannotPauseUntilTheFirstCapsuleIsDrawn) {
   ASSERT_TRUE(ReachView(app::ui::kGachapon));
   ASSERT_TRUE(Tap(app::ui::kGachaponDraw));
   EXPECT_TRUE(TutorialHandler::HasSeenTutorial(TutorialHandler::FirstSkinKey));
-  Seconds(1.f);
+  Seconds(1.f + GachaponHandler::kRevealSeconds);  // the capsule opens, then the popup
   ASSERT_TRUE(Tap(app::ui::kNewSkinClose));
   Seconds(0.5f);
   ASSERT_TRUE(Tap(app::ui::kGachaponBack));

@@ -10,6 +10,7 @@
 #include "engine/ui/UICanvas.h"
 #include "game/save/DataSerializer.h"
 #include "game/screens/TutorialHandler.h"
+#include "game/mascot/GachaponHandler.h"
 #include "tests/support/ScreensFixture.h"
 
 namespace zuno::test {
@@ -131,7 +132,7 @@ TEST_F(Tutorials, TheGachaponTutorialGatesThePauseButtonUntilItIsCompleted) {
   EXPECT_TRUE(TH::HasSeenTutorial(TH::FirstSkinKey)) << "the free first draw sets it";
   EXPECT_EQ(PlayerPrefsManager::GetPlayerStarStock(), stars);
   EXPECT_EQ(Tm().activeStageIndex(), 3) << "waits for the new skin's popup to close";
-  Seconds(1.f);
+  Seconds(1.f + GachaponHandler::kRevealSeconds);  // the capsule opens, then the popup
   ASSERT_TRUE(Tap(app::ui::kNewSkinClose));
   EXPECT_EQ(Tm().activeStageIndex(), 4);
   ASSERT_TRUE(PressTutorialButton());
@@ -173,6 +174,11 @@ TEST_F(Tutorials, TheFirstStarRowPointsAtTheStarOnce) {
   EXPECT_NEAR(pointers[0].customPosition.x, onCanvas.x, 0.5f);
   EXPECT_NEAR(pointers[0].customPosition.y, onCanvas.y + TH::kStarPointerDrop, 0.5f);
   EXPECT_NEAR(pointers[1].customPosition.y, onCanvas.y + TH::kStarPointerDrop + TH::kSecondPointerDrop, 0.5f);
+  // The row slides into place: the arrow goes with the star and ends just under it.
+  Seconds(0.8f);
+  const glm::vec2 rested = Tm().canvas()->ScreenToCanvas(Camera::main()->WorldToScreenPoint(star->GetPosition()));
+  EXPECT_GT(rested.y - onCanvas.y, 60.f) << "the star slid a row down";
+  EXPECT_NEAR(pointers[0].customPosition.y, rested.y + TH::kStarPointerDrop, 0.5f);
   ShootAtAngle(80.f);
   EXPECT_FALSE(Pool().IsTurnInProgress()) << "the stage wants its button first";
   ASSERT_TRUE(PressTutorialButton());
