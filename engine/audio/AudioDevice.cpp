@@ -65,6 +65,7 @@ class SilentOutput final : public Output {
 extern "C" void QuietSoundLibraryError(const char*, int, const char*, int, const char*, ...) {}
 
 void QuietSoundLibrary() {
+#if defined(__linux__)  // the sound library of Linux; elsewhere there is none to quiet
   static const bool done = [] {
     void* lib = dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL);
     if (!lib) return false;
@@ -74,6 +75,7 @@ void QuietSoundLibrary() {
     return true;
   }();
   (void)done;
+#endif
 }
 
 class MixerOutput final : public Output {
