@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <string>
 
 #include "app/Screens.h"
@@ -24,10 +25,24 @@ namespace {
 
 namespace pal = uipalette;
 
-constexpr int kColumns = 4;
-constexpr float kCell = 112.f;  // one challenge button and its gap
 constexpr float kPageWidth = 540.f;
 constexpr float kSectionsTop = 150.f;  // where the sections start, under the title bar
+constexpr float kPageHeight = 1170.f - kSectionsTop;
+constexpr float kListTop = 100.f;    // the page's title and range above its list
+constexpr float kBottomBar = 112.f;  // the page arrows under the list, which never covers them
+constexpr float kListHeight = kPageHeight - kListTop - kBottomBar;
+constexpr float kRowGap = 8.f;
+
+// How a section's buttons are laid out: a short section gets fewer, larger buttons, so that its
+// page is not half empty; a long one four to a row, scrolling.
+struct Grid {
+  int columns;
+  float cell;  // one button and its gap, square
+};
+Grid GridFor(int count) {
+  if (count <= 12) return {3, 150.f};
+  return {4, 118.f};
+}
 
 // A widget pinned by its top-left corner to its parent's: the content of a scroll view or a
 // layout group.
@@ -49,26 +64,38 @@ SpritePtr Lock(bool open) {
   return MakeSprite(std::move(shapes), open ? "unlockable lock" : "lock");
 }
 
-ChallengeButton& MakeChallengeButton(GameObject& row, int number, float x, const SpritePtr& locked,
-                                     const SpritePtr& unlockable, const SpritePtr& star) {
+ChallengeButton& MakeChallengeButton(GameObject& row, int number, float x, float cell, const SpritePtr& locked,
+                                     const SpritePtr& unlockable, const SpritePtr& star, const SpritePtr& advert) {
   const std::string id = std::string(ui::kChallengePrefix) + std::to_string(number);
-  Button b = MakeButton(row, id.c_str(), kTopLeft, {x, kCell * 0.5f}, {96.f, 96.f}, pal::Gold, pal::GoldLip, 38.f,
-                        pal::Dark, nullptr, 18.f);
+  const float size = cell - 22.f;
+  const float k = size / 96.f;  // the sizes below are drawn for a button of 96
+  Button b = MakeButton(row, id.c_str(), kTopLeft, {x, cell * 0.5f}, {size, size}, pal::Gold, pal::GoldLip, 36.f * k,
+                        pal::Dark, nullptr, 18.f * k);
   ChallengeButton& cb = b.root->AddComponent<ChallengeButton>();
   cb.button = b.button;
   cb.lbl_index = b.label;
-  b.label->GetComponent<RectTransform>()->SetAnchoredPosition({0.f, -8.f});
+  // Every number at one size: the box holds three wide digits, so nothing shrinks.
+  b.label->fitMaxSize = 0.f;
+  auto* numberBox = b.label->GetComponent<RectTransform>();
+  numberBox->sizeDelta = {size - 12.f * k, size * 0.6f};
+  numberBox->SetAnchoredPosition({0.f, -8.f * k});
   GameObject& lock = Full(*b.root, "Lock");
-  Box(lock, "Cover", kCentre, {0.f, 0.f}, {96.f, 96.f}, pal::Slate, 18.f);
-  cb.img_Lock = &Icon(lock, "Padlock", locked, {0.f, -4.f}, 58.f, pal::Muted);
+  Box(lock, "Cover", kCentre, {0.f, 0.f}, {size, size}, pal::Slate, 18.f * k);
+  cb.img_Lock = &Icon(lock, "Padlock", locked, {0.f, -4.f * k}, 58.f * k, pal::Muted);
   cb.lockContainer = &lock;
   cb.sprLocked = locked;
   cb.sprUnlockable = unlockable;
-  GameObject& stars = Node(*b.root, "Stars", kBottom, {0.f, -18.f}, {90.f, 26.f});
+  // An advert opens it: the advert's mark in the lower right corner.
+  GameObject& cue = Node(lock, "Advert", glm::vec2{1.f, 1.f}, {-18.f * k, -18.f * k}, {30.f * k, 30.f * k});
+  Box(cue, "Badge", kCentre, {0.f, 0.f}, {36.f * k, 36.f * k}, pal::Blue, 18.f * k);
+  Icon(cue, "Mark", advert, {0.f, 0.f}, 22.f * k, pal::Text);
+  cb.advertCue = &cue;
+  cue.SetActive(false);
+  GameObject& stars = Node(*b.root, "Stars", kBottom, {0.f, -18.f * k}, {90.f * k, 26.f * k});
   for (int i = 0; i < 3; ++i) {
-    Icon(stars, "Star Slot", star, {-26.f + 26.f * static_cast<float>(i), 0.f}, 24.f, Color{0.f, 0.f, 0.f, 0.25f});
-    cb.activeStars.push_back(
-        &Icon(stars, "Star", star, {-26.f + 26.f * static_cast<float>(i), 0.f}, 24.f).gameObject());
+    const glm::vec2 at{(-26.f + 26.f * static_cast<float>(i)) * k, 0.f};
+    Icon(stars, "Star Slot", star, at, 24.f * k, Color{0.f, 0.f, 0.f, 0.25f});
+    cb.activeStars.push_back(&Icon(stars, "Star", star, at, 24.f * k).gameObject());
   }
   cb.starsContainer = &stars;
   b.button->onClick.Subscribe([&cb] { cb.GUI_OpenChallenge(); });
@@ -93,19 +120,19 @@ void BuildChallenges(ViewContext& c) {
       &Text(v, "Progress", kTopRight, {-70.f, 70.f}, {120.f, 48.f}, 32.f, pal::Gold, true, TextAlignment::Right);
 
   // Five pages side by side in a strip that scrolls sideways; each page scrolls its own list.
-  GameObject& strip = Node(v, "Sections", kTopLeft, {kPageWidth * 0.5f, kSectionsTop + (1170.f - kSectionsTop) * 0.5f},
-                           {kPageWidth, 1170.f - kSectionsTop});
+  GameObject& strip =
+      Node(v, "Sections", kTopLeft, {kPageWidth * 0.5f, kSectionsTop + kPageHeight * 0.5f}, {kPageWidth, kPageHeight});
   auto& pager = strip.AddComponent<UIScrollView>();
   pager.horizontal = true;
   pager.vertical = false;
-  GameObject& pages = TopLeftNode(strip, "Pages", {kPageWidth * 5.f, 1170.f - kSectionsTop});
+  GameObject& pages = TopLeftNode(strip, "Pages", {kPageWidth * 5.f, kPageHeight});
   pager.content = pages.GetComponent<RectTransform>();
   auto& pagesLayout = pages.AddComponent<UILayoutGroup>(UILayoutGroup::Axis::Horizontal);
   pagesLayout.fitToContent = true;
 
   const SpritePtr locked = Lock(false), unlockable = Lock(true);
   for (const ChallengeSectionRange& range : kChallengeSectionRanges) {
-    GameObject& page = TopLeftNode(pages, std::string(range.name), {kPageWidth, 1170.f - kSectionsTop});
+    GameObject& page = TopLeftNode(pages, std::string(range.name), {kPageWidth, kPageHeight});
     auto& element = page.AddComponent<UILayoutElement>();
     ChallengeSection& section = page.AddComponent<ChallengeSection>();
     section.sectionDifficulty = range.difficulty;
@@ -116,8 +143,8 @@ void BuildChallenges(ViewContext& c) {
     Text(page, "Range", kTop, {0.f, 70.f}, {420.f, 30.f}, 22.f, pal::Muted)
         .SetText(std::to_string(range.first) + " - " + std::to_string(range.last));
 
-    GameObject& list = Node(page, "List", kTopLeft, {kPageWidth * 0.5f, 100.f + (1170.f - kSectionsTop - 100.f) * 0.5f},
-                            {kPageWidth, 1170.f - kSectionsTop - 100.f});
+    GameObject& list =
+        Node(page, "List", kTopLeft, {kPageWidth * 0.5f, kListTop + kListHeight * 0.5f}, {kPageWidth, kListHeight});
     auto& scroll = list.AddComponent<UIScrollView>();
     // Stretched across the list and grown downwards from its top, as the scroll view expects.
     GameObject& content = list.scene().CreateObject("Content", &list);
@@ -128,18 +155,24 @@ void BuildChallenges(ViewContext& c) {
     contentRect.sizeDelta = {0.f, 10.f};
     contentRect.SetAnchoredPosition({0.f, 0.f});
     scroll.content = &contentRect;
-    auto& rows = content.AddComponent<UILayoutGroup>(UILayoutGroup::Axis::Vertical, 8.f);
+    const int count = range.last - range.first + 1;
+    const Grid grid = GridFor(count);
+    const int rowCount = (count + grid.columns - 1) / grid.columns;
+    // A page that needs no scrolling holds its buttons in the middle of the list.
+    const float height = static_cast<float>(rowCount) * (grid.cell + kRowGap) - kRowGap;
+    const float top = std::max(8.f, (kListHeight - height) * 0.5f);
+    auto& rows = content.AddComponent<UILayoutGroup>(UILayoutGroup::Axis::Vertical, kRowGap);
     rows.fitToContent = true;
-    rows.padding = {0.f, 8.f, 0.f, 40.f};
+    rows.padding = {0.f, top, 0.f, 16.f};
     section.sectionScrollRect = &scroll;
     section.contentPanel = &content.transform();
-    const int count = range.last - range.first + 1;
-    for (int r = 0; r * kColumns < count; ++r) {
-      GameObject& row = TopLeftNode(content, "Row", {kPageWidth, kCell});
-      for (int k = 0; k < kColumns && r * kColumns + k < count; ++k) {
-        const float x = (kPageWidth - kCell * kColumns) * 0.5f + kCell * (static_cast<float>(k) + 0.5f);
-        section.challengeButtons.push_back(
-            &MakeChallengeButton(row, range.first + r * kColumns + k, x, locked, unlockable, c.game.starIcon));
+    for (int r = 0; r < rowCount; ++r) {
+      GameObject& row = TopLeftNode(content, "Row", {kPageWidth, grid.cell});
+      for (int k = 0; k < grid.columns && r * grid.columns + k < count; ++k) {
+        const float x = (kPageWidth - grid.cell * static_cast<float>(grid.columns)) * 0.5f +
+                        grid.cell * (static_cast<float>(k) + 0.5f);
+        section.challengeButtons.push_back(&MakeChallengeButton(row, range.first + r * grid.columns + k, x, grid.cell,
+                                                                locked, unlockable, c.game.starIcon, art.video));
       }
     }
     loader.challengeSections.push_back(&section);
@@ -161,7 +194,13 @@ void BuildChallenges(ViewContext& c) {
   next.label->SetText(">");
   next.button->onClick.Subscribe([page] { page(1); });
 
+  // Why the player is back here when a level file could not be read: between the page arrows,
+  // until the catalogue is left.
+  loader.lbl_loadFailed = &Text(v, "Load Failed", kBottom, {0.f, -56.f}, {350.f, 100.f}, 22.f, pal::Text, true,
+                                TextAlignment::Center, true);
+  loader.lbl_loadFailed->gameObject().SetActive(false);
   view.onShowStarted.Subscribe([&loader] { loader.RefreshCatalogue(); });
+  view.onHidden.Subscribe([&loader] { loader.HideLevelNotLoaded(); });
   // The first visit explains the challenges.
   view.onShown.Subscribe([] {
     if (TutorialHandler* tutorials = TutorialHandler::Required()) tutorials->PlayChallengeTutorial();

@@ -66,6 +66,7 @@ GameObject& BuildHud(ViewContext& c) {
   gui.lbl_bestCaption = labels.lbl_Game_Best;
   gui.newBestColour = pal::Gold;
   gui.lbl_levelRecord = &Text(v, "Best", kTop, {86.f, 94.f}, {160.f, 30.f}, 22.f, pal::Gold, true, TextAlignment::Left);
+  gui.lbl_starGoals = &Text(v, "Star Goals", kTop, {0.f, 94.f}, {470.f, 32.f}, 22.f, pal::Gold, true);
   auto& follow = v.AddComponent<CaptionFollowsValue>();
   follow.caption = labels.lbl_Game_Best;
   follow.value = gui.lbl_levelRecord;

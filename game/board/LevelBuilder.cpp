@@ -22,6 +22,7 @@
 #include "game/presentation/SFX_Handler.h"
 #include "game/save/PlayerPrefsManager.h"
 #include "game/screens/ChallengeHandler.h"
+#include "game/screens/ChallengeLoader.h"
 #include "game/screens/GUI_Handler.h"
 #include "game/screens/ScreenText.h"
 #include "game/screens/TutorialHandler.h"
@@ -332,10 +333,12 @@ Routine LevelBuilder::LoadLevel(int level) {
   co_return;
 }
 
-void LevelBuilder::LeaveUnloadedLevel() {
+void LevelBuilder::LeaveUnloadedLevel(int level) {
   // Opened from the catalogue (or the command line), the play view already shows, over no
-  // board and with nothing to shoot: the player is taken back to the catalogue instead.
+  // board and with nothing to shoot: the player is taken back to the catalogue instead, which
+  // says why.
   if (UIFlow* flow = UIFlow::Current()) flow->RaiseEvent(uiflow::geOnLevelNotLoaded);
+  if (ChallengeLoader* loader = ChallengeLoader::Required()) loader->ShowLevelNotLoaded(level);
 }
 
 Routine LevelBuilder::LoadRoutine(int level) {
@@ -343,14 +346,14 @@ Routine LevelBuilder::LoadRoutine(int level) {
   levelThresholds_ = {0, 0};  // until the new bytes prove to be a level
   if (levelBytes.empty()) {
     Log::Error("Could not load level " + std::to_string(level) + ": " + levelError_);
-    LeaveUnloadedLevel();
+    LeaveUnloadedLevel(level);
     co_return;
   }
   const auto read = LevelFile::Read(levelBytes);
   if (!read.level) {
     // A damaged file is as good as none: no board, and the state stays as it is.
     Log::Error("Could not load level " + std::to_string(level) + ": " + levelPath_ + " " + read.error);
-    LeaveUnloadedLevel();
+    LeaveUnloadedLevel(level);
     co_return;
   }
   levelThresholds_ = {read.level->secondStarThreshold, read.level->thirdStarThreshold};

@@ -95,7 +95,7 @@ class LevelBuilder : public Component, public PlainInstance<LevelBuilder> {
   static constexpr std::string_view levelFilenameTemplate = "/Challenges/Level_{0}.lvl";
   void LoadChallengeLevel(int level);
   Routine LoadRoutine(int level);
-  void LeaveUnloadedLevel();
+  void LeaveUnloadedLevel(int level);
   Routine LoadLevel(int level);
   // Second and third star thresholds of the level last read (kept after its board is gone).
   std::array<int, 2> GetCurrentLevelThresholds() const { return levelThresholds_; }

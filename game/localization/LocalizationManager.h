@@ -41,6 +41,9 @@ class LocalizationManager : public Component, public GuardedInstance<Localizatio
   static constexpr const char* SKINS_SELECTED = "SKINS_SELECTED";
   static constexpr const char* BEST_SCORE = "BEST_SCORE";
   static constexpr const char* CHALLENGE_NEXT = "CHALLENGE_NEXT";
+  static constexpr const char* CHALLENGE_GOAL_ONE_SHOT = "CHALLENGE_GOAL_ONE_SHOT";
+  static constexpr const char* CHALLENGE_GOAL_SHOTS = "CHALLENGE_GOAL_SHOTS";
+  static constexpr const char* CHALLENGES_LOAD_FAILED = "CHALLENGES_LOAD_FAILED";
   static constexpr const char* CONTINUE_AD = "CONTINUE_AD";
   static constexpr const char* CONTINUE_STARS = "CONTINUE_STARS";
   static constexpr const char* CONTINUE_TITLE = "CONTINUE_TITLE";

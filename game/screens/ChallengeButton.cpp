@@ -20,6 +20,7 @@ void ChallengeButton::Setup(const ChallengeEntry& entry) {
   if (lbl_index) lbl_index->SetText(entry.isUnlocked ? std::to_string(entry.index) : std::string());
   if (lockContainer) lockContainer->SetActive(!entry.isUnlocked);
   if (img_Lock) img_Lock->SetSprite(entry.isUnlockable ? sprUnlockable : sprLocked);
+  if (advertCue) advertCue->SetActive(!entry.isUnlocked && entry.isUnlockable);
   challenge = entry;
   if (button) button->SetInteractable(CanOpen());
   UpdateChallengeStars();

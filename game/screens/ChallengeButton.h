@@ -26,6 +26,8 @@ class ChallengeButton : public Component {
   UIImage* img_Lock = nullptr;
   SpritePtr sprLocked;
   SpritePtr sprUnlockable;
+  // The advert's mark beside the lock of a challenge that an advert can unlock.
+  GameObject* advertCue = nullptr;
   GameObject* starsContainer = nullptr;
   std::vector<GameObject*> activeStars;
   // The button's own control: an advert unlock that cannot be shown must not look pressable.

@@ -103,7 +103,11 @@ void ChallengeHandler::Setup(int challengeId, int _tries) {
   // frame of the win.
   DataSerializer::Reserve(1);
   StarsKey(challengeId);
-  if (GUI_Handler* gui = GUI_Handler::Required()) gui->UpdateChallengeUI(tries);
+  if (GUI_Handler* gui = GUI_Handler::Required()) {
+    gui->UpdateChallengeUI(tries);
+    if (const LevelBuilder* builder = LevelBuilder::Required())
+      gui->ShowStarGoals(initialTries, builder->GetCurrentLevelThresholds());
+  }
 }
 
 void ChallengeHandler::OnShotFinished() {

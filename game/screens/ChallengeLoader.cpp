@@ -8,6 +8,7 @@
 #include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/ui/UILabel.h"
+#include "game/localization/LocalizationManager.h"
 #include "game/save/DataSerializer.h"
 #include "game/screens/ChallengeSection.h"
 #include "game/screens/ScreenText.h"
@@ -142,6 +143,18 @@ void ChallengeLoader::MakeChallengeUnlockableByID(int id) {
     if (ChallengeEntry* next = Entry(id + 1)) next->isUnlockable = true;
   SaveChallenges();
   RefreshChallenges(id, id + 1);
+}
+
+void ChallengeLoader::ShowLevelNotLoaded(int level) {
+  if (!lbl_loadFailed) return;
+  const LocalizationManager* texts = LocalizationManager::Instance;
+  lbl_loadFailed->SetText(
+      texts ? FormatText(texts->GetText(LocalizationManager::CHALLENGES_LOAD_FAILED), level) : std::string());
+  lbl_loadFailed->gameObject().SetActive(true);
+}
+
+void ChallengeLoader::HideLevelNotLoaded() {
+  if (lbl_loadFailed) lbl_loadFailed->gameObject().SetActive(false);
 }
 
 }  // namespace zuno

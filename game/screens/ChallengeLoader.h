@@ -25,6 +25,9 @@ class ChallengeLoader : public Component, public PlainInstance<ChallengeLoader> 
   // Scene references.
   std::vector<ChallengeSection*> challengeSections;
   UILabel* lbl_completedChallenges = nullptr;
+  // The message that a challenge's level file could not be read, shown until the catalogue is
+  // left.
+  UILabel* lbl_loadFailed = nullptr;
 
   int completed_challenges = 0;
   int total_challenges = 0;
@@ -50,6 +53,8 @@ class ChallengeLoader : public Component, public PlainInstance<ChallengeLoader> 
   // Every challenge unlocked at once, for testing; saved and refreshed.
   void UnlockAll();
   void RefreshCatalogue();
+  void ShowLevelNotLoaded(int level);
+  void HideLevelNotLoaded();
   // Erases the key-value save file and shows the catalogue of a fresh install.
   void ClearSave();
 

@@ -98,6 +98,7 @@ void GUI_Handler::InitGameplayUI(bool loadedFromSave) {
     lbl_bestCaption->transform().SetLocalScale(glm::vec3(1.f));
     lbl_bestCaption->SetColor(bestCaptionColour_);
   }
+  SetText(lbl_starGoals, "");
   if (lbl_currentLevel && LevelBuilder::Instance) {
     const int row = LevelBuilder::Instance->currentRow;
     lbl_currentLevel->SetText(std::to_string(loadedFromSave ? row - 1 : row));
@@ -111,6 +112,30 @@ void GUI_Handler::UpdateChallengeUI(int tries) {
   SetText(lbl_levelRecord, "");
   UpdateTriesLabel(tries);
   UpdateStarStockLabels();
+}
+
+void GUI_Handler::ShowStarGoals(int tries, std::array<int, 2> thresholds) {
+  if (!lbl_starGoals) return;
+  const LocalizationManager* texts = LocalizationManager::Instance;
+  // A win in k shots leaves tries - k + 1 tries, the winning shot's included.
+  const int twoStars = tries - thresholds[0] + 1, threeStars = tries - thresholds[1] + 1;
+  if (!texts || thresholds[0] < 1 || threeStars < 1 || twoStars < threeStars) {
+    lbl_starGoals->SetText("");
+    return;
+  }
+  static std::string text, part;
+  auto shots = [&](int n) {
+    if (n == 1)
+      texts->GetTextInto(part, LocalizationManager::CHALLENGE_GOAL_ONE_SHOT);
+    else
+      FormatTextInto(part, texts->GetText(LocalizationManager::CHALLENGE_GOAL_SHOTS), n);
+  };
+  text.assign(StarGoalStars3);
+  shots(threeStars);
+  text.append(" ").append(part).append(StarGoalGap).append(StarGoalStars2);
+  shots(twoStars);
+  text.append(" ").append(part);
+  lbl_starGoals->SetText(text);
 }
 
 void GUI_Handler::UpdateStarStockLabels() {

@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <string_view>
 #include <vector>
 
@@ -21,6 +22,9 @@ class GUI_Handler : public Component, public PlainInstance<GUI_Handler> {
   static constexpr std::string_view StarStockTemplate = kStarStockTemplate;
   static constexpr std::string_view ChallengesTemplate = "{0}/{1}";
   static constexpr std::string_view LivesSpriteText = "{0}<size=60%><sprite=14>";
+  static constexpr std::string_view StarGoalStars3 = "<sprite=15><sprite=15><sprite=15>";
+  static constexpr std::string_view StarGoalStars2 = "<sprite=15><sprite=15>";
+  static constexpr std::string_view StarGoalGap = "     ";
 
   // Main menu.
   UILabel* lbl_mm_checkpoint = nullptr;
@@ -34,6 +38,8 @@ class GUI_Handler : public Component, public PlainInstance<GUI_Handler> {
   UILabel* lbl_bestCaption = nullptr;  // "Best" before the record: it pops with it at a new best
   Color newBestColour{1.f, 0.85f, 0.2f, 1.f};  // the caption's colour once the best is beaten
   UILabel* lbl_currentLevel = nullptr;
+  // In a challenge: how few shots two and three stars need (empty in an endless run).
+  UILabel* lbl_starGoals = nullptr;
   UILabel* lbl_appVersion = nullptr;
   // Settings.
   std::vector<UIImage*> imgAudioButtons;
@@ -55,6 +61,9 @@ class GUI_Handler : public Component, public PlainInstance<GUI_Handler> {
   void InitMainMenuUI();
   void InitGameplayUI(bool loadedFromSave);
   void UpdateChallengeUI(int tries);
+  // Shows what the stars of a challenge with `tries` tries need, from the level's thresholds of
+  // tries left: "3 stars in N shots, 2 stars in M shots".
+  void ShowStarGoals(int tries, std::array<int, 2> thresholds);
   void UpdateStarStockLabels();
   void UpdateTriesLabel(int tries);
   void ShowInteractionButtons();

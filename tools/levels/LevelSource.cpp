@@ -245,6 +245,28 @@ std::string WithRecord(std::string_view text, int secondStar, int thirdStar, con
   return out;
 }
 
+std::string WithTries(std::string_view text, int tries) {
+  std::string out;
+  size_t pos = 0;
+  while (pos < text.size()) {
+    size_t end = text.find('\n', pos);
+    if (end == std::string_view::npos) end = text.size();
+    const std::string_view line = text.substr(pos, end - pos);
+    pos = end + 1;
+    const auto words = Words(StripComment(line));
+    if (!words.empty() && words[0] == "tries") {
+      // A comment after the number stays.
+      const size_t hash = line.find('#');
+      out += "tries " + std::to_string(tries);
+      if (hash != std::string_view::npos) out.append("   ").append(line.substr(hash));
+      out += "\n";
+    } else {
+      out.append(line).append("\n");
+    }
+  }
+  return out;
+}
+
 int LevelNumberOfSource(std::string_view fileName) {
   constexpr std::string_view prefix = "Level_", suffix = ".txt";
   if (fileName.size() <= prefix.size() + suffix.size() || fileName.substr(0, prefix.size()) != prefix ||

@@ -35,6 +35,9 @@ std::string CellToken(const EditorCell& cell);
 // every other line, comments included, stays as it was.
 std::string WithRecord(std::string_view text, int secondStar, int thirdStar, const std::vector<float>& solution);
 
+// The same source text with its "tries" line set to `tries`.
+std::string WithTries(std::string_view text, int tries);
+
 // "Level_N.txt" -> N; 0 when the name does not follow that pattern.
 int LevelNumberOfSource(std::string_view fileName);
 

@@ -3,7 +3,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/render/RenderContext.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/UIImage.h"
+#include "engine/ui/UILabel.h"
+#include "engine/ui/UIScrollView.h"
 #include "game/save/DataSerializer.h"
 #include "game/screens/ChallengeButton.h"
 #include "game/screens/ChallengeHandler.h"
@@ -222,6 +226,57 @@ TEST_F(ChallengeCatalogueTest, LockedChallengesDoNothingAndTheAdvertUnlockNeedsA
   ChallengeHandler::Instance->challengeToUnlockWithAds = 4;
   ButtonOf(3).OnUnlockRewarded();
   EXPECT_EQ(Flags(4), "UUA-");
+}
+
+TEST_F(ChallengeCatalogueTest, EveryPageKeepsItsButtonsClearOfTheArrowsAndItsNumbersAtOneSize) {
+  ASSERT_NO_FATAL_FAILURE(OpenCatalogue([] {
+    std::vector<ChallengeEntry> list;
+    for (int i = 1; i <= 120; ++i) list.push_back({i, true, false, false});
+    DataSerializer::Save("ChallengeEntries", list);
+  }));
+  Seconds(1.f);
+  const Rect2 previous = ButtonById(app::ui::kChallengesPrevious).GetComponent<RectTransform>()->canvasRect();
+  const Rect2 next = ButtonById(app::ui::kChallengesNext).GetComponent<RectTransform>()->canvasRect();
+  auto overlaps = [](const Rect2& a, const Rect2& b) {
+    return a.min.x < b.max.x && b.min.x < a.max.x && a.min.y < b.max.y && b.min.y < a.max.y;
+  };
+  auto inside = [](const Rect2& a, const Rect2& in) {
+    return a.min.x >= in.min.x - 0.5f && a.max.x <= in.max.x + 0.5f && a.min.y >= in.min.y - 0.5f &&
+           a.max.y <= in.max.y + 0.5f;
+  };
+  for (ChallengeSection* section : Loader().challengeSections) {
+    SCOPED_TRACE(section->ChallengeStart);
+    UIScrollView& list = *section->sectionScrollRect;
+    const Rect2 view = list.GetComponent<RectTransform>()->canvasRect();
+    // The list stops above the arrows: nothing it scrolls can pass under them.
+    EXPECT_FALSE(overlaps(view, previous));
+    EXPECT_FALSE(overlaps(view, next));
+    // Scrolled to its end, the last challenge shows whole inside the list.
+    list.SetVerticalNormalizedPosition(0.f);
+    Frames(2);
+    const auto& buttons = section->challengeButtons;
+    const Rect2 last = buttons.back()->GetComponent<RectTransform>()->canvasRect();
+    EXPECT_TRUE(inside(last, view)) << "challenge " << section->ChallengeEnd;
+    // A page that needs no scrolling fills most of its list.
+    const Rect2 first = buttons.front()->GetComponent<RectTransform>()->canvasRect();
+    if (list.scrollRange().y <= 0.f) {
+      EXPECT_GT(last.max.y - first.min.y, 0.6f * (view.max.y - view.min.y));
+    }
+    // Every number is drawn at the page's one size, inside its button.
+    for (ChallengeButton* b : buttons) {
+      EXPECT_EQ(b->lbl_index->fontSize, buttons.front()->lbl_index->fontSize) << b->challenge.index;
+      EXPECT_LE(b->lbl_index->PreferredWidth(), b->lbl_index->GetComponent<RectTransform>()->size().x)
+          << b->challenge.index;
+    }
+    list.SetVerticalNormalizedPosition(1.f);
+  }
+}
+
+TEST_F(ChallengeCatalogueTest, OnlyAChallengeAnAdvertCanUnlockCarriesTheAdvertsMark) {
+  ASSERT_NO_FATAL_FAILURE(OpenCatalogue());
+  EXPECT_FALSE(ButtonOf(1).advertCue->activeInHierarchy()) << "unlocked";
+  EXPECT_TRUE(ButtonOf(2).advertCue->activeInHierarchy()) << "unlockable";
+  EXPECT_FALSE(ButtonOf(3).advertCue->activeInHierarchy()) << "locked";
 }
 
 }  // namespace

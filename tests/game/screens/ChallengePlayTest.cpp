@@ -13,6 +13,7 @@
 #include "engine/ui/UIPopup.h"
 #include "game/board/ChallengeLevel.h"
 #include "game/save/DataSerializer.h"
+#include "game/save/PlayerPrefsManager.h"
 #include "game/screens/ChallengeHandler.h"
 #include "game/screens/ChallengeLoader.h"
 #include "game/screens/PauseHandler.h"
@@ -232,20 +233,74 @@ TEST_F(ChallengePlayTest, TheThresholdsAreThoseOfTheLevelReadLast) {
 TEST_F(ChallengePlayTest, AChallengeThatCannotBeLoadedLeadsBackToTheCatalogue) {
   // Pressed in the catalogue, the play view is on its way before the file is read: without a
   // level it would stay, empty, with nothing to shoot and no way on.
-  ASSERT_NO_FATAL_FAILURE(ToMenu());
-  ASSERT_TRUE(Tap(app::ui::kMenuChallenges));
-  ASSERT_TRUE(ReachView(app::ui::kChallenges));
-  LogCapture log;
-  ASSERT_TRUE(Tap(std::string(app::ui::kChallengePrefix) + "1"));
-  EXPECT_TRUE(ReachView(app::ui::kChallenges));
-  EXPECT_TRUE(log.Contains(LogLevel::Error, "Could not load level 1"));
-  EXPECT_TRUE(Live().empty());
-  EXPECT_EQ(CurrentState(), State::INIT);
-  // Once the file is there, the same button opens it.
-  ASSERT_NO_FATAL_FAILURE(WriteLevel(1, OneBrick(5, 2, 4)));
-  ASSERT_TRUE(Tap(std::string(app::ui::kChallengePrefix) + "1"));
-  EXPECT_TRUE(ReachView(app::ui::kGameplay));
-  EXPECT_TRUE(RunUntil([this] { return CurrentState() == State::CHALLENGE; }, 2.f));
+  // The catalogue says so, in the player's language.
+  const struct {
+    int lang;
+    const char* text;
+  } cases[] = {
+      {0, "Challenge 1 could not be loaded. Try another one."},
+      {1, "No se pudo cargar el desafío 1. Prueba otro."},
+      {2, "Herausforderung 1 konnte nicht geladen werden. Versuche eine andere."},
+      {3, "Le défi 1 n'a pas pu être chargé. Essaie un autre défi."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.lang);
+    std::error_code ec;
+    std::filesystem::remove(levels_ / "Challenges" / "Level_1.lvl", ec);
+    ASSERT_NO_FATAL_FAILURE(ToMenu(1, [&] { PlayerPrefsManager::SetLang(c.lang); }));
+    ASSERT_TRUE(Tap(app::ui::kMenuChallenges));
+    ASSERT_TRUE(ReachView(app::ui::kChallenges));
+    EXPECT_FALSE(Loader().lbl_loadFailed->gameObject().activeInHierarchy());
+    LogCapture log;
+    ASSERT_TRUE(Tap(std::string(app::ui::kChallengePrefix) + "1"));
+    EXPECT_TRUE(ReachView(app::ui::kChallenges));
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "Could not load level 1"));
+    EXPECT_TRUE(Live().empty());
+    EXPECT_EQ(CurrentState(), State::INIT);
+    EXPECT_TRUE(Loader().lbl_loadFailed->gameObject().activeInHierarchy());
+    EXPECT_EQ(LabelText(Loader().lbl_loadFailed), c.text);
+    // Once the file is there, the same button opens it, and the message is gone when the
+    // catalogue shows again.
+    ASSERT_NO_FATAL_FAILURE(WriteLevel(1, OneBrick(5, 2, 4)));
+    ASSERT_TRUE(Tap(std::string(app::ui::kChallengePrefix) + "1"));
+    EXPECT_TRUE(ReachView(app::ui::kGameplay));
+    EXPECT_TRUE(RunUntil([this] { return CurrentState() == State::CHALLENGE; }, 2.f));
+    EXPECT_FALSE(Loader().lbl_loadFailed->gameObject().activeInHierarchy());
+  }
+}
+
+TEST_F(ChallengePlayTest, TheHudShowsHowFewShotsTheStarsNeed) {
+  // Thresholds of tries left, shown as the shots of the win: 5 tries with 2 and 4 give three
+  // stars for a win in two shots and two for one in four (as scored above).
+  const std::string three = "<sprite=15><sprite=15><sprite=15> ", two = "     <sprite=15><sprite=15> ";
+  const struct {
+    int lang;
+    Level level;
+    std::string text;
+  } cases[] = {
+      {0, OneBrick(5, 2, 4), three + "in 2 shots" + two + "in 4 shots"},
+      {0, OneBrick(3, 2, 3), three + "in 1 shot" + two + "in 2 shots"},
+      {1, OneBrick(6, 3, 5), three + "en 2 tiros" + two + "en 4 tiros"},
+      {2, OneBrick(3, 2, 3), three + "mit 1 Schuss" + two + "mit 2 Schüssen"},
+      {3, OneBrick(4, 2, 3), three + "en 2 tirs" + two + "en 3 tirs"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    ASSERT_NO_FATAL_FAILURE(WriteLevel(1, c.level));
+    ASSERT_NO_FATAL_FAILURE(ToMenu(1, [&] { PlayerPrefsManager::SetLang(c.lang); }));
+    ASSERT_NO_FATAL_FAILURE(Open(1));
+    EXPECT_EQ(LabelText(Gui().lbl_starGoals), c.text);
+  }
+  // An endless run has no star goals.
+  ASSERT_TRUE(Tap(app::ui::kHudPause));
+  ASSERT_TRUE(ReachView(app::ui::kPause));
+  ASSERT_TRUE(Tap(app::ui::kPauseQuit));
+  ASSERT_TRUE(ReachView(app::ui::kChallengeGameOver));
+  ASSERT_TRUE(Tap(app::ui::kChallengeOverMenu));
+  ASSERT_TRUE(ReachView(app::ui::kMenu));
+  ASSERT_TRUE(Tap(app::ui::kMenuPlay));
+  ASSERT_TRUE(ReachView(app::ui::kGameplay));
+  EXPECT_EQ(LabelText(Gui().lbl_starGoals), "");
 }
 
 TEST_F(ChallengePlayTest, TheScoreComesFromTheTriesLeftAtTheWin) {
