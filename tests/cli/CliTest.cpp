@@ -174,8 +174,16 @@ TEST_F(Cli, AChallengeStartsDirectly) {
   EXPECT_EQ(r["view"], "gameplay");
   EXPECT_EQ(r["mode"], "challenge");
   EXPECT_EQ(r["challenge"], 7);
-  EXPECT_EQ(r["tries_left"], 3);  // Level_7: 3 tries, 3 balls
-  EXPECT_EQ(r["ammo"], 3);
+  // The tries and balls of Level_7, as its source gives them.
+  std::ifstream source(std::filesystem::path(ZUNO_SOURCE_DIR) / "data/levels/Level_7.txt");
+  int tries = 0, balls = 0;
+  for (std::string line; std::getline(source, line);) {
+    if (line.rfind("tries ", 0) == 0) tries = std::stoi(line.substr(6));
+    if (line.rfind("balls ", 0) == 0) balls = std::stoi(line.substr(6));
+  }
+  ASSERT_GT(tries, 0);
+  EXPECT_EQ(r["tries_left"], tries);
+  EXPECT_EQ(r["ammo"], balls);
   EXPECT_EQ(r["challenge_best_stars"], 0);
   EXPECT_EQ(r["challenges_completed"], 0);
   EXPECT_EQ(r["challenge_wins"], 0);

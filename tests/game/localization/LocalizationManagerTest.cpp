@@ -41,8 +41,10 @@ class LocalizationTest : public EngineTest {
 constexpr LANGUAGES kLanguages[] = {LANGUAGES::EN, LANGUAGES::ES, LANGUAGES::DE, LANGUAGES::FR};
 
 TEST_F(LocalizationTest, EveryKeyHasARealTextInEveryLanguage) {
-  const std::set<std::string> placeholders = {LM::MENU_PLAY_LEVEL, LM::GAMEOVER_CHECKPOINT, LM::PAUSE_CHECKPOINT,
-                                              LM::PAUSE_CONTINUE, LM::GACHA_UNLOCK};
+  const std::set<std::string> placeholders = {LM::MENU_PLAY_LEVEL,      LM::GAMEOVER_CHECKPOINT,
+                                              LM::PAUSE_CHECKPOINT,     LM::PAUSE_CONTINUE,
+                                              LM::GACHA_UNLOCK,         LM::CHALLENGE_GOAL_SHOTS,
+                                              LM::CHALLENGES_LOAD_FAILED};
   const std::set<std::string> keys(LM::AllKeys().begin(), LM::AllKeys().end());
   ASSERT_EQ(keys.size(), LM::AllKeys().size()) << "no key is declared twice";
 
