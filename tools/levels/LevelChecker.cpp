@@ -201,6 +201,7 @@ struct Node {
   int won = 0;       // variants won with three stars within the aims
   int hp = 0;        // points left over the variants not won
   int nominalHp = 0;  // points left when played as recorded
+  bool nominalWon = false;
   bool Better(const Node& o) const { return won != o.won ? won > o.won : hp < o.hp; }
 };
 
@@ -243,11 +244,15 @@ SearchResult Search(LevelPlayer& player, int n, const Level& level, int mostShot
         const PlayOutcome o = player.Play(n, child.aims);
         if (o.stalled || !o.loaded) continue;
         child.nominalHp = o.won ? 0 : o.remainingHp;
+        child.nominalWon = o.won;
         tried.push_back(std::move(child));
       }
-      // Only the best few by the recorded play go on to every variant.
-      std::sort(tried.begin(), tried.end(), [](const Node& a, const Node& b) { return a.nominalHp < b.nominalHp; });
-      if (static_cast<int>(tried.size()) > s.proofs) tried.resize(static_cast<size_t>(s.proofs));
+      // Every win as recorded (up to a bound) and the best few others go on to every variant.
+      std::stable_sort(tried.begin(), tried.end(),
+                       [](const Node& a, const Node& b) { return a.nominalHp < b.nominalHp; });
+      const auto wins = std::count_if(tried.begin(), tried.end(), [](const Node& c) { return c.nominalWon; });
+      const size_t keep = static_cast<size_t>(std::min<long>(4 * s.proofs, wins) + s.proofs);
+      if (tried.size() > keep) tried.resize(keep);
       for (Node& child : tried) {
         if (!Score(player, n, level, child)) continue;
         if (child.won == total) return {child.aims, true};
@@ -355,7 +360,7 @@ double WinShare(const std::vector<int>& winShots, int tries) {
   return static_cast<double>(n) / static_cast<double>(winShots.size());
 }
 
-constexpr int kMostTries = 8;  // more would make a challenge a chore
+constexpr int kMostTries = 9;  // more would make a challenge a chore
 
 std::string GoalsOne(const Settings& s, int n) {
   std::string error;
@@ -366,11 +371,15 @@ std::string GoalsOne(const Settings& s, int n) {
   const std::vector<int> shots = ModelWinShots(s, n, s.curve ? kMostTries : level.tries);
   int tries = level.tries;
   if (s.curve) {
-    // The tries whose win share comes nearest the curve, with room for the three ratings.
+    // The tries whose win share comes nearest the curve, with room for the three ratings; the
+    // star shares they allow count half as much.
     const double target = TargetWinShare(n);
     double bestMiss = 1e9;
     for (int t = std::max(3, fewest + 2); t <= kMostTries; ++t) {
-      const double miss = std::fabs(WinShare(shots, t) - target);
+      const StarGoals g = ChooseStarGoals(shots, t, fewest);
+      if (!g.found) continue;
+      const double miss = std::fabs(WinShare(shots, t) - target) +
+                          0.5 * (std::fabs(g.threeShare - kThreeStarShare) + std::fabs(g.twoShare - kTwoStarShare));
       if (miss < bestMiss - 1e-9) {
         bestMiss = miss;
         tries = t;
