@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/Random.h"
 #include "engine/platform/BoundedRead.h"
 #include "engine/storage/AtomicFile.h"
 #include "game/screens/ChallengeSections.h"
@@ -185,11 +186,10 @@ int Replay(const Settings& s, std::vector<int> levels) {
 
 // --- search ---------------------------------------------------------------------------------
 
-std::vector<float> Candidates(std::mt19937& rng, int count) {
-  std::uniform_real_distribution<float> jitter(0.f, 1.f);
+std::vector<float> Candidates(std::mt19937_64& rng, int count) {
   const float step = (kMaxAim - kMinAim) / static_cast<float>(count);
   std::vector<float> out;
-  const float offset = jitter(rng);
+  const float offset = draw::Real(rng, 0.f, 1.f);
   for (int i = 0; i < count; ++i)
     out.push_back(std::round((kMinAim + step * (static_cast<float>(i) + offset)) * 100.f) / 100.f);
   return out;
@@ -229,7 +229,7 @@ struct SearchResult {
 // most promising of them as recorded in every variant, and keeps the sequences that win the most
 // variants and leave the fewest points in the others.
 SearchResult Search(LevelPlayer& player, int n, const Level& level, int mostShots, const Settings& s) {
-  std::mt19937 rng(static_cast<unsigned>(n) * 7919u + 17u);
+  std::mt19937_64 rng(static_cast<uint64_t>(n) * 7919u + 17u);
   const int total = static_cast<int>(Variants().size());
   std::vector<Node> beam{Node{}};
   for (int depth = 1; depth <= mostShots; ++depth) {

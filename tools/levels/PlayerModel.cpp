@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/Random.h"
 #include "game/core/Playfield.h"
 
 namespace zuno::tools {
@@ -89,16 +90,20 @@ Shot PlayerModel::Choose(const Sight& sight) {
   const std::vector<AimIdea> ideas = AimIdeas(sight);
   float aim = 90.f;
   if (!ideas.empty()) {
-    std::vector<float> weights;
-    for (const AimIdea& i : ideas) weights.push_back(i.weight);
-    std::discrete_distribution<size_t> pick(weights.begin(), weights.end());
-    aim = ideas[pick(rng_)].degrees;
+    double total = 0;
+    for (const AimIdea& i : ideas) total += i.weight;
+    double at = draw::Real(rng_, 0.0, total);
+    for (const AimIdea& i : ideas) {
+      aim = i.degrees;
+      if ((at -= i.weight) < 0) break;
+    }
   }
-  std::normal_distribution<float> error(0.f, aimError_);
-  std::uniform_int_distribution<int> late(0, mostLate_);
+  // A normal error (Box-Muller), drawn the same way by every standard library.
+  const double u = 1.0 - draw::Real(rng_, 0.0, 1.0), v = draw::Real(rng_, 0.0, 1.0);
+  const double error = std::sqrt(-2.0 * std::log(u)) * std::cos(2.0 * 3.141592653589793 * v);
   Shot shot;
-  shot.degrees = std::clamp(aim + error(rng_), kFlattest, 180.f - kFlattest);
-  shot.lateFrames = late(rng_);
+  shot.degrees = std::clamp(aim + static_cast<float>(error) * aimError_, kFlattest, 180.f - kFlattest);
+  shot.lateFrames = draw::Int(rng_, 0, mostLate_);
   return shot;
 }
 

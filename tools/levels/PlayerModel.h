@@ -34,7 +34,7 @@ class PlayerModel {
   Shot Choose(const Sight& sight);
 
  private:
-  std::mt19937 rng_;
+  std::mt19937_64 rng_;
   float aimError_;
   int mostLate_;
 };
