@@ -263,7 +263,10 @@ bool AutoPlayer::PickAim(float& worldX, float& worldY) {
   MainBall* ball = BallPool::Instance ? BallPool::Instance->mainBall : nullptr;
   if (!ball) return false;
   const glm::vec3 from = ball->GetPosition();
-  std::vector<glm::vec3> bricks, bonuses;
+  std::vector<glm::vec3>& bricks = bricks_;
+  std::vector<glm::vec3>& bonuses = bonuses_;
+  bricks.clear();
+  bonuses.clear();
   if (LevelBuilder::Instance)
     for (const LevelSquare* s : LevelBuilder::Instance->CachedSquares()) {
       if (!s->IsActive()) continue;

@@ -1,11 +1,15 @@
 #pragma once
 #include <cstdint>
 #include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
 #include <map>
 #include <random>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "game/core/Playfield.h"
 
 namespace zuno::app {
 
@@ -58,7 +62,10 @@ const ScreenRow* FindScreenRow(std::string_view view);
 // declines), Play again on the results.
 class AutoPlayer {
  public:
-  explicit AutoPlayer(uint64_t seed) : rng_(seed ^ 0x5eedb0a7u) {}
+  explicit AutoPlayer(uint64_t seed) : rng_(seed ^ 0x5eedb0a7u) {
+    bricks_.reserve(Playfield::kMostSquares);
+    bonuses_.reserve(Playfield::kMostSquares);
+  }
   // Feeds this frame's input; call before the engine's frame.
   void BeforeFrame();
   // Off, a volley ends only by itself: the soak proves that every turn does.
@@ -78,6 +85,8 @@ class AutoPlayer {
   bool WatchAdvert();
 
   std::mt19937_64 rng_;
+  // The squares an aim looks at, kept from one aim to the next.
+  std::vector<glm::vec3> bricks_, bonuses_;
   Phase phase_ = Phase::Idle;
   int holdFrames_ = 0;
   double volleyStart_ = -1.0;

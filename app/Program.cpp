@@ -454,7 +454,7 @@ int RunProgram(const Options& given) {
     }
     if (checks && !checks->AfterFrame(frames) && chaos) return true;
     if (end.Reached(frames)) return true;
-    if (watchdog && !watchdog->Observe(CurrentProgress(), Time::unscaledTime())) {
+    if (watchdog && !watchdog->ObserveCurrent(Time::unscaledTime())) {
       Log::Error(watchdog->Describe());
       stuck = true;
     }

@@ -11,16 +11,24 @@ namespace zuno::app {
 
 Progress CurrentProgress() {
   Progress p;
-  p.state = GameHandler::Instance ? std::string(StateName(GameHandler::Instance->GetCurrentState())) : "none";
+  ReadProgress(p);
+  return p;
+}
+
+void ReadProgress(Progress& p) {
+  p.state.assign(GameHandler::Instance ? StateName(GameHandler::Instance->GetCurrentState()) : "none");
+  p.view.clear();
+  p.popup.clear();
   if (UIFlow* flow = UIFlow::Current()) {
-    p.view = flow->CurrentViewId();
-    if (UIPopup* top = flow->TopPopup()) p.popup = top->id;
+    p.view.assign(flow->CurrentViewId());
+    if (UIPopup* top = flow->TopPopup()) p.popup.assign(top->id);
   }
+  p.turnsEnded = 0;
+  p.turnInProgress = false;
   if (BallPool* pool = BallPool::Instance) {
     p.turnsEnded = pool->TurnsEnded();
     p.turnInProgress = pool->IsTurnInProgress();
   }
-  return p;
 }
 
 bool Watchdog::Observe(const Progress& now, double simulatedSeconds) {

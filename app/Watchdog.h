@@ -17,6 +17,8 @@ struct Progress {
 
 // The progress of the running game scene.
 Progress CurrentProgress();
+// The same, written into `into`'s own buffers: read every frame, it takes no memory.
+void ReadProgress(Progress& into);
 
 // Trips when the progress has not changed for `limitSeconds` of simulated time.
 class Watchdog {
@@ -27,12 +29,17 @@ class Watchdog {
   explicit Watchdog(double limitSeconds = kDefaultLimitSeconds) : limit_(limitSeconds) {}
   // False once the run counts as stuck (and from then on).
   bool Observe(const Progress& now, double simulatedSeconds);
+  // Observes the running game scene's progress, read into a kept buffer.
+  bool ObserveCurrent(double simulatedSeconds) {
+    ReadProgress(reading_);
+    return Observe(reading_, simulatedSeconds);
+  }
   // The log line of a stuck run: what it was waiting in.
   std::string Describe() const;
 
  private:
   double limit_;
-  Progress last_;
+  Progress last_, reading_;
   double since_ = 0.0;
   double now_ = 0.0;
   bool seen_ = false;

@@ -34,7 +34,47 @@ inline bool NoteCaller(const void* returnAddress) {
   return true;
 }
 
+// Allocation sites of the recording thread: the few frames above the allocator, with how often
+// each was met. A fixed table, so that recording takes no memory itself.
+constexpr int kSiteDepth = 6, kMaxSites = 512;
+struct Site {
+  void* frames[kSiteDepth];
+  int depth;
+  long count;
+};
+Site g_sites[kMaxSites];
+int g_siteCount = 0;
+long g_unlistedSites = 0;
+thread_local bool t_recording = false;
+
+void RecordSite() {
+  t_inTrace = true;
+  void* frames[kSiteDepth + 3];
+  const int n = backtrace(frames, kSiteDepth + 3);
+  // Past backtrace's own caller and the allocation function.
+  const int skip = n > 3 ? 3 : n;
+  const int depth = n - skip;
+  bool found = false;
+  for (int i = 0; i < g_siteCount && !found; ++i) {
+    Site& site = g_sites[i];
+    if (site.depth == depth && std::equal(frames + skip, frames + n, site.frames)) {
+      ++site.count;
+      found = true;
+    }
+  }
+  if (!found && g_siteCount < kMaxSites) {
+    Site& site = g_sites[g_siteCount++];
+    std::copy(frames + skip, frames + n, site.frames);
+    site.depth = depth;
+    site.count = 1;
+  } else if (!found) {
+    ++g_unlistedSites;
+  }
+  t_inTrace = false;
+}
+
 void Trace() {
+  if (t_recording && !t_inTrace) RecordSite();
   if (g_traceLeft.load(std::memory_order_relaxed) <= 0 || t_inTrace) return;
   if (!t_traced) return;
   if (g_traceLeft.fetch_sub(1, std::memory_order_relaxed) <= 0) return;
@@ -168,6 +208,36 @@ void ArmTrace() {
 }
 
 void DisarmTrace() { g_traceLeft.store(0, std::memory_order_relaxed); }
+
+void RecordSites(bool on) {
+  if (on) {
+    void* frame[1];
+    t_inTrace = true;
+    backtrace(frame, 1);  // loads the unwinder, which allocates, before recording
+    t_inTrace = false;
+    g_siteCount = 0;
+    g_unlistedSites = 0;
+  }
+  t_recording = on;
+}
+
+void PrintSites(int fd) {
+  const bool was = t_inTrace;
+  t_inTrace = true;
+  for (int i = 0; i < g_siteCount; ++i) {
+    char head[64];
+    const int n = std::snprintf(head, sizeof head, "--- %ld allocation%s at\n", g_sites[i].count,
+                                g_sites[i].count == 1 ? "" : "s");
+    (void)!write(fd, head, static_cast<size_t>(n));
+    backtrace_symbols_fd(g_sites[i].frames, g_sites[i].depth, fd);
+  }
+  if (g_unlistedSites > 0) {
+    char tail[80];
+    const int n = std::snprintf(tail, sizeof tail, "--- and %ld at sites past the table's room\n", g_unlistedSites);
+    (void)!write(fd, tail, static_cast<size_t>(n));
+  }
+  t_inTrace = was;
+}
 
 long ThreadAllocations() { return t_calls; }
 long ThreadLibraryAllocations() { return t_libraryCalls; }

@@ -30,6 +30,11 @@ long ThreadLibraryAllocations();
 void ArmTrace();
 void DisarmTrace();
 
+// Records where the calling thread allocates (a few frames above the allocator, counted per
+// site) while on; PrintSites writes the sites with their counts and names to a file descriptor.
+void RecordSites(bool on);
+void PrintSites(int fd);
+
 // Allocations made while it lives.
 class AllocationScope {
  public:

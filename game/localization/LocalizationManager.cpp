@@ -165,15 +165,55 @@ void LocalizationManager::GetTextInto(std::string& out, std::string_view textKey
 void LocalizationManager::SetLang(LANGUAGES lang) {
   PlayerPrefsManager::SetLang(static_cast<int>(lang));
   currentLang = lang;
-  localizedText.clear();
   // A value that is not a language keeps the previous file.
-  if (const char* file = FileNameFor(lang)) localizationDataFileName = file;
-  if (LoadTable(Application::streamingAssetsPath() / localizationDataFileName)) return;
+  const char* file = FileNameFor(lang);
+  if (file && tableFile_ == file) {
+    // The language in use, chosen again: its file is read again.
+    localizedText.clear();
+    tableFile_.clear();
+  }
+  ParkTable();
+  if (file) localizationDataFileName = file;
+  if (Use(localizationDataFileName.c_str())) return;
   // Every label would read "Key Not Found"; English is the packaged language of last resort.
   const char* english = FileNameFor(LANGUAGES::EN);
   if (localizationDataFileName == english) return;
   Log::Warning("Language file " + localizationDataFileName + " cannot be used; the texts are shown in English");
-  LoadTable(Application::streamingAssetsPath() / english);
+  Use(english);
+}
+
+int LocalizationManager::FileSlot(std::string_view fileName) {
+  for (int i = 0; i < Max_Languages; ++i)
+    if (fileName == FileNameFor(static_cast<LANGUAGES>(i))) return i;
+  return -1;
+}
+
+void LocalizationManager::ParkTable() {
+  // Tables put aside are of the packaged data folder they were read from.
+  if (Application::streamingAssetsPath() != parkedFrom_) {
+    isParked_.fill(false);
+    parkedFrom_ = Application::streamingAssetsPath();
+    tableFile_.clear();
+  }
+  const int slot = FileSlot(tableFile_);
+  if (slot >= 0 && !localizedText.empty()) {
+    parked_[static_cast<size_t>(slot)] = std::move(localizedText);
+    isParked_[static_cast<size_t>(slot)] = true;
+  }
+  localizedText.clear();
+  tableFile_.clear();
+}
+
+bool LocalizationManager::Use(const char* fileName) {
+  const int slot = FileSlot(fileName);
+  if (slot >= 0 && isParked_[static_cast<size_t>(slot)]) {
+    localizedText = std::move(parked_[static_cast<size_t>(slot)]);
+    isParked_[static_cast<size_t>(slot)] = false;
+  } else if (!LoadTable(Application::streamingAssetsPath() / fileName)) {
+    return false;
+  }
+  tableFile_ = fileName;
+  return true;
 }
 
 int LocalizationManager::NextLanguage() {

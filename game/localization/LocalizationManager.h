@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <filesystem>
 #include <functional>
 #include <span>
@@ -150,9 +151,10 @@ class LocalizationManager : public Component, public GuardedInstance<Localizatio
     size_t operator()(std::string_view key) const { return std::hash<std::string_view>{}(key); }
   };
   using TextTable = std::unordered_map<std::string, std::string, KeyHash, std::equal_to<>>;
-  // Makes `lang` current, stores it (if it is a language) and reloads the table. Raises nothing.
+  // Makes `lang` current, stores it (if it is a language) and switches to its table, read from
+  // its file the first time. Raises nothing.
   void SetLang(LANGUAGES lang);
-  // EN -> ES -> DE -> FR -> EN; reloads and raises onLanguageChanged. Returns the new value.
+  // EN -> ES -> DE -> FR -> EN; switches the table and raises onLanguageChanged. Returns the new value.
   int NextLanguage();
   int GetLang() const { return static_cast<int>(currentLang); }
 
@@ -167,6 +169,15 @@ class LocalizationManager : public Component, public GuardedInstance<Localizatio
  private:
   // False (error in the log) when the file gives no table.
   bool LoadTable(const std::filesystem::path& file);
+  // Language files are read once: a table put aside when another language is chosen comes back
+  // when its language does, so that switching languages again reads and builds nothing.
+  void ParkTable();
+  static int FileSlot(std::string_view fileName);
+  bool Use(const char* fileName);
+  std::string tableFile_;  // the file localizedText was read from; empty: none
+  std::array<TextTable, Max_Languages> parked_;
+  std::array<bool, Max_Languages> isParked_{};
+  std::filesystem::path parkedFrom_;
 };
 
 }  // namespace zuno
