@@ -279,7 +279,9 @@ void PhysicsWorld::Step(float dt) {
     b->SetAwake(true);
   }
 
-  world_->Step(dt, kVelocityIterations, kPositionIterations);
+  // Without a body that moves by itself Box2D's step integrates and solves nothing: only its
+  // broad phase has work (the proxies that moved), which a step of no time does.
+  world_->Step(Box2DHasMotion() ? dt : 0.f, kVelocityIterations, kPositionIterations);
 
   for (Rigidbody2D* rb : movers_) {
     rb->moveQueued_ = false;
@@ -293,6 +295,17 @@ void PhysicsWorld::Step(float dt) {
   TestStaticOverlaps();
   DeliverEvents();
   stepping_ = false;
+}
+
+bool PhysicsWorld::Box2DHasMotion() const {
+  if (!movers_.empty()) return true;
+  for (const b2Body* b = world_->GetBodyList(); b; b = b->GetNext()) {
+    if (b->GetType() == b2_staticBody || !b->IsEnabled() || !b->IsAwake()) continue;
+    if (b->GetType() == b2_dynamicBody) return true;
+    const b2Vec2 v = b->GetLinearVelocity();
+    if (v.x != 0.f || v.y != 0.f || b->GetAngularVelocity() != 0.f) return true;
+  }
+  return false;
 }
 
 void PhysicsWorld::SyncTransformsToBodies() {

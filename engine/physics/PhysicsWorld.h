@@ -108,6 +108,9 @@ class PhysicsWorld {
   };
 
   void PrepareMoveBuffer();
+  // Whether Box2D's step would move anything: an awake dynamic body, a kinematic one with a
+  // velocity, or a body moved to a target.
+  bool Box2DHasMotion() const;
   // Puts a body into the simulation (placed at its transform) or takes it out.
   void Simulate(BodyLink& link, bool simulated);
   void KeepSpeeds();
