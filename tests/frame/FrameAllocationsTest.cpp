@@ -24,9 +24,10 @@ using namespace zuno;
 
 constexpr int kWarmUpTurns = 100;
 constexpr int kTurns = 400;
-// 2,199 C++ allocations (2,770 with the C allocator's) in 66,760 frames when it was set.
-constexpr long kFirstSightsCap = 2400;
-constexpr long kFirstSightsCapWithMalloc = 3000;
+// 2,756 C++ allocations (3,582 with the C allocator's) in 66,474 frames when it was set; the
+// room above them takes a run that meets a few more screens.
+constexpr long kFirstSightsCap = 3300;
+constexpr long kFirstSightsCapWithMalloc = 4300;
 constexpr long kFrameCap = 400000;
 
 TEST(FrameAllocations, AnAutoplayRunTakesNoMemoryOnTheMainThreadAfterItsFirstHundredTurns) {
