@@ -14,9 +14,13 @@
 #include "app/Replay.h"
 #include "engine/Log.h"
 #include "engine/Runtime.h"
+#include "engine/skeleton/AnimationState.h"
+#include "engine/skeleton/Skeleton.h"
+#include "engine/skeleton/SkeletonData.h"
 #include "engine/storage/AtomicFile.h"
 #include "engine/storage/PreferenceStore.h"
 #include "engine/storage/SettingsFile.h"
+#include "engine/tutorial/Tutorial.h"
 #include "game/board/ChallengeLevel.h"
 #include "game/localization/LocalizationManager.h"
 #include "game/save/DataSerializer.h"
@@ -184,6 +188,35 @@ inline void ReadLanguageFile(std::string_view bytes) {
   (void)manager.GetText(LocalizationManager::MENU_PLAY_LEVEL);
 }
 
+// The tutorial sequence of the packaged data, and every stage of what it reads.
+inline void ReadTutorials(std::string_view bytes) {
+  const auto tutorials = ParseTutorials(std::string(bytes));
+  if (!tutorials) return;
+  size_t seen = 0;
+  for (const Tutorial& t : *tutorials)
+    for (const TutorialStage& s : t.stages) seen += s.pointers.size() + s.onStart.size() + s.text.size();
+  (void)seen;
+}
+
+// The mascot's skeleton: read, then posed in every animation with every skin, as the game
+// shows it.
+inline void ReadSkeleton(std::string_view bytes) {
+  const SkeletonDataPtr data = SkeletonData::LoadJson(bytes, "input.json");
+  if (!data) return;
+  Skeleton skeleton(data);
+  AnimationState state(data);
+  for (const SkinPtr& skin : data->skins())
+    if (skin) skeleton.SetSkin(skin->name());
+  for (const Animation& animation : data->animations()) {
+    state.SetAnimation(0, animation.name, true);
+    for (int step = 0; step < 3; ++step) {
+      state.Update(0.25f);
+      state.Apply(skeleton);
+      skeleton.UpdateWorldTransform();
+    }
+  }
+}
+
 struct Reader {
   const char* name;  // the fuzz target and the folder of its saved inputs
   void (*read)(std::string_view);
@@ -193,7 +226,8 @@ inline constexpr Reader kReaders[] = {
     {"board_save", ReadBoardSave},       {"preference_values", ReadPreferenceValues},
     {"settings", ReadSettings},          {"level_file", ReadLevelFile},
     {"server_time", ReadServerTime},     {"recording", ReadRecording},
-    {"language_file", ReadLanguageFile},
+    {"language_file", ReadLanguageFile}, {"tutorials", ReadTutorials},
+    {"skeleton", ReadSkeleton},
 };
 
 }  // namespace zuno::fuzz

@@ -37,18 +37,25 @@ class DebugCommand<> : public DebugCommandBase {
   std::function<void()> command_;
 };
 
+// `refuse` says why a value is not taken (empty when it is): the command then does not run.
 template <typename T>
 class DebugCommand<T> : public DebugCommandBase {
  public:
-  DebugCommand(std::string id, std::string description, std::string format, std::function<void(T)> command)
-      : DebugCommandBase(std::move(id), std::move(description), std::move(format)), command_(std::move(command)) {}
+  using Refusal = std::function<std::string(T)>;
+  DebugCommand(std::string id, std::string description, std::string format, std::function<void(T)> command,
+               Refusal refuse = {})
+      : DebugCommandBase(std::move(id), std::move(description), std::move(format)),
+        command_(std::move(command)),
+        refuse_(std::move(refuse)) {}
   bool TakesArgument() const override { return true; }
+  std::string Refuses(T arg) const { return refuse_ ? refuse_(arg) : std::string(); }
   void Invoke(T arg) const {
     if (command_) command_(arg);
   }
 
  private:
   std::function<void(T)> command_;
+  Refusal refuse_;
 };
 
 }  // namespace zuno

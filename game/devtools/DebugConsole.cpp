@@ -48,6 +48,17 @@ std::optional<int> ParseDecimal(const std::string& word) {
   return value;
 }
 
+// The stock holds no debt: a value below 0 is not one the store keeps.
+std::string RefuseStarStock(int value) {
+  return value < 0 ? "set_stars " + std::to_string(value) + ": the star stock is 0 or more" : std::string();
+}
+
+std::string RefuseSkinIndex(int index) {
+  return index < 0 || index >= GameConstants::SkinCount
+             ? "No skin " + std::to_string(index) + ": skins are 0 to " + std::to_string(GameConstants::SkinCount - 1)
+             : std::string();
+}
+
 void RefreshStarLabels() {
   if (GUI_Handler::Instance) GUI_Handler::Instance->UpdateStarStockLabels();
 }
@@ -95,11 +106,13 @@ void DebugConsole::Execute(const std::string& line) {
 }
 
 void DebugConsole::SetCommandList() {
-  SET_STARS = std::make_shared<DebugCommand<int>>("set_stars", "Sets player stars quantity.", "set_stars <value>",
-                                                  [](int value) {
-                                                    PlayerPrefsManager::SetPlayerStarStock(value);
-                                                    RefreshStarLabels();
-                                                  });
+  SET_STARS = std::make_shared<DebugCommand<int>>(
+      "set_stars", "Sets player stars quantity.", "set_stars <value>",
+      [](int value) {
+        PlayerPrefsManager::SetPlayerStarStock(value);
+        RefreshStarLabels();
+      },
+      RefuseStarStock);
   HELP = std::make_shared<DebugCommand<>>("help", "Toggles the list of available commands on and off.", "help",
                                           [this] { showHelp = !showHelp; });
   CLEAN_SAVE = std::make_shared<DebugCommand<>>("clean_save", "Deletes the current save.", "clean_save", [] {
@@ -110,10 +123,12 @@ void DebugConsole::SetCommandList() {
     PlayerPrefsManager::IncreasePlayerStarStock(100);
     RefreshStarLabels();
   });
-  LOCK_SKIN = std::make_shared<DebugCommand<int>>("lock_skin", "Locks skin by index", "lock_skin <index>",
-                                                  [](int index) { LockSkinFromTools(index); });
-  UNLOCK_SKIN = std::make_shared<DebugCommand<int>>("unlock_skin", "Unlocks skin by index", "unlock_skin <index>",
-                                                    [](int index) { UnlockSkinFromTools(index); });
+  LOCK_SKIN = std::make_shared<DebugCommand<int>>(
+      "lock_skin", "Locks skin by index", "lock_skin <index>", [](int index) { LockSkinFromTools(index); },
+      RefuseSkinIndex);
+  UNLOCK_SKIN = std::make_shared<DebugCommand<int>>(
+      "unlock_skin", "Unlocks skin by index", "unlock_skin <index>", [](int index) { UnlockSkinFromTools(index); },
+      RefuseSkinIndex);
   LOCK_ALL_SKINS = std::make_shared<DebugCommand<>>("lock_all_skins", "Locks all skins", "lock_all_skins", [] {
     if (SkinStoreHandler* store = SkinStoreHandler::Instance)
       store->LockAllSkins();
@@ -132,20 +147,36 @@ std::vector<std::string> DebugConsole::HelpLines() const {
   return lines;
 }
 
+void DebugConsole::Refuse(std::string why) {
+  reply = std::move(why);
+  Log::Error("Console: " + reply);
+}
+
 void DebugConsole::HandleInput() {
+  reply.clear();
   const std::string line = Trim(input);
+  if (line.empty()) return;
   const std::vector<std::string> words = Words(line);
   std::vector<DebugCommandBase*> matched;
   for (const auto& c : commandList)
     if (line.find(c->commandId) != std::string::npos) matched.push_back(c.get());
-  // An argument that is not a whole number runs nothing at all, not even the commands that
-  // take none.
+  if (matched.empty()) {
+    Refuse(kUnknownCommand + line);
+    return;
+  }
+  // An argument that is not a whole number, or one a command refuses, runs nothing at all, not
+  // even the commands that take none.
   std::optional<int> argument;
   if (words.size() == 2) {
     argument = ParseDecimal(words[1]);
     for (const DebugCommandBase* c : matched) {
-      if (c->TakesArgument() && !argument) {
-        Log::Error(kNotANumber + words[1]);
+      if (!c->TakesArgument()) continue;
+      if (!argument) {
+        Refuse(kNotANumber + words[1]);
+        return;
+      }
+      if (std::string why = static_cast<const DebugCommand<int>*>(c)->Refuses(*argument); !why.empty()) {
+        Refuse(std::move(why));
         return;
       }
     }
@@ -156,7 +187,7 @@ void DebugConsole::HandleInput() {
     } else if (words.size() == 2) {
       static_cast<DebugCommand<int>*>(c)->Invoke(*argument);
     } else {
-      Log::Error(kExpectingSingleArgument);
+      Refuse(std::string(kExpectingSingleArgument) + ": " + c->commandFormat);
     }
   }
 }
@@ -224,6 +255,19 @@ void DebugConsole::OnGUI() {
   buffer[n] = '\0';
   if (ImGui::InputText("##console", buffer, sizeof(buffer))) input = buffer;
   ImGui::End();
+  if (!reply.empty()) {
+    // Why the last line ran nothing, under the input row.
+    ImGui::SetNextWindowPos(ImVec2(0.f, y + (textSize + 10.f) * s));
+    ImGui::SetNextWindowSize(ImVec2(width, (textSize * 0.6f + 10.f) * s));
+    ImGui::Begin("##consoleReply", nullptr, kBox);
+    ImGui::SetCursorPos(ImVec2(10.f * s, 5.f * s));
+    ImGui::PushStyleColor(ImGuiCol_Text, ImVec4{0.75f, 0.f, 0.f, 1.f});
+    ImGui::SetWindowFontScale(0.6f);
+    ImGui::TextUnformatted(reply.c_str());
+    ImGui::SetWindowFontScale(1.f);
+    ImGui::PopStyleColor();
+    ImGui::End();
+  }
   if (largeFont) ImGui::PopFont();
   ImGui::PopStyleVar(3);
   ImGui::PopStyleColor(5);

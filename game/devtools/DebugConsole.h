@@ -19,6 +19,7 @@ class DebugConsole : public Component, public GuardedInstance<DebugConsole> {
  public:
   static constexpr const char* kExpectingSingleArgument = "Expecting a single argument";
   static constexpr const char* kNotANumber = "The argument is not a whole number: ";
+  static constexpr const char* kUnknownCommand = "No command in this line (help lists them): ";
   // Measures of the drawing are for a screen 1080 pixels wide and scale with ours.
   static constexpr float kReferenceWidth = 1080.f;
 
@@ -27,6 +28,8 @@ class DebugConsole : public Component, public GuardedInstance<DebugConsole> {
   bool showConsole = false;
   bool setFocus = false;
   std::string input;
+  // Why the last line ran nothing, shown under the input row (and logged); empty when it ran.
+  std::string reply;
   std::vector<std::shared_ptr<DebugCommandBase>> commandList;
   ImFont* largeFont = nullptr;
   glm::vec2 scroll{0.f, 0.f};
@@ -58,6 +61,7 @@ class DebugConsole : public Component, public GuardedInstance<DebugConsole> {
 
  private:
   float Scale() const;
+  void Refuse(std::string why);
   int layer_ = 0;
   bool refocus_ = false;
 };

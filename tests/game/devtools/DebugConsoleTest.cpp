@@ -72,9 +72,14 @@ TEST_F(DebugConsoleTest, StarCommandsNeedExactlyOneWholeNumber) {
       {"set_stars  5", 40, DebugConsole::kExpectingSingleArgument},  // two blanks: three words
       {"set_stars five", 40, "The argument is not a whole number: five"},
       {"set_stars 99999999999", 40, "The argument is not a whole number"},
+      {"set_stars -5", 40, "set_stars -5: the star stock is 0 or more"},
+      {"set_stars 0", 0, nullptr},
       {"robin_hood", 140, nullptr},
       {"robin_hood x", 140, nullptr},  // takes no argument, so the word is not read
-      {"no command here", 40, nullptr},
+      {"no command here", 40, "No command in this line (help lists them): no command here"},
+      {"nonsense", 40, "No command in this line (help lists them): nonsense"},
+      {"unlock_skin 999", 40, "No skin 999: skins are 0 to 19"},
+      {"lock_skin -1", 40, "No skin -1: skins are 0 to 19"},
       {"", 40, nullptr},
   };
   for (const Case& c : cases) {
@@ -83,12 +88,18 @@ TEST_F(DebugConsoleTest, StarCommandsNeedExactlyOneWholeNumber) {
     LogCapture log;
     console->Execute(c.line);
     EXPECT_EQ(PPM::GetPlayerStarStock(), c.starsAfter);
-    if (c.error)
-      EXPECT_TRUE(log.Contains(LogLevel::Error, c.error));
-    else
+    // A line that runs nothing says why: under the input row and in the log (standard error).
+    if (c.error) {
+      EXPECT_EQ(log.Count(LogLevel::Error), 1u);
+      EXPECT_TRUE(log.Contains(LogLevel::Error, std::string("Console: ") + c.error));
+      EXPECT_NE(console->reply.find(c.error), std::string::npos) << console->reply;
+    } else {
       EXPECT_EQ(log.Count(LogLevel::Error), 0u);
+      EXPECT_EQ(console->reply, "");
+    }
     EXPECT_TRUE(console->input.empty());
   }
+  EXPECT_EQ(Owned(), std::vector<int>{0}) << "no skin line ran";
   console->Execute("set_stars 321");
   Frames(1);
   EXPECT_NE(GUI_Handler::Instance->lbl_starsGameplay->GetText().find("321"), std::string::npos)
