@@ -1,5 +1,6 @@
 #include "app/Mascot.h"
 
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -17,11 +18,20 @@ namespace zuno::app {
 
 SkeletonDataPtr ZunoSkeleton() {
   // Kept while any view holds it; read again after the last one goes (a new run, a new folder).
+  // A file that could not be read is not read (nor reported) again until it changes.
   static std::map<std::string, std::weak_ptr<const SkeletonData>> cache;
+  static std::map<std::string, std::filesystem::file_time_type> failed;
   const std::string path = (Application::streamingAssetsPath() / std::string(kZunoSkeletonFile)).string();
   if (SkeletonDataPtr data = cache[path].lock()) return data;
+  std::error_code ec;
+  const auto changed = std::filesystem::last_write_time(path, ec);
+  if (const auto f = failed.find(path); f != failed.end() && f->second == changed) return nullptr;
   SkeletonDataPtr data = SkeletonData::LoadFile(path);
   cache[path] = data;
+  if (data)
+    failed.erase(path);
+  else
+    failed[path] = changed;
   return data;
 }
 

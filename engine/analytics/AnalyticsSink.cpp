@@ -8,6 +8,7 @@
 
 #include "engine/Log.h"
 #include "engine/net/WebRequest.h"
+#include "engine/platform/BoundedRead.h"
 #include "engine/storage/SqliteMemory.h"
 
 namespace zuno {
@@ -76,6 +77,11 @@ bool AnalyticsSink::Open(AnalyticsSinkOptions options) {
   options_ = std::move(options);
   std::error_code ec;
   if (options_.database.has_parent_path()) std::filesystem::create_directories(options_.database.parent_path(), ec);
+  // SQLite would open a FIFO or a device and fail on it later with no word of why.
+  if (std::string why; !IsRegularFileOrAbsent(options_.database, &why)) {
+    Log::Error("Analytics events cannot be recorded: " + why);
+    return false;
+  }
   sqlite3* db = nullptr;
   if (sqlite3_open_v2(options_.database.string().c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
           SQLITE_OK ||

@@ -69,7 +69,7 @@ TutorialStage ParseStage(const json& j) {
 
 }  // namespace
 
-std::optional<std::vector<Tutorial>> ParseTutorials(const std::string& text) {
+std::optional<std::vector<Tutorial>> ParseTutorials(const std::string& text, std::string_view source) {
   try {
     const json doc = json::parse(text);
     std::vector<Tutorial> out;
@@ -82,7 +82,7 @@ std::optional<std::vector<Tutorial>> ParseTutorials(const std::string& text) {
     }
     return out;
   } catch (const std::exception& e) {
-    Log::Error(std::string("Tutorials: cannot read the tutorials: ") + e.what());
+    Log::Error("Tutorials: cannot read " + std::string(source) + ": " + e.what());
     return std::nullopt;
   }
 }
@@ -139,7 +139,7 @@ std::optional<std::vector<Tutorial>> LoadTutorials(const std::filesystem::path& 
     Log::Error("Tutorials: " + why);
     return std::nullopt;
   }
-  return ParseTutorials(*text);
+  return ParseTutorials(*text, file.string());
 }
 
 }  // namespace zuno

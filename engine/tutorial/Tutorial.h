@@ -4,6 +4,7 @@
 #include <glm/vec2.hpp>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/render/RenderContext.h"
@@ -68,7 +69,7 @@ inline constexpr size_t kMaxTutorialFileBytes = size_t{1} << 20;
 // Reads {"tutorials": [{"name": ..., "stages": [...]}, ...]}; nullopt (and one logged error)
 // when the file is missing, not a regular file, larger than kMaxTutorialFileBytes or malformed.
 std::optional<std::vector<Tutorial>> LoadTutorials(const std::filesystem::path& file);
-std::optional<std::vector<Tutorial>> ParseTutorials(const std::string& json);
+std::optional<std::vector<Tutorial>> ParseTutorials(const std::string& json, std::string_view source = "the tutorials");
 
 // Where a text box of `size` goes: centred at `preferred` if it covers none of `obstacles`,
 // else moved up or down (x stays) to the nearest place that covers none and lies `margin`

@@ -59,13 +59,15 @@ AgeGateDialog::Texts AgeGateDialog::LoadTexts(const std::filesystem::path& langu
   Texts t;
   std::string why;
   const auto text = ReadWholeFile(languageFile, LocalizationManager::kMaxLanguageFileBytes, &why);
+  // The file is a language file, whose fault the language tables report when they read it: here
+  // it is only noted, so that a damaged file is said once.
   if (!text) {
-    Log::Warning("The consent texts could not be read: " + why);
+    Log::Info("The consent texts are left empty: " + why);
     return t;
   }
   const auto json = nlohmann::json::parse(*text, nullptr, false);
   if (!json.is_object() || !json.contains("items") || !json["items"].is_array()) {
-    Log::Warning("The consent texts could not be read from " + languageFile.string());
+    Log::Info("The consent texts are left empty: " + languageFile.string() + " holds no language table");
     return t;
   }
   const std::pair<const char*, std::string Texts::*> keys[] = {{"COPPA_DOB", &Texts::dateOfBirth},
