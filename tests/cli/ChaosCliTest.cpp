@@ -17,6 +17,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/StartZuno.h"
+
 // The careless player, its rules, and recordings played back.
 namespace {
 
@@ -46,20 +48,7 @@ class Chaos : public ::testing::Test {
 
   // Starts zuno with its output in files under `name`; returns its process id.
   pid_t Start(const std::vector<std::string>& args, const std::string& name) const {
-    const fs::path out = dir / (name + ".err");
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-      const int err = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      const int null = ::open("/dev/null", O_WRONLY);
-      ::dup2(null, 1);
-      ::dup2(err, 2);
-      std::vector<char*> argv{const_cast<char*>(ZUNO_BIN)};
-      for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-      argv.push_back(nullptr);
-      ::execv(ZUNO_BIN, argv.data());
-      ::_exit(127);
-    }
-    return pid;
+    return zuno::test::StartZuno(ZUNO_BIN, args, dir / (name + ".err"));
   }
   Outcome Finish(pid_t pid, const std::string& name) const {
     int status = 0;

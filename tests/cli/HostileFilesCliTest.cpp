@@ -16,6 +16,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/StartZuno.h"
+
 // Every file the game reads, packaged or saved, replaced by what a damaged install, a damaged
 // disk or a hostile user can put there: the program says which file and why in one line, keeps
 // its memory and does not hang.
@@ -67,21 +69,8 @@ class HostileFiles : public ::testing::Test {
     if (!HasFailure()) fs::remove_all(dir);
   }
 
-  // Starts zuno with stderr into a file; its process id.
-  pid_t Start(const std::vector<std::string>& args, const fs::path& err) const {
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-      const int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      const int null = ::open("/dev/null", O_WRONLY);
-      ::dup2(null, 1);
-      ::dup2(e, 2);
-      std::vector<char*> argv{const_cast<char*>(ZUNO_BIN)};
-      for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-      argv.push_back(nullptr);
-      ::execv(ZUNO_BIN, argv.data());
-      ::_exit(127);
-    }
-    return pid;
+  static pid_t Start(const std::vector<std::string>& args, const fs::path& err) {
+    return zuno::test::StartZuno(ZUNO_BIN, args, err);
   }
   // Waits for the run within the time limit (then kills it) and reads its peak memory.
   static Outcome Wait(pid_t pid, const fs::path& err) {
