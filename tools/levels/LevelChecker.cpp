@@ -171,14 +171,20 @@ std::string ReplayOne(const Settings& s, int n) {
          " tries, 3 stars in all " + std::to_string(Variants().size()) + " variants";
 }
 
-int Replay(const Settings& s, std::vector<int> levels) {
-  if (levels.empty()) levels = AllLevels(s);
-  const auto results = RunParallel(levels, s.jobs, [&](int n) { return ReplayOne(s, n); });
+// Prints one line per level; the number of levels whose line does not start with "ok".
+int PrintLevelLines(const std::map<int, std::string>& results) {
   int failed = 0;
   for (const auto& [n, line] : results) {
     std::cout << "Level " << n << ": " << line << "\n";
     if (line.rfind("ok", 0) != 0) ++failed;
   }
+  return failed;
+}
+
+int Replay(const Settings& s, std::vector<int> levels) {
+  if (levels.empty()) levels = AllLevels(s);
+  const auto results = RunParallel(levels, s.jobs, [&](int n) { return ReplayOne(s, n); });
+  const int failed = PrintLevelLines(results);
   std::cout << (failed ? std::to_string(failed) + " of " : "all ") << results.size()
             << (failed ? " levels failed" : " levels replayed to a three-star win, aims moved and shots late") << "\n";
   return failed ? 1 : 0;
@@ -299,11 +305,7 @@ std::string SearchOne(const Settings& s, int n) {
 int SearchAll(const Settings& s, std::vector<int> levels) {
   if (levels.empty()) levels = AllLevels(s);
   const auto results = RunParallel(levels, s.jobs, [&](int n) { return SearchOne(s, n); });
-  int failed = 0;
-  for (const auto& [n, line] : results) {
-    std::cout << "Level " << n << ": " << line << "\n";
-    if (line.rfind("ok", 0) != 0) ++failed;
-  }
+  const int failed = PrintLevelLines(results);
   if (failed) std::cout << failed << " levels have no robust recorded win\n";
   return failed ? 1 : 0;
 }
