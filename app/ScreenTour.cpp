@@ -12,6 +12,7 @@
 #include "app/GameScene.h"
 #include "app/LoadingScene.h"
 #include "app/ServiceSetup.h"
+#include "game/services/AgeGateDialog.h"
 #include "engine/Application.h"
 #include "engine/Engine.h"
 #include "engine/FrameLoop.h"
@@ -98,8 +99,7 @@ class Pass {
     Scene* active = scenes.active();
     const bool inGame = active && active->name() == "Game";
     if (!inGame) {
-      if (active) AnswerConsent(*active);
-      CollectLooseViews(scenes);
+      if (!active || !AnswerConsent(*active)) CollectLooseViews(scenes);
       for (std::string& s : screens_.Take()) Stop(std::move(s));
       return;
     }
@@ -169,17 +169,28 @@ class Pass {
     });
   }
 
-  // The tour enters an adult's birth date once the age gate was looked at, and accepts the terms
-  // once they were.
-  void AnswerConsent(Scene& scene) {
+  // The tour types an adult's birth date, so that the age gate is looked at as a player sees it
+  // before accepting (Accept live); it accepts once the gate was looked at, and the terms too.
+  // True in the frame it typed: the gate is looked at from the next.
+  bool AnswerConsent(Scene& scene) {
     ConsentView* cv = scene.FindObjectOfType<ConsentView>();
-    if (!cv) return;
+    if (!cv || !cv->dialog) return false;
     auto rests = [](const UIView* v) {
       return v && v->state() == UIView::State::Shown && v->animationProgress() >= 1.f;
     };
-    if (rests(cv->ageGateView) && !cv->answer && seenFrames_++ > kSettleFrames) cv->answer = kAdult;
+    if (rests(cv->ageGateView) && !typed_) {
+      typed_ = true;
+      BirthDatePicker& picker = cv->dialog->picker();
+      picker.Focus(BirthDatePicker::Field::Day);
+      for (const int d : {kAdult.day / 10, kAdult.day % 10, kAdult.month / 10, kAdult.month % 10, kAdult.year / 1000,
+                          kAdult.year / 100 % 10, kAdult.year / 10 % 10, kAdult.year % 10})
+        picker.Type(d);
+      return true;
+    }
+    if (rests(cv->ageGateView) && !cv->answer && seen_.count({"age_gate", language_})) cv->answer = kAdult;
     if (rests(cv->termsView) && termsFrames_++ > kSettleFrames)
       if (UIFlow* flow = UIFlow::Current()) flow->PressButton(loading::kTermsAccept);
+    return false;
   }
 
   void Play() {
@@ -319,7 +330,8 @@ class Pass {
   std::optional<Opening> current_;
   UIPopup* popup_ = nullptr;
   bool planned_ = false;
-  int waited_ = 0, settle_ = 0, seenFrames_ = 0, termsFrames_ = 0, restWait_ = 0;
+  int waited_ = 0, settle_ = 0, termsFrames_ = 0, restWait_ = 0;
+  bool typed_ = false;
   std::string failure_;
 };
 

@@ -1,5 +1,3 @@
-#include <array>
-#include <memory>
 #include <string>
 
 #include "app/Screens.h"
@@ -9,7 +7,6 @@
 #include "engine/ui/UIImage.h"
 #include "engine/ui/UILabel.h"
 #include "engine/ui/UIView.h"
-#include "game/board/Brick.h"
 #include "game/localization/LocalizationManager.h"
 #include "game/save/PlayerPrefsManager.h"
 #include "game/screens/CreditsHandler.h"
@@ -61,25 +58,12 @@ void BuildSettings(ViewContext& c) {
                              [] { return PlayerPrefsManager::IsReduceMotion(); });
   motion.button->onClick.Subscribe([&gui] { gui.GUI_ToggleReduceMotion(); });
 
-  // The brick palette: the button shows the first bricks in the palette chosen.
   GameObject& bricksRow = row("Bricks Row", 66.f);
   labels.lbl_Setting_Bricks =
       &Text(bricksRow, "Caption", kCentre, {-60.f, 0.f}, {300.f, 60.f}, 32.f, pal::Text, true, TextAlignment::Left);
-  Button bricks = MakeButton(bricksRow, ui::kSettingsBricks, kCentre, {160.f, -2.f}, {92.f, 80.f}, pal::Night,
-                             pal::SlateLip, 0.f, pal::Text, nullptr, 24.f);
-  auto swatches = std::make_shared<std::array<UIImage*, 3>>();
-  for (int i = 0; i < 3; ++i)
-    (*swatches)[static_cast<size_t>(i)] =
-        &Box(bricks.face->gameObject(), "Swatch " + std::to_string(i + 1), kCentre,
-             {-24.f + 24.f * static_cast<float>(i), 0.f}, {20.f, 40.f}, pal::Text, 5.f);
-  auto paint = [swatches] {
-    for (int i = 0; i < 3; ++i) (*swatches)[static_cast<size_t>(i)]->SetColor(Brick::FaceColor(i + 1));
-  };
-  paint();
-  bricks.button->onClick.Subscribe([&gui, paint] {
-    gui.GUI_ToggleBrickPalette();
-    paint();
-  });
+  Button bricks = MakeSwitch(bricksRow, ui::kSettingsBricks, kCentre, {160.f, -2.f},
+                             [] { return PlayerPrefsManager::HighContrastBricks(); });
+  bricks.button->onClick.Subscribe([&gui] { gui.GUI_ToggleBrickPalette(); });
 
   Button aboutRow = MakeButton(s, ui::kSettingsCredits, kCentre, {0.f, 178.f}, {460.f, 100.f}, pal::Row, pal::SlateLip,
                                32.f, pal::Text, art.info, 26.f);
