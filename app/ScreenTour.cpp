@@ -12,7 +12,6 @@
 #include "app/GameScene.h"
 #include "app/LoadingScene.h"
 #include "app/ServiceSetup.h"
-#include "game/services/AgeGateDialog.h"
 #include "engine/Application.h"
 #include "engine/Engine.h"
 #include "engine/FrameLoop.h"
@@ -32,6 +31,7 @@
 #include "game/save/DataSerializer.h"
 #include "game/save/PlayerPrefsManager.h"
 #include "game/screens/TutorialHandler.h"
+#include "game/services/AgeGateDialog.h"
 
 namespace zuno::app {
 

@@ -597,8 +597,8 @@ Rect2 RenderContext::LayoutText(std::string_view text, glm::vec2 anchor, float f
     TTF_Font* font = engine.Font(face, px);
     if (!font) return;
     const glm::vec2 page = glm::vec2(engine.PageSize());
-    if (probe_) {
-      probeGlyphs_.clear();
+    // Each glyph of the run with its left edge, in layout pixels.
+    auto eachGlyph = [&](auto&& fn) {
       int pen = 0;
       uint32_t prev = 0;
       for (size_t i = 0; i < run.size();) {
@@ -606,27 +606,24 @@ Rect2 RenderContext::LayoutText(std::string_view text, glm::vec2 anchor, float f
         if (prev) pen += TTF_GetFontKerningSizeGlyphs32(font, prev, cp);
         prev = cp;
         const Glyph& g = engine.GlyphOf(face, px, cp, true);
-        const float gx = x + static_cast<float>(pen + g.offsetX);
+        fn(g, x + static_cast<float>(pen + g.offsetX));
         pen += g.advance;
-        if (g.page < 0) continue;
+      }
+    };
+    if (probe_) {
+      probeGlyphs_.clear();
+      eachGlyph([&](const Glyph& g, float gx) {
+        if (g.page < 0) return;
         probeGlyphs_.push_back(
             DrawnGlyph{outputBox(Apply(full_, toCurrent(gx, y)),
                                  Apply(full_, toCurrent(gx + static_cast<float>(g.w), y + static_cast<float>(g.h)))),
                        engine.PageSurface(g.page), SDL_Rect{g.x, g.y, g.w, g.h}});
-      }
+      });
       tell(run, face, px, pc, false);
     }
-    int pen = 0;
-    uint32_t prev = 0;
-    for (size_t i = 0; i < run.size();) {
-      const uint32_t cp = NextCodepoint(run, i);
-      if (prev) pen += TTF_GetFontKerningSizeGlyphs32(font, prev, cp);
-      prev = cp;
-      const Glyph& g = engine.GlyphOf(face, px, cp, true);
-      const float gx = x + static_cast<float>(pen + g.offsetX);
-      pen += g.advance;
+    eachGlyph([&](const Glyph& g, float gx) {
       SDL_Texture* tex = engine.PageTexture(g.page);
-      if (!tex) continue;
+      if (!tex) return;
       UseTexture(tex);
       Reserve(4);
       const float x0 = gx, x1 = gx + static_cast<float>(g.w), y0 = y, y1 = y + static_cast<float>(g.h);
@@ -638,7 +635,7 @@ Rect2 RenderContext::LayoutText(std::string_view text, glm::vec2 anchor, float f
       const int v3 = Vertex(Apply(full_, toCurrent(x0, y1)), sc, {uv0.x, uv1.y});
       Triangle(v0, v1, v2);
       Triangle(v0, v2, v3);
-    }
+    });
   };
 
   if (plain) {
