@@ -11,6 +11,7 @@
 #include "app/AutoPlayer.h"
 #include "app/GameScene.h"
 #include "app/LoadingScene.h"
+#include "app/Screens.h"
 #include "app/ServiceSetup.h"
 #include "engine/Application.h"
 #include "engine/Engine.h"
@@ -30,6 +31,7 @@
 #include "game/presentation/BrickLook.h"
 #include "game/save/DataSerializer.h"
 #include "game/save/PlayerPrefsManager.h"
+#include "game/screens/GUI_Handler.h"
 #include "game/screens/TutorialHandler.h"
 #include "game/services/AgeGateDialog.h"
 
@@ -211,7 +213,19 @@ class Pass {
     auto unseen = [this](const std::string& stop) { return !seen_.count({stop, language_}); };
     for (UIView* view : flow->views()) {
       const std::string id = view->id;
-      if (unseen(id)) openings_.push_back({id, [flow, id] { flow->ShowView(id, true); }});
+      if (!unseen(id)) continue;
+      // The pause view is filled as the game pauses: it is opened as a player opens it.
+      if (id == ui::kPause)
+        openings_.push_back({id, [flow] {
+                               flow->ShowView(ui::kGameplay, true);
+                               // Before the first skin the button is not offered yet: the game is paused
+                               // as the button would, and the view shown.
+                               if (flow->PressButton(ui::kHudPause)) return;
+                               if (GUI_Handler* gui = GUI_Handler::Instance) gui->GUI_OnPause();
+                               flow->ShowView(ui::kPause, true);
+                             }});
+      else
+        openings_.push_back({id, [flow, id] { flow->ShowView(id, true); }});
     }
     for (const std::string& name : flow->PopupNames()) {
       if (!unseen(name)) continue;
