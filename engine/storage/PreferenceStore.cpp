@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cmath>
+#include <vector>
 #include <limits>
 #include <memory>
 #include <system_error>
@@ -203,21 +205,93 @@ bool PreferenceStore::LoadAll(std::string& why, bool& damaged) {
   }
   Statement rows(db_, "SELECT key, value FROM prefs");
   if (!rows) return failed(true, "its table has another schema");
+  // Rows the game never writes (a key that is not text; a value that is neither a whole number
+  // nor text) are repaired where their meaning is plain and removed otherwise, each with a
+  // warning: left alone, such a row reads as missing and every write beside it is lost.
+  struct OddRow {
+    std::string key;
+    bool keyIsText = true;
+    std::string problem, outcome;
+  };
+  std::vector<OddRow> odd;
   int rc;
   while ((rc = sqlite3_step(rows.stmt)) == SQLITE_ROW) {
-    std::string key = ColumnText(rows.stmt, 0);
-    Value value = OtherKind{};
-    if (sqlite3_column_type(rows.stmt, 1) == SQLITE_INTEGER) {
-      const sqlite3_int64 v = sqlite3_column_int64(rows.stmt, 1);
-      if (v >= std::numeric_limits<int32_t>::min() && v <= std::numeric_limits<int32_t>::max())
-        value = static_cast<int32_t>(v);
-    } else if (sqlite3_column_type(rows.stmt, 1) == SQLITE_TEXT) {
-      value = ColumnText(rows.stmt, 1);
+    // The types first: reading a column as text converts it.
+    const int keyType = sqlite3_column_type(rows.stmt, 0), valueType = sqlite3_column_type(rows.stmt, 1);
+    OddRow row{ColumnText(rows.stmt, 0), keyType == SQLITE_TEXT, {}, {}};
+    std::optional<Value> value;
+    switch (valueType) {
+      case SQLITE_INTEGER: {
+        const sqlite3_int64 v = sqlite3_column_int64(rows.stmt, 1);
+        if (v >= std::numeric_limits<int32_t>::min() && v <= std::numeric_limits<int32_t>::max())
+          value = static_cast<int32_t>(v);
+        else
+          row.problem = "the number " + std::to_string(v) + ", too large";
+        break;
+      }
+      case SQLITE_TEXT: value = ColumnText(rows.stmt, 1); break;
+      case SQLITE_FLOAT: {
+        const double d = sqlite3_column_double(rows.stmt, 1);
+        row.problem = "a decimal number";
+        if (std::isfinite(d) && d == std::floor(d) && d >= std::numeric_limits<int32_t>::min() &&
+            d <= std::numeric_limits<int32_t>::max())
+          value = static_cast<int32_t>(d);
+        break;
+      }
+      case SQLITE_BLOB:
+        row.problem = "a BLOB";
+        value = ColumnText(rows.stmt, 1);
+        break;
+      default: row.problem = "no value"; break;
     }
-    values_.insert_or_assign(std::move(key), Entry{std::move(value)});
+    if (!row.keyIsText) row.problem = row.problem.empty() ? "a key stored as a BLOB" : row.problem + " under a key stored as a BLOB";
+    // Text keys come first in the table's order: a text row of the same key is the newer write.
+    const bool twin = !row.keyIsText && values_.contains(row.key);
+    if (value && !twin) {
+      values_.insert_or_assign(row.key, Entry{std::move(*value)});
+      row.outcome = "repaired";
+    } else {
+      row.outcome = "removed";
+    }
+    if (!row.problem.empty()) odd.push_back(std::move(row));
   }
   if (rc != SQLITE_DONE) return failed(isDamage(rc), sqlite3_errmsg(db_));
+  for (const OddRow& row : odd)
+    Log::Warning("Preference store " + path_.string() + ": \"" + row.key + "\" holds " + row.problem + "; it is " +
+                 row.outcome);
+  if (!odd.empty() && writable_) {
+    std::vector<std::pair<std::string, bool>> rows;
+    for (OddRow& row : odd) rows.emplace_back(std::move(row.key), row.keyIsText);
+    RepairRows(rows);
+  }
   return true;
+}
+
+// Rewrites the odd rows found when loading in one transaction: each goes (matched by its key as
+// stored: text or BLOB), and what memory keeps of it is written back as the game writes it.
+void PreferenceStore::RepairRows(const std::vector<std::pair<std::string, bool>>& rows) {
+  if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return;
+  bool ok = true;
+  {
+    Statement remove(db_, "DELETE FROM prefs WHERE key = ?1");
+    Statement upsert(db_, "INSERT OR REPLACE INTO prefs(key, value) VALUES(?1, ?2)");
+    ok = remove && upsert;
+    for (const auto& [key, keyIsText] : rows) {
+      if (!ok) break;
+      ok = (keyIsText ? BindText(remove.stmt, 1, key)
+                      : sqlite3_bind_blob64(remove.stmt, 1, key.data(), key.size(), SQLITE_STATIC) == SQLITE_OK) &&
+           StepDone(remove.stmt);
+      sqlite3_clear_bindings(remove.stmt);
+      const Value* kept = Find(key);
+      if (!ok || !kept) continue;
+      if (const int32_t* n = std::get_if<int32_t>(kept))
+        ok = BindText(upsert.stmt, 1, key) && sqlite3_bind_int64(upsert.stmt, 2, *n) == SQLITE_OK && StepDone(upsert.stmt);
+      else if (const std::string* text = std::get_if<std::string>(kept))
+        ok = BindText(upsert.stmt, 1, key) && BindText(upsert.stmt, 2, *text) && StepDone(upsert.stmt);
+      sqlite3_clear_bindings(upsert.stmt);
+    }
+  }
+  sqlite3_exec(db_, ok ? "COMMIT" : "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
 void PreferenceStore::SetAside(const std::string& why) {

@@ -6,7 +6,9 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -89,6 +91,7 @@ class PreferenceStore {
 
   bool Connect(bool create);
   bool LoadAll(std::string& why, bool& damaged);
+  void RepairRows(const std::vector<std::pair<std::string, bool>>& rows);
   void Disconnect();
   void SetAside(const std::string& why);
   bool Flush();

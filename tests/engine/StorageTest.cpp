@@ -396,6 +396,52 @@ TEST(SqliteMemoryPool, BlocksAreReusedByClassAndKeepTheirContent) {
   EXPECT_GT(SqlitePoolFreeBlocks(), 0);
 }
 
+// Rows of a kind the game never writes, made by another program or a damaged write: each is
+// repaired or removed with one warning at the first open, and writes to its key are kept.
+TEST(PreferenceStore, RowsOfAnotherStorageTypeAreRepairedOrRemovedWithAWarning) {
+  TempDir dir;
+  const fs::path file = dir.path / "prefs.sqlite";
+  {
+    PreferenceStore store;
+    ASSERT_TRUE(store.Open(file));
+  }
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db,
+                         "INSERT INTO prefs VALUES(CAST('stars' AS BLOB), 10);"
+                         "INSERT INTO prefs VALUES('name', CAST('Zuno' AS BLOB));"
+                         "INSERT INTO prefs VALUES('whole', 12.0);"
+                         "INSERT INTO prefs VALUES('half', 1.5);"
+                         "INSERT INTO prefs VALUES('nothing', NULL);"
+                         "INSERT INTO prefs VALUES('huge', 9000000000);"
+                         "INSERT INTO prefs VALUES('twin', 1);"
+                         "INSERT INTO prefs VALUES(CAST('twin' AS BLOB), 2);",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(db);
+  {
+    LogCapture log;
+    PreferenceStore store;
+    ASSERT_TRUE(store.Open(file));
+    EXPECT_EQ(log.Count(LogLevel::Warning), 7u) << "one per odd row";
+    EXPECT_EQ(store.GetInt("stars"), 10);
+    EXPECT_EQ(store.GetString("name"), "Zuno");
+    EXPECT_EQ(store.GetInt("whole"), 12);
+    EXPECT_FALSE(store.HasKey("half"));
+    EXPECT_FALSE(store.HasKey("nothing"));
+    EXPECT_FALSE(store.HasKey("huge"));
+    EXPECT_EQ(store.GetInt("twin"), 1) << "the row the game wrote wins";
+    EXPECT_TRUE(store.SetInt("stars", 777));
+  }
+  LogCapture log;
+  PreferenceStore store;
+  ASSERT_TRUE(store.Open(file));
+  EXPECT_TRUE(log.Entries().empty()) << "repaired on disk";
+  EXPECT_EQ(store.GetInt("stars"), 777) << "the write to a repaired key is kept";
+  EXPECT_EQ(store.GetString("name"), "Zuno");
+  EXPECT_EQ(store.GetInt("twin"), 1);
+}
+
 TEST(PlayerPrefsFacade, AnOutOfRangeOrWrongKindValueIsTheDefaultWithOneWarning) {
   TempDir dir;
   ASSERT_TRUE(PlayerPrefs::Open(dir.path / "prefs.sqlite"));
