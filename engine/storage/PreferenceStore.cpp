@@ -1,6 +1,7 @@
 #include "engine/storage/PreferenceStore.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -151,6 +152,11 @@ bool PreferenceStore::Connect(bool create) {
   if (sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
     Disconnect();
     return false;
+  }
+  struct stat st {};
+  if (::stat(path_.c_str(), &st) == 0) {
+    device_ = st.st_dev;
+    inode_ = st.st_ino;
   }
   sqlite3_busy_timeout(db_, 2000);
   sqlite3_extended_result_codes(db_, 0);
@@ -424,14 +430,32 @@ bool PreferenceStore::Commit(std::string& why) {
   return true;
 }
 
+bool PreferenceStore::RestoreIfRemoved() {
+  if (!isOpen() || !loaded_) return false;
+  struct stat st {};
+  if (::stat(path_.c_str(), &st) == 0 && st.st_dev == device_ && st.st_ino == inode_) return false;
+  // Writes would go on into a file no longer there: everything memory holds goes into a new one.
+  Log::Warning("Preference store " + path_.string() +
+               " was removed while the game ran; it is made again from what the game holds");
+  Disconnect();
+  clearAll_ = true;
+  for (auto& [key, entry] : values_)
+    if (entry.present) MarkDirty(entry);
+  if (batchDepth_ == 0) Flush();
+  return true;
+}
+
 bool PreferenceStore::Flush() {
   if (batchDepth_ > 0 || !hasUnsavedChanges()) return true;
+  if (RestoreIfRemoved()) return !hasUnsavedChanges();  // it wrote everything already
   if (!loaded_) {
     CannotSave("it could not be read, so it is not overwritten");
     return false;
   }
   if (!isOpen()) {
     // Memory holds the whole store: once the file can be written again, all of it is written.
+    std::error_code ec;
+    if (path_.has_parent_path()) fs::create_directories(path_.parent_path(), ec);
     if (!Connect(true) || !writable_ || sqlite3_exec(db_, kCreateTable, nullptr, nullptr, nullptr) != SQLITE_OK) {
       const std::string why = db_ ? (writable_ ? sqlite3_errmsg(db_) : "it is read-only") : "cannot open or create it";
       Disconnect();

@@ -41,6 +41,9 @@ class PreferenceStore {
   const std::filesystem::path& path() const { return path_; }
   // True while some change has not reached the disk.
   bool hasUnsavedChanges() const { return clearAll_ || dirtyCount_ > 0; }
+  // When the file was removed (or replaced) while open, it is made again at once from what memory
+  // holds, with one warning; true when that happened. Every commit checks this first.
+  bool RestoreIfRemoved();
 
   // Absent when the key is missing or holds the other kind of value.
   std::optional<int32_t> GetInt(std::string_view key) const;
@@ -114,6 +117,8 @@ class PreferenceStore {
   sqlite3_stmt* remove_ = nullptr;
   bool writable_ = false;
   std::filesystem::path path_;
+  // The file the connection opened, to notice that it was removed from under it.
+  uint64_t device_ = 0, inode_ = 0;
 };
 
 // The class-wide preference store of the program. It opens lazily at
@@ -133,6 +138,7 @@ class PlayerPrefs {
   static bool SetString(std::string_view key, std::string_view value);
   static void DeleteKey(std::string_view key);
   static void DeleteAll();
+  static bool RestoreIfRemoved() { return Store().RestoreIfRemoved(); }
   // Writes are already durable when Set returns; kept so callers can state the intent.
   static void Save();
 

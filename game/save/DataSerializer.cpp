@@ -14,6 +14,7 @@
 #include "engine/Log.h"
 #include "engine/platform/BoundedRead.h"
 #include "engine/storage/AtomicFile.h"
+#include "engine/storage/PreferenceStore.h"
 
 namespace zuno {
 namespace {
@@ -375,6 +376,15 @@ void DataSerializer::SaveFile() {
 
 void DataSerializer::WriteStore(Flush flush) {
   if (g_notOverwritten) return;  // said when it was found
+  std::error_code ec;
+  if (g_onDiskKnown && !std::filesystem::exists(std::filesystem::symlink_status(g_loaded->target, ec))) {
+    // The file (or the whole save folder) was removed while the game ran: both stores are made
+    // again from what the game holds.
+    Log::Warning("Save file " + g_loaded->target.string() +
+                 " was removed while the game ran; it is written again from what the game holds");
+    g_onDiskKnown = false;
+    PlayerPrefs::RestoreIfRemoved();
+  }
   // Called with the store loaded: the file is the one it was loaded from.
   const std::string& bytes = Encode();
   if (g_onDiskKnown && g_onDiskBytes == bytes && !g_writeFailing) return;  // the file holds it already

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/Log.h"
 #include "engine/Runtime.h"
 #include "engine/storage/PreferenceStore.h"
 #include "game/core/GameRuntime.h"
@@ -85,6 +86,30 @@ TEST_F(PlayerActionTest, AnErasedSaveFileMakesNoPaidRewardLookUnpaid) {
   Start();
   EXPECT_EQ(PPM::GetPlayerStarStock(), 20);
   EXPECT_EQ(Granted(), 20);
+}
+
+// The save folder removed while the game runs: each store notices at its next write, says so
+// once, and is made again whole from what the game holds.
+TEST_F(PlayerActionTest, ASaveFolderRemovedInPlayIsMadeAgainFromWhatTheGameHolds) {
+  PPM::SetPlayerStarStock(50);
+  PPM::CheckNewLevelRecord(7);
+  DataSerializer::Save("First Launch", true);
+  fs::remove_all(dir);
+  LogCapture log;
+  PPM::SetSelectedSkin(3);
+  DataSerializer::Save("Challenge_2_Stars", int32_t{2});
+  PPM::SetSelectedSkin(4);
+  DataSerializer::Save("Challenge_2_Stars", int32_t{3});
+  EXPECT_EQ(log.Count(LogLevel::Warning), 2u) << "once for each store";
+  EXPECT_TRUE(log.Contains(LogLevel::Warning, "was removed while the game ran"));
+  log.Clear();
+  Start();
+  EXPECT_EQ(log.Count(LogLevel::Warning) + log.Count(LogLevel::Error), 0u);
+  EXPECT_EQ(PPM::GetPlayerStarStock(), 50);
+  EXPECT_EQ(PPM::GetLevelRecord(), 7);
+  EXPECT_EQ(PPM::GetSelectedSkinIndex(), 4);
+  EXPECT_TRUE(DataSerializer::Load<bool>("First Launch").value_or(false));
+  EXPECT_EQ(DataSerializer::LoadInt("Challenge_2_Stars", 0, 1, 3), 3);
 }
 
 }  // namespace
