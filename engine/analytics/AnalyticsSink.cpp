@@ -7,6 +7,7 @@
 #include <ctime>
 
 #include "engine/Log.h"
+#include "engine/storage/AtomicFile.h"
 #include "engine/net/WebRequest.h"
 #include "engine/platform/BoundedRead.h"
 #include "engine/storage/SqliteMemory.h"
@@ -83,10 +84,32 @@ bool AnalyticsSink::Open(AnalyticsSinkOptions options) {
     return false;
   }
   sqlite3* db = nullptr;
-  if (sqlite3_open_v2(options_.database.string().c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
-          SQLITE_OK ||
-      sqlite3_exec(db, kPragmas, nullptr, nullptr, nullptr) != SQLITE_OK ||
-      sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr) != SQLITE_OK) {
+  auto connect = [&] {
+    return sqlite3_open_v2(options_.database.string().c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                           nullptr) == SQLITE_OK &&
+           sqlite3_exec(db, kPragmas, nullptr, nullptr, nullptr) == SQLITE_OK &&
+           sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr) == SQLITE_OK;
+  };
+  auto damaged = [&] {
+    const int code = db ? sqlite3_errcode(db) & 0xff : SQLITE_OK;
+    return code == SQLITE_NOTADB || code == SQLITE_CORRUPT || code == SQLITE_CANTOPEN ||
+           std::filesystem::is_directory(options_.database, ec);
+  };
+  bool open = connect();
+  if (!open && damaged()) {
+    // Like the preference store: the damaged file is kept aside and a fresh one started, so the
+    // same error does not come back at every start.
+    const std::string why = db ? sqlite3_errmsg(db) : "cannot open it";
+    sqlite3_close(db);
+    db = nullptr;
+    std::string error;
+    if (const std::filesystem::path kept = MoveAside(options_.database, &error); !kept.empty()) {
+      Log::Warning("Analytics database " + options_.database.string() + " is unreadable (" + why +
+                   "); a fresh one is started and the damaged file is kept at " + kept.string());
+      open = connect();
+    }
+  }
+  if (!open) {
     Log::Error("Analytics events cannot be recorded in " + options_.database.string() + ": " +
                (db ? sqlite3_errmsg(db) : "out of memory"));
     sqlite3_close(db);
@@ -112,6 +135,7 @@ void AnalyticsSink::Close() {
   wake_.notify_all();
   worker_.join();
   prepared_.Finalize();
+  ReportFailedWrites();
   sqlite3_close(db_);
   db_ = nullptr;
   std::lock_guard lock(mutex_);
@@ -206,10 +230,21 @@ bool AnalyticsSink::WriteBatch(const std::vector<Pending>& batch, std::size_t co
   if (prepared_.insert) sqlite3_clear_bindings(prepared_.insert);
   if (ok) ok = StepDone(prepared_.commit);
   if (!ok) {
-    Log::Error(std::string("Analytics events could not be written: ") + sqlite3_errmsg(db_));
+    // Said once; a disk that stays full fails every batch, and those are counted.
+    if (failingWrites_++ == 0) Log::Error(std::string("Analytics events could not be written: ") + sqlite3_errmsg(db_));
     sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    std::lock_guard lock(mutex_);
+    ++stats_.failedWrites;
+  } else {
+    ReportFailedWrites();
   }
   return ok;
+}
+
+void AnalyticsSink::ReportFailedWrites() {
+  if (failingWrites_ == 0) return;
+  Log::Info("Analytics events: " + std::to_string(failingWrites_) + " batches in a row could not be written");
+  failingWrites_ = 0;
 }
 
 bool AnalyticsSink::SendOnce() {

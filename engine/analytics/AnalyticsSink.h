@@ -54,6 +54,7 @@ class AnalyticsSink {
     uint64_t forwarded = 0;  // acknowledged by the collector
     uint64_t dropped = 0;    // refused because the queue was full
     uint64_t failedSends = 0;
+    uint64_t failedWrites = 0;  // batches the database refused (a full disk)
     std::size_t queued = 0;  // waiting to be written
   };
 
@@ -62,7 +63,8 @@ class AnalyticsSink {
   AnalyticsSink(const AnalyticsSink&) = delete;
   AnalyticsSink& operator=(const AnalyticsSink&) = delete;
 
-  // False (with an error in the log) when the database cannot be opened; Record then drops.
+  // False (with an error in the log) when the database cannot be opened; Record then drops. A
+  // damaged database is moved aside (one warning) and a fresh one is started.
   bool Open(AnalyticsSinkOptions options);
   // Writes what is queued, stops the worker; a send in progress is abandoned (kept as unsent).
   void Close();
@@ -114,6 +116,9 @@ class AnalyticsSink {
   AnalyticsSinkOptions options_;
   sqlite3* db_ = nullptr;  // worker thread only once open
   Prepared prepared_;      // worker thread only
+  uint64_t failingWrites_ = 0;  // worker thread: batches refused since the last report
+  // The count of batches refused since the first failure's error, once they stop (or at close).
+  void ReportFailedWrites();
 
   mutable std::mutex mutex_;
   mutable std::condition_variable wake_;

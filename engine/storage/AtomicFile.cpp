@@ -82,6 +82,33 @@ bool WriteFileAtomically(const AtomicTarget& paths, std::string_view bytes, std:
   return true;
 }
 
+std::filesystem::path MoveAside(const std::filesystem::path& file, std::string* error) {
+  namespace fs = std::filesystem;
+  auto withSuffix = [](fs::path p, const std::string& suffix) { return p += suffix; };
+  std::error_code ec;
+  for (int i = 0; i < 100; ++i) {
+    const fs::path kept = withSuffix(file, i == 0 ? ".bad" : ".bad." + std::to_string(i));
+    if (fs::exists(fs::symlink_status(kept, ec))) continue;
+    fs::rename(file, kept, ec);
+    if (ec) {
+      Report(error, "cannot move " + file.string() + " aside: " + ec.message());
+      return {};
+    }
+    // The journal belongs with the file it was written for.
+    for (const char* side : {"-wal", "-journal"})
+      if (fs::exists(withSuffix(file, side), ec)) fs::rename(withSuffix(file, side), withSuffix(kept, side), ec);
+    fs::remove(withSuffix(file, "-shm"), ec);
+    const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
+    if (const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
+      ::fsync(dir);
+      ::close(dir);
+    }
+    return kept;
+  }
+  Report(error, "cannot move " + file.string() + " aside: every name for it is taken");
+  return {};
+}
+
 bool CanCreateFilesIn(const std::filesystem::path& folder, std::string* error) {
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);

@@ -27,6 +27,12 @@ struct AtomicTarget {
 bool WriteFileAtomically(const AtomicTarget& target, std::string_view bytes, std::string* error = nullptr,
                          Flush flush = Flush::Always);
 
+// Moves what stands under a file's name (a damaged file, a folder, a device) aside as it is,
+// under the first free "<name>.bad", "<name>.bad.1", ... name, and a database journal beside it
+// with it (its shared-memory index is removed); the folder entry is flushed. Empty, with `error`
+// saying why, when it cannot be moved.
+std::filesystem::path MoveAside(const std::filesystem::path& file, std::string* error = nullptr);
+
 // Whether a file can be created in the folder (made if missing): a probe file is created and
 // removed again, nothing is flushed. False with `error` saying why.
 bool CanCreateFilesIn(const std::filesystem::path& folder, std::string* error = nullptr);

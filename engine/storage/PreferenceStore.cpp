@@ -14,6 +14,7 @@
 
 #include "engine/Application.h"
 #include "engine/Log.h"
+#include "engine/storage/AtomicFile.h"
 #include "engine/storage/SqliteMemory.h"
 
 namespace zuno {
@@ -302,26 +303,12 @@ void PreferenceStore::RepairRows(const std::vector<std::pair<std::string, bool>>
 
 void PreferenceStore::SetAside(const std::string& why) {
   Disconnect();
-  fs::path kept;
-  std::error_code ec;
-  for (int i = 0; i < 100; ++i) {
-    kept = WithSuffix(path_, i == 0 ? ".bad" : (".bad." + std::to_string(i)).c_str());
-    if (!fs::exists(kept, ec) && !fs::is_symlink(kept, ec)) break;
-  }
-  fs::rename(path_, kept, ec);
-  if (ec) {
-    Log::Error("Preference store " + path_.string() + " is unreadable (" + why +
-               ") and cannot be moved aside: " + ec.message());
+  std::string error;
+  const fs::path kept = MoveAside(path_, &error);
+  if (kept.empty()) {
+    Log::Error("Preference store " + path_.string() + " is unreadable (" + why + ") and " + error);
     return;
   }
-  // The journal belongs with the file it was written for.
-  for (const char* side : {"-wal", "-journal"}) {
-    std::error_code sideEc;
-    if (fs::exists(WithSuffix(path_, side), sideEc))
-      fs::rename(WithSuffix(path_, side), WithSuffix(kept, side), sideEc);
-  }
-  fs::remove(WithSuffix(path_, "-shm"), ec);
-  SyncFolder(path_.parent_path());
   Log::Warning("Preference store " + path_.string() + " is unreadable (" + why +
                "); a fresh store is started and the damaged file is kept at " + kept.string());
 }

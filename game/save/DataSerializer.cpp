@@ -1,7 +1,5 @@
 #include "game/save/DataSerializer.h"
 
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -272,25 +270,6 @@ std::filesystem::path KeepUnreadableCopy(const std::filesystem::path& file, cons
   return candidate;
 }
 
-// Moves a file that cannot be read at all (no permission, too large, a folder or a device in its
-// place) aside under the first free ".bad" name, as it is; empty when it cannot be moved.
-std::filesystem::path SetAsideUnread(const std::filesystem::path& file) {
-  std::error_code ec;
-  for (int i = 0; i < 100; ++i) {
-    std::filesystem::path candidate = file;
-    candidate += i == 0 ? std::string(".bad") : ".bad." + std::to_string(i);
-    if (std::filesystem::exists(std::filesystem::symlink_status(candidate, ec))) continue;
-    std::filesystem::rename(file, candidate, ec);
-    if (ec) return {};
-    if (const int dir = ::open(g_loaded->folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
-      ::fsync(dir);
-      ::close(dir);
-    }
-    return candidate;
-  }
-  return {};
-}
-
 std::string Quote(const std::string& key) { return "\"" + key + "\""; }
 
 }  // namespace
@@ -326,15 +305,16 @@ void DataSerializer::LoadFile() {
   if (!bytes) {
     // What it holds is unknown: it is never written over. Moved aside, it is kept as it is and a
     // fresh store takes its name; where it cannot be moved, nothing is saved over it.
-    const std::filesystem::path kept = SetAsideUnread(file);
+    std::string moveError;
+    const std::filesystem::path kept = MoveAside(file, &moveError);
     if (!kept.empty()) {
       Log::Warning("Save file " + file.string() + " cannot be read (" + error +
                    "); it is kept at " + kept.string() + " and an empty store is started");
       WriteStore(Flush::Always);
     } else {
       g_notOverwritten = true;
-      Log::Error("Save file " + file.string() + " cannot be read (" + error +
-                 ") nor moved aside; it is not written over, so this session's progress in it is not saved");
+      Log::Error("Save file " + file.string() + " cannot be read (" + error + ") and " + moveError +
+                 "; it is not written over, so this session's progress in it is not saved");
     }
     return;
   }

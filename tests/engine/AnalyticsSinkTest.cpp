@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -211,10 +212,10 @@ TEST(AnalyticsSink, EventsKeptByAnEarlierSessionAreSentByTheNext) {
 
 TEST(AnalyticsSink, AnUnusableDatabaseIsReportedAndRecordsNothing) {
   TempDir dir;
-  fs::create_directories(dir.path / "is-a-folder");
+  std::ofstream(dir.path / "a-file") << "not a folder";
   AnalyticsSink sink;
   LogCapture log;
-  EXPECT_FALSE(sink.Open(Options(dir.path / "is-a-folder")));
+  EXPECT_FALSE(sink.Open(Options(dir.path / "a-file" / "a.sqlite")));
   EXPECT_TRUE(log.Contains(LogLevel::Error, "Analytics events cannot be recorded"));
   EXPECT_FALSE(sink.Record("x"));
   EXPECT_TRUE(AnalyticsSink::ReadAll(dir.path / "missing.sqlite").empty());
@@ -244,6 +245,31 @@ TEST(AnalyticsSink, OpenedFirstInTheProcessItPutsSQLiteOnThePoolAndSteadyBatches
 
 // A batch the database refuses (another connection holds the write lock) is reported; the
 // statements kept by the writer are left ready, so the next batch is written.
+// A damaged database, or a folder in its place, is kept aside once and a fresh one records.
+TEST(AnalyticsSink, ADamagedDatabaseIsSetAsideOnceAndAFreshOneRecords) {
+  for (const bool folder : {false, true}) {
+    SCOPED_TRACE(folder ? "a folder" : "a damaged file");
+    TempDir dir;
+    const fs::path db = dir.path / "Analytics.sqlite";
+    if (folder)
+      fs::create_directories(db / "inside");
+    else
+      std::ofstream(db, std::ios::binary) << std::string(8192, '\x5a');
+    for (int start = 0; start < 2; ++start) {
+      LogCapture log;
+      AnalyticsSink sink;
+      ASSERT_TRUE(sink.Open(Options(db)));
+      EXPECT_EQ(log.Count(LogLevel::Warning), start == 0 ? 1u : 0u);
+      EXPECT_EQ(log.Count(LogLevel::Error), 0u);
+      sink.Record("x");
+      ASSERT_TRUE(sink.Flush(10s));
+    }
+    EXPECT_EQ(AnalyticsSink::CountByName(db).at("x"), 2);
+    EXPECT_TRUE(folder ? fs::is_directory(dir.path / "Analytics.sqlite.bad" / "inside")
+                       : fs::file_size(dir.path / "Analytics.sqlite.bad") == 8192u);
+  }
+}
+
 TEST(AnalyticsSink, ABatchThatCannotBeWrittenIsReportedAndTheNextOneIsWritten) {
   TempDir dir;
   const fs::path db = dir.path / "a.sqlite";
@@ -254,17 +280,19 @@ TEST(AnalyticsSink, ABatchThatCannotBeWrittenIsReportedAndTheNextOneIsWritten) {
   sqlite3* other = nullptr;
   ASSERT_EQ(sqlite3_open(db.c_str(), &other), SQLITE_OK);
   ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
-  {
-    LogCapture log;
+  LogCapture log;
+  for (int i = 0; i < 2; ++i) {
     sink.Record("refused");
     ASSERT_TRUE(sink.Flush(20s));
-    EXPECT_TRUE(log.Contains(LogLevel::Error, "Analytics events could not be written"));
   }
+  EXPECT_EQ(log.Count(LogLevel::Error), 1u) << "a failure that repeats is said once";
+  EXPECT_TRUE(log.Contains(LogLevel::Error, "Analytics events could not be written"));
   sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
   sqlite3_close(other);
   sink.Record("after", {{"n", 1}});
   sink.Record("after", {{"n", 2}});
   ASSERT_TRUE(sink.Flush(10s));
+  EXPECT_TRUE(log.Contains(LogLevel::Info, "2 batches in a row could not be written")) << "then counted";
   sink.Close();
   const auto counts = AnalyticsSink::CountByName(db);
   EXPECT_EQ(counts.at("before"), 1);
