@@ -7,9 +7,9 @@
 #include <ctime>
 
 #include "engine/Log.h"
-#include "engine/storage/AtomicFile.h"
 #include "engine/net/WebRequest.h"
 #include "engine/platform/BoundedRead.h"
+#include "engine/storage/AtomicFile.h"
 #include "engine/storage/SqliteMemory.h"
 
 namespace zuno {
@@ -79,9 +79,15 @@ bool AnalyticsSink::Open(AnalyticsSinkOptions options) {
   std::error_code ec;
   if (options_.database.has_parent_path()) std::filesystem::create_directories(options_.database.parent_path(), ec);
   // SQLite would open a FIFO or a device and fail on it later with no word of why.
+  // (A folder or a device in its place is moved aside like a damaged file.)
   if (std::string why; !IsRegularFileOrAbsent(options_.database, &why)) {
-    Log::Error("Analytics events cannot be recorded: " + why);
-    return false;
+    std::string error;
+    const std::filesystem::path kept = MoveAside(options_.database, &error);
+    if (kept.empty()) {
+      Log::Error("Analytics events cannot be recorded: " + why + "; " + error);
+      return false;
+    }
+    Log::Warning("Analytics database: " + why + "; a fresh one is started and it is kept at " + kept.string());
   }
   sqlite3* db = nullptr;
   auto connect = [&] {
@@ -92,8 +98,7 @@ bool AnalyticsSink::Open(AnalyticsSinkOptions options) {
   };
   auto damaged = [&] {
     const int code = db ? sqlite3_errcode(db) & 0xff : SQLITE_OK;
-    return code == SQLITE_NOTADB || code == SQLITE_CORRUPT || code == SQLITE_CANTOPEN ||
-           std::filesystem::is_directory(options_.database, ec);
+    return code == SQLITE_NOTADB || code == SQLITE_CORRUPT || code == SQLITE_CANTOPEN;
   };
   bool open = connect();
   if (!open && damaged()) {

@@ -1,16 +1,16 @@
 #include "engine/storage/PreferenceStore.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
 #include <cmath>
-#include <vector>
 #include <limits>
 #include <memory>
 #include <system_error>
+#include <vector>
 
 #include "engine/Application.h"
 #include "engine/Log.h"
@@ -251,7 +251,8 @@ bool PreferenceStore::LoadAll(std::string& why, bool& damaged) {
         break;
       default: row.problem = "no value"; break;
     }
-    if (!row.keyIsText) row.problem = row.problem.empty() ? "a key stored as a BLOB" : row.problem + " under a key stored as a BLOB";
+    if (!row.keyIsText)
+      row.problem = row.problem.empty() ? "a key stored as a BLOB" : row.problem + " under a key stored as a BLOB";
     // Text keys come first in the table's order: a text row of the same key is the newer write.
     const bool twin = !row.keyIsText && values_.contains(row.key);
     if (value && !twin) {
@@ -292,7 +293,8 @@ void PreferenceStore::RepairRows(const std::vector<std::pair<std::string, bool>>
       const Value* kept = Find(key);
       if (!ok || !kept) continue;
       if (const int32_t* n = std::get_if<int32_t>(kept))
-        ok = BindText(upsert.stmt, 1, key) && sqlite3_bind_int64(upsert.stmt, 2, *n) == SQLITE_OK && StepDone(upsert.stmt);
+        ok = BindText(upsert.stmt, 1, key) && sqlite3_bind_int64(upsert.stmt, 2, *n) == SQLITE_OK &&
+             StepDone(upsert.stmt);
       else if (const std::string* text = std::get_if<std::string>(kept))
         ok = BindText(upsert.stmt, 1, key) && BindText(upsert.stmt, 2, *text) && StepDone(upsert.stmt);
       sqlite3_clear_bindings(upsert.stmt);

@@ -1,6 +1,5 @@
 #include "game/save/DataSerializer.h"
 
-
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -36,7 +35,7 @@ int g_profile = 0;
 std::string g_loadedDir;  // the data folder and profile memory was last loaded from
 int g_loadedProfile = -1;
 bool g_writeFailing = false;  // said once until a write gets through again
-bool g_notOverwritten = false;  // the file could not be read nor moved aside
+bool g_notOverwritten = false;                     // the file could not be read nor moved aside
 std::set<std::string, std::less<>> g_rangeWarned;  // "key=value" out of range, already reported
 
 uint64_t Checksum(std::string_view bytes) {  // FNV-1a, 64 bits
@@ -308,8 +307,8 @@ void DataSerializer::LoadFile() {
     std::string moveError;
     const std::filesystem::path kept = MoveAside(file, &moveError);
     if (!kept.empty()) {
-      Log::Warning("Save file " + file.string() + " cannot be read (" + error +
-                   "); it is kept at " + kept.string() + " and an empty store is started");
+      Log::Warning("Save file " + file.string() + " cannot be read (" + error + "); it is kept at " + kept.string() +
+                   " and an empty store is started");
       WriteStore(Flush::Always);
     } else {
       g_notOverwritten = true;

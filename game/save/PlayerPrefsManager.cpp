@@ -269,17 +269,13 @@ std::optional<std::vector<int>> ParseSkinArray(std::string_view text) {
 
 // --- Level and stars ---------------------------------------------------------------------------
 
-int PlayerPrefsManager::GetLevelRecord() {
-  return ReadInt(keys::LevelRecord);
-}
+int PlayerPrefsManager::GetLevelRecord() { return ReadInt(keys::LevelRecord); }
 
 void PlayerPrefsManager::CheckNewLevelRecord(int newLevel) {
   if (GetLevelRecord() < newLevel) SetInt(LEVEL_RECORD_KEY, newLevel);
 }
 
-int PlayerPrefsManager::GetPlayerStarStock() {
-  return ReadInt(keys::StarsStock);
-}
+int PlayerPrefsManager::GetPlayerStarStock() { return ReadInt(keys::StarsStock); }
 void PlayerPrefsManager::SetPlayerStarStock(int value) { SetInt(STARS_STOCK_KEY, value); }
 
 int PlayerPrefsManager::GetRewardStarsPaid() { return ReadInt(keys::RewardStarsPaid); }
@@ -427,14 +423,10 @@ std::vector<SaveSquare> PlayerPrefsManager::GetSavedSquares() {
   return FitToBoard(std::move(squares));
 }
 
-int PlayerPrefsManager::GetSavedLevel() {
-  return ReadInt(keys::CurrentLevel);
-}
+int PlayerPrefsManager::GetSavedLevel() { return ReadInt(keys::CurrentLevel); }
 void PlayerPrefsManager::SaveLevel(int level) { SetInt(CURRENT_LEVEL_KEY, ClampToInt(int64_t(level) - 1)); }
 void PlayerPrefsManager::SetBallCount(int count) { SetInt(BALL_COUNT_KEY, count); }
-int PlayerPrefsManager::GetSavedBallCount() {
-  return ReadInt(keys::BallCount);
-}
+int PlayerPrefsManager::GetSavedBallCount() { return ReadInt(keys::BallCount); }
 
 void PlayerPrefsManager::OnGameOver() {
   PlayerPrefs::Batch oneSave;
@@ -450,12 +442,8 @@ void PlayerPrefsManager::OnGameOver() {
 void PlayerPrefsManager::StoreCheckpoint(int level) { SetInt(CHECKPOINT_LEVEL_KEY, level); }
 
 void PlayerPrefsManager::OnCheckpointUsed() { SetInt(CHECKPOINT_LEVEL_KEY, 0); }
-int PlayerPrefsManager::GetCheckpointLevel() {
-  return ReadInt(keys::CheckpointLevel);
-}
-bool PlayerPrefsManager::IsContinueAvailable() {
-  return ReadInt(keys::ContinueStock) > 0;
-}
+int PlayerPrefsManager::GetCheckpointLevel() { return ReadInt(keys::CheckpointLevel); }
+bool PlayerPrefsManager::IsContinueAvailable() { return ReadInt(keys::ContinueStock) > 0; }
 void PlayerPrefsManager::OnContinueUsed() { SetInt(CONTINUE_STOCK_KEY, 0); }
 void PlayerPrefsManager::RestoreContinue() { SetInt(CONTINUE_STOCK_KEY, 1); }
 
@@ -495,25 +483,19 @@ void PlayerPrefsManager::SetSkinEntry(int index, int value) {
 
 void PlayerPrefsManager::UnlockSkinByIndex(int index) { SetSkinEntry(index, 1); }
 void PlayerPrefsManager::LockSkinByIndex(int index) { SetSkinEntry(index, 0); }
-int PlayerPrefsManager::GetSelectedSkinIndex() {
-  return ReadInt(keys::SelectedSkin);
-}
+int PlayerPrefsManager::GetSelectedSkinIndex() { return ReadInt(keys::SelectedSkin); }
 void PlayerPrefsManager::SetSelectedSkin(int index) { SetInt(SELECTED_SKIN_KEY, index); }
 
 // --- Other settings ----------------------------------------------------------------------------
 
-int PlayerPrefsManager::GetGameOverCount() {
-  return ReadInt(keys::GameOverCount);
-}
+int PlayerPrefsManager::GetGameOverCount() { return ReadInt(keys::GameOverCount); }
 
 void PlayerPrefsManager::IncrementGameOverCount() {
   const int64_t next = int64_t(GetGameOverCount()) + 1;
   SetInt(GAMEOVER_COUNT_KEY, next > MAX_GAMEOVER_COUNT ? 1 : static_cast<int>(next));
 }
 
-int PlayerPrefsManager::GetLang() {
-  return ReadInt(keys::Language);
-}
+int PlayerPrefsManager::GetLang() { return ReadInt(keys::Language); }
 
 void PlayerPrefsManager::SetLang(int lang) {
   if (!IsConfiguredLanguage(lang)) {
@@ -523,21 +505,13 @@ void PlayerPrefsManager::SetLang(int lang) {
   SetInt(LANGUAGE_KEY, lang);
 }
 
-bool PlayerPrefsManager::HasSelectedLanguage() {
-  return ReadInt(keys::SelectedLanguage) == 1;
-}
+bool PlayerPrefsManager::HasSelectedLanguage() { return ReadInt(keys::SelectedLanguage) == 1; }
 void PlayerPrefsManager::SetSelectedLanguage() { SetInt(SELECTED_LANGUAGE_KEY, 1); }
-bool PlayerPrefsManager::HasSignedCoppa() {
-  return ReadInt(keys::ShowedCoppa) == 1;
-}
+bool PlayerPrefsManager::HasSignedCoppa() { return ReadInt(keys::ShowedCoppa) == 1; }
 void PlayerPrefsManager::SetSignedCoppa() { SetInt(SHOWED_COPPA_KEY, 1); }
-bool PlayerPrefsManager::HasSignedGDPR() {
-  return ReadInt(keys::ShowedGdpr) == 1;
-}
+bool PlayerPrefsManager::HasSignedGDPR() { return ReadInt(keys::ShowedGdpr) == 1; }
 void PlayerPrefsManager::SetSignedGDPR() { SetInt(SHOWED_GDPR_KEY, 1); }
-bool PlayerPrefsManager::IsAudioEnabled() {
-  return ReadInt(keys::AudioEnabled) == 1;
-}
+bool PlayerPrefsManager::IsAudioEnabled() { return ReadInt(keys::AudioEnabled) == 1; }
 
 int PlayerPrefsManager::ToggleAudio() {
   const int next = IsAudioEnabled() ? 0 : 1;
@@ -545,9 +519,7 @@ int PlayerPrefsManager::ToggleAudio() {
   return next;
 }
 
-bool PlayerPrefsManager::IsReduceMotion() {
-  return ReadInt(keys::ReduceMotion) == 1;
-}
+bool PlayerPrefsManager::IsReduceMotion() { return ReadInt(keys::ReduceMotion) == 1; }
 
 bool PlayerPrefsManager::ToggleReduceMotion() {
   const bool next = !IsReduceMotion();

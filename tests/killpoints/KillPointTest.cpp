@@ -33,39 +33,13 @@
 #include "engine/Application.h"
 #include "engine/storage/PreferenceStore.h"
 #include "game/save/DataSerializer.h"
+#include "tests/killpoints/KillSupport.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
-
-std::string Slurp(const fs::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
-
-// Runs the game with `env` added; the wait status.
-int Run(const std::vector<std::string>& args, const std::vector<std::string>& env, const fs::path& out,
-        const fs::path& err) {
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    const int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    ::dup2(o, 1);
-    ::dup2(e, 2);
-    for (const auto& kv : env) ::putenv(const_cast<char*>(kv.c_str()));
-    std::vector<char*> argv{const_cast<char*>(ZUNO_BIN)};
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    ::execv(ZUNO_BIN, argv.data());
-    ::_exit(127);
-  }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return status;
-}
+using namespace zuno::killtest;
 
 // What the preference file holds for the saved run, read straight from it.
 struct StoredRun {
@@ -91,29 +65,6 @@ StoredRun ReadStoredRun(const fs::path& file) {
   }
   sqlite3_close(db);
   return run;
-}
-
-using Cell = std::tuple<long, long>;
-Cell CellAt(double x, double y) { return {std::lround((x + 3 * 0.835) / 0.835), std::lround((3.825 - y) / 0.835)}; }
-
-int TypeNumber(const std::string& name) {
-  static const std::map<std::string, int> numbers{{"BRICK", 1}, {"BONUS", 2}, {"STAR", 3}, {"ABILITY", 4}};
-  const auto it = numbers.find(name);
-  return it == numbers.end() ? 0 : it->second;
-}
-
-// The saved squares by cell: type, and points for bricks.
-std::map<Cell, std::pair<int, int>> SavedSquares(const std::string& board) {
-  std::map<Cell, std::pair<int, int>> out;
-  size_t start = 0;
-  for (size_t end; (end = board.find('@', start)) != std::string::npos; start = end + 1) {
-    const auto r = json::parse(board.substr(start, end - start), nullptr, false);
-    if (!r.is_object()) continue;
-    const int type = r["type"].get<int>();
-    out[CellAt(r["position"]["x"].get<double>(), r["position"]["y"].get<double>())] = {type,
-                                                                                       type == 1 ? r["hp"].get<int>() : 0};
-  }
-  return out;
 }
 
 // What a start after a kill shows.
@@ -227,7 +178,7 @@ class KillPoints {
         "ZUNO_KILL_AT=" + std::to_string(point), "ZUNO_KILL_TRACE=" + trace.string(),
         // The shim comes before the sanitizer's runtime in the list of loaded libraries.
         std::string("ASAN_OPTIONS=verify_asan_link_order=0") + (asan ? std::string(":") + asan : "")};
-    return Run(args, env, work_ / "journey-out", work_ / "journey-err");
+    return Run(ZUNO_BIN, args, env, work_ / "journey-out", work_ / "journey-err");
   }
 
   void Restart(Seen& s) {
@@ -237,7 +188,7 @@ class KillPoints {
     int status = 0;
     // The game scene comes some 35 frames into a start; longer runs are tried should it come later.
     for (const char* frames : {"60", "240", "1200"}) {
-      status = Run({"--headless", "--frames", frames, "--save-dir", save.string(), "--report", "-"}, {},
+      status = Run(ZUNO_BIN, {"--headless", "--frames", frames, "--save-dir", save.string(), "--report", "-"}, {},
                    work_ / "out", work_ / "err");
       r = json::parse(Slurp(work_ / "out"), nullptr, false);
       if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || (r.is_object() && r.contains("squares"))) break;
@@ -270,12 +221,15 @@ class KillPoints {
       s.problem += " level " + r["level"].dump() + " resumed, " + std::to_string(stored.level) + " saved;";
     if (r["ammo"].get<int64_t>() != stored.balls)
       s.problem += " " + r["ammo"].dump() + " balls resumed, " + std::to_string(stored.balls) + " saved;";
-    std::map<Cell, std::pair<int, int>> resumed;
+    // Points count for bricks only: a pickup's are whatever its square last had.
+    std::map<Cell, std::pair<int, int>> resumed, saved = SavedSquares(stored.board);
     for (const auto& q : r["squares"]) {
       const int type = TypeNumber(q["type"]);
       resumed[CellAt(q["x"].get<double>(), q["y"].get<double>())] = {type, type == 1 ? q["hp"].get<int>() : 0};
     }
-    if (resumed != SavedSquares(stored.board)) s.problem += " the resumed board is not the saved board;";
+    for (auto& [cell, square] : saved)
+      if (square.first != 1) square.second = 0;
+    if (resumed != saved) s.problem += " the resumed board is not the saved board;";
   }
 
   // From one kill point to the next the disk changed by one call: at most one action's commit.
@@ -342,7 +296,8 @@ void RunJourney(Journey journey) {
   for (const auto& [first, last] : ranges) k.CheckRange(first, last, violations);
   std::cout << "[ points   ] " << journey.name << ": " << total << " points in the journey, " << k.checked()
             << " starts checked, " << k.restarts() << " kills and restarts, " << violations.size() << " violations\n";
-  for (size_t i = 0; i < std::min<size_t>(violations.size(), 12); ++i) ADD_FAILURE() << journey.name << ": " << violations[i];
+  for (size_t i = 0; i < std::min<size_t>(violations.size(), 12); ++i)
+    ADD_FAILURE() << journey.name << ": " << violations[i];
 }
 
 // Starting folders.
@@ -368,20 +323,23 @@ void Empty(const fs::path&) {}
 
 TEST(KillPoints, APaidDrawIsWholeAtEveryPoint) {
   // The free draw made: the tour of the screens comes to the capsule after the second run.
-  RunJourney({"paid-draw",
-              {"--autoplay", "--turns", "80", "--seed", "2"},
-              [](const fs::path& f) {
-                PreferenceRows(f, {{"STARS_STOCK_KEY", "1000"}, {"SKIN_ARRAY_SAVE_KEY", "1%0%1"}, {"SELECTED_SKIN_KEY", "2"}});
-                SaveFileFlag(f, "First Gachapon");
-              },
-              {{"a paid draw", [](const Seen& s) { return s.skins.size() >= 3; }},
-               {"the won skin selected", [](const Seen& s) { return s.selected != kFreeSkin; }}}});
+  RunJourney(
+      {"paid-draw",
+       {"--autoplay", "--turns", "80", "--seed", "2"},
+       [](const fs::path& f) {
+         PreferenceRows(f, {{"STARS_STOCK_KEY", "1000"}, {"SKIN_ARRAY_SAVE_KEY", "1%0%1"}, {"SELECTED_SKIN_KEY", "2"}});
+         SaveFileFlag(f, "First Gachapon");
+       },
+       {{"a paid draw", [](const Seen& s) { return s.skins.size() >= 3; }},
+        {"the won skin selected", [](const Seen& s) { return s.selected != kFreeSkin; }}}});
 }
 
 TEST(KillPoints, AFreeDrawAndASkinSelectionAreWholeAtEveryPoint) {
   RunJourney({"skin-selection",
               {"--autoplay", "--turns", "60", "--seed", "2"},
-              [](const fs::path& f) { PreferenceRows(f, {{"STARS_STOCK_KEY", "1000"}}); },
+              [](const fs::path& f) {
+                PreferenceRows(f, {{"STARS_STOCK_KEY", "1000"}});
+              },
               {{"the free draw", [](const Seen& s) { return s.skins.size() >= 2; }},
                {"a skin selection", [](const Seen& s) { return s.selected != 0; }}}});
 }

@@ -20,9 +20,12 @@
 #include <tuple>
 #include <vector>
 
+#include "tests/killpoints/KillSupport.h"
+
 namespace {
 
 namespace fs = std::filesystem;
+using namespace zuno::killtest;
 
 // The program under test; ZUNO_KILL_BIN points a long run at a copy that later builds leave alone.
 const char* Bin() {
@@ -32,35 +35,15 @@ const char* Bin() {
 
 // Runs zuno to its end with stdout and stderr captured through files; the exit code or -1.
 int RunZuno(const std::vector<std::string>& args, const fs::path& out, const fs::path& err) {
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    const int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    ::dup2(o, 1);
-    ::dup2(e, 2);
-    std::vector<char*> argv{const_cast<char*>(Bin())};
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    ::execv(Bin(), argv.data());
-    ::_exit(127);
-  }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
+  const int status = Run(Bin(), args, {}, out, err);
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-std::string Slurp(const fs::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
 }
 
 // What the last committed save holds, read straight from the preference file; `error` says why
 // a file that is there could not be read.
 struct StoredRun {
   std::string board;
-  std::optional<int64_t> level, balls, record, stars;
+  std::optional<int64_t> level, balls, record, stars, rewardsPaid;
   std::string error;
 };
 
@@ -85,36 +68,13 @@ StoredRun ReadStore(const fs::path& file) {
       if (key == "BALL_COUNT_KEY") run.balls = sqlite3_column_int64(s, 1);
       if (key == "LEVEL_RECORD_KEY") run.record = sqlite3_column_int64(s, 1);
       if (key == "STARS_STOCK_KEY") run.stars = sqlite3_column_int64(s, 1);
+      if (key == "REWARD_STARS_PAID_KEY") run.rewardsPaid = sqlite3_column_int64(s, 1);
     }
     if (step != SQLITE_DONE) run.error = sqlite3_errmsg(db);
   }
   sqlite3_finalize(s);
   sqlite3_close(db);
   return run;
-}
-
-using Cell = std::tuple<long, long>;  // column and row, row 0 where a new row comes to rest
-Cell CellAt(double x, double y) { return {std::lround((x + 3 * 0.835) / 0.835), std::lround((3.825 - y) / 0.835)}; }
-
-// The saved squares by their cell: type and points.
-std::map<Cell, std::pair<int, int>> SavedSquares(const std::string& board) {
-  std::map<Cell, std::pair<int, int>> out;
-  size_t start = 0;
-  for (size_t end; (end = board.find('@', start)) != std::string::npos; start = end + 1) {
-    const auto r = nlohmann::json::parse(board.substr(start, end - start), nullptr, false);
-    if (!r.is_object()) continue;
-    out[CellAt(r["position"]["x"].get<double>(), r["position"]["y"].get<double>())] = {r["type"].get<int>(),
-                                                                                       r["hp"].get<int>()};
-  }
-  return out;
-}
-
-int TypeNumber(const std::string& name) {
-  if (name == "BRICK") return 1;
-  if (name == "BONUS") return 2;
-  if (name == "STAR") return 3;
-  if (name == "ABILITY") return 4;
-  return 0;
 }
 
 // Kills the headless player with SIGKILL at random instants, again and again on one save
@@ -128,7 +88,7 @@ TEST(KillHarness, EveryStartAfterAKillResumesTheLastWholeSave) {
   fs::create_directories(dir);
   const fs::path save = dir / "save";
   std::mt19937 rng(20261224);
-  int64_t bestRecord = 1, lastStars = 0, resumedBoards = 0, starDrops = 0, topRowsAtLevel = 0;
+  int64_t bestRecord = 1, lastStars = 0, rewardsSettled = 0, resumedBoards = 0, starDrops = 0, topRowsAtLevel = 0;
   for (int round = 0; round < kills; ++round) {
     const pid_t pid = ::fork();
     ASSERT_GE(pid, 0);
@@ -169,7 +129,11 @@ TEST(KillHarness, EveryStartAfterAKillResumesTheLastWholeSave) {
     // so the stock is checked against the last committed one rather than the last start's.
     EXPECT_GE(stars, 0) << "round " << round;
     if (stars < lastStars) ++starDrops;
-    EXPECT_EQ(stars, stored.stars.value_or(0)) << "round " << round << ": the stock as last committed";
+    // A reward saved with what earned it and not paid yet when the kill came is paid at the start.
+    const int64_t paidAtStart =
+        ReadStore(save / "PlayerPrefs.sqlite").rewardsPaid.value_or(0) - stored.rewardsPaid.value_or(0);
+    EXPECT_EQ(stars, stored.stars.value_or(0) + paidAtStart) << "round " << round << ": the stock as last committed";
+    if (paidAtStart > 0) ++rewardsSettled;
     lastStars = stars;
 
     if (stored.board.empty()) continue;
@@ -200,7 +164,8 @@ TEST(KillHarness, EveryStartAfterAKillResumesTheLastWholeSave) {
     if (topAtLevel) ++topRowsAtLevel;
   }
   std::cout << "[ kills    ] " << kills << " kills, " << resumedBoards << " resumed boards, record " << bestRecord
-            << ", " << starDrops << " purchases, " << topRowsAtLevel << " saved top rows at the saved level\n";
+            << ", " << starDrops << " purchases, " << rewardsSettled << " rewards paid at the start, " << topRowsAtLevel
+            << " saved top rows at the saved level\n";
   fs::remove_all(dir);
 }
 

@@ -108,7 +108,7 @@ static void CountPath(const char* call, int dirfd, const char* path) {
   Count(call, full);
 }
 
-#define REAL(name)                   \
+#define REAL(name)                      \
   static __typeof__(name)* real_##name; \
   if (!real_##name) real_##name = (__typeof__(name)*)dlsym(RTLD_NEXT, #name)
 

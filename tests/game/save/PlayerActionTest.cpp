@@ -1,5 +1,3 @@
-#include "game/save/PlayerAction.h"
-
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -11,6 +9,7 @@
 #include "engine/Runtime.h"
 #include "engine/storage/PreferenceStore.h"
 #include "game/core/GameRuntime.h"
+#include "game/save/PlayerAction.h"
 #include "game/save/PlayerPrefsManager.h"
 #include "game/save/StoredKeys.h"
 
