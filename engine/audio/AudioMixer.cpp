@@ -26,6 +26,7 @@ AudioMixer& AudioMixer::Main() {
 
 void AudioMixer::ExposeParameter(std::string name, float decibels) {
   parameters_[std::move(name)] = std::clamp(decibels, kMinDb, kMaxDb);
+  UpdateGains();
 }
 
 bool AudioMixer::GetFloat(std::string_view name, float& value) const {
@@ -40,27 +41,28 @@ bool AudioMixer::SetFloat(std::string_view name, float value) {
   if (it == parameters_.end()) return false;
   if (std::isnan(value)) return false;
   it->second = std::clamp(value, kMinDb, kMaxDb);
+  UpdateGains();
   if (this == &Main() && name == kMasterVolume) AudioDevice::RefreshVolumes();
   return true;
 }
 
-float AudioMixer::MasterGain() const {
-  float db = 0.f;
-  if (!GetFloat(kMasterVolume, db)) return 1.f;
-  return DecibelsToGain(db);
-}
-
 void AudioMixer::SetHeadroom(std::optional<float> unityDb) {
   headroom_ = unityDb;
+  UpdateGains();
   if (this == &Main()) AudioDevice::RefreshVolumes();
 }
 
-float AudioMixer::VoiceGain() const {
-  if (!headroom_) return MasterGain();
+void AudioMixer::UpdateGains() {
   float db = 0.f;
-  if (!GetFloat(kMasterVolume, db)) return 1.f;
-  if (db <= kMinDb) return 0.f;
-  return DecibelsToGain(std::min(db, *headroom_) - *headroom_);
+  if (!GetFloat(kMasterVolume, db)) {
+    masterGain_ = voiceGain_ = 1.f;
+    return;
+  }
+  masterGain_ = DecibelsToGain(db);
+  if (!headroom_)
+    voiceGain_ = masterGain_;
+  else
+    voiceGain_ = db <= kMinDb ? 0.f : DecibelsToGain(std::min(db, *headroom_) - *headroom_);
 }
 
 float AudioMixer::DecibelsToGain(float decibels) {

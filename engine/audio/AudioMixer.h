@@ -43,7 +43,7 @@ class AudioMixer {
   bool SetFloat(std::string_view name, float value);
 
   // Linear gain of "masterVolume" (1 when it is not exposed); -80 dB and below is silence.
-  float MasterGain() const;
+  float MasterGain() const { return masterGain_; }
   static float DecibelsToGain(float decibels);
 
   // Headroom: "masterVolume" at `unityDb` plays every voice at its own volume (louder settings
@@ -51,14 +51,18 @@ class AudioMixer {
   // turned down alike, so the sum never clips. Off (nullopt) to begin with.
   void SetHeadroom(std::optional<float> unityDb);
   const std::optional<float>& headroom() const { return headroom_; }
-  // The gain each voice's volume is mixed at before the bus's own turning down.
-  float VoiceGain() const;
+  // The gain each voice's volume is mixed at before the bus's own turning down. Kept since
+  // the last change of "masterVolume" or the headroom: every ball's hit asks for it.
+  float VoiceGain() const { return voiceGain_; }
 
  private:
+  void UpdateGains();
+
   std::string name_;
   AudioMixerGroup master_;
   std::map<std::string, float, std::less<>> parameters_;
   std::optional<float> headroom_;
+  float masterGain_ = 1.f, voiceGain_ = 1.f;
 };
 
 }  // namespace zuno
