@@ -1,5 +1,6 @@
 // Cost of drawing a board of numbered bricks offscreen, and heap allocations per frame once the
 // text caches are warm.
+#include <SDL2/SDL.h>
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -75,6 +76,47 @@ void BM_RenderBoardClipped(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_RenderBoardClipped)->Arg(300)->Unit(benchmark::kMillisecond);
+
+// The least a frame costs: filling one frame of 540 x 1170 and copying it out. The figures
+// above are read as multiples of it.
+void BM_FrameFloor(benchmark::State& state) {
+  SDL_Surface* frame = SDL_CreateRGBSurfaceWithFormat(0, 540, 1170, 32, SDL_PIXELFORMAT_ARGB8888);
+  SDL_Surface* copy = SDL_CreateRGBSurfaceWithFormat(0, 540, 1170, 32, SDL_PIXELFORMAT_ARGB8888);
+  Uint8 shade = 0;
+  for (auto _ : state) {
+    SDL_FillRect(frame, nullptr, SDL_MapRGB(frame->format, 20, 24, shade++));
+    SDL_BlitSurface(frame, nullptr, copy, nullptr);
+  }
+  SDL_FreeSurface(frame);
+  SDL_FreeSurface(copy);
+}
+BENCHMARK(BM_FrameFloor)->Unit(benchmark::kMillisecond);
+
+// `balls` balls in flight over the playfield: round sprites of the game's ball size.
+void BM_RenderBalls(benchmark::State& state) {
+  Engine engine;
+  engine.scenes().Register(1, "Bench", [](Scene&) {});
+  engine.scenes().LoadScene(1);
+  Scene& s = *engine.scenes().active();
+  auto& cam = s.CreateObject("camera").AddComponent<Camera>();
+  cam.orthographicSize = 6.3f;
+  const SpritePtr ball = MakeSprite({Shape::Circle({0.f, 0.f}, 0.5f, Color::White())});
+  for (int i = 0; i < state.range(0); ++i) {
+    GameObject& o = s.CreateObject("ball");
+    // Spread over the board at positions off the pixel grid, as flight leaves them.
+    const float x = -2.8f + 5.6f * static_cast<float>((i * 37) % 1000) / 1000.f;
+    const float y = -3.f + 8.5f * static_cast<float>((i * 61) % 997) / 997.f;
+    o.transform().SetPosition({x, y, 0.f});
+    o.AddComponent<SpriteRenderer>(ball, glm::vec2(0.24f, 0.24f));
+  }
+  auto device = RenderDevice::CreateOffscreen(540, 1170);
+  RenderSystem system(*device);
+  for (int i = 0; i < 3; ++i) system.Render(engine.scenes());
+  for (auto _ : state) system.Render(engine.scenes());
+  state.counters["triangles"] = static_cast<double>(device->context().trianglesThisFrame());
+  state.counters["batches"] = static_cast<double>(device->context().flushesThisFrame());
+}
+BENCHMARK(BM_RenderBalls)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 // A label whose text was never drawn before: parse, layout, glyph rendering and texture upload.
 void BM_NewLabelText(benchmark::State& state) {

@@ -11,12 +11,16 @@
 //
 //   bench_frame [--frames=N] [--warm-up=TURNS] [--player-seed=N] [--headless-only]
 //
+// A drawn frame is printed with its multiple of the floor: filling and copying one 540 x 1170
+// frame, measured in the same run.
+//
 // Steady play is counted after the built-in player's first TURNS turns (30), N frames (300) of
 // each moment, on the HUD only: the results, the continue offer and the other screens a run
 // passes through are first visits (the main menu is measured on its own).
 //
 // ZUNO_LAYOUT_SKIPPING=0 lays every canvas out on every call, as before the layout learnt to
 // skip passes that would change nothing: the cost of a frame with and without the skipping.
+#include <SDL2/SDL.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -138,9 +142,32 @@ struct Counts {
   }
 };
 
+// The least a drawn frame can cost: filling one frame of the offscreen size and copying it out
+// (the median of a few blocks).
+double FloorMs() {
+  SDL_Surface* frame = SDL_CreateRGBSurfaceWithFormat(0, 540, 1170, 32, SDL_PIXELFORMAT_ARGB8888);
+  SDL_Surface* copy = SDL_CreateRGBSurfaceWithFormat(0, 540, 1170, 32, SDL_PIXELFORMAT_ARGB8888);
+  std::vector<double> blocks;
+  for (int b = 0; b < 7; ++b) {
+    const auto t0 = std::chrono::steady_clock::now();
+    for (int i = 0; i < 20; ++i) {
+      SDL_FillRect(frame, nullptr, SDL_MapRGB(frame->format, 20, 24, static_cast<Uint8>(40 + i)));
+      SDL_BlitSurface(frame, nullptr, copy, nullptr);
+    }
+    blocks.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count() / 20);
+  }
+  SDL_FreeSurface(frame);
+  SDL_FreeSurface(copy);
+  std::sort(blocks.begin(), blocks.end());
+  return blocks[blocks.size() / 2];
+}
+double g_floorMs = 0.0;
+
 void Print(const Phase& p, const std::string& view, const char* tail) {
-  std::printf("%-13s %-12s view %-9s nodes %4zu  %.4f ms/frame  allocs/frame %.3f", p.name.c_str(),
-              p.picture ? "with picture" : "headless", view.c_str(), p.nodes, p.msPerFrame, p.allocsPerFrame);
+  std::printf("%-13s %-12s view %-9s nodes %4zu  %.4f ms/frame", p.name.c_str(), p.picture ? "with picture" : "headless",
+              view.c_str(), p.nodes, p.msPerFrame);
+  if (p.picture && g_floorMs > 0.0) std::printf(" (%.1fx the floor)", p.msPerFrame / g_floorMs);
+  std::printf("  allocs/frame %.3f", p.allocsPerFrame);
   if (p.picture) std::printf("  (inside SDL's software renderer %.1f)", p.sdlPerFrame);
   std::printf("  other threads %.3f%s\n", p.otherThreadsPerFrame, tail);
   std::fflush(stdout);
@@ -198,6 +225,8 @@ int main(int argc, char** argv) {
   }
   Game game;
   bench::CountLibraryApart("libSDL2-2.0");
+  g_floorMs = FloorMs();
+  std::printf("floor: filling and copying one 540x1170 frame %.4f ms\n", g_floorMs);
   std::vector<Phase> phases;
   // The menu, as a start without a save shows it (a first start goes straight into play).
   UIFlow::Current()->RaiseEvent(uiflow::geOnNoSave);

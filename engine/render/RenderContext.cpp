@@ -243,6 +243,81 @@ void RenderContext::UseTexture(SDL_Texture* texture) {
   texture_ = texture;
 }
 
+void RenderContext::Quad(glm::vec2 topLeft, glm::vec2 bottomRight, SDL_Color c, glm::vec2 uv0, glm::vec2 uv1) {
+  Reserve(4);
+  const int a = Vertex(topLeft, c, uv0);
+  const int b = Vertex({bottomRight.x, topLeft.y}, c, {uv1.x, uv0.y});
+  const int d = Vertex(bottomRight, c, uv1);
+  const int e = Vertex({topLeft.x, bottomRight.y}, c, {uv0.x, uv1.y});
+  Triangle(a, b, d);
+  Triangle(a, d, e);
+}
+
+bool RenderContext::DiscQuad(glm::vec2 center, float radius, SDL_Color c) {
+  // Only where the transform keeps a circle round: equal axes at a right angle.
+  const glm::vec2 ax(full_[0][0], full_[0][1]), ay(full_[1][0], full_[1][1]);
+  const float lx = glm::length(ax), ly = glm::length(ay);
+  if (!(lx > 0.f) || std::abs(lx - ly) > 1e-3f * lx || std::abs(glm::dot(ax, ay)) > 1e-3f * lx * ly) return false;
+  const float ps = device_.pixelScale();
+  const int halfPixels = std::max(1, static_cast<int>(std::lround(2.f * std::abs(radius) * lx * ps)));
+  if (halfPixels > TextEngine::kMaxDiscHalfPixels) return false;
+  TextEngine& text = device_.text();
+  const AtlasPatch& disc = text.Disc(halfPixels);
+  if (disc.page < 0) return false;
+  UseTexture(text.PageTexture(disc.page));
+  // On whole output pixels, so that the software renderer copies the disc texel for texel.
+  // Off a scale of 1, a quarter pixel keeps SDL's truncation of the corners on those pixels.
+  const float side = static_cast<float>(TextEngine::DiscSize(halfPixels));
+  const glm::vec2 corner = glm::round(Apply(full_, center) * ps - 0.5f * side);
+  const float nudge = ps == 1.f ? 0.f : 0.25f;
+  const glm::vec2 tl = (corner + nudge) / ps, br = (corner + side + nudge) / ps;
+  const glm::vec2 page(text.PageSize());
+  const glm::vec2 uv0 = glm::vec2(static_cast<float>(disc.x), static_cast<float>(disc.y)) / page;
+  const glm::vec2 uv1 = glm::vec2(static_cast<float>(disc.x + disc.w), static_cast<float>(disc.y + disc.h)) / page;
+  Quad(tl, br, c, uv0, uv1);
+  return true;
+}
+
+void RenderContext::FillUprightRectPx(glm::vec2 a, glm::vec2 b, SDL_Color c) {
+  if (c.a == 0) return;
+  const float ps = device_.pixelScale();
+  const glm::vec2 lo = glm::min(a, b) * ps, hi = glm::max(a, b) * ps;
+  if (!(hi.x > lo.x && hi.y > lo.y)) return;
+  // Along each axis: the pixel the low edge crosses, the whole pixels, the pixel the high edge
+  // crosses; each with its share of covered length.
+  struct Span {
+    float from, to, cover;
+  };
+  auto spans = [](float l, float h, Span out[3]) {
+    const float fl = std::floor(l), ch = std::ceil(h);
+    if (ch - fl <= 1.f) {
+      out[0] = {fl, ch, h - l};
+      return 1;
+    }
+    int n = 0;
+    const float cl = std::ceil(l), fh = std::floor(h);
+    if (cl > l) out[n++] = {fl, cl, cl - l};
+    if (fh > cl) out[n++] = {cl, fh, 1.f};
+    if (h > fh) out[n++] = {fh, ch, h - fh};
+    return n;
+  };
+  Span xs[3], ys[3];
+  const int nx = spans(lo.x, hi.x, xs), ny = spans(lo.y, hi.y, ys);
+  UseTexture(nullptr);
+  // SDL truncates a rectangle's corners to whole pixels: off a scale of 1 a quarter pixel keeps
+  // them on the intended ones.
+  const float nudge = ps == 1.f ? 0.f : 0.25f;
+  for (int j = 0; j < ny; ++j) {
+    for (int i = 0; i < nx; ++i) {
+      SDL_Color sc = c;
+      sc.a = static_cast<Uint8>(std::lround(static_cast<float>(c.a) * xs[i].cover * ys[j].cover));
+      if (sc.a == 0) continue;
+      Quad(glm::vec2(xs[i].from + nudge, ys[j].from + nudge) / ps, glm::vec2(xs[i].to + nudge, ys[j].to + nudge) / ps,
+           sc, {0.f, 0.f}, {0.f, 0.f});
+    }
+  }
+}
+
 void RenderContext::Reserve(size_t vertices) {
   if (vertices_.size() + vertices > kMaxBatchVertices) Flush();
 }
@@ -362,6 +437,18 @@ void RenderContext::FillRect(glm::vec2 center, glm::vec2 size, const Color& colo
 }
 
 void RenderContext::FillRoundedRect(glm::vec2 center, glm::vec2 size, float radius, const Color& color) {
+  if (!(radius > 0.f) && !device_.accelerated() && Upright()) {
+    // A soft edge across the pixel it crosses is the pixel's coverage: the same picture as
+    // triangles with a fringe, at the cost of filling rectangles. Boxes too thin for a fringe
+    // keep their hard edges.
+    const glm::vec2 h = glm::abs(size) * 0.5f;
+    const glm::vec2 a = Apply(full_, center - h), b = Apply(full_, center + h);
+    const glm::vec2 extent = glm::abs(b - a) * device_.pixelScale();
+    if (std::min(extent.x, extent.y) > 2.f) {
+      FillUprightRectPx(a, b, ToSdl(color));
+      return;
+    }
+  }
   RoundedRectPath(center, size, radius, local_);
   TransformToPx(local_, path_);
   FillConvexPx(path_, ToSdl(color));
@@ -377,17 +464,40 @@ void RenderContext::FillGradient(glm::vec2 center, glm::vec2 size, const Color& 
   const glm::vec2 h = size * 0.5f;
   // Unit space is y-up: the top edge is at +y.
   const SDL_Color ct = ToSdl(top), cb = ToSdl(bottom);
+  const glm::vec2 p0 = Apply(full_, center + glm::vec2(-h.x, h.y)), p1 = Apply(full_, center + glm::vec2(h.x, -h.y));
+  if (!device_.accelerated() && Upright() && (ct.r != cb.r || ct.g != cb.g || ct.b != cb.b || ct.a != cb.a)) {
+    // The software renderer interpolates a triangle's colours pixel by pixel, at many times the
+    // cost of filling a rectangle: the gradient goes row by row of output pixels instead, each
+    // row in the colour its centre has.
+    UseTexture(nullptr);
+    const float ps = device_.pixelScale();
+    const float y0 = std::min(p0.y, p1.y) * ps, y1 = std::max(p0.y, p1.y) * ps;
+    const float x0 = std::min(p0.x, p1.x), x1 = std::max(p0.x, p1.x);
+    const bool downward = p0.y <= p1.y;
+    for (float y = std::floor(y0); y < y1; y += 1.f) {
+      const float top = std::max(y, y0), bottom = std::min(y + 1.f, y1);
+      float t = y1 > y0 ? (0.5f * (top + bottom) - y0) / (y1 - y0) : 0.f;
+      if (!downward) t = 1.f - t;
+      auto mix = [t](Uint8 a, Uint8 b) { return static_cast<Uint8>(std::lround(a + (b - a) * t)); };
+      const SDL_Color c{mix(ct.r, cb.r), mix(ct.g, cb.g), mix(ct.b, cb.b), mix(ct.a, cb.a)};
+      Quad({x0, top / ps}, {x1, bottom / ps}, c, {0.f, 0.f}, {0.f, 0.f});
+    }
+    return;
+  }
   UseTexture(nullptr);
   Reserve(4);
-  const int a = Vertex(Apply(full_, center + glm::vec2(-h.x, h.y)), ct);
+  const int a = Vertex(p0, ct);
   const int b = Vertex(Apply(full_, center + glm::vec2(h.x, h.y)), ct);
-  const int c = Vertex(Apply(full_, center + glm::vec2(h.x, -h.y)), cb);
+  const int c = Vertex(p1, cb);
   const int d = Vertex(Apply(full_, center + glm::vec2(-h.x, -h.y)), cb);
   Triangle(a, b, c);
   Triangle(a, c, d);
 }
 
 void RenderContext::FillEllipse(glm::vec2 center, glm::vec2 radii, const Color& color) {
+  const SDL_Color c = ToSdl(color);
+  if (c.a == 0) return;
+  if (radii.x == radii.y && DiscQuad(center, radii.x, c)) return;
   EllipsePath(center, radii, local_);
   TransformToPx(local_, path_);
   FillConvexPx(path_, ToSdl(color));
@@ -586,12 +696,7 @@ Rect2 RenderContext::LayoutText(std::string_view text, glm::vec2 anchor, float f
       }
       UseTexture(turned->texture);
       Reserve(4);
-      const int v0 = Vertex(tl, sc, {0.f, 0.f});
-      const int v1 = Vertex({br.x, tl.y}, sc, {1.f, 0.f});
-      const int v2 = Vertex(br, sc, {1.f, 1.f});
-      const int v3 = Vertex({tl.x, br.y}, sc, {0.f, 1.f});
-      Triangle(v0, v1, v2);
-      Triangle(v0, v2, v3);
+      Quad(tl, br, sc, {0.f, 0.f}, {1.f, 1.f});
       return;
     }
     TTF_Font* font = engine.Font(face, px);

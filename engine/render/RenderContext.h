@@ -109,8 +109,17 @@ class RenderContext {
   float PixelRadius(float r) const;  // a local length in output pixels (largest axis)
   int CircleSegments(float pixelRadius) const;
   void UseTexture(SDL_Texture* texture);
+  // A filled circle drawn as one quad of an atlas disc at its size; false when it cannot be.
+  bool DiscQuad(glm::vec2 center, float radius, SDL_Color c);
+  // An upright rectangle (corners in logical pixels) in the software renderer: whole output
+  // pixels filled as rectangles, the pixels its edges cross at their coverage.
+  void FillUprightRectPx(glm::vec2 a, glm::vec2 b, SDL_Color c);
+  bool Upright() const { return full_[1][0] == 0.f && full_[0][1] == 0.f; }
   void Reserve(size_t vertices);
   int Vertex(glm::vec2 px, SDL_Color c, glm::vec2 uv = {0.f, 0.f});
+  // An upright quad in logical pixels, as two triangles that share the diagonal from its first
+  // corner: SDL's software renderer copies such a quad of one colour as a rectangle.
+  void Quad(glm::vec2 topLeft, glm::vec2 bottomRight, SDL_Color c, glm::vec2 uv0, glm::vec2 uv1);
   void Triangle(int a, int b, int c);
   // Emitting from a path already in logical pixels.
   // Both work in place on `px` (repeated points are dropped).

@@ -201,6 +201,7 @@ void TextEngine::SetFontPaths(std::string regular, std::string bold, std::string
 TextEngine::TextEngine(SDL_Renderer* renderer)
     : renderer_(renderer), fonts_(kFontSlots, nullptr), fontTried_(kFontSlots, false) {
   glyphs_.reserve(4096);
+  patchTexels_.reserve(static_cast<size_t>(DiscSize(kMaxDiscHalfPixels) * DiscSize(kMaxDiscHalfPixels)));
   // Glyphs made ready for the characters play will meet: a new one takes a spare entry.
   spareGlyphs_.reserve(kPreparedGlyphs);
   {
@@ -695,24 +696,52 @@ const Glyph& TextEngine::MakeGlyph(Face face, int px, uint32_t cp, bool picture)
         break;
       }
   }
-  int page = 0, x = 0, y = 0;
-  // One texel of clear border keeps neighbours apart under smooth sampling.
-  if (ink && Place(argb->w + 2, argb->h + 2, page, x, y)) {
-    Page& pg = pages_[static_cast<size_t>(page)];
-    for (int r = 0; r < argb->h; ++r)
-      std::memcpy(static_cast<Uint8*>(pg.surface->pixels) + (y + 1 + r) * pg.surface->pitch + (x + 1) * 4,
-                  static_cast<const Uint8*>(argb->pixels) + r * argb->pitch, static_cast<size_t>(argb->w) * 4);
-    const SDL_Rect area{x, y, argb->w + 2, argb->h + 2};
-    SDL_UpdateTexture(pg.texture, &area, static_cast<Uint8*>(pg.surface->pixels) + y * pg.surface->pitch + x * 4,
-                      pg.surface->pitch);
-    g.page = page;
-    g.x = x + 1;
-    g.y = y + 1;
-    g.w = argb->w;
-    g.h = argb->h;
+  AtlasPatch patch;
+  if (ink && PlacePicture(argb->pixels, argb->pitch, argb->w, argb->h, patch)) {
+    g.page = patch.page;
+    g.x = patch.x;
+    g.y = patch.y;
+    g.w = patch.w;
+    g.h = patch.h;
   }
   SDL_FreeSurface(argb);
   return g;
+}
+
+bool TextEngine::PlacePicture(const void* texels, int pitch, int w, int h, AtlasPatch& into) {
+  int page = 0, x = 0, y = 0;
+  if (!Place(w + 2, h + 2, page, x, y)) return false;
+  Page& pg = pages_[static_cast<size_t>(page)];
+  for (int r = 0; r < h; ++r)
+    std::memcpy(static_cast<Uint8*>(pg.surface->pixels) + (y + 1 + r) * pg.surface->pitch + (x + 1) * 4,
+                static_cast<const Uint8*>(texels) + r * pitch, static_cast<size_t>(w) * 4);
+  const SDL_Rect area{x, y, w + 2, h + 2};
+  SDL_UpdateTexture(pg.texture, &area, static_cast<Uint8*>(pg.surface->pixels) + y * pg.surface->pitch + x * 4,
+                    pg.surface->pitch);
+  into = {page, x + 1, y + 1, w, h};
+  return true;
+}
+
+const AtlasPatch& TextEngine::Disc(int halfPixels) {
+  static const AtlasPatch none;
+  if (halfPixels < 1 || halfPixels > kMaxDiscHalfPixels) return none;
+  AtlasPatch& disc = discs_[static_cast<size_t>(halfPixels)];
+  if (disc.page >= 0 || !renderer_) return disc;
+  // Coverage falls from 1 to 0 across the pixel that the edge crosses, as a filled shape's
+  // soft edge does.
+  const int side = DiscSize(halfPixels);
+  const float radius = 0.5f * static_cast<float>(halfPixels), centre = 0.5f * static_cast<float>(side);
+  patchTexels_.resize(static_cast<size_t>(side) * static_cast<size_t>(side));
+  for (int y = 0; y < side; ++y) {
+    for (int x = 0; x < side; ++x) {
+      const float dx = static_cast<float>(x) + 0.5f - centre, dy = static_cast<float>(y) + 0.5f - centre;
+      const float cover = std::clamp(radius + 0.5f - std::sqrt(dx * dx + dy * dy), 0.f, 1.f);
+      const auto alpha = static_cast<uint32_t>(std::lround(cover * 255.f));
+      patchTexels_[static_cast<size_t>(y * side + x)] = (alpha << 24) | 0x00FFFFFFu;
+    }
+  }
+  PlacePicture(patchTexels_.data(), side * 4, side, side, disc);
+  return disc;
 }
 
 bool TextEngine::Place(int w, int h, int& page, int& x, int& y) {
@@ -767,6 +796,7 @@ void TextEngine::DropAtlas() {
     if (pg.surface) SDL_FreeSurface(pg.surface);
   }
   pages_.clear();
+  discs_.fill({});
   // The glyphs go back to the spares, to be made again at the next sight.
   while (!glyphs_.empty()) {
     GlyphMap::node_type node = glyphs_.extract(glyphs_.begin());

@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <cstdint>
 #include <glm/vec2.hpp>
 #include <memory>
@@ -97,6 +98,12 @@ struct Glyph {
   bool rendered = false;           // the picture was asked for (it may be blank)
 };
 
+// A picture in the atlas that is not a glyph (a disc), in texels.
+struct AtlasPatch {
+  int page = -1;  // -1: not made (no renderer, or no room)
+  int x = 0, y = 0, w = 0, h = 0;
+};
+
 // A run of text turned by a transform, drawn from a picture of its own: rasterised upright at
 // the output's pixel size, then resampled smoothly at the turn, so it is drawn pixel for pixel
 // whatever the renderer's sampling of turned triangles.
@@ -130,6 +137,11 @@ class TextEngine {
   // The same texels in memory (ARGB8888, white with the glyphs' coverage in alpha).
   const SDL_Surface* PageSurface(int page) const;
   glm::ivec2 PageSize() const { return {kPageSize, kPageSize}; }
+  // A white disc of `halfPixels` / 2 output pixels' radius with a one-pixel soft edge, centred
+  // in its patch, which is DiscSize(halfPixels) texels square.
+  const AtlasPatch& Disc(int halfPixels);
+  static int DiscSize(int halfPixels) { return 2 * ((halfPixels + 1) / 2) + 2; }
+  static constexpr int kMaxDiscHalfPixels = 128;  // discs up to 64 output pixels' radius
   // The width of a run of one face on one line: advances and kerning, as drawn.
   float RunWidth(Face face, int px, std::string_view text);
   // Width and height of a text that IsPlain, as its layout would give them, without one: once
@@ -185,6 +197,9 @@ class TextEngine {
     int shelfX = 0, shelfY = 0, shelfH = 0;
   };
   bool Place(int w, int h, int& page, int& x, int& y);
+  // Copies `w` x `h` ARGB texels (rows `pitch` bytes apart) into a page, with one clear texel
+  // around them (which keeps neighbours apart under smooth sampling).
+  bool PlacePicture(const void* texels, int pitch, int w, int h, AtlasPatch& into);
   void DropAtlas();
   // Where a face's sizes open from: its file, found among the fallbacks at its first use and
   // kept in memory from then on.
@@ -206,6 +221,8 @@ class TextEngine {
   std::vector<GlyphMap::node_type> spareGlyphs_;
   std::vector<Page> pages_;
   bool dropAtlas_ = false;
+  std::array<AtlasPatch, kMaxDiscHalfPixels + 1> discs_{};
+  std::vector<uint32_t> patchTexels_;
   struct TurnedEntry {
     std::string text;
     int px = 0;

@@ -186,6 +186,48 @@ TEST_F(RenderTest, ShapesCoverTheirAreaInWorldSpace) {
   }
 }
 
+// The software renderer fills rectangles and copies pictures many times faster than it fills
+// triangles: a circle is one quad of a disc, an upright box a few rectangles, and their soft
+// edges are the share of each pixel they cover.
+TEST_F(RenderTest, CirclesAndUprightBoxesAreFewQuadsWithSoftEdges) {
+  const Color mixed{0.75f * kRed.r + 0.25f * kBackground.r, 0.75f * kRed.g + 0.25f * kBackground.g,
+                    0.75f * kRed.b + 0.25f * kBackground.b, 1.f};
+  struct Case {
+    const char* name;
+    Shape shape;
+    glm::vec2 at;
+    size_t mostTriangles;
+    std::vector<std::pair<glm::ivec2, Color>> pixels;
+  };
+  // 40 pixels a unit: the box's left edge falls a quarter into pixel column 50, the circle's
+  // centre on pixel (100, 200) with a radius of 40 pixels.
+  const Case cases[] = {
+      {"box",
+       Shape::Rect({0.f, 0.f}, {2.f, 1.f}),
+       {50.25f / 40.f - 2.5f + 1.f, 0.f},
+       6,
+       {{{50, 200}, mixed}, {{49, 200}, kBackground}, {{51, 200}, kRed}, {{129, 200}, kRed}, {{131, 200}, kBackground}}},
+      {"circle",
+       Shape::Circle({0.f, 0.f}, 1.f),
+       {0.f, 0.f},
+       2,
+       {{{100, 200}, kRed}, {{100, 162}, kRed}, {{100, 158}, kBackground}, {{138, 200}, kRed}, {{142, 200}, kBackground},
+        {{127, 227}, kRed}, {{130, 230}, kBackground}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ShapeRenderer& r = Add<ShapeRenderer>(c.at, c.shape);
+    r.SetColor(kRed);
+    SurfacePtr frame = Draw();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_LE(device->context().trianglesThisFrame(), c.mostTriangles);
+    for (const auto& [px, colour] : c.pixels)
+      EXPECT_TRUE(Near(PixelOf(frame.get(), px.x, px.y), colour, 4))
+          << "(" << px.x << ", " << px.y << ") is " << Describe(PixelOf(frame.get(), px.x, px.y));
+    r.gameObject().SetActive(false);
+  }
+}
+
 TEST_F(RenderTest, SortOrderDecidesWhichOverlappingShapeShows) {
   auto& first = Add<ShapeRenderer>({0.f, 0.f}, Shape::Rect({0.f, 0.f}, {2.f, 2.f}));
   first.SetColor(kRed);
