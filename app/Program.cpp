@@ -54,10 +54,14 @@
 #include "game/save/DataSerializer.h"
 #include "game/screens/ChallengeLoader.h"
 #include "game/screens/SaveChecker.h"
+#include "game/services/AdsHandler.h"
 #include "game/services/HttpServices.h"
 
 namespace zuno::app {
 namespace {
+
+// 2026-01-01 00:00:00 UTC: where the time of a headless run starts for the advert pacing.
+constexpr int64_t kHeadlessAdvertEpoch = 1767225600;
 
 constexpr float kHeadlessFrame = 1.f / 60.f;
 // The program's start: static objects are made before main, after the loader's work.
@@ -325,6 +329,14 @@ int RunProgram(const Options& given) {
   }
   GameRuntime runtime(ro);
   InstallServices(runtime.services(), Application::streamingAssetsPath(), Application::persistentDataPath(), o.seed);
+  // Headless, the interstitials are paced on the time played from a fixed date instead of the
+  // wall clock, so that the same command (or a replay of it) meets the same adverts.
+  if (headless)
+    AdsHandler::SetClock([] {
+      return std::chrono::system_clock::time_point(std::chrono::seconds(kHeadlessAdvertEpoch)) +
+             std::chrono::duration_cast<std::chrono::system_clock::duration>(
+                 std::chrono::duration<double>(Time::unscaledTime()));
+    });
   if (o.challenge > 0 && !o.unlockAll && !ChallengeLoader::IsStoredUnlocked(o.challenge)) {
     std::cerr << "zuno: challenge " << o.challenge << " is locked (--unlock-all opens every challenge)\n";
     return 2;
@@ -484,14 +496,15 @@ int RunProgram(const Options& given) {
                          {"stuck", stuck},
                          {"restores_checked", checks->restoresChecked()},
                          {"saves_checked", checks->savesChecked()},
-                         {"replay", checks->broken() || stuck ? recordFile.string() : std::string()}};
+                         {"replay", recordFile.string()}};
     }
     if (!WriteReport(o.report, report)) code = 1;
   }
-  // A recording is kept when asked for, and for a chaos run that broke a rule or got stuck.
+  // A recording is kept when asked for, and for every chaos run: one that broke a rule or got
+  // stuck shows it again, and a clean one must replay to its own report.
   const bool chaosFailed = chaos && (checks->broken() || stuck);
   if (recorder) {
-    if (!o.record.empty() || chaosFailed) {
+    if (!o.record.empty() || chaos) {
       std::string why;
       if (!recorder->replay().Write(recordFile, &why)) {
         Log::Error("Could not write the replay to " + recordFile.string() + ": " + why);

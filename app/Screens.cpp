@@ -117,6 +117,7 @@ constexpr EventRule kEventRules[] = {
     // after it anyway); a continue paid has nothing to go back to from the results.
     {ui::kPause, uiflow::geOnContinue, Rule::Defer},
     {ui::kPause, uiflow::geOnRetry, Rule::Defer},
+    {ui::kGameplay, uiflow::geOnRetry, Rule::Refuse},  // already where a paid continue leads
     {ui::kResults, uiflow::geOnContinue, Rule::Refuse},
     {ui::kResults, uiflow::geOnRetry, Rule::Refuse},
     // Challenges: a win under the pause shows its win view after the resume. A win or loss

@@ -22,6 +22,7 @@
 #include "game/save/StoredKeys.h"
 #include "game/screens/ChallengeLoader.h"
 #include "game/screens/GUI_Handler.h"
+#include "game/screens/GameOverHandler.h"
 #include "game/screens/LevelBonusStar.h"
 #include "game/screens/ScreenText.h"
 #include "game/services/AdsHandler.h"
@@ -141,7 +142,8 @@ Routine ChallengeHandler::DelayedContinue() {
 void ChallengeHandler::OnChallengeGameOver(bool showInterstitial) {
   if (AnalyticsHandler* analytics = AnalyticsHandler::Instance)
     analytics->SendChallengeGameOverEvent(currentChallengeId);
-  if (showInterstitial && AdsHandler::IsInterstitialReady()) AdsHandler::ShowInterstitialAd("ChallengeGameOver");
+  if (showInterstitial && AdsHandler::IsInterstitialReady() && GameOverHandler::NothingElseOverTheScreen(false))
+    AdsHandler::ShowInterstitialAd("ChallengeGameOver");
   if (nextChallengeAdsButton) nextChallengeAdsButton->SetInteractable(CanSkip());
   ++losses_;
   SetState(State::CHALLENGE_GAMEOVER);

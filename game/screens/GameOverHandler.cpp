@@ -36,7 +36,10 @@ void GameOverHandler::OnGameOver() {
   Time::SetTimeScale(1.f);
   doubleStarsOffered_ = sessionStars > 0;
   if (btn_gameOverAds) btn_gameOverAds->SetInteractable(AdsHandler::IsRewardedAdReady() && doubleStarsOffered_);
-  ShowInterstitial();
+  // The first results bring the capsule tutorial, which points at a button the advert would
+  // cover: that game over goes without an interstitial.
+  const bool tutorialDue = !TutorialHandler::HasSeenTutorial(TutorialHandler::FirstSkinKey);
+  if (NothingElseOverTheScreen(tutorialDue)) ShowInterstitial();
   if (lbl_sessionStars) {
     StarStockTextInto(starsText_, sessionStars);
     lbl_sessionStars->SetText(std::string_view(starsText_));
@@ -66,8 +69,15 @@ void GameOverHandler::OnGameOver() {
   if (UIFlow* flow = UIFlow::Current()) flow->RaiseEvent(geOnGameOver);
   PlayerPrefsManager::IncrementGameOverCount();
   ++PlayStats::Get().gameOvers;
-  if (!TutorialHandler::HasSeenTutorial(TutorialHandler::FirstSkinKey))
+  if (tutorialDue)
     if (TutorialHandler* tutorials = TutorialHandler::Required()) tutorials->PlayGachaponTutorial();
+}
+
+bool GameOverHandler::NothingElseOverTheScreen(bool tutorialDue) {
+  if (tutorialDue) return false;
+  if (TutorialHandler::Instance && TutorialHandler::Instance->IsTutorialPlaying()) return false;
+  UIFlow* flow = UIFlow::Current();
+  return !flow || !flow->TopPopup();
 }
 
 void GameOverHandler::ShowInterstitial() {

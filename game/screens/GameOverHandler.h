@@ -43,6 +43,10 @@ class GameOverHandler : public Component, public PlainInstance<GameOverHandler> 
   // The run has really ended (called before the board is cleared).
   void OnGameOver();
   void ShowInterstitial();
+  // Overlays come one at a time: an interstitial opens only over a screen that nothing else
+  // covers or is about to cover (a tutorial playing or due, a popup). It is not kept for later:
+  // the next result screen asks again, paced as ever.
+  static bool NothingElseOverTheScreen(bool tutorialDue);
   void GUI_OnPlay();
   void GUI_ShowRewardedAdDoubleStars();
   // What the "GameOverStars" advert pays out: the run's stars once more, only in GAMEOVER.

@@ -98,6 +98,8 @@ void TutorialHandler::PlayHowToPlayTutorial() {
   if (!HasSeenTutorial(FirstLaunchKey)) StartTutorial(HowToPlayTutorial);
 }
 
+bool TutorialHandler::IsTutorialPlaying() const { return tmManager && tmManager->IsPlaying(); }
+
 void TutorialHandler::PlayGachaponTutorial() { StartTutorial(GachaponTutorial); }
 
 void TutorialHandler::PlayChallengeTutorial() {

@@ -43,6 +43,8 @@ class TutorialHandler : public Component, public PlainInstance<TutorialHandler> 
   bool HasSeenFirstStartTutorial() const;
   bool HasSeenGachaponTutorial() const;
   bool HasSeenChallengeTTutorial() const;
+  // A tutorial's shade is up.
+  bool IsTutorialPlaying() const;
 
   void PlayHowToPlayTutorial();
   void PlayFirstStarTutorial(Transform& star);

@@ -77,26 +77,35 @@ class Chaos : public ::testing::Test {
   fs::path dir;
 };
 
-TEST_F(Chaos, SeveralSeedsPlayThousandsOfTurnsWithoutBreakingARule) {
-  constexpr int kTurns = 500;
+// Every run is recorded, and its replay must come to the same report (wall time aside).
+TEST_F(Chaos, SeveralSeedsPlayThousandsOfTurnsWithoutBreakingARuleAndReplay) {
+  constexpr int kTurns = 1500;
   const std::vector<int> seeds{2, 3, 4, 5};
   std::vector<pid_t> pids;
-  for (int seed : seeds) {
-    const std::string name = "seed" + std::to_string(seed);
+  const auto name = [](const char* what, int seed) { return what + std::to_string(seed); };
+  for (int seed : seeds)
     pids.push_back(Start({"--headless", "--chaos", "--turns", std::to_string(kTurns), "--seed", std::to_string(seed),
-                          "--save-dir", Save(name), "--report", (dir / (name + ".json")).string()},
-                         name));
-  }
+                          "--save-dir", Save(name("seed", seed)), "--report",
+                          (dir / (name("seed", seed) + ".json")).string()},
+                         name("seed", seed)));
+  std::vector<Outcome> runs;
+  for (size_t i = 0; i < seeds.size(); ++i) runs.push_back(Finish(pids[i], name("seed", seeds[i])));
+  pids.clear();
+  for (int seed : seeds)
+    pids.push_back(Start({"--replay", (dir / (name("seed", seed) + ".json.replay")).string(), "--report",
+                          (dir / (name("replay", seed) + ".json")).string()},
+                         name("replay", seed)));
   for (size_t i = 0; i < seeds.size(); ++i) {
-    const std::string name = "seed" + std::to_string(seeds[i]);
-    const Outcome r = Finish(pids[i], name);
-    SCOPED_TRACE(name);
+    SCOPED_TRACE(name("seed", seeds[i]));
+    const Outcome& r = runs[i];
+    const Outcome replayed = Finish(pids[i], name("replay", seeds[i]));
     ASSERT_EQ(r.exitCode, 0) << r.err;
     ASSERT_TRUE(r.report.is_object());
     EXPECT_EQ(r.report["turns"], kTurns);
     EXPECT_FALSE(r.report["chaos"]["broken"].get<bool>()) << r.report["chaos"]["failure"];
     EXPECT_GT(r.report["chaos"]["saves_checked"].get<int>(), kTurns / 2);
-    EXPECT_FALSE(fs::exists(dir / (name + ".json.replay"))) << "a clean run keeps no replay";
+    ASSERT_EQ(replayed.exitCode, 0) << replayed.err;
+    EXPECT_EQ(WithoutWallTime(replayed.report), WithoutWallTime(r.report));
   }
 }
 

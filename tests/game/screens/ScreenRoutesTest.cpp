@@ -1,8 +1,10 @@
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "app/AutoPlayer.h"
+#include "engine/ui/UIPopup.h"
 #include "game/core/GameConstants.h"
 #include "game/screens/UiEvents.h"
 #include "tests/support/ScreensFixture.h"
@@ -73,6 +75,33 @@ TEST_F(ScreenRoutes, EveryEventIsRoutedFromWhereItIsRaised) {
   for (const auto& r : routes)
     for (const std::string& from : r.from)
       EXPECT_EQ(TargetFrom(from, r.event), r.to) << r.event << " from " << (from.empty() ? "the start" : from);
+}
+
+// Every event against every view: routed, waiting for a view that takes it, or refused by a
+// written rule; nothing is left to be dropped by chance. Only the pause holds events back.
+TEST_F(ScreenRoutes, EveryEventFromEveryViewIsRoutedDeferredOrRefused) {
+  using D = UIFlow::Disposition;
+  std::vector<std::string_view> events(std::begin(uiflow::kGameEvents), std::end(uiflow::kGameEvents));
+  events.insert(events.end(), std::begin(uiflow::kButtonEvents), std::end(uiflow::kButtonEvents));
+  const std::vector<std::pair<std::string, std::string_view>> deferred = {
+      {ui::kPause, uiflow::geOnContinue}, {ui::kPause, uiflow::geOnRetry}, {ui::kPause, uiflow::geOnChallengeWin}};
+  for (UIView* view : Flow().views())
+    for (std::string_view event : events) {
+      SCOPED_TRACE(std::string(event) + " from " + view->id);
+      const D d = Flow().DispositionOf(view->id, event);
+      EXPECT_NE(d, D::Unrouted);
+      const bool waits = std::find(deferred.begin(), deferred.end(), std::pair{view->id, event}) != deferred.end();
+      EXPECT_EQ(d == D::Deferred, waits);
+    }
+  // A popup lies over a view and leaves the events to the view beneath it.
+  ASSERT_TRUE(RunUntil([this] { return Flow().CurrentView() != nullptr; }, 2.f));
+  const std::string beneath = ViewId();
+  for (std::string_view name : {uiflow::kOutOfTriesPopup, uiflow::kNewSkinPopup}) {
+    UIPopup* popup = Flow().GetPopup(name);
+    ASSERT_NE(popup, nullptr) << name;
+    Flow().ShowPopup(popup, true);
+    EXPECT_EQ(ViewId(), beneath) << name;
+  }
 }
 
 // A button that raises an event needs a transition from its own view.
