@@ -16,6 +16,7 @@
 #include "engine/ui/UIButton.h"
 #include "engine/ui/UICanvas.h"
 #include "engine/ui/UIFlow.h"
+#include "engine/ui/UIView.h"
 #include "game/balls/BallPool.h"
 #include "game/balls/MainBall.h"
 #include "game/balls/SplitBall.h"
@@ -26,7 +27,9 @@
 #include "game/core/PlayStats.h"
 #include "game/core/Playfield.h"
 #include "game/save/PlayerPrefsManager.h"
+#include "game/screens/ChallengeHandler.h"
 #include "game/screens/GUI_Handler.h"
+#include "game/screens/TutorialHandler.h"
 
 namespace zuno::app {
 namespace {
@@ -148,6 +151,11 @@ void ChaosPlayer::BeforeFrame() {
   // Rare enough that the run still moves on: a few bursts per turn.
   if (onHud && sliding && Chance(0.04)) return StartBurst(Burst::Pause);
   if (onHud && volley && Chance(0.003)) return StartBurst(Burst::Pause);
+  // A challenge's own moments: the recall's last 0.6 s and the completion message of a win.
+  const State state = GameHandler::Instance ? GameHandler::Instance->GetCurrentState() : State::INIT;
+  if (onHud && IsChallenge(state) && pool && pool->IsRetracting() && Chance(0.1)) return StartBurst(Burst::Pause);
+  if (onHud && ChallengeHandler::Instance && ChallengeHandler::Instance->IsWinPending() && Chance(0.05))
+    return StartBurst(Burst::Pause);
   if (Chance(onHud ? 0.004 : 0.002)) return StartBurst(Burst::Key);
   if (onHud && Chance(volley ? 0.01 : 0.02)) return StartBurst(Chance(0.5) ? Burst::Tap : Burst::Drag);
   if (Chance(onHud ? 0.002 : 0.02)) return StartBurst(Burst::Button);
@@ -289,7 +297,55 @@ bool ChaosChecks::AfterFrame(long frame) {
     Fail(frame, "a volley ran " + std::to_string(volleyTime_) + " s without the recall on offer");
 
   CheckSave(frame);
+  CheckJourneys(frame, state);
   return !broken();
+}
+
+void ChaosChecks::CheckJourneys(long frame, State state) {
+  UIFlow* flow = UIFlow::Current();
+  if (flow && flow->unroutedEvents() > 0)
+    return Fail(frame, "a flow event was raised where no rule takes it (the [UIFlow] line says which)");
+  if (builder_ && IsChallenge(state) && builder_->IsBoardMoving())
+    return Fail(frame, "a challenge board moves, in state " + std::string(StateName(state)));
+
+  // A win, a loss or a run's end opens its result view within a bound of unpaused play.
+  const ChallengeHandler* challenge = ChallengeHandler::Instance;
+  if (challenge && challenge->Wins() != winsSeen_) {
+    winsSeen_ = challenge->Wins();
+    owedView_ = ui::kChallengeWin;
+    owedFor_ = 0.f;
+  }
+  if (challenge && challenge->Losses() != lossesSeen_) {
+    lossesSeen_ = challenge->Losses();
+    owedView_ = ui::kChallengeGameOver;
+    owedFor_ = 0.f;
+  }
+  if (PlayStats::Get().gameOvers != gameOversSeen_) {
+    gameOversSeen_ = PlayStats::Get().gameOvers;
+    owedView_ = ui::kResults;
+    owedFor_ = 0.f;
+  }
+  if (!owedView_.empty()) {
+    if (flow && flow->CurrentViewId() == owedView_) {
+      owedView_.clear();
+    } else {
+      if (!IsPaused(state)) owedFor_ += Time::deltaTime();
+      if (owedFor_ > kResultBound)
+        return Fail(frame, "the " + owedView_ + " view has not opened " + std::to_string(owedFor_) +
+                               " s after its result (view " + (flow ? flow->CurrentViewId() : std::string("none")) + ")");
+    }
+  }
+
+  // Once the views over the play have closed and the board has settled, the launch ball is ready.
+  const BallPool* pool = BallPool::Instance;
+  const bool settled = flow && !flow->TopPopup() && flow->CurrentViewId() == ui::kGameplay && IsPlaying(state) &&
+                       pool && !pool->IsTurnInProgress() && !(builder_ && builder_->IsBoardMoving()) &&
+                       !(TutorialHandler::Instance && TutorialHandler::Instance->IsTutorialPlaying()) &&
+                       !(challenge && challenge->IsWinPending()) && flow->CurrentView() &&
+                       flow->CurrentView()->state() == UIView::State::Shown;
+  unreadyFor_ = settled && !pool->mainBall->CanShoot() ? unreadyFor_ + Time::deltaTime() : 0.f;
+  if (unreadyFor_ > kReadyBound)
+    Fail(frame, "the launch ball cannot shoot " + std::to_string(unreadyFor_) + " s after the play view settled");
 }
 
 }  // namespace zuno::app

@@ -8,6 +8,7 @@
 #include "app/AutoPlayer.h"
 #include "engine/Input.h"
 #include "engine/Notification.h"
+#include "game/core/GameState.h"
 
 namespace zuno {
 class GameHandler;
@@ -53,6 +54,11 @@ class ChaosChecks {
   static constexpr int kExitCode = 4;
   // Bound on a volley's game time before the recall must be on offer.
   static constexpr float kOfferBound = 5.5f;
+  // Bound on the unpaused game time from a win or a loss to its result view (a won challenge's
+  // completion message takes 3.5 s).
+  static constexpr float kResultBound = 6.f;
+  // Bound on the time the launch ball may stay unready on a settled board with nothing over it.
+  static constexpr float kReadyBound = 3.f;
 
   explicit ChaosChecks(uint64_t seed) : seed_(seed) {}
   // False once a rule is broken.
@@ -67,6 +73,7 @@ class ChaosChecks {
   void Fail(long frame, const std::string& what);
   void Follow();
   void CheckSave(long frame);
+  void CheckJourneys(long frame, State state);
 
   uint64_t seed_;
   std::string failure_;
@@ -82,6 +89,11 @@ class ChaosChecks {
   std::string lastSave_;
   long restores_ = 0, saves_ = 0;
   std::string pendingRestoreFailure_;
+  // Results owed: wins, losses and run ends seen, the view that shows them, the time waited.
+  int winsSeen_ = 0, lossesSeen_ = 0, gameOversSeen_ = 0;
+  std::string owedView_;
+  float owedFor_ = 0.f;
+  float unreadyFor_ = 0.f;
 };
 
 }  // namespace zuno::app

@@ -156,6 +156,7 @@ void UIFlow::RaiseEvent(std::string_view eventName) {
 }
 
 void UIFlow::WarnUnrouted(const std::string& eventName, const std::string& why) {
+  ++unrouted_;
   if (!warnedEvents_.insert(eventName).second) return;
   Log::Warning("[UIFlow] " + why);
   if (strictRouting_) {

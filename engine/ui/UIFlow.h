@@ -55,6 +55,8 @@ class UIFlow : public Component {
   Disposition DispositionOf(std::string_view fromView, std::string_view eventName) const;
   // An unrouted event stops the program (after its log line) instead of only being logged.
   void SetStrictRouting(bool strict) { strictRouting_ = strict; }
+  // Events raised so far that no rule covered (each is logged the first time only).
+  long unroutedEvents() const { return unrouted_; }
   // Events waiting for a view that takes them, oldest first.
   const std::vector<std::string>& pendingEvents() const { return pending_; }
   // The target of an event from the current view, or nullptr.
@@ -128,6 +130,7 @@ class UIFlow : public Component {
   std::set<std::pair<std::string, std::string>, std::less<>> refusals_;
   std::vector<std::string> pending_;
   bool strictRouting_ = false;
+  long unrouted_ = 0;
   bool raisingPending_ = false;
   std::map<std::string, ObjectTemplate, std::less<>> popupTemplates_;
   std::vector<UIPopup*> popups_;
