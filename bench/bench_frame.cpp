@@ -9,7 +9,11 @@
 // that phase headless (with the picture under ZUNO_TRACE_PICTURE=1; a traced frame may be one
 // that is not counted after all). ZUNO_BENCH_LOG=1 shows the game's log.
 //
-//   bench_frame [--frames=N] [--warm-up=TURNS] [--player-seed=N] [--headless-only]
+//   bench_frame [--frames=N] [--warm-up=TURNS] [--player-seed=N] [--headless-only] [--no-juice]
+//
+// --no-juice plays the same game without the effects that only show: a broken brick's chips,
+// the streak and the screen shake (they draw on no random sequence of the game, so the frames
+// are the same frames). Run it in turns with a plain run to see what they cost.
 //
 // A drawn frame is printed with its multiple of the floor: filling and copying one 540 x 1170
 // frame, measured in the same run.
@@ -51,6 +55,9 @@
 #include "game/balls/MainBall.h"
 #include "game/board/GameHandler.h"
 #include "game/core/GameRuntime.h"
+#include "game/presentation/PopParticle.h"
+#include "game/presentation/ScreenShake.h"
+#include "game/presentation/StreakHandler.h"
 #include "game/screens/UiEvents.h"
 
 namespace {
@@ -209,6 +216,7 @@ int main(int argc, char** argv) {
   int frames = 300;
   int warmUpTurns = 30;
   uint64_t playerSeed = 7;
+  bool noJuice = false;
   for (int i = 1; i < argc; ++i) {
     if (std::strncmp(argv[i], "--frames=", 9) == 0) {
       frames = std::max(1, std::atoi(argv[i] + 9));
@@ -218,12 +226,22 @@ int main(int argc, char** argv) {
       playerSeed = std::strtoull(argv[i] + 14, nullptr, 10);
     } else if (std::strcmp(argv[i], "--headless-only") == 0) {
       g_headlessOnly = true;
+    } else if (std::strcmp(argv[i], "--no-juice") == 0) {
+      noJuice = true;
     } else {
-      std::fprintf(stderr, "usage: bench_frame [--frames=N] [--warm-up=TURNS] [--player-seed=N] [--headless-only]\n");
+      std::fprintf(stderr,
+                   "usage: bench_frame [--frames=N] [--warm-up=TURNS] [--player-seed=N] [--headless-only] "
+                   "[--no-juice]\n");
       return 2;
     }
   }
   Game game;
+  if (noJuice) {
+    for (const auto& o : game.engine->scenes().active()->objects())
+      if (auto* pop = o->GetComponent<PopParticle>()) pop->chips = nullptr;
+    if (StreakHandler::Instance) StreakHandler::Instance->gameObject().SetActive(false);
+    if (ScreenShake::Instance) ScreenShake::Instance->SetEnabled(false);
+  }
   bench::CountLibraryApart("libSDL2-2.0");
   g_floorMs = FloorMs();
   std::printf("floor: filling and copying one 540x1170 frame %.4f ms\n", g_floorMs);

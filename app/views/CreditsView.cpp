@@ -30,9 +30,11 @@ const char* kCreditsText =
     "<size=80%><color=#AEB8EB>Design, code, art, sound</color></size>\n\n"
     ZUNO_CREDITS_STAR "\n\n"
     "<b>League Spartan</b>\n" ZUNO_CREDITS_LICENCE("SIL Open Font License 1.1")
+    "<b>Lato</b>\n" ZUNO_CREDITS_LICENCE("SIL Open Font License 1.1")
     "<b>DejaVu Sans</b>\n" ZUNO_CREDITS_LICENCE("Bitstream Vera licence")
     ZUNO_CREDITS_STAR "\n\n"
-    "<b>SDL2</b>\n<color=#AEB8EB>SDL2_ttf  SDL2_image  SDL2_mixer</color>\n" ZUNO_CREDITS_LICENCE("zlib licence")
+    "<b>SDL2</b>\n<size=80%><color=#AEB8EB>SDL2_ttf  SDL2_image  SDL2_mixer</color></size>\n"
+    ZUNO_CREDITS_LICENCE("zlib licence")
     "<b>Box2D</b>\n" ZUNO_CREDITS_LICENCE("MIT licence")
     "<b>glm</b>\n" ZUNO_CREDITS_LICENCE("MIT licence")
     "<b>spdlog</b>\n" ZUNO_CREDITS_LICENCE("MIT licence")

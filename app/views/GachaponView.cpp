@@ -101,6 +101,7 @@ void BuildGachapon(ViewContext& c) {
   draw.button->onClick.Subscribe([&gacha] { gacha.GUI_BuyGachapon(); });
   gacha.btn_gachapon = draw.button;
   gacha.lbl_price = draw.label;
+  draw.label->fitMaxSize = 44.f;  // "Collection complete!" in every language
   gacha.img_button = draw.face;
   gacha.affordableColor = pal::Gold;
   gacha.unaffordableColor = Color{0.45f, 0.45f, 0.52f, 1.f};

@@ -4,6 +4,7 @@
 #include "engine/Scene.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UIImage.h"
+#include "engine/ui/UILabel.h"
 #include "game/screens/GUI_Handler.h"
 #include "game/screens/LevelBonusChecker.h"
 #include "game/screens/LevelBonusStar.h"
@@ -23,6 +24,10 @@ void BuildLevelBonus(ViewContext& c, GameObject& starTarget) {
     checker.stars.push_back(&star.AddComponent<LevelBonusStar>());
   }
   checker.starPathOrigin = &Node(layer, "Star Origin", kCentre, {0.f, -70.f}, {10.f, 10.f}).transform();
+  // What the stars are, above where they start.
+  checker.lbl_bonus = &Text(layer, "Bonus Caption", kCentre, {0.f, -130.f}, {460.f, 60.f}, 40.f, uipalette::Gold, true);
+  checker.lbl_bonus->fitMaxSize = 40.f;
+  checker.lbl_bonus->SetColor(uipalette::Gold.WithAlpha(0.f));
   checker.starPathDestination = &starTarget.transform();
   checker.starsLabelTransform = &c.set.gui->lbl_starsGameplay->transform();
   checker.starsLabelText = c.set.gui->lbl_starsGameplay;

@@ -4,6 +4,7 @@
 #include "app/Screens.h"
 #include "app/views/Views.h"
 #include "app/views/Widgets.h"
+#include "engine/skeleton/SkeletonRenderers.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UIButton.h"
 #include "engine/ui/UIFlow.h"
@@ -51,8 +52,19 @@ SkinProduct& MakeItem(GameObject& content, int index) {
                          kItem, pal::Row, 18.f)
                          .gameObject();
   auto& product = card.AddComponent<SkinProduct>();
+  // A locked skin's silhouette sits in a ring of its colour: twenty locked items are twenty hints.
+  static const SpritePtr ring = MakeSprite({Shape::Ring({0.f, 0.f}, 0.47f, 0.05f)});
+  const Color hint = Color::FromHex(kZunoSkinHints[static_cast<size_t>(index)]).value_or(pal::Muted);
+  product.img_lockedHint = &Icon(card, "Hint", ring, {0.f, -24.f}, 94.f, hint.WithAlpha(0.85f));
   GameObject& figure = Node(card, "Zuno", kTop, {0.f, 60.f}, {104.f, 104.f});
   product.spineHandler = &AddMascotGraphic(figure);
+  // Each figure idles a little out of step with its neighbours: twenty blinks at once look
+  // mechanical.
+  if (SkeletonGraphic* graphic = figure.GetComponent<SkeletonGraphic>())
+    if (AnimationState* state = graphic->state())
+      if (TrackEntry* idle = state->GetCurrent(0))
+        idle->trackTime =
+            idle->duration() * static_cast<float>((index * 7) % GameConstants::SkinCount) / GameConstants::SkinCount;
   const std::string_view name = kZunoSkinNames[static_cast<size_t>(index)];
   product.unlockedSkin = std::string(name);
   product.lockedSkin = std::string(kZunoLockedSkin);

@@ -19,11 +19,18 @@
 namespace zuno {
 namespace {
 
-std::string g_regularPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+// Body text (tutorials, adverts, the pause panel, descriptions) is set in a text family with
+// body weights; DejaVu Sans stands in where it is missing.
+constexpr const char* kRegularFont = "/usr/share/fonts/truetype/lato/Lato-Regular.ttf";
+constexpr const char* kFallbackRegularFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+std::string g_regularPath = kRegularFont;
+std::string g_fallbackRegularPath = kFallbackRegularFont;
 // Bold text (titles, numbers, buttons) is set in a display face; a run with a character that
 // face lacks falls back to the text family's bold, which covers every accent and symbol.
-std::string g_boldPath = "/usr/share/fonts/opentype/league-spartan/LeagueSpartan-Bold.otf";
-std::string g_fallbackBoldPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+constexpr const char* kBoldFont = "/usr/share/fonts/opentype/league-spartan/LeagueSpartan-Bold.otf";
+constexpr const char* kFallbackBoldFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+std::string g_boldPath = kBoldFont;
+std::string g_fallbackBoldPath = kFallbackBoldFont;
 
 // Icons sit on the baseline like a capital letter, slightly dipping below it.
 constexpr float kIconAscent = 0.86f;
@@ -192,10 +199,16 @@ std::vector<RichTextRun> ParseRichText(std::string_view text) {
 
 // ---------------------------------------------------------------------------------------------
 
-void TextEngine::SetFontPaths(std::string regular, std::string bold, std::string fallbackBold) {
+void TextEngine::SetFontPaths(std::string regular, std::string bold, std::string fallbackBold,
+                              std::string fallbackRegular) {
   g_regularPath = std::move(regular);
   g_boldPath = std::move(bold);
   g_fallbackBoldPath = std::move(fallbackBold);
+  g_fallbackRegularPath = std::move(fallbackRegular);
+}
+
+void TextEngine::UseDefaultFontPaths() {
+  SetFontPaths(kRegularFont, kBoldFont, kFallbackBoldFont, kFallbackRegularFont);
 }
 
 TextEngine::TextEngine(SDL_Renderer* renderer)
@@ -319,6 +332,7 @@ TTF_Font* TextEngine::ResolveFace(Face face, int px, FaceFile& file) {
   if (face == Face::Display) addFamily(g_boldPath);
   if (face != Face::Regular) addFamily(g_fallbackBoldPath);
   addFamily(g_regularPath);
+  if (!g_fallbackRegularPath.empty()) addFamily(g_fallbackRegularPath);
   for (const std::string& path : candidates) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec)) continue;

@@ -172,8 +172,12 @@ class TextEngine {
   void EndFrame();
   size_t cachedLayouts() const { return layouts_.size(); }
 
-  // Font files: regular text, the display face of bold text, the bold that stands in for it.
-  static void SetFontPaths(std::string regular, std::string bold, std::string fallbackBold);
+  // Font files: regular text, the display face of bold text, the bold that stands in for it,
+  // and the regular face that stands in for the text family (none: the search ends with it).
+  static void SetFontPaths(std::string regular, std::string bold, std::string fallbackBold,
+                           std::string fallbackRegular = {});
+  // The program's own: Lato for text, League Spartan for display, DejaVu Sans standing in.
+  static void UseDefaultFontPaths();
   static constexpr int kMaxPx = 512;
 
  private:

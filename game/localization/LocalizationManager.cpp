@@ -103,6 +103,10 @@ constexpr const char* kAllKeys[] = {
     LM::SKIN_SPOTS_LILAC,
     LM::SKIN_SPOTS_PINK,
     LM::SKIN_STRIPES,
+    LM::SKIN_PANDA,
+    LM::SKIN_KOALA,
+    LM::SKIN_ROBOT,
+    LM::SKIN_NINJA,
     LM::TUTORIAL_AIM,
     LM::TUTORIAL_SHOOT,
     LM::TUTORIAL_BRICKS,
@@ -118,6 +122,8 @@ constexpr const char* kAllKeys[] = {
     LM::STREAK_AMAZING,
     LM::STREAK_INCREDIBLE,
     LM::NEW_BEST,
+    LM::GACHA_COMPLETE,
+    LM::LEVEL_BONUS,
 };
 
 }  // namespace

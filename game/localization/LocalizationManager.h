@@ -112,6 +112,10 @@ class LocalizationManager : public Component, public GuardedInstance<Localizatio
   static constexpr const char* SKIN_SPOTS_LILAC = "SKIN_SPOTS_LILAC";
   static constexpr const char* SKIN_SPOTS_PINK = "SKIN_SPOTS_PINK";
   static constexpr const char* SKIN_STRIPES = "SKIN_STRIPES";
+  static constexpr const char* SKIN_PANDA = "SKIN_PANDA";
+  static constexpr const char* SKIN_KOALA = "SKIN_KOALA";
+  static constexpr const char* SKIN_ROBOT = "SKIN_ROBOT";
+  static constexpr const char* SKIN_NINJA = "SKIN_NINJA";
   static constexpr const char* TUTORIAL_AIM = "TUTORIAL_AIM";
   static constexpr const char* TUTORIAL_SHOOT = "TUTORIAL_SHOOT";
   static constexpr const char* TUTORIAL_BRICKS = "TUTORIAL_BRICKS";
@@ -127,6 +131,8 @@ class LocalizationManager : public Component, public GuardedInstance<Localizatio
   static constexpr const char* STREAK_AMAZING = "STREAK_AMAZING";
   static constexpr const char* STREAK_INCREDIBLE = "STREAK_INCREDIBLE";
   static constexpr const char* NEW_BEST = "NEW_BEST";
+  static constexpr const char* GACHA_COMPLETE = "GACHA_COMPLETE";
+  static constexpr const char* LEVEL_BONUS = "LEVEL_BONUS";
 
   static constexpr const char* DUPLICATE_INSTANCE_LOG = "An instance of LocalizationManager already exists";
 

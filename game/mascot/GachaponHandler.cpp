@@ -68,7 +68,10 @@ void GachaponHandler::RefreshPrice() {
   shownStock_ = stock;
   shownState_ = state;
   if (lbl_price) {
-    if (state == 1 && LocalizationManager::Instance)
+    // Every skin owned: the machine says so instead of offering a price nothing can buy.
+    if (state == 0 && LocalizationManager::Instance)
+      lbl_price->SetText(LocalizationManager::Instance->GetText(LocalizationManager::GACHA_COMPLETE));
+    else if (state == 1 && LocalizationManager::Instance)
       lbl_price->SetText(LocalizationManager::Instance->GetText(LocalizationManager::UNIVERSAL_FREE));
     else
       lbl_price->SetText(StarStockText(GameConstants::GachaponPrice));

@@ -34,6 +34,7 @@ void SkinProduct::Init(int index, bool isUnlocked, bool isSelected) {
   unlockedShown_ = isUnlocked;
   selectedShown_ = isSelected;
   if (img_locked) img_locked->gameObject().SetActive(!isUnlocked);
+  if (img_lockedHint) img_lockedHint->gameObject().SetActive(!isUnlocked);
   if (spineHandler) {
     if (isUnlocked) {
       const std::vector<std::string> accessories{accessory};

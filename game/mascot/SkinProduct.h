@@ -24,6 +24,7 @@ class SkinProduct : public Component {
   UIButton* selectButton = nullptr;
   UIImage* img_button = nullptr;
   UIImage* img_locked = nullptr;
+  UIImage* img_lockedHint = nullptr;  // a ring in the skin's colour round the silhouette, while locked
   SpritePtr spr_selected, spr_select;
   UILabel* lbl_select = nullptr;
   UILabel* lbl_selected = nullptr;

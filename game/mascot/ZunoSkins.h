@@ -14,6 +14,11 @@ inline constexpr std::array<std::string_view, 21> kZunoSkinNames = {
     "axolotl",    "dragon",  "panda",       "koala",       "robot",  "ninja",      "crown"};
 inline constexpr int kFirstAccessorySkin = 18;
 inline constexpr int kAccessoryEntry = 20;
+// The colour each skin is known by (its body, or its brightest mark on a dark body): a locked
+// store item's outline takes it, a hint of what the capsule may give.
+inline constexpr std::array<std::string_view, 20> kZunoSkinHints = {
+    "#FFC53D", "#6BCB77", "#FF8FB1", "#9B6BDF", "#EF5B5B", "#4D96FF", "#C3A6FF", "#FFB6C9", "#FF9F45", "#FFD1DC",
+    "#9AD0FF", "#7BC47F", "#FF7A1A", "#E8E4F5", "#FFB3C6", "#4CAF50", "#F7F7F2", "#A7A9AC", "#9DB4C0", "#E63946"};
 // What a locked store item shows.
 inline constexpr std::string_view kZunoLockedSkin = "locked";
 // The skeleton file in the packaged data folder, and its animations.

@@ -2,9 +2,12 @@
 
 #include <string>
 
+#include "engine/tween/TweenManager.h"
+#include "engine/ui/UILabel.h"
 #include "game/board/GameHandler.h"
 #include "game/board/LevelBuilder.h"
 #include "game/core/PlayStats.h"
+#include "game/localization/LocalizationManager.h"
 #include "game/save/DataSerializer.h"
 #include "game/save/PlayerAction.h"
 #include "game/save/PlayerPrefsManager.h"
@@ -33,6 +36,8 @@ int StoredInt(const std::string& key, const StoredKey<int32_t>& declared) {
 
 void LevelBonusChecker::Start() {
   flightText_.reserve(kFlightTextRoom);
+  captionWord_.reserve(kFlightTextRoom * 2);
+  captionText_.reserve(kFlightTextRoom * 3);
   if (LevelBuilder* builder = LevelBuilder::Required())
     WhileEnabled(builder->onNewRowReady.Listen([this] { CheckNewLevelRecord(); }));
 }
@@ -60,9 +65,29 @@ void LevelBonusChecker::CheckBonus(int newLevel) {
   PlayBonusAnimation();
 }
 
+void LevelBonusChecker::ShowBonusCaption() {
+  if (!lbl_bonus) return;
+  captionWord_.clear();
+  if (LocalizationManager::Instance)
+    LocalizationManager::Instance->GetTextInto(captionWord_, LocalizationManager::LEVEL_BONUS);
+  captionText_.assign(captionWord_);
+  captionText_.append("  +");
+  StarStockTextInto(flightText_, bonusStars);
+  captionText_.append(flightText_);
+  lbl_bonus->SetText(std::string_view(captionText_));
+  lbl_bonus->SetColor(lbl_bonus->color().WithAlpha(0.f));
+  captionTween_.Kill();
+  captionTween_ = Tweens::Sequence()
+                      .Append(Tweens::Fade(*lbl_bonus, 1.f, 0.2f))
+                      .AppendInterval(kBonusCaptionSeconds - 0.6f)
+                      .Append(Tweens::Fade(*lbl_bonus, 0.f, 0.4f))
+                      .SetTarget(&lbl_bonus->gameObject());
+}
+
 void LevelBonusChecker::PlayBonusAnimation() {
   const int before = PlayerPrefsManager::GetPlayerStarStock();
   PlayerAction::PayStars(bonusStars);
+  ShowBonusCaption();
   if (!starPathOrigin || !starPathDestination || !starsLabelTransform) return;
   const int n = static_cast<int>(stars.size());
   for (int i = 0; i < n; ++i) {

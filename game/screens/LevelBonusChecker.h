@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/Notification.h"
+#include "engine/tween/Tween.h"
 #include "game/core/Singleton.h"
 #include "game/save/StoredKeys.h"
 
@@ -28,6 +29,10 @@ class LevelBonusChecker : public Singleton<LevelBonusChecker> {
   glm::vec3 starsMaxScale{1.3f, 1.3f, 1.f};
   UILabel* starsLabelText = nullptr;
   float flyAnimationDuration = 0.25f;
+  // Says what the flying stars are ("Level bonus! +10 ★") where they start (scene value,
+  // optional): a stock that jumps by ten has its reason in sight.
+  UILabel* lbl_bonus = nullptr;
+  static constexpr float kBonusCaptionSeconds = 1.6f;
 
   void Start() override;
 
@@ -40,7 +45,11 @@ class LevelBonusChecker : public Singleton<LevelBonusChecker> {
   void CheckBonus(int newLevel);
   void PlayBonusAnimation();
 
+  void ShowBonusCaption();
+
   std::string flightText_;  // each flying star's stock text in turn (the star copies it)
+  std::string captionWord_, captionText_;
+  Sequence captionTween_{};
   static constexpr size_t kFlightTextRoom = 32;
 };
 

@@ -101,11 +101,10 @@ void LoadingHandler::StartSceneLoad() {
   if (loadStarted_) return;
   loadStarted_ = true;
   if (tAnimPlayer && LocalizationManager::Instance) {
-    const std::string caption = LocalizationManager::Instance->GetText(LocalizationManager::LOADING_LOADING);
-    tAnimPlayer->SetText("");
-    UILabel* label = tAnimPlayer;
-    Tweens::Text([label] { return label->text; }, [label](const std::string& t) { label->SetText(t); }, caption, 0.3f)
-        .SetUpdate(true);
+    // The caption fades in whole: typed in letter by letter it would show a lone "L" at first.
+    tAnimPlayer->SetText(LocalizationManager::Instance->GetText(LocalizationManager::LOADING_LOADING));
+    tAnimPlayer->SetColor(tAnimPlayer->color().WithAlpha(0.f));
+    Tweens::Fade(*tAnimPlayer, 1.f, 0.3f).SetUpdate(true);
   }
   for (GameObject* o : objectsToHideInitially)
     if (o) o->SetActive(true);

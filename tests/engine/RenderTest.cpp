@@ -1317,9 +1317,7 @@ TEST(TextFonts, AMissingOrBrokenFontFallsBackAndNoFontIsOneError) {
     auto device = RenderDevice::CreateOffscreen(64, 64);
     EXPECT_TRUE(device->text().fontsLoaded());
   }
-  TextEngine::SetFontPaths("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
-                           "/usr/share/fonts/opentype/league-spartan/LeagueSpartan-Bold.otf",
-                           "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf");
+  TextEngine::UseDefaultFontPaths();
   std::filesystem::remove_all(dir);
 }
 
@@ -1355,9 +1353,7 @@ TEST(TextFonts, ASizeOpensFromTheFaceReadAtItsFirstUse) {
     EXPECT_EQ(engine.Font(true, 20), nullptr);
   }
   EXPECT_EQ(log.Count(LogLevel::Error), 1u);
-  TextEngine::SetFontPaths("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
-                           "/usr/share/fonts/opentype/league-spartan/LeagueSpartan-Bold.otf",
-                           "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf");
+  TextEngine::UseDefaultFontPaths();
   std::filesystem::remove_all(dir);
 }
 

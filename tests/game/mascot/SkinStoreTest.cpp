@@ -7,12 +7,14 @@
 #include <string>
 
 #include "engine/Log.h"
+#include "engine/skeleton/AnimationState.h"
 #include "engine/skeleton/Skeleton.h"
 #include "engine/ui/UIButton.h"
 #include "engine/ui/UIImage.h"
 #include "engine/ui/UILabel.h"
 #include "engine/ui/UIPopup.h"
 #include "game/core/GameConstants.h"
+#include "game/localization/LocalizationManager.h"
 #include "game/mascot/GachaponHandler.h"
 #include "game/mascot/NewSkinPopupHandler.h"
 #include "game/mascot/ScreenshotHandler.h"
@@ -108,6 +110,33 @@ TEST_F(SkinStore, AFreshInstallOwnsAndWearsSkinZeroOnlyAndReadsOneOfTwenty) {
     EXPECT_EQ(SkinOf(Item(i).spineHandler), kZunoLockedSkin);
   }
   EXPECT_FALSE(Tap(std::string(ui::kSkinSelectPrefix) + "3")) << "a locked item offers no button";
+}
+
+// Twenty locked items are twenty hints: each silhouette sits in a ring of its skin's colour, and
+// the figures idle out of step (twenty blinks at once look mechanical). Every skin's name has
+// its text in the language files.
+TEST_F(SkinStore, LockedItemsHintAtTheirColourAndTheFiguresBlinkOutOfStep) {
+  ASSERT_NO_FATAL_FAILURE(OpenStore([] { PlayerPrefsManager::UnlockSkinByIndex(5); }));
+  std::set<uint32_t> colours;
+  std::set<int> phases;
+  const auto keys = LocalizationManager::AllKeys();
+  for (int i = 0; i < GameConstants::SkinCount; ++i) {
+    SCOPED_TRACE(i);
+    SkinProduct& item = Item(i);
+    ASSERT_NE(item.img_lockedHint, nullptr);
+    const bool locked = i != 0 && i != 5;
+    EXPECT_EQ(item.img_lockedHint->gameObject().activeSelf(), locked);
+    const Color c = item.img_lockedHint->color();
+    colours.insert(static_cast<uint32_t>(c.r * 255) << 16 | static_cast<uint32_t>(c.g * 255) << 8 |
+                   static_cast<uint32_t>(c.b * 255));
+    const std::string key = SkinTextKey(kZunoSkinNames[static_cast<size_t>(i)]);
+    EXPECT_NE(std::find(keys.begin(), keys.end(), key), keys.end()) << key << " has no text";
+    ASSERT_NE(item.spineHandler->spineAnimationState, nullptr);
+    if (const TrackEntry* idle = item.spineHandler->spineAnimationState->GetCurrent(0))
+      phases.insert(static_cast<int>(std::lround(std::fmod(idle->trackTime, 2.4f) * 10.f)));
+  }
+  EXPECT_GE(colours.size(), 18u) << "the rings tell the skins apart";
+  EXPECT_GE(phases.size(), 15u) << "the figures are out of step";
 }
 
 TEST_F(SkinStore, UnlockingTwiceCountsOnceAndStoresTwentyEntries) {
@@ -258,12 +287,14 @@ TEST_F(SkinStore, DrawsNeverRepeatAndTheLastLockedSkinStopsTheMachine) {
   EXPECT_EQ(PlayerPrefsManager::GetPlayerStarStock(), 5);
   EXPECT_FALSE(Gacha().btn_gachapon->interactable);
   EXPECT_TRUE(Gacha().Exhausted());
+  EXPECT_EQ(LabelText(Gacha().lbl_price), "Collection complete!") << "the machine says why it stopped";
   EXPECT_TRUE(Gacha().bubbleTransform->gameObject().activeSelf());
   EXPECT_FALSE(Tap(ui::kGachaponDraw));
 
   ASSERT_NO_FATAL_FAILURE(Boot());
   ASSERT_TRUE(ReachView(ui::kMenu));
   EXPECT_FALSE(Gacha().btn_gachapon->interactable);
+  EXPECT_EQ(LabelText(Gacha().lbl_price), "Collection complete!");
   EXPECT_FALSE(Gacha().bubbleTransform->gameObject().activeSelf());
   EXPECT_FALSE(Gacha().shadowTransform->gameObject().activeSelf());
 }
@@ -364,7 +395,7 @@ TEST_F(SkinStore, ThePopupOfAnAccessorySkinShowsItCombined) {
   ASSERT_NE(popup, nullptr);
   Frames(1);
   EXPECT_EQ(SkinOf(popup->spineHandler), "skinWithAccessories");
-  EXPECT_EQ(LabelText(popup->lblSkinName), "You got Robot!");  // no text in the language files: its own name
+  EXPECT_EQ(LabelText(popup->lblSkinName), "You got Robot!");
 }
 
 TEST_F(SkinStore, SharingSendsTheEventAndSavesAPictureWithAToast) {

@@ -1,6 +1,8 @@
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "engine/ui/UILabel.h"
 #include "game/core/PlayStats.h"
 #include "game/screens/LevelBonusChecker.h"
 #include "game/screens/ScreenText.h"
@@ -43,13 +45,22 @@ TEST_F(LevelBonus, AFreshInstallPaysTenStarsAtLevelTenAndFliesThemToTheCounter) 
   EXPECT_EQ(StoredInSaveFile(LevelBonusChecker::PREVIOUS_LEVEL_BONUS_KEY), 10);
   EXPECT_EQ(PlayStats::Get().bonusLevelsPaid, 1);
 
-  // The counter counts up as the stars land, one per arrival, and ends on the stored stock.
+  // The counter counts up as the stars land, one per arrival, and ends on the stored stock;
+  // meanwhile a caption says what the stars are, and goes once they have landed.
+  const UILabel* caption = LevelBonusChecker::Instance()->lbl_bonus;
+  ASSERT_NE(caption, nullptr);
+  EXPECT_EQ(LabelText(caption), "Level bonus!  +" + StarStockText(10));
+  float shownMost = 0.f;
   std::vector<std::string> shown;
   for (int i = 0; i < 120; ++i) {
     const std::string now = LabelText(Gui().lbl_starsGameplay);
     if (now != (shown.empty() ? before : shown.back())) shown.push_back(now);
+    shownMost = std::max(shownMost, caption->color().a);
     Frames(1);
   }
+  EXPECT_EQ(shownMost, 1.f) << "the caption is seen while the stars fly";
+  Seconds(LevelBonusChecker::kBonusCaptionSeconds);
+  EXPECT_EQ(caption->color().a, 0.f) << "and is gone after";
   std::vector<std::string> expected;
   for (int i = 1; i <= 10; ++i) expected.push_back(StarStockText(stock + i));
   EXPECT_EQ(shown, expected);
