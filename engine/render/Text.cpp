@@ -296,7 +296,7 @@ TTF_Font* TextEngine::Font(bool bold, int px) { return Font(bold ? Face::Display
 TTF_Font* TextEngine::Font(Face face, int px) {
   if (!ttfReady_) return nullptr;
   px = std::clamp(px, 1, kMaxPx);
-  const size_t slot = static_cast<size_t>(px) * 3 + static_cast<size_t>(face);
+  const size_t slot = static_cast<size_t>(px) * kFaces + static_cast<size_t>(face);
   if (fontTried_[slot]) return fonts_[slot];
   fontTried_[slot] = true;  // a failure is remembered too, so it is not retried every frame
   FaceFile& file = faceFiles_[static_cast<size_t>(face)];
@@ -330,8 +330,8 @@ TTF_Font* TextEngine::ResolveFace(Face face, int px, FaceFile& file) {
       candidates.push_back((folder / name).string());
   };
   if (face == Face::Display) addFamily(g_boldPath);
-  if (face != Face::Regular) addFamily(g_fallbackBoldPath);
-  addFamily(g_regularPath);
+  if (face == Face::Display || face == Face::FallbackBold) addFamily(g_fallbackBoldPath);
+  if (face != Face::FallbackRegular) addFamily(g_regularPath);
   if (!g_fallbackRegularPath.empty()) addFamily(g_fallbackRegularPath);
   for (const std::string& path : candidates) {
     std::error_code ec;
@@ -371,7 +371,17 @@ TTF_Font* TextEngine::OpenFromMemory(const std::vector<unsigned char>& bytes, in
 }
 
 TextEngine::Face TextEngine::FaceFor(bool bold, std::string_view text, int px) {
-  if (!bold) return Face::Regular;
+  if (!bold) {
+    // A run with a character the text family lacks (a star, a heart) is set in the face that
+    // stands in for it.
+    TTF_Font* regular = Font(Face::Regular, px);
+    if (!regular || g_fallbackRegularPath.empty()) return Face::Regular;
+    for (size_t i = 0; i < text.size();) {
+      const uint32_t cp = NextCodepoint(text, i);
+      if (cp > ' ' && !TTF_GlyphIsProvided32(regular, cp)) return Face::FallbackRegular;
+    }
+    return Face::Regular;
+  }
   TTF_Font* display = Font(Face::Display, px);
   if (!display) return Face::FallbackBold;
   for (size_t i = 0; i < text.size();) {

@@ -69,7 +69,7 @@ struct TextOptions {
 // Text laid out in pixels of one font size: pieces are runs of one style on one line, or icons.
 // Regular: the text family. Display: the face of bold text. FallbackBold: bold text with a
 // character the display face lacks.
-enum class FontFace : uint8_t { Regular = 0, Display = 1, FallbackBold = 2 };
+enum class FontFace : uint8_t { Regular = 0, Display = 1, FallbackBold = 2, FallbackRegular = 3 };
 
 struct TextLayout {
   struct Piece {
@@ -237,10 +237,11 @@ class TextEngine {
   std::unordered_map<uint64_t, TurnedEntry> turned_;
   std::vector<SDL_Texture*> retiredTextures_;
   // The fonts by size and face, opened on first use; a slot tried and failed stays null.
-  static constexpr size_t kFontSlots = (kMaxPx + 1) * 3;
+  static constexpr size_t kFaces = 4;
+  static constexpr size_t kFontSlots = (kMaxPx + 1) * kFaces;
   std::vector<TTF_Font*> fonts_;
   std::vector<bool> fontTried_;
-  FaceFile faceFiles_[3];
+  FaceFile faceFiles_[kFaces];
   using LayoutMap = std::unordered_map<uint64_t, std::unique_ptr<Entry>>;
   LayoutMap layouts_;
   // Dropped layouts, kept whole (map node, entry, buffers) for the next new text, so that a

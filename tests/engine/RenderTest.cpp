@@ -886,6 +886,14 @@ TEST_F(RenderTest, ALayoutInAReusedSlotIsTheSameAsAFreshOne) {
 TEST_F(RenderTest, TurnedTextIsSmoothAndStaysInPlace) {
   // Straight stems: upright they fall on whole pixels; turned, their edges cross pixels, which a
   // smooth picture shows as partly covered pixels all along them (a copied texel would not).
+  // Measured on a face whose capitals' ink sits centred in its line, so that the ink's centre is
+  // the block's (the face is resolved at its first use, which comes below).
+  TextEngine::SetFontPaths("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+                           "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
+                           "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf");
+  struct Restore {
+    ~Restore() { TextEngine::UseDefaultFontPaths(); }
+  } restore;
   RenderContext& ctx = device->context();
   struct Ink {
     int partial = 0;
@@ -934,7 +942,7 @@ TEST_F(RenderTest, TurnedTextIsSmoothAndStaysInPlace) {
   }
 }
 
-TEST_F(RenderTest, BoldRunsUseTheDisplayFaceUnlessItLacksACharacter) {
+TEST_F(RenderTest, RunsUseTheirFaceUnlessItLacksACharacter) {
   TextEngine& text = device->text();
   struct Case {
     const char* text;
@@ -946,6 +954,8 @@ TEST_F(RenderTest, BoldRunsUseTheDisplayFaceUnlessItLacksACharacter) {
       {"Grösse 12", true, FontFace::Display},            // accents are in the display face
       {"3 \xE2\x98\x85", true, FontFace::FallbackBold},  // the star is not
       {"Play", false, FontFace::Regular},
+      {"Grösse 12", false, FontFace::Regular},
+      {"3 \xE2\x98\x85", false, FontFace::FallbackRegular},  // nor in the text family
   };
   for (const Case& c : cases) {
     TextLayout& layout = text.Layout(c.text, 24, false, c.bold, 0);
@@ -955,6 +965,7 @@ TEST_F(RenderTest, BoldRunsUseTheDisplayFaceUnlessItLacksACharacter) {
   }
   // The two bold faces are different fonts, so the display face really is in use.
   EXPECT_NE(text.Font(FontFace::Display, 24), text.Font(FontFace::FallbackBold, 24));
+  EXPECT_NE(text.Font(FontFace::Regular, 24), text.Font(FontFace::FallbackRegular, 24));
 }
 
 TEST_F(RenderTest, AGradientBlendsWithoutBandsOrSeams) {
