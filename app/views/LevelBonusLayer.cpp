@@ -24,8 +24,9 @@ void BuildLevelBonus(ViewContext& c, GameObject& starTarget) {
     checker.stars.push_back(&star.AddComponent<LevelBonusStar>());
   }
   checker.starPathOrigin = &Node(layer, "Star Origin", kCentre, {0.f, -70.f}, {10.f, 10.f}).transform();
-  // What the stars are, above where they start.
-  checker.lbl_bonus = &Text(layer, "Bonus Caption", kCentre, {0.f, -130.f}, {460.f, 60.f}, 40.f, uipalette::Gold, true);
+  // What the stars are, above where they start: on the HUD, so that it goes with it (a pause).
+  GameObject& hud = starTarget.parent() ? *starTarget.parent() : layer;
+  checker.lbl_bonus = &Text(hud, "Bonus Caption", kCentre, {0.f, -130.f}, {460.f, 60.f}, 40.f, uipalette::Gold, true);
   checker.lbl_bonus->fitMaxSize = 40.f;
   checker.lbl_bonus->SetColor(uipalette::Gold.WithAlpha(0.f));
   checker.starPathDestination = &starTarget.transform();

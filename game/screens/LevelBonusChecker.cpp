@@ -81,6 +81,7 @@ void LevelBonusChecker::ShowBonusCaption() {
                       .Append(Tweens::Fade(*lbl_bonus, 1.f, 0.2f))
                       .AppendInterval(kBonusCaptionSeconds - 0.6f)
                       .Append(Tweens::Fade(*lbl_bonus, 0.f, 0.4f))
+                      .AppendCallback([label = lbl_bonus] { label->SetText(std::string_view()); })
                       .SetTarget(&lbl_bonus->gameObject());
 }
 

@@ -61,6 +61,7 @@ TEST_F(LevelBonus, AFreshInstallPaysTenStarsAtLevelTenAndFliesThemToTheCounter) 
   EXPECT_EQ(shownMost, 1.f) << "the caption is seen while the stars fly";
   Seconds(LevelBonusChecker::kBonusCaptionSeconds);
   EXPECT_EQ(caption->color().a, 0.f) << "and is gone after";
+  EXPECT_EQ(LabelText(caption), "") << "leaving no text behind over the views to come";
   std::vector<std::string> expected;
   for (int i = 1; i <= 10; ++i) expected.push_back(StarStockText(stock + i));
   EXPECT_EQ(shown, expected);
