@@ -87,6 +87,12 @@ std::string UsageText() {
          "                          table and print each text that overflows its box or is cut (exit 1 if any)\n"
          "  --version               print the version\n"
          "  --help                  print this text\n"
+         "keys in the window: the arrows or Tab (Shift+Tab back) move the focus ring, Return or\n"
+         "  Space presses, Escape goes back (and pauses a run); in play Left and Right turn the aim\n"
+         "  (hold for faster), Space or Return shoots, F fast-forward, R recall the balls, Pause\n"
+         "  pauses and resumes; F11 full screen\n"
+         "game controller: d-pad or left stick = the arrows, A = Return, B = Escape, Start = Pause,\n"
+         "  X = R, Y = F\n"
          "exit codes: 0 done, 1 failure, 2 bad command line or replay, 3 a headless run stopped\n"
          "  by the watchdog: nothing moved on (state, view, popup, turns) for 5 simulated minutes,\n"
          "  4 a --chaos run broke a rule\n";

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/Art.h"
+#include "app/KeyboardShortcuts.h"
 #include "app/Layout.h"
 #include "app/Mascot.h"
 #include "app/Prefabs.h"
@@ -12,6 +13,7 @@
 #include "app/SeasonalLights.h"
 #include "app/views/Views.h"
 #include "engine/Engine.h"
+#include "engine/ui/UIFocus.h"
 #include "engine/audio/AudioMixer.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/physics/Collider2D.h"
@@ -298,6 +300,8 @@ void BuildGameScene(Scene& scene) {
 
   BuildScreens(scene);
   views::BuildTutorials(scene);
+  // The focus ring that plays the menus with keys, which steps aside while the keys aim and shoot.
+  scene.CreateObject("Focus Ring").AddComponent<UIFocus>().keysForPlay = &KeyboardShortcuts::KeysAim;
   Wiring::Check(GameSceneLinks());
   // Last, so that every manager has woken and started when it picks the first view.
   scene.CreateObject("SaveChecker").AddComponent<SaveChecker>();

@@ -4,11 +4,13 @@
 
 #include "app/Screens.h"
 #include "engine/Input.h"
+#include "engine/tutorial/TutorialManager.h"
 #include "engine/ui/UIFlow.h"
 #include "game/balls/BallPool.h"
 #include "game/balls/MainBall.h"
 #include "game/board/GameHandler.h"
 #include "game/screens/GUI_Handler.h"
+#include "game/screens/TutorialHandler.h"
 
 namespace zuno::app {
 
@@ -25,6 +27,10 @@ constexpr const char* kEscapeButtons[] = {
 
 void KeyboardShortcuts::Update() {
   if (Input::GetKeyDown(SDLK_ESCAPE)) PressBack();
+  if (Input::GetKeyDown(SDLK_PAUSE)) {
+    UIFlow* flow = UIFlow::Current();
+    if (!(flow && flow->PressButton(ui::kPauseResume, UIFlow::Reach::Finger))) PauseRun();
+  }
   BallPool* pool = BallPool::Instance;
   GameHandler* gh = GameHandler::Instance;
   if (!pool || !gh || !pool->mainBall) return;
@@ -44,6 +50,16 @@ bool KeyboardShortcuts::PressBack() {
   for (const char* id : kEscapeButtons)
     if (flow->PressButton(id, UIFlow::Reach::Finger)) return true;
   return false;
+}
+
+bool KeyboardShortcuts::KeysAim() {
+  UIFlow* flow = UIFlow::Current();
+  GameHandler* gh = GameHandler::Instance;
+  if (!flow || !gh || !IsPlaying(gh->GetCurrentState())) return false;
+  if (flow->CurrentViewId() != ui::kGameplay || !flow->popups().empty()) return false;
+  // A tutorial stage with a button of its own waits for that button.
+  TutorialManager* tm = TutorialHandler::Instance ? TutorialHandler::Instance->tmManager : nullptr;
+  return !(tm && tm->stageButton());
 }
 
 bool KeyboardShortcuts::PauseRun() {

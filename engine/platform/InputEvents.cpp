@@ -76,8 +76,7 @@ void InputEvents::Close(SDL_JoystickID id) {
   for (int i = 0; i < 4; ++i)
     if (p->stick[static_cast<size_t>(i)]) Input::KeyUp(kStickKeys[i]);
   for (int b = 0; b < SDL_CONTROLLER_BUTTON_MAX; ++b)
-    if (SDL_GameControllerGetButton(p->controller, static_cast<SDL_GameControllerButton>(b)) && KeyOfButton(b))
-      Input::KeyUp(KeyOfButton(b));
+    if (p->buttons[static_cast<size_t>(b)] && KeyOfButton(b)) Input::KeyUp(KeyOfButton(b));
   SDL_GameControllerClose(p->controller);
   pads_.erase(pads_.begin() + (p - pads_.data()));
   Log::Info("Input: game controller disconnected");
@@ -144,7 +143,10 @@ void InputEvents::Handle(const SDL_Event& e) {
     case SDL_CONTROLLERDEVICEREMOVED: Close(e.cdevice.which); break;
     case SDL_CONTROLLERBUTTONDOWN:
     case SDL_CONTROLLERBUTTONUP:
-      if (const KeyCode key = KeyOfButton(e.cbutton.button); key && Find(e.cbutton.which)) {
+      if (Pad* p = Find(e.cbutton.which); p && KeyOfButton(e.cbutton.button)) {
+        const KeyCode key = KeyOfButton(e.cbutton.button);
+        if (e.cbutton.button < SDL_CONTROLLER_BUTTON_MAX)
+          p->buttons[e.cbutton.button] = e.type == SDL_CONTROLLERBUTTONDOWN;
         if (e.type == SDL_CONTROLLERBUTTONDOWN)
           Input::KeyDown(key);
         else

@@ -50,6 +50,7 @@ class InputEvents {
     SDL_GameController* controller = nullptr;
     SDL_JoystickID id = -1;
     std::array<bool, 4> stick{};  // left, right, up, down held by the stick
+    std::array<bool, SDL_CONTROLLER_BUTTON_MAX> buttons{};  // held now
   };
   Pad* Find(SDL_JoystickID id);
   void Open(int deviceIndex);

@@ -48,6 +48,10 @@ UIButton* ButtonOf(const UIInput::Hit& hit) {
 
 }  // namespace
 
+UIButton* UIInput::ButtonAt(const Hit& hit) { return ButtonOf(hit); }
+
+const std::vector<UICanvas*>& UIInput::CanvasesTopmostFirst() { return InputOrder(); }
+
 bool UIInput::FirstCallThisFrame(int stage) {
   if (stage < 0 || stage >= kStageCount) return false;
   const long frame = Time::frameCount();

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <glm/vec2.hpp>
+#include <vector>
 
 namespace zuno {
 
@@ -53,6 +54,10 @@ class UIInput {
   };
   // The topmost widget that takes presses at a screen point.
   static Hit HitTest(glm::vec2 screenPoint);
+  // The button a press at that hit belongs to (the nearest one up the tree), or null.
+  static UIButton* ButtonAt(const Hit& hit);
+  // The active canvases, topmost first (refilled at each call).
+  static const std::vector<UICanvas*>& CanvasesTopmostFirst();
 
  private:
   static UIScrollView* PickScroll(glm::vec2 moved);

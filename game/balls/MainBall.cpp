@@ -12,6 +12,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/TextRenderer.h"
 #include "engine/tween/TweenManager.h"
+#include "engine/ui/UIFocus.h"
 #include "engine/ui/UIInput.h"
 #include "game/balls/BallPool.h"
 #include "game/board/GameHandler.h"
@@ -84,7 +85,9 @@ void MainBall::Aim() {
 }
 
 void MainBall::KeyAim() {
-  if (inputLock || Input::GetMouseButton(0) || Input::GetMouseButtonUp(0)) {
+  // Over a popup or a menu the same keys move the focus ring instead.
+  const UIFocus* focus = UIFocus::Current();
+  if (inputLock || Input::GetMouseButton(0) || Input::GetMouseButtonUp(0) || (focus && focus->TakesKeys())) {
     keyHeld = 0.f;
     return;
   }
