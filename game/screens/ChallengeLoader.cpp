@@ -41,11 +41,50 @@ void ChallengeLoader::Start() {
   RefreshCatalogue();
 }
 
-void ChallengeLoader::LoadChallenges() {
-  const std::string key(keyChallengeEntries);
+namespace {
+
+// The stored list with every entry in its place: entry k (from 0) is challenge k + 1. A list in
+// order comes back as it is; otherwise it is rebuilt to at least `count` entries: an entry whose
+// number is out of range or taken already is dropped, a valid one goes to its place, and a place
+// left empty starts as on a fresh install, locked but for the first two. The number of entries
+// dropped or moved is put in `repaired`.
+std::vector<ChallengeEntry> InPlace(std::vector<ChallengeEntry> stored, int count, int& repaired) {
+  repaired = 0;
+  const int size = std::max(count, static_cast<int>(stored.size()));
+  bool inOrder = true;
+  for (int k = 0; k < static_cast<int>(stored.size()); ++k) inOrder = inOrder && stored[static_cast<size_t>(k)].index == k + 1;
+  if (inOrder) return stored;
+  std::vector<ChallengeEntry> placed(static_cast<size_t>(size));
+  std::vector<bool> taken(static_cast<size_t>(size), false);
+  for (int k = 0; k < static_cast<int>(stored.size()); ++k) {
+    const ChallengeEntry& e = stored[static_cast<size_t>(k)];
+    const bool valid = e.index >= 1 && e.index <= size && !taken[static_cast<size_t>(e.index - 1)];
+    if (!valid || e.index != k + 1) ++repaired;
+    if (!valid) continue;
+    placed[static_cast<size_t>(e.index - 1)] = e;
+    taken[static_cast<size_t>(e.index - 1)] = true;
+  }
+  for (int k = 0; k < static_cast<int>(placed.size()); ++k)
+    if (!taken[static_cast<size_t>(k)]) placed[static_cast<size_t>(k)] = ChallengeEntry{k + 1, k == 0, k == 1, false};
+  return placed;
+}
+
+std::vector<ChallengeEntry> StoredList(int count, int& repaired) {
+  const std::string key(ChallengeLoader::keyChallengeEntries);
   std::vector<ChallengeEntry> stored;
   if (DataSerializer::HasKey(key)) stored = DataSerializer::Load<std::vector<ChallengeEntry>>(key).value_or(stored);
-  if (stored.size() >= static_cast<size_t>(challengesCount)) {
+  return InPlace(std::move(stored), count, repaired);
+}
+
+}  // namespace
+
+void ChallengeLoader::LoadChallenges() {
+  int repaired = 0;
+  std::vector<ChallengeEntry> stored = StoredList(challengesCount, repaired);
+  if (repaired > 0)
+    Log::Warning("Challenge list: " + std::to_string(repaired) +
+                 " stored entries were out of place or out of range; the list was repaired, keeping every valid entry");
+  if (repaired == 0 && stored.size() >= static_cast<size_t>(challengesCount)) {
     challengeEntries = std::move(stored);
     return;
   }
@@ -58,9 +97,8 @@ void ChallengeLoader::LoadChallenges() {
 
 bool ChallengeLoader::IsStoredUnlocked(int id) {
   if (id < 1 || id > challengesCount) return false;
-  const std::string key(keyChallengeEntries);
-  std::vector<ChallengeEntry> stored;
-  if (DataSerializer::HasKey(key)) stored = DataSerializer::Load<std::vector<ChallengeEntry>>(key).value_or(stored);
+  int repaired = 0;
+  const std::vector<ChallengeEntry> stored = StoredList(challengesCount, repaired);
   if (id <= static_cast<int>(stored.size())) return stored[static_cast<size_t>(id - 1)].isUnlocked;
   return id == 1 && stored.empty();
 }

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <string>
 #include <vector>
 
+#include "engine/Log.h"
 #include "engine/render/RenderContext.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UIImage.h"
@@ -175,6 +178,36 @@ TEST_F(ChallengeCatalogueTest, AStoredListIsExtendedOrKeptAsItIs) {
   EXPECT_EQ(Stored(), longer);
   EXPECT_EQ(Loader().GetCompletedChallenges(), 130) << "the list is used unchanged";
   EXPECT_EQ(LabelText(ButtonOf(120).lbl_index), "120");
+}
+
+TEST_F(ChallengeCatalogueTest, AStoredListOutOfOrderIsRepairedKeepingEveryValidEntry) {
+  // Three challenges won, the fourth open: then one entry goes wrong.
+  std::vector<ChallengeEntry> good;
+  for (int i = 0; i < 120; ++i) good.push_back({i + 1, i < 4, i == 4, i < 3});
+  const struct {
+    const char* what;
+    std::function<void(std::vector<ChallengeEntry>&)> spoil;
+    const char* flags;  // what is left of the first six
+  } cases[] = {
+      {"the first entry numbered 0", [](auto& l) { l[0].index = 0; }, "UCCUA-"},
+      {"two entries swapped", [](auto& l) { std::swap(l[1], l[2]); }, "CCCUA-"},
+      {"a number past the list", [](auto& l) { l[2].index = 500; }, "CC-UA-"},
+      {"a number twice", [](auto& l) { l[5].index = 2; }, "CCCUA-"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<ChallengeEntry> list = good;
+    c.spoil(list);
+    LogCapture log;
+    ASSERT_NO_FATAL_FAILURE(OpenCatalogue([&] { DataSerializer::Save("ChallengeEntries", list); }));
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "Challenge list: ")) << "the repair is told";
+    EXPECT_EQ(Flags(6), c.flags);
+    ASSERT_EQ(Stored().size(), 120u);
+    for (int i = 0; i < 120; ++i) EXPECT_EQ(Stored()[static_cast<size_t>(i)].index, i + 1);
+    // The open challenges still open.
+    EXPECT_TRUE(ButtonOf(1).button->IsInteractable());
+    EXPECT_TRUE(ButtonOf(4).button->IsInteractable());
+  }
 }
 
 TEST_F(ChallengeCatalogueTest, AButtonShowsTheBestScoreOfACompletedChallenge) {
