@@ -60,7 +60,7 @@ std::string UsageText() {
          "  --frames N              stop after N frames\n"
          "  --turns N               stop after N turns\n"
          "  --autoplay              let the built-in player aim and shoot\n"
-         "  --seed S                seed of the game's random numbers (default 1)\n"
+         "  --seed S                seed of the game's random numbers (headless 1, a window a new one)\n"
          "  --save-dir DIR          persistent data folder (default $XDG_DATA_HOME/zuno)\n"
          "  --data-dir DIR          packaged data folder (default: data next to the program)\n"
          "  --report FILE|-         write a JSON report of the end state\n"

@@ -16,6 +16,7 @@
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -306,6 +307,9 @@ int RunProgram(const Options& given) {
   if (o.events) return PrintRecordedEvents(saveFolder, std::cout);
 
   const bool headless = o.headless;
+  // Headless runs replay the same game for the same command; a player in a window meets a new
+  // one at every launch. Either way the seed goes into the report and the recording.
+  if (!headless && !o.seedGiven) o.seed = (uint64_t{std::random_device{}()} << 32) | std::random_device{}();
   RuntimeOptions ro;
   ro.seed = o.seed;
   ro.screenWidth = o.width;

@@ -403,6 +403,21 @@ TEST_F(Cli, SameSeedSameGame) {
   EXPECT_EQ(a["ammo"], b["ammo"]);
 }
 
+TEST_F(Cli, AWindowSeedsFromTheSystemUnlessASeedIsGivenAndHeadlessRunsFromOne) {
+  const auto seedOf = [&](std::vector<std::string> args, const std::string& name) {
+    args.insert(args.end(), {"--frames", "30", "--save-dir", SaveDir(name), "--report", (dir / (name + ".json")).string()});
+    const RunResult r = Zuno(args, dir / name, "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 ");
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    std::ifstream in(dir / (name + ".json"));
+    const auto report = nlohmann::json::parse(in, nullptr, false);
+    return report.is_object() ? report["seed"].get<uint64_t>() : uint64_t{0};
+  };
+  const uint64_t first = seedOf({}, "window1"), second = seedOf({}, "window2");
+  EXPECT_NE(first, second) << "every launch in a window plays a new game";
+  EXPECT_EQ(seedOf({"--seed", "7"}, "given"), 7u);
+  EXPECT_EQ(seedOf({"--headless"}, "headless"), 1u);
+}
+
 TEST_F(Cli, TheBallCountIsTheRunsStartPlusItsBonusBalls) {
   const auto r = Report({"--autoplay", "--turns", "60", "--seed", "5", "--save-dir", SaveDir()});
   ASSERT_TRUE(r.is_object());
