@@ -208,6 +208,9 @@ void MainBall::OnGameOver() {
   }
   SetPosition(defaultLaunchPosition);
   gameObject().SetActive(false);
+  // Back at the launch point with no volley of its own: whatever board comes next (a saved run
+  // resumed after a challenge won in mid-volley) finds it ready.
+  canShoot = true;
   waitingForResume = false;
   _isActive = isBouncing = isPaused = false;
   if (rigidBody) rigidBody->SetVelocity({0.f, 0.f});

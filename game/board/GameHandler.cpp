@@ -81,6 +81,9 @@ void GameHandler::EnterGameplay(State previous) {
       if (BallPool* pool = Pool()) pool->SetBallCount(checkpoint);
     } else if (PlayerPrefsManager::IsSavePresent()) {
       builder->LoadSave();
+      // The balls of the saved run, also when a challenge played since has left the pool with its
+      // own count.
+      if (BallPool* pool = Pool()) pool->SetBallCount(PlayerPrefsManager::GetSavedBallCount());
     } else {
       sessionStars = 0;
       StoreSessionStars();

@@ -418,6 +418,18 @@ TEST_F(Cli, AWindowSeedsFromTheSystemUnlessASeedIsGivenAndHeadlessRunsFromOne) {
   EXPECT_EQ(seedOf({"--headless"}, "headless"), 1u);
 }
 
+TEST_F(Cli, ARunSavedBeforeAChallengeComesBackWholeAfterIt) {
+  const auto before = Report({"--autoplay", "--turns", "60", "--seed", "1", "--save-dir", SaveDir()});
+  ASSERT_TRUE(before.is_object());
+  ASSERT_TRUE(before["save_present"].get<bool>());
+  // The challenge is played first; the saved endless run follows when the player goes home.
+  const auto after = Report({"--autoplay", "--challenge", "1", "--turns", "80", "--seed", "9", "--save-dir", SaveDir()});
+  ASSERT_TRUE(after.is_object());
+  EXPECT_EQ(after["mode"], "endless");
+  EXPECT_EQ(after["turns"], 80);
+  EXPECT_GE(after["level"].get<int>(), before["level"].get<int>()) << "it went on from the saved level";
+}
+
 TEST_F(Cli, TheBallCountIsTheRunsStartPlusItsBonusBalls) {
   const auto r = Report({"--autoplay", "--turns", "60", "--seed", "5", "--save-dir", SaveDir()});
   ASSERT_TRUE(r.is_object());
