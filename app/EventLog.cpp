@@ -1,9 +1,11 @@
 #include "app/EventLog.h"
 
+#include <iostream>
 #include <ostream>
 
 #include "app/ServiceSetup.h"
 #include "engine/analytics/AnalyticsSink.h"
+#include "engine/platform/BoundedRead.h"
 
 namespace zuno::app {
 
@@ -13,6 +15,10 @@ int PrintRecordedEvents(const std::filesystem::path& saveFolder, std::ostream& o
   if (!std::filesystem::exists(file, ec)) {
     out << "no analytics events are recorded in " << saveFolder.string() << "\n";
     return 0;
+  }
+  if (std::string why; !IsRegularFileOrAbsent(file, &why)) {
+    std::cerr << "zuno: the analytics events cannot be read: " << why << "\n";
+    return 1;
   }
   const auto events = AnalyticsSink::ReadAll(file);
   for (const auto& e : events)

@@ -381,6 +381,7 @@ void AnalyticsSink::Run() {
 std::vector<RecordedEvent> AnalyticsSink::ReadAll(const std::filesystem::path& database) {
   UseSqliteMemoryPool();
   std::vector<RecordedEvent> out;
+  if (!IsRegularFileOrAbsent(database)) return out;  // a FIFO would block the opening
   sqlite3* db = nullptr;
   if (sqlite3_open_v2(database.string().c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
     Statement q(db, "SELECT id, time, name, parameters, forwarded FROM events ORDER BY id");
@@ -395,6 +396,7 @@ std::vector<RecordedEvent> AnalyticsSink::ReadAll(const std::filesystem::path& d
 std::map<std::string, int64_t> AnalyticsSink::CountByName(const std::filesystem::path& database) {
   UseSqliteMemoryPool();
   std::map<std::string, int64_t> out;
+  if (!IsRegularFileOrAbsent(database)) return out;
   sqlite3* db = nullptr;
   if (sqlite3_open_v2(database.string().c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
     Statement q(db, "SELECT name, COUNT(*) FROM events GROUP BY name");

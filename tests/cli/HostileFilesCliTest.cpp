@@ -194,6 +194,16 @@ TEST_F(HostileFiles, EveryFileTheGameReadsIsRefusedInOneLineWithoutAHangOrAGrowt
     }
   }
   for (const Run& r : running) check(r);
+
+  // The recorded events, read for a person, from a database that is not a file.
+  const fs::path events = dir / "events";
+  fs::create_directories(events);
+  ASSERT_EQ(::mkfifo((events / "Analytics.sqlite").c_str(), 0600), 0);
+  const Outcome o = Wait(Start({"--events", "--save-dir", events.string()}, dir / "events.err"), dir / "events.err");
+  EXPECT_TRUE(o.finished) << "no hang";
+  EXPECT_EQ(o.code, 1);
+  EXPECT_EQ(o.err, "zuno: the analytics events cannot be read: " + (events / "Analytics.sqlite").string() +
+                       " is a FIFO, not a regular file\n");
 }
 
 }  // namespace
