@@ -1,194 +1,16 @@
 #include "engine/net/WebRequest.h"
 
-#include <curl/curl.h>
-
-#include <algorithm>
-#include <mutex>
-#include <thread>
-#include <unordered_map>
 #include <utility>
-#include <vector>
+
+#include "engine/net/NetWorker.h"
 
 namespace zuno {
-
-// Owns the one curl multi handle and the thread that drives it. Requests are handed over under a
-// short lock; everything curl does happens on the worker thread.
-class NetWorker {
- public:
-  static NetWorker& Instance() {
-    static NetWorker worker;
-    return worker;
-  }
-  ~NetWorker() { Stop(); }
-
-  void Add(std::shared_ptr<WebRequest> request) {
-    std::lock_guard lock(mutex_);
-    if (!thread_.joinable()) Start();
-    pending_.push_back(std::move(request));
-    curl_multi_wakeup(multi_);
-  }
-
-  void Wake() {
-    std::lock_guard lock(mutex_);
-    if (multi_) curl_multi_wakeup(multi_);
-  }
-
-  void Stop() {
-    {
-      std::lock_guard lock(mutex_);
-      if (!thread_.joinable()) return;
-      stop_ = true;
-      curl_multi_wakeup(multi_);
-    }
-    thread_.join();
-    std::lock_guard lock(mutex_);
-    for (auto& r : pending_) r->Finish(0, "aborted");
-    pending_.clear();
-    curl_multi_cleanup(multi_);
-    multi_ = nullptr;
-    stop_ = false;
-  }
-
-  std::size_t InFlight() {
-    std::lock_guard lock(mutex_);
-    return pending_.size() + activeCount_;
-  }
-
- private:
-  struct Active {
-    std::shared_ptr<WebRequest> request;
-    curl_slist* headers = nullptr;
-    char errorBuffer[CURL_ERROR_SIZE] = {};
-  };
-
-  NetWorker() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-  }
-
-  void Start() {  // under mutex_
-    multi_ = curl_multi_init();
-    thread_ = std::thread([this] { Run(); });
-  }
-
-  static size_t OnBody(char* data, size_t size, size_t count, void* user) {
-    auto* request = static_cast<WebRequest*>(user);
-    const size_t n = size * count;
-    if (request->body_.size() + n > request->options_.maxBodyBytes) {
-      request->tooLarge_ = true;
-      return 0;  // curl ends the transfer with a write error
-    }
-    request->body_.append(data, n);
-    return n;
-  }
-
-  void Begin(std::shared_ptr<WebRequest> request) {
-    CURL* easy = curl_easy_init();
-    auto active = std::make_unique<Active>();
-    WebRequest& r = *request;
-    active->request = std::move(request);
-    curl_easy_setopt(easy, CURLOPT_URL, r.url_.c_str());
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (!r.options_.caFile.empty()) curl_easy_setopt(easy, CURLOPT_CAINFO, r.options_.caFile.c_str());
-    const long limitMs = std::max(1L, static_cast<long>(r.options_.timeoutSeconds * 1000.0));
-    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, limitMs);
-    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, limitMs);
-    curl_easy_setopt(easy, CURLOPT_USERAGENT, "zuno/" ZUNO_VERSION);
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &NetWorker::OnBody);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &r);
-    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, active->errorBuffer);
-    curl_easy_setopt(easy, CURLOPT_PRIVATE, active.get());
-    if (r.method_ == "POST") {
-      curl_easy_setopt(easy, CURLOPT_POST, 1L);
-      curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE, static_cast<long>(r.requestBody_.size()));
-      curl_easy_setopt(easy, CURLOPT_POSTFIELDS, r.requestBody_.data());
-      active->headers = curl_slist_append(nullptr, ("Content-Type: " + r.contentType_).c_str());
-      active->headers = curl_slist_append(active->headers, "Expect:");
-      curl_easy_setopt(easy, CURLOPT_HTTPHEADER, active->headers);
-    }
-    curl_multi_add_handle(multi_, easy);
-    active_.emplace(easy, std::move(active));
-  }
-
-  void End(CURL* easy, CURLcode code, bool aborted) {
-    auto it = active_.find(easy);
-    if (it == active_.end()) return;
-    std::unique_ptr<Active> active = std::move(it->second);
-    active_.erase(it);
-    long status = 0;
-    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
-    curl_multi_remove_handle(multi_, easy);
-    curl_easy_cleanup(easy);
-    curl_slist_free_all(active->headers);
-
-    WebRequest& r = *active->request;
-    std::string error;
-    if (aborted) {
-      error = "aborted";
-    } else if (code != CURLE_OK) {
-      if (r.tooLarge_)
-        error = "response body larger than " + std::to_string(r.options_.maxBodyBytes) + " bytes";
-      else
-        error = active->errorBuffer[0] ? active->errorBuffer : curl_easy_strerror(code);
-    } else if (status >= 400) {
-      error = "HTTP error " + std::to_string(status);
-    }
-    r.Finish(status, std::move(error));
-  }
-
-  void Run() {
-    std::vector<std::shared_ptr<WebRequest>> starting;
-    while (true) {
-      {
-        std::lock_guard lock(mutex_);
-        if (stop_) break;
-        starting.swap(pending_);
-      }
-      for (auto& r : starting) Begin(std::move(r));
-      starting.clear();
-
-      std::vector<CURL*> aborted;
-      for (auto& [easy, active] : active_)
-        if (active->request->abort_.load()) aborted.push_back(easy);
-      for (CURL* easy : aborted) End(easy, CURLE_OK, true);
-
-      int running = 0;
-      curl_multi_perform(multi_, &running);
-      int left = 0;
-      while (CURLMsg* msg = curl_multi_info_read(multi_, &left)) {
-        if (msg->msg == CURLMSG_DONE) End(msg->easy_handle, msg->data.result, false);
-      }
-      {
-        std::lock_guard lock(mutex_);
-        activeCount_ = active_.size();
-      }
-      curl_multi_poll(multi_, nullptr, 0, active_.empty() ? 1000 : 50, nullptr);
-    }
-    std::vector<CURL*> all;
-    for (auto& [easy, active] : active_) all.push_back(easy);
-    for (CURL* easy : all) End(easy, CURLE_OK, true);
-    std::lock_guard lock(mutex_);
-    activeCount_ = 0;
-  }
-
-  std::mutex mutex_;
-  std::thread thread_;
-  CURLM* multi_ = nullptr;
-  bool stop_ = false;
-  std::vector<std::shared_ptr<WebRequest>> pending_;
-  std::unordered_map<CURL*, std::unique_ptr<Active>> active_;  // worker thread only
-  std::size_t activeCount_ = 0;
-};
 
 std::shared_ptr<WebRequest> WebRequest::Get(std::string url, WebRequestOptions options) {
   auto r = std::make_shared<WebRequest>();
   r->url_ = std::move(url);
   r->options_ = std::move(options);
-  NetWorker::Instance().Add(r);
+  networker::Add(r);
   return r;
 }
 
@@ -200,14 +22,14 @@ std::shared_ptr<WebRequest> WebRequest::Post(std::string url, std::string body, 
   r->requestBody_ = std::move(body);
   r->contentType_ = std::move(contentType);
   r->options_ = std::move(options);
-  NetWorker::Instance().Add(r);
+  networker::Add(r);
   return r;
 }
 
 void WebRequest::Abort() {
   if (isDone()) return;
   abort_.store(true);
-  NetWorker::Instance().Wake();
+  networker::Wake();
 }
 
 void WebRequest::Finish(long status, std::string error) {
@@ -225,7 +47,7 @@ bool WebRequest::WaitUntilDone(std::chrono::milliseconds limit) const {
   return waitCv_.wait_for(lock, limit, [this] { return isDone(); });
 }
 
-void WebRequest::ShutdownWorker() { NetWorker::Instance().Stop(); }
-std::size_t WebRequest::InFlight() { return NetWorker::Instance().InFlight(); }
+void WebRequest::ShutdownWorker() { networker::Stop(); }
+std::size_t WebRequest::InFlight() { return networker::InFlight(); }
 
 }  // namespace zuno

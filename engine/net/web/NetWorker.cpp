@@ -1,6 +1,8 @@
 // Requests in a browser page go through the browser's own fetch: the page's worker thread makes
 // each one synchronously (which a worker may do), so the main thread polls as on the desktop.
 // The browser checks certificates itself; a private certificate file cannot be given to it.
+#include "engine/net/NetWorker.h"
+
 #include "engine/net/WebRequest.h"
 
 #include <emscripten/fetch.h>
@@ -113,46 +115,11 @@ class NetWorker {
   std::deque<std::shared_ptr<WebRequest>> pending_;
 };
 
-std::shared_ptr<WebRequest> WebRequest::Get(std::string url, WebRequestOptions options) {
-  auto r = std::make_shared<WebRequest>();
-  r->url_ = std::move(url);
-  r->options_ = std::move(options);
-  NetWorker::Instance().Add(r);
-  return r;
-}
-
-std::shared_ptr<WebRequest> WebRequest::Post(std::string url, std::string body, std::string contentType,
-                                             WebRequestOptions options) {
-  auto r = std::make_shared<WebRequest>();
-  r->url_ = std::move(url);
-  r->method_ = "POST";
-  r->requestBody_ = std::move(body);
-  r->contentType_ = std::move(contentType);
-  r->options_ = std::move(options);
-  NetWorker::Instance().Add(r);
-  return r;
-}
-
-void WebRequest::Abort() {
-  if (!isDone()) abort_.store(true);
-}
-
-void WebRequest::Finish(long status, std::string error) {
-  status_ = status;
-  error_ = std::move(error);
-  {
-    std::lock_guard lock(waitMutex_);
-    done_.store(true, std::memory_order_release);
-  }
-  waitCv_.notify_all();
-}
-
-bool WebRequest::WaitUntilDone(std::chrono::milliseconds limit) const {
-  std::unique_lock lock(waitMutex_);
-  return waitCv_.wait_for(lock, limit, [this] { return isDone(); });
-}
-
-void WebRequest::ShutdownWorker() { NetWorker::Instance().Stop(); }
-std::size_t WebRequest::InFlight() { return NetWorker::Instance().InFlight(); }
+namespace networker {
+void Add(std::shared_ptr<WebRequest> request) { NetWorker::Instance().Add(std::move(request)); }
+void Wake() {}  // a fetch under way is not interrupted; an aborted request ends when it does
+void Stop() { NetWorker::Instance().Stop(); }
+std::size_t InFlight() { return NetWorker::Instance().InFlight(); }
+}  // namespace networker
 
 }  // namespace zuno
