@@ -122,12 +122,9 @@ std::vector<RequiredLink> GameSceneLinks() {
   return links;
 }
 
-void BuildGameScene(Scene& scene) {
-  const GameArt& art = GameArt::Get();
-  SpriteAtlas::main().Set(14, art.triesIcon);
-  SpriteAtlas::main().Set(15, art.starIcon);
-  Physics2D::IgnoreLayerCollision(Layout::kBallLayer, Layout::kBallLayer);
+namespace {
 
+void BuildCamera(Scene& scene) {
   GameObject& cam = scene.CreateObject("Main Camera");
   cam.transform().SetPosition({0.f, 0.f, -10.f});
   auto& camera = cam.AddComponent<Camera>();
@@ -136,13 +133,17 @@ void BuildGameScene(Scene& scene) {
   camera.backgroundColor = palette::Background;
   cam.AddComponent<CameraFitter>();
   cam.AddComponent<ScreenShake>();
+}
 
+void BuildPopParticles(Scene& scene) {
   GameObject& pops = scene.CreateObject("PopParticlePool");
   pops.AddComponent<ParticlePool>().SetPrefab(MakePopParticle);
   pops.AddComponent<PopParticlePool>().PrepareBursts();
+}
 
-  // The playfield: walls just outside the seven columns, the top above the new-row line, and the
-  // floor on which resting balls touch down.
+// The playfield: walls just outside the seven columns, the top above the new-row line, and the
+// floor on which resting balls touch down.
+void BuildPlayfield(Scene& scene, const GameArt& art) {
   const float hw = Layout::kBoardHalfWidth;
   AddWall(scene, "Wall Left", {-hw - 1.f, 0.f}, {2.f, 30.f});
   AddWall(scene, "Wall Right", {hw + 1.f, 0.f}, {2.f, 30.f});
@@ -156,7 +157,9 @@ void BuildGameScene(Scene& scene) {
              DrawOrder::kLines);
   AddPicture(scene, "Bottom Line", art.plain, {0.f, Layout::kBottomY - 0.5f * Layout::kCell}, {2.f * hw, 0.015f},
              palette::LaunchLine.WithAlpha(0.35f), DrawOrder::kLines);
+}
 
+void BuildSound(Scene& scene) {
   GameObject& sound = scene.CreateObject("SFX_Handler");
   auto& effects = sound.AddComponent<AudioSource>();
   auto& music = sound.AddComponent<AudioSource>();
@@ -186,7 +189,16 @@ void BuildGameScene(Scene& scene) {
   desk.SFX_NewBest = SoundBank::NewBest();
   desk.SFX_Capsule = SoundBank::Capsule();
   desk.streakSource = &streak;
+}
 
+// The gameplay core: the state machine, the board and its squares, the ball pools and the launch
+// ball, the mascot, and the danger glow over the lower board.
+struct CoreObjects {
+  GameHandler& handler;
+  LevelBuilder& builder;
+};
+
+CoreObjects BuildCore(Scene& scene, const GameArt& art) {
   GameObject& game = scene.CreateObject("GameHandler");
   auto& handler = game.AddComponent<GameHandler>();
   game.AddComponent<PlayStatsRecorder>();
@@ -220,62 +232,64 @@ void BuildGameScene(Scene& scene) {
   // The danger indicator: a red glow over the lower board.
   GameObject& alert = scene.CreateObject("GameOverAlert");
   alert.transform().SetPosition({0.f, -2.3f, 0.f});
-  auto& glow = alert.AddComponent<SpriteRenderer>(art.dangerGlow, glm::vec2(2.f * hw, 2.6f));
+  auto& glow = alert.AddComponent<SpriteRenderer>(art.dangerGlow, glm::vec2(2.f * Layout::kBoardHalfWidth, 2.6f));
   glow.SetColor(palette::Danger.WithAlpha(0.f));
   glow.sortingOrder = DrawOrder::kDangerGlow;
   auto& gameOverAlert = alert.AddComponent<GameOverAlert>();
   gameOverAlert.spriteRenderer = &glow;
   handler.gameOverAlert = &gameOverAlert;
+  return {handler, builder};
+}
 
-  // The checkpoint message and the challenge completion message, each with its confetti.
-  auto message = [&scene](const char* name) -> TextRenderer& {
-    GameObject& o = scene.CreateObject(name);
-    o.transform().SetPosition({0.f, 0.6f, 0.f});
-    o.transform().SetLocalScale(glm::vec3(0.f));
-    auto& text = o.AddComponent<TextRenderer>("", 0.62f);
-    text.bold = true;
-    text.boxWidth = 5.4f;
-    text.sortingOrder = DrawOrder::kMessage;
-    return text;
-  };
-  auto confetti = [&scene](const char* name) -> ParticleBurst& {
-    GameObject& o = scene.CreateObject(name);
-    o.transform().SetPosition({0.f, 1.2f, 0.f});
-    auto& burst = o.AddComponent<ParticleBurst>();
-    burst.count = 90;
-    burst.lifetime = 2.2f;
-    burst.speedMin = 3.f;
-    burst.speedMax = 7.5f;
-    burst.angleMin = 0.35f;
-    burst.angleMax = 2.8f;
-    burst.gravity = 6.f;
-    burst.drag = 0.9f;
-    burst.sizeStart = burst.sizeEnd = 0.16f;
-    burst.spawnExtent = {4.f, 0.4f};
-    burst.spin = true;
-    burst.sortingOrder = DrawOrder::kConfetti;
-    burst.palette = {palette::Gold, palette::Bonus, palette::Danger, Color{0.4f, 1.f, 0.5f, 1.f},
-                     Color{0.9f, 0.5f, 1.f, 1.f}};
-    return burst;
-  };
-  TextRenderer& checkpointText = message("CheckpointMessage");
-  builder.checkpointMsgLabel = &checkpointText;
-  builder.checkpointMsgTransform = &checkpointText.transform();
-  builder.confetti = &confetti("Confetti");
-  // The streak, high on the board, well clear of the launch point and of the checkpoint message.
+// A message that pops up over the board (a checkpoint, a challenge completed).
+TextRenderer& AddMessage(Scene& scene, const char* name) {
+  GameObject& o = scene.CreateObject(name);
+  o.transform().SetPosition({0.f, 0.6f, 0.f});
+  o.transform().SetLocalScale(glm::vec3(0.f));
+  auto& text = o.AddComponent<TextRenderer>("", 0.62f);
+  text.bold = true;
+  text.boxWidth = 5.4f;
+  text.sortingOrder = DrawOrder::kMessage;
+  return text;
+}
+
+ParticleBurst& AddConfetti(Scene& scene, const char* name) {
+  GameObject& o = scene.CreateObject(name);
+  o.transform().SetPosition({0.f, 1.2f, 0.f});
+  auto& burst = o.AddComponent<ParticleBurst>();
+  burst.count = 90;
+  burst.lifetime = 2.2f;
+  burst.speedMin = 3.f;
+  burst.speedMax = 7.5f;
+  burst.angleMin = 0.35f;
+  burst.angleMax = 2.8f;
+  burst.gravity = 6.f;
+  burst.drag = 0.9f;
+  burst.sizeStart = burst.sizeEnd = 0.16f;
+  burst.spawnExtent = {4.f, 0.4f};
+  burst.spin = true;
+  burst.sortingOrder = DrawOrder::kConfetti;
+  burst.palette = {palette::Gold, palette::Bonus, palette::Danger, Color{0.4f, 1.f, 0.5f, 1.f},
+                   Color{0.9f, 0.5f, 1.f, 1.f}};
+  return burst;
+}
+
+TextRenderer& AddStreakLine(Scene& scene, const char* name, float y, float size, Color colour) {
+  GameObject& o = scene.CreateObject(name);
+  o.transform().SetPosition({0.f, y, 0.f});
+  auto& text = o.AddComponent<TextRenderer>("", size);
+  text.bold = true;
+  text.SetColor(colour.WithAlpha(0.f));
+  text.sortingOrder = DrawOrder::kMessage;
+  return text;
+}
+
+// The streak, high on the board, well clear of the launch point and of the checkpoint message.
+void BuildStreak(Scene& scene) {
   GameObject& streakObject = scene.CreateObject("StreakHandler");
   auto& streaks = streakObject.AddComponent<StreakHandler>();
-  auto streakLine = [&scene](const char* name, float y, float size, Color colour) -> TextRenderer& {
-    GameObject& o = scene.CreateObject(name);
-    o.transform().SetPosition({0.f, y, 0.f});
-    auto& text = o.AddComponent<TextRenderer>("", size);
-    text.bold = true;
-    text.SetColor(colour.WithAlpha(0.f));
-    text.sortingOrder = DrawOrder::kMessage;
-    return text;
-  };
-  streaks.lbl_word = &streakLine("StreakWord", 2.5f, 0.56f, palette::Gold);
-  streaks.lbl_count = &streakLine("StreakCount", 1.92f, 0.5f, Color::White());
+  streaks.lbl_word = &AddStreakLine(scene, "StreakWord", 2.5f, 0.56f, palette::Gold);
+  streaks.lbl_count = &AddStreakLine(scene, "StreakCount", 1.92f, 0.5f, Color::White());
   // A dark pill behind the texts keeps them readable over the bricks.
   static const SpritePtr pill = MakeSprite({Shape::RoundedRect({0.f, 0.f}, {1.f, 1.f}, 0.3f)}, "streakPill");
   GameObject& back = scene.CreateObject("StreakBack");
@@ -284,18 +298,47 @@ void BuildGameScene(Scene& scene) {
   backing.SetColor(Color{0.05f, 0.05f, 0.12f, 0.f});
   backing.sortingOrder = DrawOrder::kMessage - 1;
   streaks.img_back = &backing;
-  TextRenderer& challengeText = message("ChallengeMessage");
+}
+
+// The checkpoint message and the challenge completion message, each with its confetti, and the
+// streak between them (among equal sorting orders, the order of creation is the order of drawing).
+void BuildMessages(Scene& scene, LevelBuilder& builder) {
+  TextRenderer& checkpointText = AddMessage(scene, "CheckpointMessage");
+  builder.checkpointMsgLabel = &checkpointText;
+  builder.checkpointMsgTransform = &checkpointText.transform();
+  builder.confetti = &AddConfetti(scene, "Confetti");
+  BuildStreak(scene);
+  TextRenderer& challengeText = AddMessage(scene, "ChallengeMessage");
   builder.challengeMsgLabel = &challengeText;
   builder.challengeMsgTransform = &challengeText.transform();
-  builder.challengeConfetti = &confetti("ChallengeConfetti");
+  builder.challengeConfetti = &AddConfetti(scene, "ChallengeConfetti");
+}
 
-  // The outside services: the persistent ones come from the loading scene unless this scene runs alone.
+// The outside services: the persistent ones come from the loading scene unless this scene runs alone.
+void BuildServices(Scene& scene) {
   if (!AnalyticsHandler::Instance) scene.CreateObject("AnalyticsHandler").AddComponent<AnalyticsHandler>();
   if (!InternetChecker::Instance) scene.CreateObject("InternetChecker").AddComponent<InternetChecker>();
   Engine* engine = Engine::Current();
   if (!engine || !engine->scenes().FindObjectOfType<ServicePump>(true))
     scene.CreateObject("Service Pump").AddComponent<ServicePump>();
   scene.CreateObject("ServerTimeHandler").AddComponent<ServerTimeHandler>();
+}
+
+}  // namespace
+
+void BuildGameScene(Scene& scene) {
+  const GameArt& art = GameArt::Get();
+  SpriteAtlas::main().Set(14, art.triesIcon);
+  SpriteAtlas::main().Set(15, art.starIcon);
+  Physics2D::IgnoreLayerCollision(Layout::kBallLayer, Layout::kBallLayer);
+
+  BuildCamera(scene);
+  BuildPopParticles(scene);
+  BuildPlayfield(scene, art);
+  BuildSound(scene);
+  const CoreObjects core = BuildCore(scene, art);
+  BuildMessages(scene, core.builder);
+  BuildServices(scene);
   BuildSeasonalLights(scene);
 
   BuildScreens(scene);
