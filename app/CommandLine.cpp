@@ -75,6 +75,9 @@ std::string UsageText() {
          "  --challenge N           start challenge N (1-120) directly, if it is unlocked\n"
          "  --unlock-all            unlock every challenge first (for testing)\n"
          "  --no-recall             the built-in player never recalls a long volley\n"
+         "  --volley N              fire N balls (1-5000) into a fixed board of unbreakable bricks and keep\n"
+         "                          them in the air; every 5 s the frames per second are logged (a window,\n"
+         "                          or headless with --headless); plays in a save folder of its own\n"
          "  --sample-memory N       print the resident memory every N turns to stderr\n"
          "  --chaos                 headless: a careless player; every frame checks the game's rules\n"
          "                          and a broken one stops the run (exit code 4) with its replay\n"
@@ -143,7 +146,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
       o.help = true;
     } else if (a == "--frames" || a == "--turns" || a == "--seed" || a == "--save-dir" || a == "--data-dir" ||
                a == "--report" || a == "--screenshot" || a == "--shots" || a == "--size" || a == "--birth-date" ||
-               a == "--challenge" || a == "--sample-memory") {
+               a == "--challenge" || a == "--sample-memory" || a == "--volley") {
       if (!value(v)) return {std::nullopt, "zuno: option " + a + " needs a value"};
       bool ok = true;
       std::string why;
@@ -159,6 +162,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
         ok = ParseNumber(v, o.challenge, 1) && o.challenge <= 120;
       else if (a == "--sample-memory")
         ok = ParseNumber(v, o.sampleMemoryEvery, 1L, kMaxCount);
+      else if (a == "--volley")
+        ok = ParseNumber(v, o.volley, 1, kMaxVolley);
       else if (v.empty())
         ok = false;
       else if (a == "--save-dir")
@@ -187,6 +192,11 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
     return {std::nullopt,
             "zuno: --replay plays the recorded input, seed, size and store; it takes no player, "
             "length, seed or save folder"};
+  if (o.volley > 0 && (o.autoplay || o.chaos || !o.record.empty() || !o.replay.empty() || o.turns >= 0 ||
+                       !o.saveDir.empty() || o.challenge > 0 || o.unlockAll))
+    return {std::nullopt,
+            "zuno: --volley plays on a board and a save folder of its own; it takes no player, recording, "
+            "turns, challenge or save folder"};
   if (o.headless && o.turns >= 0 && !o.autoplay && !o.chaos)
     return {std::nullopt, "zuno: --turns in a headless run needs --autoplay"};
   if (!o.consoleCommands.empty() && !o.dev) return {std::nullopt, "zuno: --console needs --dev"};
@@ -200,7 +210,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
     const Options plain;
     if (o.headless || o.autoplay || o.chaos || o.frames >= 0 || o.turns >= 0 || o.seedGiven || !o.saveDir.empty() ||
         !o.screenshot.empty() || o.sizeGiven || o.dev || o.challenge > 0 || o.unlockAll || o.birthDate || o.events ||
-        !o.record.empty() || !o.replay.empty() || o.recall != plain.recall || o.sampleMemoryEvery > 0)
+        !o.record.empty() || !o.replay.empty() || o.recall != plain.recall || o.sampleMemoryEvery > 0 ||
+        o.volley > 0)
       return {std::nullopt, "zuno: a check takes only --data-dir, --report and --shots"};
   }
   return {o, {}};

@@ -10,6 +10,8 @@ namespace zuno::app {
 // The sides of a window or picture; larger pictures would only exhaust memory in the
 // offscreen renderer.
 inline constexpr int kMinSide = 64, kMaxSide = 8192;
+// The most balls a --volley fires.
+inline constexpr int kMaxVolley = 5000;
 
 struct Options {
   bool headless = false;
@@ -42,6 +44,7 @@ struct Options {
   bool events = false;  // print the recorded analytics events of the save folder
   bool checkContrast = false;  // the contrast of every text, on a tour of every screen
   bool checkTexts = false;     // the fit of every text in its box, on the same tour
+  int volley = 0;  // a developer's measure: N balls fired into a fixed board, kept in the air
 };
 
 struct ParseResult {

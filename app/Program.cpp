@@ -33,6 +33,7 @@
 #include "app/Report.h"
 #include "app/ScreenTour.h"
 #include "app/ServiceSetup.h"
+#include "app/VolleyRun.h"
 #include "app/Watchdog.h"
 #include "app/WindowPlacementStore.h"
 #include "engine/Application.h"
@@ -273,6 +274,19 @@ int RunProgram(const Options& given) {
       if (dir) std::filesystem::remove_all(*dir, ec);
     }
   } removeReplayStore{replayStore};
+  // A volley's board and balls are no player's run: it plays in a throw-away folder.
+  std::optional<std::filesystem::path> volleyStore;
+  RemoveFolder removeVolleyStore{volleyStore};
+  if (o.volley > 0) {
+    std::string folder = (std::filesystem::temp_directory_path() / "zuno-volley-XXXXXX").string();
+    if (!::mkdtemp(folder.data())) {
+      std::cerr << "zuno: --volley cannot make a save folder in " << std::filesystem::temp_directory_path().string()
+                << ": " << std::strerror(errno) << "\n";
+      return 1;
+    }
+    volleyStore = folder;
+    o.saveDir = folder;
+  }
 
   // A chaos run records as it goes, so that a broken rule comes with its replay: beside the
   // report, or where --record says.
@@ -363,8 +377,9 @@ int RunProgram(const Options& given) {
   const auto wallStart = std::chrono::steady_clock::now();
   Engine& engine = runtime.engine();
   LoadingSetup setup;
-  // Without a window nobody can type: the age gate is answered with the given date, as a player would.
-  if (headless) {
+  // Without a window nobody can type: the age gate is answered with the given date, as a player would
+  // (a volley, in its throw-away folder, answers it too).
+  if (headless || o.volley > 0) {
     const auto d = o.birthDate.value_or(std::array<int, 3>{2000, 1, 1});
     setup.answer = BirthDate{d[0], d[1], d[2]};
   }
@@ -393,6 +408,8 @@ int RunProgram(const Options& given) {
   std::unique_ptr<AutoPlayer> player;
   if (o.autoplay) player = std::make_unique<AutoPlayer>(o.seed);
   if (player) player->recallLongVolleys = o.recall;
+  std::unique_ptr<VolleyRun> volley;
+  if (o.volley > 0) volley = std::make_unique<VolleyRun>(o.volley);
   long memorySampledAt = 0;
   std::unique_ptr<ChaosPlayer> chaos;
   std::optional<ChaosChecks> checks;
@@ -438,6 +455,7 @@ int RunProgram(const Options& given) {
     if (replayer) replayer->BeforeFrame();
     if (player && !end.TurnsPlayed()) player->BeforeFrame();
     if (chaos && !end.TurnsPlayed()) chaos->BeforeFrame();
+    if (volley) volley->BeforeFrame();
     if (recorder) recorder->Capture(recordingClock->last());
     if (shots) shots->Watch();
   };
@@ -477,6 +495,7 @@ int RunProgram(const Options& given) {
     return stuck;
   };
   const long frames = RunFrameLoop(engine, *frameClock, *presenter, hooks);
+  if (volley) volley->LogSummary();
 
   engine.ApplicationQuit();
   DataSerializer::OnApplicationQuit();

@@ -150,6 +150,33 @@ class Cli : public ::testing::Test {
   fs::path dir;
 };
 
+// The developer's volley: every ball fired stays in the air over a board that no ball breaks, the
+// frame rate is logged, and neither the player's data folder nor a temporary folder is left
+// written.
+TEST_F(Cli, AVolleyKeepsEveryBallInTheAirOverAFixedBoardInAFolderOfItsOwn) {
+  const fs::path tmp = dir / "tmp", data = dir / "data";
+  fs::create_directories(tmp);
+  const std::string env = "env TMPDIR='" + tmp.string() + "' XDG_DATA_HOME='" + data.string() + "' ";
+  const fs::path report = dir / "volley.json";
+  const RunResult r = Zuno({"--headless", "--volley", "150", "--frames", "500", "--report", report.string()},
+                           dir / "run", env);
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.err.find("Volley: 150 balls launched into a board of 42 bricks"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("Volley: 150 balls in flight, in all "), std::string::npos) << r.err;
+  const auto j = nlohmann::json::parse(FileBytes(report), nullptr, false);
+  ASSERT_TRUE(j.is_object());
+  EXPECT_EQ(j["balls_in_play"], 150);
+  EXPECT_EQ(j["turns"], 0);
+  EXPECT_EQ(j["bricks_destroyed"], 0);
+  ASSERT_EQ(j["squares"].size(), 42u);
+  for (const auto& s : j["squares"]) {
+    EXPECT_EQ(s["brickType"], "SQUARE");
+    EXPECT_GT(s["hp"].get<int>(), 900000);
+  }
+  EXPECT_TRUE(fs::is_empty(tmp)) << "the volley's folder is removed";
+  EXPECT_FALSE(fs::exists(data)) << "the player's data folder is not touched";
+}
+
 TEST_F(Cli, HeadlessReportDescribesTheRun) {
   const auto r = Report({"--frames", "120", "--save-dir", SaveDir()});
   ASSERT_TRUE(r.is_object());
@@ -311,6 +338,12 @@ TEST_F(Cli, EveryBadCommandLineIsOneLineAndExitCodeTwo) {
       {"--headless", "--frames", "1", "--shots", "/nonexistent/dir"},
       {"--headless", "--frames", "1", "--shots", file},
       {"--headless", "--chaos", "--turns", "1", "--report", "/nonexistent/dir/r.json"},
+      // a volley of no balls or too many, or with what it cannot take
+      {"--headless", "--volley", "0"},
+      {"--headless", "--volley", "5001"},
+      {"--headless", "--volley", "10", "--autoplay"},
+      {"--headless", "--volley", "10", "--save-dir", dir.string()},
+      {"--headless", "--volley", "10", "--challenge", "1"},
   };
   for (const auto& args : cases) {
     std::string shown;
