@@ -42,6 +42,7 @@
 #include "game/presentation/PopParticlePool.h"
 #include "game/presentation/ScreenShake.h"
 #include "game/presentation/StreakHandler.h"
+#include "game/presentation/PlayEffects.h"
 #include "game/presentation/SFX_Handler.h"
 #include "game/presentation/SoundBank.h"
 #include "game/screens/ChallengeHandler.h"
@@ -52,8 +53,10 @@
 #include "game/screens/PauseHandler.h"
 #include "game/screens/SaveChecker.h"
 #include "game/screens/TutorialHandler.h"
+#include "game/services/AdsHandler.h"
 #include "game/services/AnalyticsHandler.h"
 #include "game/services/InternetChecker.h"
+#include "game/services/PlayAnalytics.h"
 #include "game/services/ServerTimeHandler.h"
 #include "game/services/ServicePump.h"
 
@@ -82,43 +85,46 @@ void AddPicture(Scene& scene, const char* name, const SpritePtr& sprite, glm::ve
   r.sortingOrder = order;
 }
 
-template <typename T>
-RequiredLink Single() {
-  static const std::string name = TypeName<T>();
-  return {name, T::Instance != nullptr};
-}
-
-template <typename T>
-void AddLinksOf(std::vector<RequiredLink>& links) {
-  if (!T::Instance) return;
-  const auto required = T::Instance->RequiredLinks();
-  links.insert(links.end(), required.begin(), required.end());
-}
-
 }  // namespace
 
+std::vector<Links> GameSceneLinkLists() {
+  std::vector<Links> lists(1);
+  Links& scene = lists.front();
+  scene.Holds<GameHandler>("GameHandler");
+  scene.Holds<LevelBuilder>("LevelBuilder");
+  scene.Holds<BallPool>("BallPool");
+  scene.Holds<SplitBallsHandler>("SplitBallsHandler");
+  scene.Holds<SFX_Handler>("SFX_Handler");
+  scene.Holds<PopParticlePool>("PopParticlePool");
+  scene.Holds<GUI_Handler>("GUI_Handler");
+  scene.Holds<GameOverHandler>("GameOverHandler");
+  scene.Holds<ContinueHandler>("ContinueHandler");
+  scene.Holds<PauseHandler>("PauseHandler");
+  scene.Holds<LocalizationManager>("LocalizationManager");
+  scene.Holds<ZunoHandler>("ZunoHandler");
+  scene.Holds<SkinStoreHandler>("SkinStoreHandler");
+  scene.Holds<GachaponHandler>("GachaponHandler");
+  scene.Holds<TutorialHandler>("TutorialHandler");
+  scene.Holds<ChallengeLoader>("ChallengeLoader");
+  scene.Holds<ChallengeHandler>("ChallengeHandler");
+  scene.Holds<StreakHandler>("StreakHandler");
+  scene.Holds<ScreenShake>("ScreenShake");
+  // Then every component of the scene that declares its collaborators, in the scene's order.
+  Engine* engine = Engine::Current();
+  if (!engine) return lists;
+  engine->scenes().ForEachScene([&lists](Scene& s) {
+    for (const auto& o : s.objects()) {
+      if (o->destroyed()) continue;
+      for (const auto& c : o->components())
+        if (auto* linked = dynamic_cast<Linked*>(c.get())) lists.push_back(linked->DeclaredLinks());
+    }
+  });
+  return lists;
+}
+
 std::vector<RequiredLink> GameSceneLinks() {
-  std::vector<RequiredLink> links = {
-      Single<GameHandler>(),       Single<LevelBuilder>(),        Single<BallPool>(),
-      Single<SplitBallsHandler>(), Single<SFX_Handler>(),         Single<PopParticlePool>(),
-      Single<GUI_Handler>(),       Single<GameOverHandler>(),     Single<ContinueHandler>(),
-      Single<PauseHandler>(),      Single<LocalizationManager>(), Single<ZunoHandler>(),
-      Single<SkinStoreHandler>(),  Single<GachaponHandler>(),     Single<TutorialHandler>(),
-      Single<ChallengeLoader>(),   Single<ChallengeHandler>(),    Single<StreakHandler>(),
-      Single<ScreenShake>(),
-  };
-  AddLinksOf<GameHandler>(links);
-  AddLinksOf<LevelBuilder>(links);
-  AddLinksOf<BallPool>(links);
-  AddLinksOf<ZunoHandler>(links);
-  AddLinksOf<SkinStoreHandler>(links);
-  AddLinksOf<GachaponHandler>(links);
-  AddLinksOf<TutorialHandler>(links);
-  AddLinksOf<ChallengeHandler>(links);
-  if (GameHandler::Instance && GameHandler::Instance->gameOverAlert) {
-    const auto required = GameHandler::Instance->gameOverAlert->RequiredLinks();
-    links.insert(links.end(), required.begin(), required.end());
-  }
+  std::vector<RequiredLink> links;
+  for (const Links& list : GameSceneLinkLists()) list.AppendRequired(links);
   return links;
 }
 
@@ -189,6 +195,7 @@ void BuildSound(Scene& scene) {
   desk.SFX_NewBest = SoundBank::NewBest();
   desk.SFX_Capsule = SoundBank::Capsule();
   desk.streakSource = &streak;
+  sound.AddComponent<PlayEffects>();
 }
 
 // The gameplay core: the state machine, the board and its squares, the ball pools and the launch
@@ -201,6 +208,7 @@ struct CoreObjects {
 CoreObjects BuildCore(Scene& scene, const GameArt& art) {
   GameObject& game = scene.CreateObject("GameHandler");
   auto& handler = game.AddComponent<GameHandler>();
+  AdsHandler::Init();  // the advert seams of this scene's run
   game.AddComponent<PlayStatsRecorder>();
 
   GameObject& board = scene.CreateObject("LevelBuilder");
@@ -342,6 +350,8 @@ void BuildGameScene(Scene& scene) {
   BuildSeasonalLights(scene);
 
   BuildScreens(scene);
+  // After the screens, which hear of a new level first.
+  scene.CreateObject("PlayAnalytics").AddComponent<PlayAnalytics>();
   views::BuildTutorials(scene);
   // The focus ring that plays the menus with keys, which steps aside while the keys aim and shoot.
   scene.CreateObject("Focus Ring").AddComponent<UIFocus>().keysForPlay = &KeyboardShortcuts::KeysAim;

@@ -8,7 +8,10 @@ namespace zuno::app {
 
 // Scene 1: the playfield, the board, the balls and every manager, with their placed values.
 void BuildGameScene(Scene& scene);
-// The links and single instances the built game scene must have, as its managers state them.
+// The single instances the game scene must hold, then the declared links of each of its
+// components, in the scene's order.
+std::vector<Links> GameSceneLinkLists();
+// What the built game scene's check asks of them.
 std::vector<RequiredLink> GameSceneLinks();
 
 }  // namespace zuno::app

@@ -28,7 +28,7 @@
 #include "game/core/GameRuntime.h"
 #include "game/core/Playfield.h"
 #include "game/localization/LocalizationManager.h"
-#include "game/presentation/BrickLook.h"
+#include "game/board/BrickLook.h"
 #include "game/save/DataSerializer.h"
 #include "game/save/PlayerPrefsManager.h"
 #include "game/screens/GUI_Handler.h"

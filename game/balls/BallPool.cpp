@@ -10,11 +10,7 @@
 #include "game/board/GameHandler.h"
 #include "game/board/LevelBuilder.h"
 #include "game/board/PlayRules.h"
-#include "game/mascot/ZunoHandler.h"
-#include "game/presentation/SFX_Handler.h"
 #include "game/save/PlayerPrefsManager.h"
-#include "game/screens/ChallengeHandler.h"
-#include "game/screens/GUI_Handler.h"
 
 namespace zuno {
 namespace {
@@ -30,18 +26,18 @@ void BallPool::Awake() {
 }
 
 void BallPool::Start() {
-  if (subscribed_ || !LevelBuilder::Instance) return;
-  subscribed_ = true;
-  WhileEnabled(LevelBuilder::Instance->onNewRowReady.Listen([this] { OnNewRowReady(); }));
+  if (!ResolveLinks()) return;
+  WhileEnabled(builder_->onNewRowReady.Listen([this] { OnNewRowReady(); }));
 }
 
 void BallPool::OnDestroy() { UnregisterInstance(this); }
 
-std::vector<RequiredLink> BallPool::RequiredLinks() const {
-  return {{"BallPool.mainBall", mainBall != nullptr}, {"BallPool.bubblePool", bubblePool != nullptr}};
+void BallPool::DeclareLinks(Links& links) {
+  links.Reference("BallPool.mainBall", mainBall);
+  links.Reference("BallPool.bubblePool", bubblePool);
+  links.Single("BallPool.builder", builder_);
+  links.Single("BallPool.splits", splits_);
 }
-
-MainBall* BallPool::Main() const { return Wiring::Need(mainBall, "BallPool.mainBall"); }
 
 void BallPool::SetBallCount(int value) {
   ammoAvailable = value;
@@ -53,9 +49,9 @@ void BallPool::OnMainBallShoot(const glm::quat& mainBallRotation) {
   launchedThisVolley_ = 1;
   turnInProgress_ = true;
   onShot.Raise();
-  if (SFX_Handler* sfx = SFX_Handler::Required()) sfx->PlayShootBubbleSFX();
+  onBallLaunched.Raise();
   if (ammoAvailable < 2) {
-    if (ZunoHandler* zuno = ZunoHandler::Required()) zuno->OnFinishedShooting();
+    onLaunchesOver.Raise();
     return;
   }
   if (volleyRoutine_) StopCoroutine(volleyRoutine_);
@@ -70,7 +66,7 @@ Routine BallPool::ShootAdditionalBalls(glm::vec3 mainBallPosition, glm::quat mai
       co_await Yielders::EndOfFrame();  // the ball is only delayed, not lost
       continue;
     }
-    if (SFX_Handler* sfx = SFX_Handler::Required()) sfx->PlayShootBubbleSFX();
+    onBallLaunched.Raise();
     Ball* ball = GetNewBubble();
     if (ball) {
       ball->SetPosition(mainBallPosition);
@@ -80,7 +76,7 @@ Routine BallPool::ShootAdditionalBalls(glm::vec3 mainBallPosition, glm::quat mai
     co_await Yielders::Seconds(shootDelay);
     ++counter;
   }
-  if (ZunoHandler* zuno = ZunoHandler::Required()) zuno->OnFinishedShooting();
+  onLaunchesOver.Raise();
   volleyRoutine_ = {};
 }
 
@@ -115,12 +111,12 @@ void BallPool::EndTurn() {
   landingCount = 0;
   Time::SetTimeScale(1.f);
   ammoAvailable += bonusBallCount;
-  if (GUI_Handler* gui = GUI_Handler::Required()) gui->HideInteractionButtons();
-  if (LevelBuilder* builder = LevelBuilder::Required()) builder->BuildRow(0);
+  onBallsBack.Raise();
+  builder_->BuildRow(0);
   isRetracting = false;
   if (const State s = GameHandler::Instance ? GameHandler::Instance->GetCurrentState() : State::INIT;
       RulesFor(s).TurnSpendsATry(s))
-    if (ChallengeHandler* challenge = ChallengeHandler::Required()) challenge->OnShotFinished();
+    onTrySpent.Raise();
   onTurnEnded.Raise();
 }
 
@@ -137,43 +133,39 @@ void BallPool::GUI_RetractRemainingBalls() {
   // Once per turn, and only while one runs: a second recall would end the turn twice.
   if (isRetracting || !turnInProgress_) return;
   isRetracting = true;
-  if (ZunoHandler* zuno = ZunoHandler::Required()) zuno->OnFinishedShooting();
+  onLaunchesOver.Raise();
   if (volleyRoutine_) StopCoroutine(volleyRoutine_);
-  if (LevelBuilder* builder = LevelBuilder::Required()) builder->OnRetract();
-  if (MainBall* ball = Main(); ball && IsZero(firstLandingPosition)) firstLandingPosition = ball->GetInitialPosition();
+  builder_->OnRetract();
+  if (IsZero(firstLandingPosition)) firstLandingPosition = mainBall->GetInitialPosition();
   endTurnRoutine_ = StartCoroutine(EndTurnRoutine());
-  if (MainBall* ball = Main()) ball->Retract(firstLandingPosition);
+  mainBall->Retract(firstLandingPosition);
   for (Ball* ball : cachedBubbles) {
     if (!ball->gameObject().activeSelf()) continue;
     ball->Retract(firstLandingPosition);
     bubblePool->ReturnToPool(ball);
   }
-  if (SplitBallsHandler* splits = SplitBallsHandler::Required()) splits->OnRetract(firstLandingPosition);
+  splits_->OnRetract(firstLandingPosition);
 }
 
 void BallPool::OnNewRowReady() {
   landingCount = 0;
   bonusBallCount = 0;
-  if (MainBall* ball = Main()) ball->CheckNewBall(GetLandingPosition());
+  mainBall->CheckNewBall(GetLandingPosition());
 }
 
 void BallPool::OnPaused() {
   isPaused = true;
   for (Ball* ball : cachedBubbles)
     if (ball->gameObject().activeSelf()) ball->OnPause();
-  if (MainBall* ball = Main()) {
-    ball->OnPause();
-    ball->SetWaitingForResume();
-  }
+  mainBall->OnPause();
+  mainBall->SetWaitingForResume();
 }
 
 void BallPool::OnResumed() {
   for (Ball* ball : cachedBubbles)
     if (ball->gameObject().activeSelf()) ball->OnResume();
-  if (MainBall* ball = Main()) {
-    ball->OnResume();
-    ball->ClearResume();
-  }
+  mainBall->OnResume();
+  mainBall->ClearResume();
   isPaused = false;
 }
 
@@ -186,7 +178,7 @@ void BallPool::OnGameOver() {
     ball->Reset();
     bubblePool->ReturnToPool(ball);
   }
-  if (MainBall* ball = Main()) ball->OnGameOver();
+  mainBall->OnGameOver();
   bonusBallCount = 0;
   firstLanding = false;
   isPaused = false;
@@ -196,11 +188,11 @@ void BallPool::OnGameOver() {
 }
 
 void BallPool::EnableMainBall() {
-  if (MainBall* ball = Main()) ball->gameObject().SetActive(true);
+  mainBall->gameObject().SetActive(true);
 }
 
 void BallPool::DisableMainBall() {
-  if (MainBall* ball = Main()) ball->gameObject().SetActive(false);
+  mainBall->gameObject().SetActive(false);
 }
 
 bool BallPool::IsMainBallMoving() const { return mainBall && mainBall->IsMoving(); }

@@ -14,23 +14,30 @@ namespace zuno {
 class Ball;
 class MainBall;
 class BubblePool;
+class LevelBuilder;
+class SplitBallsHandler;
 
 // The volley controller: holds the ammo, fires the balls of a volley behind the launch ball,
 // counts landings, records the next launch point, ends the turn and recalls balls on request.
-class BallPool : public Component, public PlainInstance<BallPool> {
+class BallPool : public Component, public PlainInstance<BallPool>, public Linked {
  public:
   MainBall* mainBall = nullptr;  // scene reference
   float shootDelay = 0.05f;
 
-  // Domain notifications of the turn cycle.
+  // Domain notifications of the turn cycle, in the order a turn raises them.
   Notification<> onShot;                          // the launch ball has left
+  Notification<> onBallLaunched;                  // a ball of the volley has left, the launch ball first
+  Notification<> onLaunchesOver;                  // no more balls leave: the volley is out, or recalled
+  Notification<> onSpeedUpDue;                    // the volley has flown a while at normal speed
   Notification<const glm::vec3&> onFirstLanding;  // the next launch point is known
-  Notification<> onTurnEnded;                     // every ball is back; the row comes next
+  Notification<> onBallsBack;                     // every ball is back; the next row is built next
+  Notification<> onTrySpent;                      // a challenge turn has ended, after the row
+  Notification<> onTurnEnded;                     // the turn is over, its row built
 
   void Awake() override;
   void Start() override;
   void OnDestroy() override;
-  std::vector<RequiredLink> RequiredLinks() const;
+  void DeclareLinks(Links& links) override;
 
   int GetAvailableAmmo() const { return ammoAvailable; }
   void SetBallCount(int value);
@@ -68,7 +75,8 @@ class BallPool : public Component, public PlainInstance<BallPool> {
   int BallsLaunchedThisVolley() const { return launchedThisVolley_; }
 
  private:
-  MainBall* Main() const;  // the scene reference, through the checked door
+  LevelBuilder* builder_ = nullptr;
+  SplitBallsHandler* splits_ = nullptr;
   BubblePool* bubblePool = nullptr;
   std::vector<Ball*> cachedBubbles;
   int ammoAvailable = 1;
@@ -81,7 +89,6 @@ class BallPool : public Component, public PlainInstance<BallPool> {
   glm::vec3 defaultLaunchPosition = Playfield::kLaunchPoint;
   RoutineHandle volleyRoutine_{};
   RoutineHandle endTurnRoutine_{};
-  bool subscribed_ = false;
   int launchedThisVolley_ = 0;
   bool turnInProgress_ = false;
   int turnsEnded_ = 0;

@@ -18,7 +18,6 @@
 #include "game/board/GameHandler.h"
 #include "game/board/LevelBuilder.h"
 #include "game/core/Playfield.h"
-#include "game/screens/GUI_Handler.h"
 
 namespace zuno {
 
@@ -139,10 +138,9 @@ void MainBall::OfferFastForward() {
   if (speedUpTimer < SpeedUpCooldown) return;
   speedUpTimer = 0.f;
   // The turn may have ended already: the launch ball re-arms only once the board has slid.
-  const BallPool* pool = BallPool::Instance;
+  BallPool* pool = BallPool::Instance;
   const bool volley = pool && pool->IsTurnInProgress() && !pool->IsRetracting();
-  if (Time::timeScale() == 1.f && !canShoot && volley && GUI_Handler::Instance)
-    GUI_Handler::Instance->ShowInteractionButtons();
+  if (Time::timeScale() == 1.f && !canShoot && volley) pool->onSpeedUpDue.Raise();
 }
 
 void MainBall::TutorialAim() {

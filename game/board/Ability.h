@@ -57,6 +57,8 @@ class Ability : public Component {
   void ForgetActivators();
   // Makes the first lists when the first abilities are made, before play needs them.
   static void ReadyLists();
+  // Tells the board which ability has just acted on a ball.
+  void Announce();
   void FlashBeam(int index);
   void PlayHitAnimation();
 

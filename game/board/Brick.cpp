@@ -9,8 +9,7 @@
 #include "engine/tween/TweenManager.h"
 #include "game/board/LevelBuilder.h"
 #include "game/board/LevelSquare.h"
-#include "game/presentation/BrickLook.h"
-#include "game/presentation/SFX_Handler.h"
+#include "game/board/BrickLook.h"
 #include "game/save/PlayerPrefsManager.h"
 
 namespace zuno {
@@ -62,7 +61,7 @@ void Brick::OnCollisionEnter2D(const Collision2D&) { GetHit(); }
 void Brick::GetHit() {
   if (hitPoints <= 0) return;
   --hitPoints;
-  if (SFX_Handler* sfx = SFX_Handler::Required()) sfx->PlayCollisionSFX();
+  if (LevelBuilder* builder = LevelBuilder::Required()) builder->onBrickHit.Raise();
   PlayHitAnimation();
   if (hitPoints > 0) {
     UpdateHitPoints();

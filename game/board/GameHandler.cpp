@@ -3,49 +3,37 @@
 #include <utility>
 
 #include "engine/storage/PreferenceStore.h"
-#include "engine/ui/UIFlow.h"
 #include "game/balls/BallPool.h"
 #include "game/balls/SplitBallsHandler.h"
 #include "game/board/GameOverAlert.h"
 #include "game/board/LevelBuilder.h"
-#include "game/mascot/ZunoHandler.h"
-#include "game/presentation/SFX_Handler.h"
 #include "game/save/DataSerializer.h"
 #include "game/save/PlayerAction.h"
 #include "game/save/PlayerPrefsManager.h"
-#include "game/screens/ChallengeHandler.h"
-#include "game/screens/GUI_Handler.h"
-#include "game/screens/GameOverHandler.h"
-#include "game/screens/TutorialHandler.h"
-#include "game/services/AdsHandler.h"
 
 namespace zuno {
 
 void GameHandler::Awake() {
   RegisterInstance(this);
-  AdsHandler::Init();
   const auto& k = keys::SessionStars;
   sessionStars = DataSerializer::LoadInt(std::string(sessionStarsKey), k.fallback, k.range.min, k.range.max);
 }
 
 void GameHandler::OnDestroy() { UnregisterInstance(this); }
 
-std::vector<RequiredLink> GameHandler::RequiredLinks() const {
-  return {{"GameHandler.ballPool", ballPool != nullptr},
-          {"GameHandler.splitballHandler", splitballHandler != nullptr},
-          {"GameHandler.gameOverAlert", gameOverAlert != nullptr}};
+void GameHandler::DeclareLinks(Links& links) {
+  links.Reference("GameHandler.ballPool", ballPool);
+  links.Reference("GameHandler.splitballHandler", splitballHandler);
+  links.Reference("GameHandler.gameOverAlert", gameOverAlert);
+  links.Single("GameHandler.builder", builder_);
 }
 
-BallPool* GameHandler::Pool() const { return Wiring::Need(ballPool, "GameHandler.ballPool"); }
-SplitBallsHandler* GameHandler::Splits() const {
-  return Wiring::Need(splitballHandler, "GameHandler.splitballHandler");
-}
-GameOverAlert* GameHandler::Alert() const { return Wiring::Need(gameOverAlert, "GameHandler.gameOverAlert"); }
+void GameHandler::Start() { ResolveLinks(); }
 
 void GameHandler::OnApplicationQuit() {
-  // Saved only between turns: a volley in flight keeps the last board save.
-  if (BallPool* pool = Pool(); pool && !pool->IsMainBallMoving())
-    if (LevelBuilder* builder = LevelBuilder::Required()) builder->SaveCurrentLevel();
+  // Saved only between turns: a volley in flight keeps the last board save. A scene that has not
+  // started yet has no board to keep.
+  if (builder_ && !ballPool->IsMainBallMoving()) builder_->SaveCurrentLevel();
 }
 
 void GameHandler::SetCurrentState(State newState) {
@@ -54,12 +42,12 @@ void GameHandler::SetCurrentState(State newState) {
   switch (newState) {
     case State::GAMEPLAY: EnterGameplay(previous); break;
     case State::CHALLENGE:
-      if (BallPool* pool = Pool()) pool->gameObject().SetActive(true);
-      if (SplitBallsHandler* splits = Splits()) splits->gameObject().SetActive(true);
-      if (BallPool* pool = Pool()) pool->EnableMainBall();
+      ballPool->gameObject().SetActive(true);
+      splitballHandler->gameObject().SetActive(true);
+      ballPool->EnableMainBall();
       break;
     case State::PAUSE:
-      if (LevelBuilder* builder = LevelBuilder::Required()) builder->SaveCurrentLevel();
+      builder_->SaveCurrentLevel();
       break;
     case State::GAMEOVER: EnterGameOver(previous); break;
     default: break;
@@ -70,56 +58,45 @@ void GameHandler::SetCurrentState(State newState) {
 
 void GameHandler::EnterGameplay(State previous) {
   if (previous == State::PAUSE) return;  // resuming: the board stays as it is
-  TutorialHandler* tutorials = TutorialHandler::Required();
-  // A tutorial of the screens before (the results) does not follow into the new run.
-  if (tutorials) tutorials->StopTutorial();
-  if (LevelBuilder* builder = LevelBuilder::Required()) {
-    const int checkpoint = PlayerPrefsManager::GetCheckpointLevel();
-    if (checkpoint >= 1 && !PlayerPrefsManager::IsSavePresent()) {
-      builder->BuildRow(checkpoint);
-      PlayerPrefsManager::OnCheckpointUsed();
-      if (BallPool* pool = Pool()) pool->SetBallCount(checkpoint);
-    } else if (PlayerPrefsManager::IsSavePresent()) {
-      builder->LoadSave();
-      // The balls of the saved run, also when a challenge played since has left the pool with its
-      // own count.
-      if (BallPool* pool = Pool()) pool->SetBallCount(PlayerPrefsManager::GetSavedBallCount());
-    } else {
-      sessionStars = 0;
-      StoreSessionStars();
-      builder->BuildRow(0);
-    }
+  onRunStarting.Raise();
+  const int checkpoint = PlayerPrefsManager::GetCheckpointLevel();
+  if (checkpoint >= 1 && !PlayerPrefsManager::IsSavePresent()) {
+    builder_->BuildRow(checkpoint);
+    PlayerPrefsManager::OnCheckpointUsed();
+    ballPool->SetBallCount(checkpoint);
+  } else if (PlayerPrefsManager::IsSavePresent()) {
+    builder_->LoadSave();
+    // The balls of the saved run, also when a challenge played since has left the pool with its
+    // own count.
+    ballPool->SetBallCount(PlayerPrefsManager::GetSavedBallCount());
+  } else {
+    sessionStars = 0;
+    StoreSessionStars();
+    builder_->BuildRow(0);
   }
-  if (GUI_Handler* gui = GUI_Handler::Required()) gui->InitGameplayUI(true);
   onRunStarted.Raise();
-  if (BallPool* pool = Pool()) pool->gameObject().SetActive(true);
-  if (SplitBallsHandler* splits = Splits()) splits->gameObject().SetActive(true);
-  if (BallPool* pool = Pool()) pool->EnableMainBall();
-  if (tutorials && !TutorialHandler::HasSeenTutorial(TutorialHandler::FirstLaunchKey))
-    tutorials->PlayHowToPlayTutorial();
+  ballPool->gameObject().SetActive(true);
+  splitballHandler->gameObject().SetActive(true);
+  ballPool->EnableMainBall();
+  onFirstShotAwaited.Raise();
 }
 
 void GameHandler::EnterGameOver(State previous) {
   endRunAfterResume_ = false;
-  if (TutorialHandler* tutorials = TutorialHandler::Required()) tutorials->StopTutorial();
-  const bool continueAvailable = PlayerPrefsManager::IsContinueAvailable();
-  if (previous != State::GAMEOVER) {
-    if (SFX_Handler* sfx = SFX_Handler::Required()) sfx->PlayChallengeFailedSFX();
-  }
-  if (continueAvailable) {
-    if (BallPool* pool = Pool()) pool->DisableMainBall();
-    if (UIFlow* flow = UIFlow::Current()) flow->RaiseEvent(geOnContinue);
+  onRunLost.Raise(previous);
+  if (PlayerPrefsManager::IsContinueAvailable()) {
+    ballPool->DisableMainBall();
+    onContinueOffered.Raise();
   } else {
     // The results' count, the board cleared and the continue restored: one action.
     PlayerAction runEnd;
-    if (ZunoHandler* zuno = ZunoHandler::Required()) zuno->OnGameOver();
-    if (GameOverHandler* results = GameOverHandler::Required()) results->OnGameOver();
-    if (LevelBuilder* builder = LevelBuilder::Required()) builder->OnGameOver();
-    if (BallPool* pool = Pool()) pool->OnGameOver();
-    if (SplitBallsHandler* splits = Splits()) splits->OnGameOver();
+    onRunEnded.Raise();
+    builder_->OnGameOver();
+    ballPool->OnGameOver();
+    splitballHandler->OnGameOver();
     PlayerPrefsManager::OnGameOver();
   }
-  if (GameOverAlert* alert = Alert()) alert->DeactivateAlert();
+  gameOverAlert->DeactivateAlert();
 }
 
 void GameHandler::EndRunFromBoard() {
@@ -138,14 +115,14 @@ void GameHandler::Update() {
 
 void GameHandler::SetChallengeStateAndProperties(int challengeId, int tries, int ammoCount) {
   SetCurrentState(State::CHALLENGE);
-  if (BallPool* pool = Pool()) pool->SetBallCount(ammoCount);
-  if (ChallengeHandler* challenge = ChallengeHandler::Required()) challenge->Setup(challengeId, tries);
+  ballPool->SetBallCount(ammoCount);
+  onChallengeStarted.Raise(challengeId, tries);
 }
 
 void GameHandler::OnContinue() {
   // A continue resumes the run as it stands: the launch ball comes back, nothing else.
   const State previous = std::exchange(currentState, State::GAMEPLAY);
-  if (BallPool* pool = Pool()) pool->EnableMainBall();
+  ballPool->EnableMainBall();
   onStateChanged.Raise(previous, currentState);
 }
 

@@ -8,33 +8,48 @@
 #include "game/core/Instances.h"
 #include "game/core/Wiring.h"
 #include "game/save/StoredKeys.h"
-#include "game/screens/UiEvents.h"
 
 namespace zuno {
 
 class BallPool;
 class SplitBallsHandler;
 class GameOverAlert;
+class LevelBuilder;
 
 // The game's state machine: everything that changes the flow of play goes through
 // SetCurrentState, which runs the entry actions of the new state before recording it.
-class GameHandler : public Component, public PlainInstance<GameHandler> {
+class GameHandler : public Component, public PlainInstance<GameHandler>, public Linked {
  public:
-  static constexpr std::string_view geOnContinue = uiflow::geOnContinue;
   static constexpr std::string_view sessionStarsKey = keys::SessionStars.name;
 
   // Scene references.
   BallPool* ballPool = nullptr;
   SplitBallsHandler* splitballHandler = nullptr;
   GameOverAlert* gameOverAlert = nullptr;
-  std::vector<RequiredLink> RequiredLinks() const;
+  void DeclareLinks(Links& links) override;
 
   // Raised once the new state is recorded, after its entry actions: (previous, current).
   Notification<State, State> onStateChanged;
-  // A run begins or is restored: its board is built and its ball count set.
+  // The flow of a run, raised from the entry actions in this order:
+  // a new or restored run begins (not a resume), before its board is built;
+  Notification<> onRunStarting;
+  // its board is built and its ball count set;
   Notification<> onRunStarted;
+  // the launch ball is in play, waiting for the run's first shot.
+  Notification<> onFirstShotAwaited;
+  // The board has ended the run (previous: the state it ended from), before the continue offer or
+  // the run's end.
+  Notification<State> onRunLost;
+  // The continue is offered: the launch ball is put away and play waits for the answer.
+  Notification<> onContinueOffered;
+  // The run is over for good, inside its closing action, before the board and the balls are
+  // cleared.
+  Notification<> onRunEnded;
+  // A challenge attempt has begun: (challenge number, tries), after its ball count is set.
+  Notification<int, int> onChallengeStarted;
 
   void Awake() override;
+  void Start() override;
   void OnDestroy() override;
   void OnApplicationQuit() override;
   void Update() override;
@@ -58,10 +73,7 @@ class GameHandler : public Component, public PlainInstance<GameHandler> {
   void DeleteAll();
 
  private:
-  // The scene references, through the checked door.
-  BallPool* Pool() const;
-  SplitBallsHandler* Splits() const;
-  GameOverAlert* Alert() const;
+  LevelBuilder* builder_ = nullptr;
   void EnterGameplay(State previous);
   void EnterGameOver(State previous);
   void StoreSessionStars();

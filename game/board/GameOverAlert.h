@@ -9,13 +9,11 @@ namespace zuno {
 class Renderer;
 
 // The danger indicator: blinks while a brick stands close to the bottom of the board.
-class GameOverAlert : public Component {
+class GameOverAlert : public Component, public Linked {
  public:
   Renderer* spriteRenderer = nullptr;  // scene reference
   float dangerYPosition = -1.61f;
-  std::vector<RequiredLink> RequiredLinks() const {
-    return {{"GameOverAlert.spriteRenderer", spriteRenderer != nullptr}};
-  }
+  void DeclareLinks(Links& links) override { links.Reference("GameOverAlert.spriteRenderer", spriteRenderer); }
 
   void Start() override;
 

@@ -10,7 +10,6 @@
 #include "engine/render/ParticleBurst.h"
 #include "engine/render/TextRenderer.h"
 #include "engine/tween/TweenManager.h"
-#include "engine/ui/UIFlow.h"
 #include "game/balls/BallPool.h"
 #include "game/board/Brick.h"
 #include "game/board/ChallengeLevel.h"
@@ -19,15 +18,7 @@
 #include "game/board/PlayRules.h"
 #include "game/board/SquarePool.h"
 #include "game/localization/LocalizationManager.h"
-#include "game/presentation/SFX_Handler.h"
 #include "game/save/PlayerPrefsManager.h"
-#include "game/screens/ChallengeHandler.h"
-#include "game/screens/ChallengeLoader.h"
-#include "game/screens/GUI_Handler.h"
-#include "game/screens/ScreenText.h"
-#include "game/screens/TutorialHandler.h"
-#include "game/screens/UiEvents.h"
-#include "game/services/AnalyticsHandler.h"
 
 namespace zuno {
 
@@ -42,6 +33,7 @@ void LevelBuilder::Awake() {
 }
 
 void LevelBuilder::Start() {
+  ResolveLinks();
   rowDistribution.fill(SquareType::EMPTY);
   // A palette chosen in the settings shows on the bricks already on the board.
   WhileEnabled(PlayerPrefsManager::onBrickPaletteChanged.Listen([this](bool) {
@@ -108,14 +100,14 @@ void LevelBuilder::SaveCurrentLevel() {
   PlayerPrefsManager::SaveBoard(GetActiveSquaresData(), currentRow - 1, ammo);
 }
 
-std::vector<RequiredLink> LevelBuilder::RequiredLinks() const {
-  return {{"LevelBuilder.squarePool", squarePool != nullptr},
-          {"LevelBuilder.checkpointMsgLabel", checkpointMsgLabel != nullptr},
-          {"LevelBuilder.checkpointMsgTransform", checkpointMsgTransform != nullptr},
-          {"LevelBuilder.confetti", confetti != nullptr},
-          {"LevelBuilder.challengeMsgLabel", challengeMsgLabel != nullptr},
-          {"LevelBuilder.challengeMsgTransform", challengeMsgTransform != nullptr},
-          {"LevelBuilder.challengeConfetti", challengeConfetti != nullptr}};
+void LevelBuilder::DeclareLinks(Links& links) {
+  links.Reference("LevelBuilder.squarePool", squarePool);
+  links.Reference("LevelBuilder.checkpointMsgLabel", checkpointMsgLabel);
+  links.Reference("LevelBuilder.checkpointMsgTransform", checkpointMsgTransform);
+  links.Reference("LevelBuilder.confetti", confetti);
+  links.Reference("LevelBuilder.challengeMsgLabel", challengeMsgLabel);
+  links.Reference("LevelBuilder.challengeMsgTransform", challengeMsgTransform);
+  links.Reference("LevelBuilder.challengeConfetti", challengeConfetti);
 }
 
 void LevelBuilder::BuildRow(int checkpoint) {
@@ -153,16 +145,12 @@ void LevelBuilder::BuildRow(int checkpoint) {
       }
     }
     PlayerPrefsManager::CheckNewLevelRecord(currentRow);
-    if (GUI_Handler* gui = GUI_Handler::Required()) gui->OnNewLevel();
-    if (AnalyticsHandler* analytics = AnalyticsHandler::Instance) analytics->SendLevelStartEvent(currentRow);
+    onRowAdded.Raise(currentRow);
     ++currentRow;
     OnRetractFinished();
   }
   onNewRowReady.Raise();
-  if (starInNewRow && newRowStar_) {
-    TutorialHandler* tutorials = TutorialHandler::Required();
-    if (tutorials && !tutorials->HasSeenFirstStartTutorial()) tutorials->PlayFirstStarTutorial(*newRowStar_);
-  }
+  if (starInNewRow && newRowStar_) onStarInNewRow.Raise(*newRowStar_);
   starInNewRow = false;
 }
 
@@ -209,7 +197,7 @@ void LevelBuilder::CheckCheckpointOrWin() {
   const State s = GameHandler::CurrentState();
   switch (RulesFor(s).OnBoardCleared(s)) {
     case ClearedBoard::LeftToChallenge:
-      if (ChallengeHandler* challenge = ChallengeHandler::Required()) challenge->CheckChallengeOver();
+      onChallengeBoardCleared.Raise();
       return;
     case ClearedBoard::Checkpoint:
       PlayerPrefsManager::StoreCheckpoint(currentRow - 1);
@@ -222,17 +210,8 @@ void LevelBuilder::CheckCheckpointOrWin() {
 }
 
 void LevelBuilder::ShowNewCheckpointFX() {
-  if (ParticleBurst* burst = Wiring::Need(confetti, "LevelBuilder.confetti")) {
-    burst->Stop();
-    burst->Play();
-  }
-  if (SFX_Handler* sfx = SFX_Handler::Instance) {
-    sfx->PlayCheckpointSFX();
-    sfx->PlayCheerSFX();
-  }
-  if (!Wiring::Need(checkpointMsgLabel, "LevelBuilder.checkpointMsgLabel") ||
-      !Wiring::Need(checkpointMsgTransform, "LevelBuilder.checkpointMsgTransform"))
-    return;
+  confetti->Stop();
+  confetti->Play();
   checkpointMsgLabel->SetColor(Color{1.f, 1.f, 1.f, 1.f});
   checkpointTween_.Kill();
   // The calls carry no more than a pointer, which a tween keeps without taking memory.
@@ -319,12 +298,12 @@ void LevelBuilder::OnGameOver() {
 void LevelBuilder::LoadChallengeLevel(int level) {
   if (challengeMsgLabel && LocalizationManager::Instance)
     challengeMsgLabel->SetText(LocalizationManager::Instance->GetText(LocalizationManager::CHALLENGES_LEVEL_COMPLETE));
-  if (AnalyticsHandler* analytics = AnalyticsHandler::Instance) analytics->SendChallengeStartEvent(level);
+  onChallengeLoading.Raise(level);
   StartCoroutine(LoadRoutine(level));
 }
 
 Routine LevelBuilder::LoadLevel(int level) {
-  levelPath_ = Application::streamingAssetsPath().string() + FormatText(levelFilenameTemplate, level);
+  levelPath_ = Application::streamingAssetsPath().string() + LevelFileName(level);
   Log::Info("Loading " + levelPath_);
   if (!ReadWholeFileInto(levelPath_, LevelFile::kMaxFileBytes, levelBytes, &levelError_))
     levelBytes.clear();
@@ -335,10 +314,8 @@ Routine LevelBuilder::LoadLevel(int level) {
 
 void LevelBuilder::LeaveUnloadedLevel(int level) {
   // Opened from the catalogue (or the command line), the play view already shows, over no
-  // board and with nothing to shoot: the player is taken back to the catalogue instead, which
-  // says why.
-  if (UIFlow* flow = UIFlow::Current()) flow->RaiseEvent(uiflow::geOnLevelNotLoaded);
-  if (ChallengeLoader* loader = ChallengeLoader::Required()) loader->ShowLevelNotLoaded(level);
+  // board and with nothing to shoot: the catalogue takes the player back and says why.
+  onLevelNotLoaded.Raise(level);
 }
 
 Routine LevelBuilder::LoadRoutine(int level) {
@@ -397,6 +374,12 @@ Routine LevelBuilder::LoadRoutine(int level) {
   onSquareInPlace.Raise();
 }
 
+std::string LevelBuilder::LevelFileName(int level) {
+  std::string name(levelFilenameTemplate);
+  name.replace(name.find("{0}"), 3, std::to_string(level));
+  return name;
+}
+
 uint64_t LevelBuilder::AttemptSeed(int level) {
   // Level numbers are small and close together: spread them over the seed's bits.
   uint64_t z = static_cast<uint64_t>(level) + 0x9e3779b97f4a7c15ull;
@@ -417,19 +400,15 @@ void LevelBuilder::ClearChallengeLevel() {
 }
 
 void LevelBuilder::ShowChallengeCompletedFX() {
-  if (challengeConfetti) {
-    challengeConfetti->Stop();
-    challengeConfetti->Play();
-  }
+  challengeConfetti->Stop();
+  challengeConfetti->Play();
   challengeTween_.Kill();
-  if (!challengeMsgLabel || !challengeMsgTransform) return;
   challengeMsgLabel->SetColor(Color{1.f, 1.f, 1.f, 1.f});
   // The calls carry no more than a pointer, which a tween keeps without taking memory.
   challengeTween_ = Tweens::Scale(*challengeMsgTransform, glm::vec3(1.f), 0.5f).OnComplete([this] {
-    if (!challengeMsgLabel || !challengeMsgTransform) return;
-    challengeTween_ = Tweens::Fade(*challengeMsgLabel, 0.f, 3.f).OnComplete([message = challengeMsgTransform] {
-      message->SetLocalScale(glm::vec3(0.f));
-      if (ChallengeHandler* challenge = ChallengeHandler::Required()) challenge->ShowChallengeWinUI();
+    challengeTween_ = Tweens::Fade(*challengeMsgLabel, 0.f, 3.f).OnComplete([this] {
+      challengeMsgTransform->SetLocalScale(glm::vec3(0.f));
+      onChallengeCompletedShown.Raise();
     });
   });
 }

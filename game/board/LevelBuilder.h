@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/Color.h"
 #include "engine/GameObject.h"
 #include "engine/Notification.h"
 #include "engine/Random.h"
@@ -24,7 +25,7 @@ class ParticleBurst;
 
 // The board builder: owns the squares of the board, counts the levels of an endless run and
 // announces board events to the rest of the game.
-class LevelBuilder : public Component, public PlainInstance<LevelBuilder> {
+class LevelBuilder : public Component, public PlainInstance<LevelBuilder>, public Linked {
  public:
   // Cells of a row distribution.
   enum class SquareType : int32_t { EMPTY = 0, BRICK = 1, BONUS = 2, STAR = 3, ABILITY = 4 };
@@ -42,17 +43,28 @@ class LevelBuilder : public Component, public PlainInstance<LevelBuilder> {
   TextRenderer* challengeMsgLabel = nullptr;
   Transform* challengeMsgTransform = nullptr;
   ParticleBurst* challengeConfetti = nullptr;
-  std::vector<RequiredLink> RequiredLinks() const;
+  void DeclareLinks(Links& links) override;
 
   // Board notifications.
   Notification<> onNewRowReady;
   Notification<> onSquareInPlace;
   Notification<bool, float> onLaserActivated;
   Notification<> onLoadCompleted;
-  // Domain notifications, for whoever follows play (statistics, and later the mascot, analytics
-  // and tutorials).
+  // Domain notifications, for whoever follows play (statistics, sounds, effects, the screens,
+  // tutorials and analytics).
+  Notification<int> onRowAdded;              // an endless row was laid out: its level
+  Notification<Transform&> onStarInNewRow;   // the row just built holds a star
+  Notification<> onBrickHit;                 // a brick lost a point
   Notification<> onBrickDestroyed;
-  Notification<int> onCheckpoint;  // the checkpoint level just stored
+  Notification<glm::vec3, Color, Color, int> onBrickBroken;  // where, its face, its first face, its points
+  Notification<glm::vec3, SQUARE_TYPE> onSquarePopped;       // a pickup taken or a square popped
+  Notification<> onStarCollected;            // after the stock and the run's stars have it
+  Notification<AbilityType> onAbilityTaken;  // an ability has acted on a ball
+  Notification<int> onCheckpoint;            // the checkpoint level just stored
+  Notification<> onChallengeBoardCleared;    // the last brick of a challenge board is gone
+  Notification<> onChallengeCompletedShown;  // the completion message has played out
+  Notification<int> onChallengeLoading;      // challenge `level` is being read
+  Notification<int> onLevelNotLoaded;        // challenge `level` could not be read: no board
 
   void Awake() override;
   void Start() override;
@@ -93,6 +105,7 @@ class LevelBuilder : public Component, public PlainInstance<LevelBuilder> {
 
   // Challenge levels: "/Challenges/Level_{0}.lvl" of the packaged data, {0} the challenge number.
   static constexpr std::string_view levelFilenameTemplate = "/Challenges/Level_{0}.lvl";
+  static std::string LevelFileName(int level);
   void LoadChallengeLevel(int level);
   Routine LoadRoutine(int level);
   void LeaveUnloadedLevel(int level);

@@ -10,7 +10,6 @@
 #include "game/board/SquarePool.h"
 #include "game/board/Star.h"
 #include "game/core/Playfield.h"
-#include "game/presentation/PopParticlePool.h"
 
 namespace zuno {
 namespace {
@@ -158,12 +157,12 @@ void LevelSquare::OnSlideComplete() {
 }
 
 void LevelSquare::PlayPopParticles(SQUARE_TYPE type) {
-  if (PopParticlePool* pops = PopParticlePool::Required()) pops->EnablePopParticle(transform().position(), type);
+  if (LevelBuilder* builder = LevelBuilder::Required()) builder->onSquarePopped.Raise(transform().position(), type);
 }
 
 void LevelSquare::PlayBreakParticles(Color face, Color start, int points) {
-  if (PopParticlePool* pops = PopParticlePool::Required())
-    pops->EnableBrickBreak(transform().position(), face, start, points);
+  if (LevelBuilder* builder = LevelBuilder::Required())
+    builder->onBrickBroken.Raise(transform().position(), face, start, points);
 }
 
 void LevelSquare::PlayPlusOneAnimation() {

@@ -18,9 +18,7 @@
 #include "game/core/GameConstants.h"
 #include "game/core/PlayStats.h"
 #include "game/core/Playfield.h"
-#include "game/presentation/SFX_Handler.h"
 #include "game/save/PlayerPrefsManager.h"
-#include "game/screens/GUI_Handler.h"
 
 namespace zuno {
 namespace {
@@ -68,7 +66,7 @@ void Star::OnTriggerEnter2D(Collider2D& other) {
     PlayerPrefsManager::CollectStar(parent ? parent->GetRestingPosition() : glm::vec3(0.f),
                                     parent && game && IsEndlessPlay(game->GetCurrentState()));
     if (game) game->AddSessionStars(1);
-    if (GUI_Handler* gui = GUI_Handler::Required()) gui->OnStarRetrieved();
+    if (LevelBuilder* builder = LevelBuilder::Required()) builder->onStarCollected.Raise();
     if (parent) parent->OnSquareDestroyed();
   } else if (o.CompareTag("Floor")) {
     if (parent) parent->OnSquareDestroyed();
@@ -124,9 +122,9 @@ void Ability::OnNewRowReady() {
   if (parent) parent->OnSquareDestroyed();
 }
 
-namespace {
-SFX_Handler* Sfx() { return SFX_Handler::Instance; }
-}  // namespace
+void Ability::Announce() {
+  if (LevelBuilder* builder = LevelBuilder::Required()) builder->onAbilityTaken.Raise(currentAbility);
+}
 
 void Ability::OnTriggerEnter2D(Collider2D& other) {
   GameObject& o = other.gameObject();
@@ -153,7 +151,7 @@ void Ability::OnTriggerEnter2D(Collider2D& other) {
           const glm::vec3 p = o.transform().position();
           SplitBallsHandler::Instance->SplitBall(p, body->velocity());
         }
-        if (Sfx()) Sfx()->PlaySplitSFX();
+        Announce();
       }
       break;
     case AbilityType::BOUNCE:
@@ -161,7 +159,7 @@ void Ability::OnTriggerEnter2D(Collider2D& other) {
         Remember(o);
         ++PlayStats::Get().bouncesAcquired;
         if (ball) ball->OnBounceAcquired();
-        if (Sfx()) Sfx()->PlayBounceSFX();
+        Announce();
       }
       break;
     case AbilityType::SPRING:
@@ -170,19 +168,19 @@ void Ability::OnTriggerEnter2D(Collider2D& other) {
         body->SetVelocity({0.f, 0.f});
         body->AddForce(RandomVector2(builder->PickupRandom(), 3.f, 0.1f) * GameConstants::BallMovementSpeed);
       }
-      if (Sfx()) Sfx()->PlaySpringSFX();
+      Announce();
       break;
     case AbilityType::VERTICAL:
       ++PlayStats::Get().lasers;
       if (LevelBuilder* builder = LevelBuilder::Required()) builder->ActivateLaser(true, transform().position().x);
       FlashBeam(0);
-      if (Sfx()) Sfx()->PlayLaserSFX();
+      Announce();
       break;
     case AbilityType::HORIZONTAL:
       ++PlayStats::Get().lasers;
       if (LevelBuilder* builder = LevelBuilder::Required()) builder->ActivateLaser(false, transform().position().y);
       FlashBeam(1);
-      if (Sfx()) Sfx()->PlayLaserSFX();
+      Announce();
       break;
     case AbilityType::DEATH:
       ++PlayStats::Get().deaths;
@@ -192,7 +190,7 @@ void Ability::OnTriggerEnter2D(Collider2D& other) {
         ball->SetOutsidePosition();
       }
       if (BallPool* pool = BallPool::Required()) pool->OnLanding(Playfield::kRemovedBallLanding, true);
-      if (Sfx()) Sfx()->PlayMineSFX();
+      Announce();
       break;
   }
   PlayHitAnimation();

@@ -41,4 +41,20 @@ bool Wiring::Check(const std::vector<RequiredLink>& links) {
   return complete;
 }
 
+bool Links::Resolve() const {
+  bool complete = true;
+  for (const Link& l : links_) {
+    if (l.find) l.find();
+    if (l.present()) continue;
+    Wiring::ReportMissing(l.name);
+    complete = false;
+  }
+  return complete;
+}
+
+void Links::AppendRequired(std::vector<RequiredLink>& out) const {
+  for (const Link& l : links_)
+    if (l.kind != Kind::Optional) out.push_back({l.name, l.present()});
+}
+
 }  // namespace zuno

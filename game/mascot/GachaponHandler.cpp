@@ -38,11 +38,11 @@ void GachaponHandler::OnDestroy() {
   UnregisterInstance(this);
 }
 
-std::vector<RequiredLink> GachaponHandler::RequiredLinks() const {
-  return {{"GachaponHandler.skinStoreHandler", skinStoreHandler != nullptr},
-          {"GachaponHandler.btn_gachapon", btn_gachapon != nullptr},
-          {"GachaponHandler.bubbleTransform", bubbleTransform != nullptr},
-          {"GachaponHandler.shadowTransform", shadowTransform != nullptr}};
+void GachaponHandler::DeclareLinks(Links& links) {
+  links.Reference("GachaponHandler.skinStoreHandler", skinStoreHandler);
+  links.Reference("GachaponHandler.btn_gachapon", btn_gachapon);
+  links.Reference("GachaponHandler.bubbleTransform", bubbleTransform);
+  links.Reference("GachaponHandler.shadowTransform", shadowTransform);
 }
 
 void GachaponHandler::Start() {

@@ -18,7 +18,7 @@ class UILabel;
 
 // The capsule machine on the skin view: 200 stars (the first draw free, always skin 2) win one
 // of the locked skins at random and open the new-skin popup.
-class GachaponHandler : public Component, public PlainInstance<GachaponHandler> {
+class GachaponHandler : public Component, public PlainInstance<GachaponHandler>, public Linked {
  public:
   static constexpr std::string_view PopupName = "New Skin Popup";
   static constexpr int FirstDrawSkin = 2;
@@ -59,7 +59,7 @@ class GachaponHandler : public Component, public PlainInstance<GachaponHandler> 
   void Awake() override;
   void Start() override;
   void OnDestroy() override;
-  std::vector<RequiredLink> RequiredLinks() const;
+  void DeclareLinks(Links& links) override;
 
   void GUI_BuyGachapon();
   int GetLastUnlockedSkin() const { return lastUnlockedSkin; }

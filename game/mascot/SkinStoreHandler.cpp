@@ -18,11 +18,19 @@ void SkinStoreHandler::Start() { LoadSkins(); }
 
 void SkinStoreHandler::OnDestroy() { UnregisterInstance(this); }
 
-std::vector<RequiredLink> SkinStoreHandler::RequiredLinks() const {
-  const bool allItems = skinProducts.size() == static_cast<size_t>(GameConstants::SkinCount) &&
-                        std::none_of(skinProducts.begin(), skinProducts.end(), [](auto* p) { return p == nullptr; });
-  return {{"SkinStoreHandler.lbl_unlockedSkins", lbl_unlockedSkins != nullptr},
-          {"SkinStoreHandler.skinProducts", allItems}};
+void SkinStoreHandler::DeclareLinks(Links& links) {
+  links.Reference("SkinStoreHandler.lbl_unlockedSkins", lbl_unlockedSkins);
+  links.Rule(
+      "SkinStoreHandler.skinProducts",
+      [this] {
+        return skinProducts.size() == static_cast<size_t>(GameConstants::SkinCount) &&
+               std::none_of(skinProducts.begin(), skinProducts.end(), [](auto* p) { return p == nullptr; });
+      },
+      [this] {
+        auto* kept = skinProducts.back();
+        skinProducts.back() = nullptr;
+        return std::function<void()>([this, kept] { skinProducts.back() = kept; });
+      });
 }
 
 bool SkinStoreHandler::Known(int index) const {

@@ -12,7 +12,7 @@ class SkinProduct;
 class UILabel;
 
 // The skin list: one item per skin, the in-memory unlock table, the selection.
-class SkinStoreHandler : public Component, public PlainInstance<SkinStoreHandler> {
+class SkinStoreHandler : public Component, public PlainInstance<SkinStoreHandler>, public Linked {
  public:
   UILabel* lbl_unlockedSkins = nullptr;
   std::vector<SkinProduct*> skinProducts;  // index = skin index
@@ -24,7 +24,7 @@ class SkinStoreHandler : public Component, public PlainInstance<SkinStoreHandler
   void Awake() override;
   void Start() override;
   void OnDestroy() override;
-  std::vector<RequiredLink> RequiredLinks() const;
+  void DeclareLinks(Links& links) override;
 
   void LoadSkins();
   void UnlockSkinByIndex(int index);

@@ -23,9 +23,15 @@ void ZunoHandler::Awake() { RegisterInstance(this); }
 
 void ZunoHandler::OnDestroy() { UnregisterInstance(this); }
 
-std::vector<RequiredLink> ZunoHandler::RequiredLinks() const {
-  return {{"ZunoHandler.spineHandler", spineHandler != nullptr},
-          {"ZunoHandler.skinArray", skinArray.size() > static_cast<size_t>(kAccessoryEntry)}};
+void ZunoHandler::DeclareLinks(Links& links) {
+  links.Reference("ZunoHandler.spineHandler", spineHandler);
+  links.Rule(
+      "ZunoHandler.skinArray", [this] { return skinArray.size() > static_cast<size_t>(kAccessoryEntry); },
+      [this] {
+        std::string kept = skinArray.back();
+        skinArray.pop_back();
+        return std::function<void()>([this, kept] { skinArray.push_back(kept); });
+      });
 }
 
 SpineHandler* ZunoHandler::Spine() const { return Wiring::Need(spineHandler, "ZunoHandler.spineHandler"); }
@@ -40,11 +46,13 @@ void ZunoHandler::Start() {
     WhileEnabled(game->onStateChanged.Listen([this](State, State now) {
       if (IsChallenge(now) && IsPlaying(now)) OnStartGameplay();
     }));
+    WhileEnabled(game->onRunEnded.Listen([this] { OnGameOver(); }));
   }
   if (BallPool* pool = BallPool::Required()) {
     WhileEnabled(pool->onShot.Listen([this, pool] { OnStartShooting(pool->GetAvailableAmmo() > 1); }));
     // Raised for the first ball of a turn that lands; a ball taken by the death ability is no landing.
     WhileEnabled(pool->onFirstLanding.Listen([this](const glm::vec3& at) { OnNewLandingPosition(at.x); }));
+    WhileEnabled(pool->onLaunchesOver.Listen([this] { OnFinishedShooting(); }));
   }
 }
 

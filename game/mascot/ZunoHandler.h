@@ -13,7 +13,7 @@ class SpineHandler;
 
 // The mascot on the playfield: turns game events into animations, walks to each new launch
 // point and wears the selected skin.
-class ZunoHandler : public Component, public PlainInstance<ZunoHandler> {
+class ZunoHandler : public Component, public PlainInstance<ZunoHandler>, public Linked {
  public:
   // Scene values.
   SpineHandler* spineHandler = nullptr;
@@ -34,7 +34,7 @@ class ZunoHandler : public Component, public PlainInstance<ZunoHandler> {
   void Awake() override;
   void Start() override;
   void OnDestroy() override;
-  std::vector<RequiredLink> RequiredLinks() const;
+  void DeclareLinks(Links& links) override;
 
   void OnStartGameplay();
   void OnStartShooting(bool isMultipleShot);

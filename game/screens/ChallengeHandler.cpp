@@ -56,22 +56,30 @@ void ChallengeHandler::OnDestroy() {
   UnregisterInstance(this);
 }
 
-std::vector<RequiredLink> ChallengeHandler::RequiredLinks() const {
-  std::vector<RequiredLink> links = {
-      {"ChallengeHandler.challengeLoader", challengeLoader != nullptr},
-      {"ChallengeHandler.nextChallengeButton", nextChallengeButton != nullptr},
-      {"ChallengeHandler.nextChallengeAdsButton", nextChallengeAdsButton != nullptr},
-      {"ChallengeHandler.starPathDestination", starPathDestination != nullptr},
-      {"ChallengeHandler.starsLabelTransform", starsLabelTransform != nullptr},
-      {"ChallengeHandler.starsLabelText", starsLabelText != nullptr},
-      {"ChallengeHandler.spineWin", spineWin != nullptr},
-      {"ChallengeHandler.spineGameOver", spineGameOver != nullptr},
-  };
-  for (size_t i = 0; i < winUIStars.size(); ++i) {
-    links.push_back({"ChallengeHandler.winUIStars", winUIStars[i] != nullptr});
-    links.push_back({"ChallengeHandler.starPathOrigin", starPathOrigin[i] != nullptr});
-  }
-  return links;
+void ChallengeHandler::DeclareLinks(Links& links) {
+  links.Reference("ChallengeHandler.challengeLoader", challengeLoader);
+  links.Reference("ChallengeHandler.nextChallengeButton", nextChallengeButton);
+  links.Reference("ChallengeHandler.nextChallengeAdsButton", nextChallengeAdsButton);
+  links.Reference("ChallengeHandler.starPathDestination", starPathDestination);
+  links.Reference("ChallengeHandler.starsLabelTransform", starsLabelTransform);
+  links.Reference("ChallengeHandler.starsLabelText", starsLabelText);
+  links.Reference("ChallengeHandler.spineWin", spineWin);
+  links.Reference("ChallengeHandler.spineGameOver", spineGameOver);
+  links.References("ChallengeHandler.winUIStars", winUIStars);
+  links.References("ChallengeHandler.starPathOrigin", starPathOrigin);
+  links.Single("ChallengeHandler.game", game_);
+  links.Single("ChallengeHandler.builder", builder_);
+  links.Single("ChallengeHandler.pool", pool_);
+}
+
+void ChallengeHandler::Start() {
+  if (!ResolveLinks()) return;
+  // The attempt follows the board: its start, each turn that spends a try, the cleared board and
+  // the end of its completion message.
+  WhileEnabled(game_->onChallengeStarted.Listen([this](int id, int triesGiven) { Setup(id, triesGiven); }));
+  WhileEnabled(pool_->onTrySpent.Listen([this] { OnShotFinished(); }));
+  WhileEnabled(builder_->onChallengeBoardCleared.Listen([this] { CheckChallengeOver(); }));
+  WhileEnabled(builder_->onChallengeCompletedShown.Listen([this] { ShowChallengeWinUI(); }));
 }
 
 const std::string& ChallengeHandler::StarsKey(int id) {

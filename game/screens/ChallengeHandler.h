@@ -15,7 +15,10 @@
 
 namespace zuno {
 
+class BallPool;
 class ChallengeLoader;
+class GameHandler;
+class LevelBuilder;
 class LevelBonusStar;
 class SpineHandler;
 class UIButton;
@@ -24,7 +27,7 @@ class UILabel;
 // One challenge attempt: counts the tries, offers one extra try when they run out, scores a win
 // from 1 to 3 stars by the tries left, pays 5 stars for each score star beyond the stored best,
 // and serves the buttons of the win and game-over views.
-class ChallengeHandler : public Component, public PlainInstance<ChallengeHandler> {
+class ChallengeHandler : public Component, public PlainInstance<ChallengeHandler>, public Linked {
  public:
   static constexpr int ChallengeStarBonus = 5;
   static constexpr std::string_view PopupName = uiflow::kOutOfTriesPopup;
@@ -56,10 +59,11 @@ class ChallengeHandler : public Component, public PlainInstance<ChallengeHandler
   int challengeToUnlockWithAds = -1;
 
   void Awake() override;
+  void Start() override;
   void OnDestroy() override;
   // Skip follows whether an advert can be shown while the game-over view is up.
   void LateUpdate() override;
-  std::vector<RequiredLink> RequiredLinks() const;
+  void DeclareLinks(Links& links) override;
 
   void Setup(int challengeId, int _tries);
   void OnShotFinished();
@@ -102,6 +106,9 @@ class ChallengeHandler : public Component, public PlainInstance<ChallengeHandler
   int RewardStarsPaid() const { return rewardStarsPaid_; }
 
  private:
+  GameHandler* game_ = nullptr;
+  LevelBuilder* builder_ = nullptr;
+  BallPool* pool_ = nullptr;
   int Score(int triesLeft) const;
   bool CanSkip() const;
   void ClearBoardAndBalls();

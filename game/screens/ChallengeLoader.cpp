@@ -7,11 +7,14 @@
 
 #include "engine/Input.h"
 #include "engine/Log.h"
+#include "engine/ui/UIFlow.h"
 #include "engine/ui/UILabel.h"
+#include "game/board/LevelBuilder.h"
 #include "game/localization/LocalizationManager.h"
 #include "game/save/DataSerializer.h"
 #include "game/screens/ChallengeSection.h"
 #include "game/screens/ScreenText.h"
+#include "game/screens/UiEvents.h"
 
 namespace zuno {
 
@@ -36,9 +39,18 @@ void ChallengeLoader::ClearSave() {
   RefreshCatalogue();
 }
 
+void ChallengeLoader::DeclareLinks(Links& links) { links.Single("ChallengeLoader.builder", builder_); }
+
 void ChallengeLoader::Start() {
   LoadChallenges();
   RefreshCatalogue();
+  if (!ResolveLinks()) return;
+  // A challenge opened from here (or the command line) whose level cannot be read: the play view
+  // already shows, over no board, so the player comes back here and is told why.
+  WhileEnabled(builder_->onLevelNotLoaded.Listen([this](int level) {
+    if (UIFlow* flow = UIFlow::Current()) flow->RaiseEvent(uiflow::geOnLevelNotLoaded);
+    ShowLevelNotLoaded(level);
+  }));
 }
 
 namespace {

@@ -4,18 +4,20 @@
 
 #include "engine/GameObject.h"
 #include "game/core/Instances.h"
+#include "game/core/Wiring.h"
 #include "game/save/ChallengeEntry.h"
 #include "game/save/StoredKeys.h"
 
 namespace zuno {
 
 class ChallengeSection;
+class LevelBuilder;
 class UILabel;
 
 // The challenge catalogue: the progress of the 120 challenges, kept in the key-value save file,
 // and the view that lists them by section. Challenges open in order: a win unlocks the next one
 // and makes the one after it unlockable with a rewarded advert.
-class ChallengeLoader : public Component, public PlainInstance<ChallengeLoader> {
+class ChallengeLoader : public Component, public PlainInstance<ChallengeLoader>, public Linked {
  public:
   static constexpr int challengesCount = 120;
   static_assert(keys::ChallengeStars.numbers.max == challengesCount, "a score key for every challenge");
@@ -38,6 +40,7 @@ class ChallengeLoader : public Component, public PlainInstance<ChallengeLoader> 
   void Start() override;
   void OnDestroy() override;
   void Update() override;
+  void DeclareLinks(Links& links) override;
 
   void MakeChallengeUnlockableByID(int id);
   bool IsChallengeUnlocked(int id) const;
@@ -59,6 +62,7 @@ class ChallengeLoader : public Component, public PlainInstance<ChallengeLoader> 
   void ClearSave();
 
  private:
+  LevelBuilder* builder_ = nullptr;
   void SaveChallenges();
   // After a change to challenges `first` ... `last` alone: their buttons and the count, not the
   // whole catalogue, which is set up again whenever it is shown.

@@ -36,6 +36,12 @@ void ContinueHandler::Awake() { RegisterInstance(this); }
 
 void ContinueHandler::OnDestroy() { UnregisterInstance(this); }
 
+void ContinueHandler::DeclareLinks(Links& links) { links.Single("ContinueHandler.game", game_); }
+
+void ContinueHandler::Start() {
+  if (ResolveLinks()) WhileEnabled(game_->onContinueOffered.Listen([] { Raise(geOnContinue); }));
+}
+
 void ContinueHandler::VIEW_OnEnteredContinue() {
   offerOpen_ = true;
   if (btn_ads) btn_ads->SetInteractable(AdsHandler::IsRewardedAdReady());

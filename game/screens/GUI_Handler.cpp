@@ -35,11 +35,27 @@ void GUI_Handler::Awake() { RegisterInstance(this); }
 
 void GUI_Handler::OnDestroy() { UnregisterInstance(this); }
 
+void GUI_Handler::DeclareLinks(Links& links) {
+  links.Single("GUI_Handler.game", game_);
+  links.Single("GUI_Handler.builder", builder_);
+  links.Single("GUI_Handler.pool", pool_);
+}
+
 void GUI_Handler::Start() {
   if (lbl_bestCaption) bestCaptionColour_ = lbl_bestCaption->color();
   InitSettingsUI();
   InitMainMenuUI();
   InitGameplayUI(false);
+  if (ResolveLinks()) Follow();
+}
+
+void GUI_Handler::Follow() {
+  // A new or restored run (not a resume, not a continue) starts with the HUD of a new run.
+  WhileEnabled(game_->onRunStarted.Listen([this] { InitGameplayUI(true); }));
+  WhileEnabled(builder_->onRowAdded.Listen([this](int) { OnNewLevel(); }));
+  WhileEnabled(builder_->onStarCollected.Listen([this] { OnStarRetrieved(); }));
+  WhileEnabled(pool_->onSpeedUpDue.Listen([this] { ShowInteractionButtons(); }));
+  WhileEnabled(pool_->onBallsBack.Listen([this] { HideInteractionButtons(); }));
 }
 
 SpritePtr GUI_Handler::LanguageSprite() const {

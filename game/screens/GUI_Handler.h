@@ -7,17 +7,21 @@
 #include "engine/render/Sprite.h"
 #include "engine/tween/Tween.h"
 #include "game/core/Instances.h"
+#include "game/core/Wiring.h"
 #include "game/screens/ScreenText.h"
 
 namespace zuno {
 
+class BallPool;
+class GameHandler;
+class LevelBuilder;
 class UIButton;
 class UIImage;
 class UILabel;
 
 // The labels and buttons that belong to no particular popup: the main menu, the gameplay HUD,
 // the settings controls, the star stock labels several views share, and pause and resume.
-class GUI_Handler : public Component, public PlainInstance<GUI_Handler> {
+class GUI_Handler : public Component, public PlainInstance<GUI_Handler>, public Linked {
  public:
   static constexpr std::string_view StarStockTemplate = kStarStockTemplate;
   static constexpr std::string_view ChallengesTemplate = "{0}/{1}";
@@ -56,6 +60,7 @@ class GUI_Handler : public Component, public PlainInstance<GUI_Handler> {
   void Awake() override;
   void Start() override;
   void OnDestroy() override;
+  void DeclareLinks(Links& links) override;
 
   void InitSettingsUI();
   void InitMainMenuUI();
@@ -102,6 +107,11 @@ class GUI_Handler : public Component, public PlainInstance<GUI_Handler> {
   SpritePtr LanguageSprite() const;
 
  private:
+  // The HUD follows the run, the volley and the board.
+  void Follow();
+  GameHandler* game_ = nullptr;
+  LevelBuilder* builder_ = nullptr;
+  BallPool* pool_ = nullptr;
   void SetAudioImages();
   void UpdateLevelRecordLabel();
   // The level label's new value has just shown: the record follows it, and a new best is

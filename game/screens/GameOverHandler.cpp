@@ -29,6 +29,12 @@ void GameOverHandler::Awake() {
 
 void GameOverHandler::OnDestroy() { UnregisterInstance(this); }
 
+void GameOverHandler::DeclareLinks(Links& links) { links.Single("GameOverHandler.game", game_); }
+
+void GameOverHandler::Start() {
+  if (ResolveLinks()) WhileEnabled(game_->onRunEnded.Listen([this] { OnGameOver(); }));
+}
+
 void GameOverHandler::OnGameOver() {
   const int sessionStars = GameHandler::Instance ? GameHandler::Instance->SessionStars() : 0;
   // A run quit from the pause in mid fast-forward would leave the results (and the next run)

@@ -5,17 +5,19 @@
 
 #include "engine/GameObject.h"
 #include "game/core/Instances.h"
+#include "game/core/Wiring.h"
 #include "game/screens/UiEvents.h"
 
 namespace zuno {
 
 class BonusStarsPool;
+class GameHandler;
 class UIButton;
 class UILabel;
 
 // The results screen of an endless run: session stars, last and best level, checkpoint, the
 // double-stars advert with its star flight, and Play again.
-class GameOverHandler : public Component, public PlainInstance<GameOverHandler> {
+class GameOverHandler : public Component, public PlainInstance<GameOverHandler>, public Linked {
  public:
   static constexpr std::string_view geOnGameOver = uiflow::geOnGameOver;
 
@@ -38,9 +40,11 @@ class GameOverHandler : public Component, public PlainInstance<GameOverHandler> 
   float starsFlyAnimationDuration = 0.25f;
 
   void Awake() override;
+  void Start() override;
   void OnDestroy() override;
+  void DeclareLinks(Links& links) override;
 
-  // The run has really ended (called before the board is cleared).
+  // The run has really ended (before the board is cleared).
   void OnGameOver();
   void ShowInterstitial();
   // Overlays come one at a time: an interstitial opens only over a screen that nothing else
@@ -55,6 +59,7 @@ class GameOverHandler : public Component, public PlainInstance<GameOverHandler> 
   bool DoubleStarsOffered() const { return doubleStarsOffered_; }
 
  private:
+  GameHandler* game_ = nullptr;
   bool doubleStarsOffered_ = false;
   // The results' texts are written into kept buffers: a run's end takes no memory for them.
   static constexpr size_t kTextRoom = 128;

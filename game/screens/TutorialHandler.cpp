@@ -11,6 +11,7 @@
 #include "engine/ui/UICanvas.h"
 #include "game/balls/BallPool.h"
 #include "game/balls/MainBall.h"
+#include "game/board/GameHandler.h"
 #include "game/board/LevelBuilder.h"
 #include "game/localization/LocalizationManager.h"
 #include "game/save/DataSerializer.h"
@@ -72,14 +73,24 @@ void TutorialHandler::OnEnable() {
   if (LevelBuilder* builder = LevelBuilder::Instance) {
     WhileEnabled(builder->onBrickDestroyed.Listen(forward(kBrickDestroyedEvent)));
     WhileEnabled(builder->onCheckpoint.Listen(forward(kCheckpointEvent)));
+    WhileEnabled(builder->onStarInNewRow.Listen([this](Transform& star) {
+      if (!HasSeenFirstStartTutorial()) PlayFirstStarTutorial(star);
+    }));
+  }
+  if (GameHandler* game = GameHandler::Required()) {
+    // A tutorial of the screens before (the results) follows neither into a new run nor past
+    // the run's end.
+    WhileEnabled(game->onRunStarting.Listen([this] { StopTutorial(); }));
+    WhileEnabled(game->onRunLost.Listen([this](State) { StopTutorial(); }));
+    WhileEnabled(game->onFirstShotAwaited.Listen([this] {
+      if (!HasSeenTutorial(FirstLaunchKey)) PlayHowToPlayTutorial();
+    }));
   }
   WhileEnabled(PlayerPrefsManager::onStarsEarned.Listen(forward(kStarsEarnedEvent)));
   WhileEnabled(PlayerPrefsManager::onStarsSpent.Listen(forward(kStarsSpentEvent)));
 }
 
-std::vector<RequiredLink> TutorialHandler::RequiredLinks() const {
-  return {{"TutorialHandler.tmManager", tmManager != nullptr}};
-}
+void TutorialHandler::DeclareLinks(Links& links) { links.Reference("TutorialHandler.tmManager", tmManager); }
 
 void TutorialHandler::OnDestroy() { UnregisterInstance(this); }
 

@@ -17,7 +17,7 @@ class TutorialManager;
 // Decides when each guided tutorial starts, in which language, where the first-star pointers
 // point, and remembers which tutorials have been seen (booleans in the key-value save file).
 // The tutorials' stages and texts are data, played by the tutorial manager on the same object.
-class TutorialHandler : public Component, public PlainInstance<TutorialHandler> {
+class TutorialHandler : public Component, public PlainInstance<TutorialHandler>, public Linked {
  public:
   // Positions in the manager's list.
   static constexpr int FirstTutorial = 0;
@@ -67,7 +67,7 @@ class TutorialHandler : public Component, public PlainInstance<TutorialHandler> 
   static constexpr const char* kStarsEarnedEvent = "StarsEarned";
   static constexpr const char* kStarsSpentEvent = "StarsSpent";
 
-  std::vector<RequiredLink> RequiredLinks() const;
+  void DeclareLinks(Links& links) override;
 
   void Awake() override;
   void OnEnable() override;

@@ -23,6 +23,7 @@
 #include "game/mascot/SpineHandler.h"
 #include "game/mascot/ZunoHandler.h"
 #include "game/mascot/ZunoSkins.h"
+#include "game/screens/UiEvents.h"
 #include "game/services/Analytics.h"
 #include "game/services/AnalyticsHandler.h"
 #include "game/services/Services.h"

@@ -1,4 +1,4 @@
-#include "game/presentation/BrickLook.h"
+#include "game/board/BrickLook.h"
 
 #include <algorithm>
 #include <array>

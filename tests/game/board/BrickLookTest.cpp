@@ -7,7 +7,7 @@
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/TextRenderer.h"
 #include "game/board/Brick.h"
-#include "game/presentation/BrickLook.h"
+#include "game/board/BrickLook.h"
 #include "game/save/PlayerPrefsManager.h"
 #include "tests/support/GameFixture.h"
 
