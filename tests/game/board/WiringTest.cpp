@@ -1,16 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
 #include <string>
-#include <tuple>
 #include <vector>
 
-#include "engine/render/ParticleBurst.h"
-#include "engine/render/TextRenderer.h"
 #include "game/core/Wiring.h"
-#include "game/mascot/GachaponHandler.h"
-#include "game/mascot/SkinStoreHandler.h"
-#include "game/mascot/ZunoHandler.h"
 #include "tests/support/GameFixture.h"
 
 namespace zuno::test {
@@ -22,52 +17,25 @@ TEST_F(WiringTest, TheGameSceneIsFullyWired) {
   EXPECT_EQ(Wiring::Missing(app::GameSceneLinks()), std::vector<std::string>{});
 }
 
-// Each required link, cut in a built scene, is named by the scene's check, and only it.
-TEST_F(WiringTest, EveryRequiredLinkThatIsCutIsNamed) {
-  struct Cut {
-    std::string name;
-    std::function<void()> cut;
-  };
-  GameHandler& h = Handler();
-  LevelBuilder& b = Builder();
-  BallPool& p = Pool();
-  GameOverAlert& alert = *h.gameOverAlert;
-  ZunoHandler& z = *ZunoHandler::Instance;
-  SkinStoreHandler& store = *SkinStoreHandler::Instance;
-  GachaponHandler& g = *GachaponHandler::Instance;
-  TutorialHandler& t = *TutorialHandler::Instance;
-  const Cut cuts[] = {
-      {"GameHandler.ballPool", [&] { h.ballPool = nullptr; }},
-      {"GameHandler.splitballHandler", [&] { h.splitballHandler = nullptr; }},
-      {"GameHandler.gameOverAlert", [&] { h.gameOverAlert = nullptr; }},
-      {"GameOverAlert.spriteRenderer", [&] { alert.spriteRenderer = nullptr; }},
-      {"LevelBuilder.checkpointMsgLabel", [&] { b.checkpointMsgLabel = nullptr; }},
-      {"LevelBuilder.checkpointMsgTransform", [&] { b.checkpointMsgTransform = nullptr; }},
-      {"LevelBuilder.confetti", [&] { b.confetti = nullptr; }},
-      {"BallPool.mainBall", [&] { p.mainBall = nullptr; }},
-      {"ZunoHandler.spineHandler", [&] { z.spineHandler = nullptr; }},
-      {"ZunoHandler.skinArray", [&] { z.skinArray.pop_back(); }},
-      {"SkinStoreHandler.lbl_unlockedSkins", [&] { store.lbl_unlockedSkins = nullptr; }},
-      {"SkinStoreHandler.skinProducts", [&] { store.skinProducts[7] = nullptr; }},
-      {"GachaponHandler.skinStoreHandler", [&] { g.skinStoreHandler = nullptr; }},
-      {"GachaponHandler.btn_gachapon", [&] { g.btn_gachapon = nullptr; }},
-      {"GachaponHandler.bubbleTransform", [&] { g.bubbleTransform = nullptr; }},
-      {"GachaponHandler.shadowTransform", [&] { g.shadowTransform = nullptr; }},
-      {"TutorialHandler.tmManager", [&] { t.tmManager = nullptr; }},
-  };
-  for (const Cut& c : cuts) {
-    SCOPED_TRACE(c.name);
-    const auto saved =
-        std::make_tuple(h.ballPool, h.splitballHandler, h.gameOverAlert, alert.spriteRenderer, b.checkpointMsgLabel,
-                        b.checkpointMsgTransform, b.confetti, p.mainBall, t.tmManager);
-    const auto savedSkins = std::make_tuple(z.spineHandler, z.skinArray, store.lbl_unlockedSkins, store.skinProducts,
-                                            g.skinStoreHandler, g.btn_gachapon, g.bubbleTransform, g.shadowTransform);
-    c.cut();
-    EXPECT_EQ(Wiring::Missing(app::GameSceneLinks()), std::vector<std::string>{c.name});
-    std::tie(h.ballPool, h.splitballHandler, h.gameOverAlert, alert.spriteRenderer, b.checkpointMsgLabel,
-             b.checkpointMsgTransform, b.confetti, p.mainBall, t.tmManager) = saved;
-    std::tie(z.spineHandler, z.skinArray, store.lbl_unlockedSkins, store.skinProducts, g.skinStoreHandler,
-             g.btn_gachapon, g.bubbleTransform, g.shadowTransform) = savedSkins;
+// Every link the scene's components declare, cut in a built scene, is named by the scene's check:
+// a reference or a rule alone, a missing single instance by each component that declares it.
+TEST_F(WiringTest, EveryDeclaredLinkThatIsCutIsNamed) {
+  const std::vector<Links> lists = app::GameSceneLinkLists();
+  std::vector<const Links::Link*> declared;
+  for (const Links& list : lists)
+    for (const Links::Link& link : list.all())
+      if (link.kind != Links::Kind::Optional) declared.push_back(&link);
+  std::set<const void*> singlesCut;
+  for (const Links::Link* link : declared) {
+    if (link->kind == Links::Kind::Single && !singlesCut.insert(link->target).second) continue;
+    SCOPED_TRACE(std::string(link->name));
+    std::vector<std::string> expected;
+    for (const Links::Link* other : declared)
+      if (other == link || (link->kind == Links::Kind::Single && other->target == link->target))
+        expected.emplace_back(other->name);
+    const std::function<void()> restore = link->cut();
+    EXPECT_EQ(Wiring::Missing(app::GameSceneLinks()), expected);
+    restore();
   }
   EXPECT_EQ(Wiring::Missing(app::GameSceneLinks()), std::vector<std::string>{});
 }
