@@ -4,6 +4,8 @@
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 
 namespace zuno {
 namespace {
@@ -26,6 +28,12 @@ spdlog::logger& Logger() {
 void Log::Info(std::string_view message) { Write(LogLevel::Info, message); }
 void Log::Warning(std::string_view message) { Write(LogLevel::Warning, message); }
 void Log::Error(std::string_view message) { Write(LogLevel::Error, message); }
+
+void Log::Fatal(std::string_view message) {
+  Write(LogLevel::Error, message);
+  std::fprintf(stderr, "%.*s\n", static_cast<int>(message.size()), message.data());
+  std::abort();
+}
 
 void Log::Write(LogLevel level, std::string_view message) {
   switch (level) {

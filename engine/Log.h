@@ -15,6 +15,9 @@ class Log {
   static void Info(std::string_view message);
   static void Warning(std::string_view message);
   static void Error(std::string_view message);
+  // A fault of the program itself that nothing can play on from: logged, printed to the
+  // standard error whatever the console setting, and the process stops.
+  [[noreturn]] static void Fatal(std::string_view message);
   static void Write(LogLevel level, std::string_view message);
   // Silences the console sink (headless runs keep stderr quiet unless asked).
   static void SetConsoleEnabled(bool enabled);

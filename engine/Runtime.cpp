@@ -1,11 +1,13 @@
 #include "engine/Runtime.h"
 
 #include <cassert>
+#include <string>
 #include <utility>
 
 #include "engine/Application.h"
 #include "engine/Engine.h"
 #include "engine/Input.h"
+#include "engine/Log.h"
 #include "engine/Random.h"
 #include "engine/Time.h"
 #include "engine/audio/AudioMixer.h"
@@ -38,8 +40,7 @@ Runtime::Runtime(const RuntimeOptions& options) : options_(options), previous_(g
     Application::SetStreamingAssetsPath(assets);
   });
   // The store opens on first use, in the data folder of this runtime.
-  PlayerPrefs::Close();
-  OnTeardown([] { PlayerPrefs::Close(); });
+  OnTeardown([this] { prefs_.Close(); });
 }
 
 Runtime::~Runtime() {
@@ -76,5 +77,25 @@ void Runtime::StopEngine() { engine_.reset(); }
 void Runtime::OnTeardown(std::function<void()> stop) { teardown_.push_back(std::move(stop)); }
 
 Runtime* Runtime::Current() { return g_current; }
+
+Runtime& Runtime::Required(const char* who) {
+  if (!g_current) Log::Fatal(std::string(who) + " used outside a runtime");
+  return *g_current;
+}
+
+void* Runtime::FindSlot(const void* key) const {
+  for (const Slot& slot : slots_)
+    if (slot.key == key) return slot.facility;
+  return nullptr;
+}
+
+void Runtime::PutSlot(const void* key, void* facility) {
+  for (Slot& slot : slots_)
+    if (slot.key == key) {
+      slot.facility = facility;
+      return;
+    }
+  slots_.push_back({key, facility});
+}
 
 }  // namespace zuno

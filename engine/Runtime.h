@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/audio/AudioDevice.h"
+#include "engine/storage/PreferenceStore.h"
 
 namespace zuno {
 
@@ -43,7 +44,23 @@ class Runtime {
   Engine& engine() { return *engine_; }
   bool hasEngine() const { return engine_ != nullptr; }
   const RuntimeOptions& options() const { return options_; }
+  PlayerPrefs::Home& prefs() { return prefs_; }
   static Runtime* Current();
+  // The current runtime, which the caller cannot work without: a call outside one is a fault of
+  // the program or the test, said in the log before it stops.
+  static Runtime& Required(const char* who);
+
+  // A facility of a layer above, found by its type. Its owner puts it in when it brings it up
+  // and takes it out at its teardown (`Provide` does both); null while there is none.
+  template <class T>
+  T* Find() const {
+    return static_cast<T*>(FindSlot(&SlotKey<T>::key));
+  }
+  template <class T>
+  void Provide(T* facility) {
+    PutSlot(&SlotKey<T>::key, facility);
+    OnTeardown([this] { PutSlot(&SlotKey<T>::key, nullptr); });
+  }
 
  protected:
   // Runs the teardown now. A runtime of a layer above calls it first thing in its destructor,
@@ -51,7 +68,20 @@ class Runtime {
   void TearDown();
 
  private:
+  template <class T>
+  struct SlotKey {
+    static constexpr char key = 0;  // its address names T
+  };
+  struct Slot {
+    const void* key;
+    void* facility;
+  };
+  void* FindSlot(const void* key) const;
+  void PutSlot(const void* key, void* facility);
+
   RuntimeOptions options_;
+  PlayerPrefs::Home prefs_;
+  std::vector<Slot> slots_;
   std::vector<std::function<void()>> teardown_;
   std::unique_ptr<Engine> engine_;
   Runtime* previous_;

@@ -61,10 +61,12 @@ class ReaderRig {
     o.persistentDataPath = folder_;
     o.streamingAssetsPath = folder_;
     runtime_ = std::make_unique<Runtime>(o);
+    runtime_->Provide(&saveFile_);
     batch_ = std::make_unique<PlayerPrefs::Batch>();
     DataSerializer::Setup();
   }
   std::filesystem::path folder_;
+  SaveStore saveFile_;  // outlives the runtime that serves it
   std::unique_ptr<Runtime> runtime_;
   std::unique_ptr<PlayerPrefs::Batch> batch_;
 };

@@ -14,6 +14,7 @@
 
 #include "engine/Application.h"
 #include "engine/Log.h"
+#include "engine/Runtime.h"
 #include "engine/storage/AtomicFile.h"
 #include "engine/storage/SqliteMemory.h"
 
@@ -562,29 +563,24 @@ bool PreferenceStore::DeleteAll() {
 
 // ---------------------------------------------------------------------------------------------
 
-namespace {
-std::unique_ptr<PreferenceStore> g_store;
-std::set<std::string, std::less<>> g_warned;  // "key=value" already reported as out of range
-}  // namespace
-
 std::filesystem::path PlayerPrefs::DefaultPath() { return Application::persistentDataPath() / kFileName; }
 
-PreferenceStore& PlayerPrefs::Store() {
-  if (!g_store) {
-    g_store = std::make_unique<PreferenceStore>();
-    g_warned.clear();
-    g_store->Open(DefaultPath());
-  }
-  return *g_store;
+PreferenceStore& PlayerPrefs::Home::Store() {
+  if (!store_) Open(DefaultPath());
+  return *store_;
 }
 
-bool PlayerPrefs::Open(const std::filesystem::path& file) {
-  g_store = std::make_unique<PreferenceStore>();
-  g_warned.clear();
-  return g_store->Open(file);
+bool PlayerPrefs::Home::Open(const std::filesystem::path& file) {
+  store_ = std::make_unique<PreferenceStore>();
+  warned_.clear();
+  return store_->Open(file);
 }
 
-void PlayerPrefs::Close() { g_store.reset(); }
+bool PlayerPrefs::Home::FirstWarning(std::string_view keyAndValue) { return warned_.emplace(keyAndValue).second; }
+
+PreferenceStore& PlayerPrefs::Store() { return Runtime::Required("PlayerPrefs").prefs().Store(); }
+bool PlayerPrefs::Open(const std::filesystem::path& file) { return Runtime::Required("PlayerPrefs").prefs().Open(file); }
+void PlayerPrefs::Close() { Runtime::Required("PlayerPrefs").prefs().Close(); }
 
 int32_t PlayerPrefs::GetInt(std::string_view key, int32_t defaultValue) {
   return Store().GetInt(key).value_or(defaultValue);
@@ -596,7 +592,7 @@ int32_t PlayerPrefs::GetInt(std::string_view key, int32_t defaultValue, int32_t 
   if (v && *v >= min && *v <= max) return *v;
   if (!v && !store.HasKey(key)) return defaultValue;
   const std::string held = v ? std::to_string(*v) : "\"" + store.GetString(key).value_or("?") + "\"";
-  if (g_warned.emplace(std::string(key) + "=" + held).second)
+  if (Runtime::Required("PlayerPrefs").prefs().FirstWarning(std::string(key) + "=" + held))
     Log::Warning("Preference " + std::string(key) + " holds " + held + ", not a whole number from " +
                  std::to_string(min) + " to " + std::to_string(max) + "; " + std::to_string(defaultValue) + " is used");
   return defaultValue;

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -121,12 +122,28 @@ class PreferenceStore {
   uint64_t device_ = 0, inode_ = 0;
 };
 
-// The class-wide preference store of the program. It opens lazily at
-// Application::persistentDataPath() / kFileName on first use; tests re-point it with Open or
-// drop it with Close (the next use opens the default file again).
+// The program's preference store, reached through class operations that serve the current
+// runtime's store (`Runtime::prefs()`). It opens lazily at Application::persistentDataPath() /
+// kFileName on first use; tests re-point it with Open or drop it with Close (the next use opens
+// the default file again).
 class PlayerPrefs {
  public:
   static constexpr const char* kFileName = "PlayerPrefs.sqlite";
+
+  // What a runtime holds for the class operations: its store, once opened, and the stored values
+  // already reported as out of range.
+  class Home {
+   public:
+    PreferenceStore& Store();  // opens the default file if nothing is open
+    bool Open(const std::filesystem::path& file);
+    void Close() { store_.reset(); }
+    // Warns once per key and value.
+    bool FirstWarning(std::string_view keyAndValue);
+
+   private:
+    std::unique_ptr<PreferenceStore> store_;
+    std::set<std::string, std::less<>> warned_;
+  };
 
   static int32_t GetInt(std::string_view key, int32_t defaultValue = 0);
   // The stored integer when it lies in [min, max]; otherwise (another kind of value, or out of

@@ -1,13 +1,13 @@
 #include "game/core/GameRuntime.h"
 
 #include "game/core/PlayStats.h"
-#include "game/save/DataSerializer.h"
 #include "game/save/PlayerAction.h"
 
 namespace zuno {
 
 GameRuntime::GameRuntime(const RuntimeOptions& options) : Runtime(options) {
-  DataSerializer::Setup();
+  Provide(&saveFile_);
+  saveFile_.Setup();
   // A stop between the two commits of an action is settled before anything is played.
   PlayerAction::SettleRewards();
   PlayStats::Reset();

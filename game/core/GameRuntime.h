@@ -2,6 +2,7 @@
 #include <memory>
 
 #include "engine/Runtime.h"
+#include "game/save/SaveStore.h"
 #include "game/services/Services.h"
 
 namespace zuno {
@@ -15,8 +16,10 @@ class GameRuntime : public Runtime {
   ~GameRuntime() override;
 
   Services& services() { return *services_; }
+  SaveStore& saveFile() { return saveFile_; }
 
  private:
+  SaveStore saveFile_;
   std::unique_ptr<Services> services_;
 };
 

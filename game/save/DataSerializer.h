@@ -1,215 +1,58 @@
 #pragma once
-#include <cereal/archives/portable_binary.hpp>
-#include <cereal/types/string.hpp>
-#include <cereal/types/vector.hpp>
-#include <chrono>
-#include <concepts>
 #include <cstdint>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <string_view>
-#include <type_traits>
-#include <vector>
 
-#include "engine/storage/AtomicFile.h"
-#include "game/save/ChallengeEntry.h"
+#include "game/save/SaveStore.h"
 
 namespace zuno {
 
-using DateTime = std::chrono::system_clock::time_point;
-
-// The value types the save file can hold. The tag is written into the file with every value,
-// so a tag is never renumbered or reused; a new type takes the next free number.
-template <typename T>
-struct SaveValueType;
-template <>
-struct SaveValueType<int32_t> {
-  static constexpr uint32_t tag = 1;
-  static constexpr const char* name = "int";
-};
-template <>
-struct SaveValueType<bool> {
-  static constexpr uint32_t tag = 2;
-  static constexpr const char* name = "bool";
-};
-template <>
-struct SaveValueType<float> {
-  static constexpr uint32_t tag = 3;
-  static constexpr const char* name = "float";
-};
-template <>
-struct SaveValueType<double> {
-  static constexpr uint32_t tag = 4;
-  static constexpr const char* name = "double";
-};
-template <>
-struct SaveValueType<std::string> {
-  static constexpr uint32_t tag = 5;
-  static constexpr const char* name = "string";
-};
-template <>
-struct SaveValueType<DateTime> {
-  static constexpr uint32_t tag = 6;
-  static constexpr const char* name = "date-time";
-};
-template <>
-struct SaveValueType<std::vector<ChallengeEntry>> {
-  static constexpr uint32_t tag = 7;
-  static constexpr const char* name = "ChallengeEntry list";
-};
-template <>
-struct SaveValueType<std::vector<int32_t>> {
-  static constexpr uint32_t tag = 8;
-  static constexpr const char* name = "int list";
-};
-template <>
-struct SaveValueType<int64_t> {
-  static constexpr uint32_t tag = 9;
-  static constexpr const char* name = "long";
-};
-
-template <typename T>
-concept SaveValue = requires {
-  { SaveValueType<T>::tag } -> std::convertible_to<uint32_t>;
-};
-
-// Every stored value travels wrapped in an Item of its own type.
-template <typename T>
-struct Item {
-  T Value{};
-  template <class Archive>
-  void serialize(Archive& ar) {
-    ar(Value);
-  }
-};
-
-// A value archived where it lies, as its Item would archive it: a list is saved without a copy.
-// Only for the types whose Item archives the bare value (not the dates below).
-template <typename T>
-struct ItemView {
-  const T& Value;
-  template <class Archive>
-  void save(Archive& ar) const {
-    ar(Value);
-  }
-};
-
-// Dates are kept as nanoseconds since the epoch, whatever the clock's own tick.
-template <>
-struct Item<DateTime> {
-  DateTime Value{};
-  template <class Archive>
-  void save(Archive& ar) const {
-    ar(static_cast<int64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(Value.time_since_epoch()).count()));
-  }
-  template <class Archive>
-  void load(Archive& ar) {
-    int64_t ns = 0;
-    ar(ns);
-    Value = DateTime(std::chrono::duration_cast<DateTime::duration>(std::chrono::nanoseconds(ns)));
-  }
-};
-
-// A small typed key-value store held in memory and written whole to one binary file per
-// profile ("Save_0.data" in the persistent data folder) at every Save and at quit.
-// Class-wide; main thread only.
+// The program's key-value save file, as class operations: each serves the store that the
+// current game runtime owns (a call outside one is a fault, said before it stops). See SaveStore
+// for what each does.
 class DataSerializer {
  public:
-  static constexpr const char* FILE_NAME = "Save";
-  static constexpr size_t INITIAL_SIZE = 64;
+  static constexpr const char* FILE_NAME = SaveStore::FILE_NAME;
+  static constexpr size_t INITIAL_SIZE = SaveStore::INITIAL_SIZE;
 
-  // Profile 0, loaded from disk. The program calls it once before the first scene; calling it
-  // again reloads from disk, dropping what memory holds.
-  static void Setup();
-
-  // Stores the value and writes the file. A key that holds another type is left alone (error
-  // in the log) and the file is not written.
+  static void Setup() { Store().Setup(); }
   template <SaveValue T>
   static void Save(const std::string& key, const T& dataToSave) {
-    std::ostream& out = ValueStream();
-    {
-      cereal::PortableBinaryOutputArchive ar(out);
-      if constexpr (std::is_same_v<T, DateTime>)
-        ar(Item<T>{dataToSave});
-      else
-        ar(ItemView<T>{dataToSave});
-    }
-    PutBytes(key, SaveValueType<T>::tag, SaveValueType<T>::name, ValueBytes());
+    Store().Save(key, dataToSave);
   }
-  static void Save(const std::string& key, const char* text) { Save(key, std::string(text)); }
-
-  // The value under `key`; nothing, with an error in the log, when the key is absent or holds
-  // another type. Callers check HasKey first when absence is normal.
+  static void Save(const std::string& key, const char* text) { Store().Save(key, text); }
   template <SaveValue T>
   static std::optional<T> Load(const std::string& key) {
-    const std::string* bytes = GetBytes(key, SaveValueType<T>::tag, SaveValueType<T>::name);
-    if (!bytes) return std::nullopt;
-    try {
-      std::istringstream in(*bytes);
-      cereal::PortableBinaryInputArchive ar(in);
-      Item<T> item;
-      ar(item);
-      return std::move(item.Value);
-    } catch (const std::exception& e) {
-      LogDecodeError(key, e.what());
-      return std::nullopt;
-    }
+    return Store().Load<T>(key);
   }
-
-  // A stored whole number in [min, max]. Absent: the fallback. Another type or a number outside:
-  // the fallback too, with one warning per key and value (the file keeps it until it is saved
-  // over).
-  static int32_t LoadInt(const std::string& key, int32_t fallback, int32_t min, int32_t max);
-
-  static bool HasKey(const std::string& key);
-  // Room for `newKeys` keys not stored yet, each with a small value, so that saving them later
-  // (in play) takes no memory: their map entries, and the buffers of a file that much larger.
-  static void Reserve(size_t newKeys);
-  // Memory only: the file follows at the next Save, SaveFile or quit.
-  static void DeleteKey(const std::string& key);
-  static void DeleteAll();
-  // Writes the current profile, then loads the other one. Same index: nothing.
-  static void ChangeProfile(int profileIndex);
-  static void SaveFile();
-  static void LoadFile();
-  // Memory becomes the store held in a file's bytes; false (memory empty) when they are not one.
-  static bool LoadBytes(std::string_view bytes, std::string* why = nullptr);
-  static std::string GetFilePath(int profileIndex);
+  static int32_t LoadInt(const std::string& key, int32_t fallback, int32_t min, int32_t max) {
+    return Store().LoadInt(key, fallback, min, max);
+  }
+  static bool HasKey(const std::string& key) { return Store().HasKey(key); }
+  static void Reserve(size_t newKeys) { Store().Reserve(newKeys); }
+  static void DeleteKey(const std::string& key) { Store().DeleteKey(key); }
+  static void DeleteAll() { Store().DeleteAll(); }
+  static void ChangeProfile(int profileIndex) { Store().ChangeProfile(profileIndex); }
+  static void SaveFile() { Store().SaveFile(); }
+  static void LoadFile() { Store().LoadFile(); }
+  static bool LoadBytes(std::string_view bytes, std::string* why = nullptr) { return Store().LoadBytes(bytes, why); }
+  static std::string GetFilePath(int profileIndex) { return SaveStore::GetFilePath(profileIndex); }
   // The program calls this when it quits.
-  static void OnApplicationQuit();
+  static void OnApplicationQuit() { Store().SaveFile(); }
+  static int currentProfileIndex() { return Store().currentProfileIndex(); }
+  static size_t Count() { return Store().Count(); }
 
-  static int currentProfileIndex();
-  static size_t Count();
-
-  // Saves made while one lives reach the file together: it is written once, when the outermost
-  // ends, so that a stop leaves all of them on disk or none.
   class Batch {
    public:
-    Batch() { ++batchDepth_; }
-    ~Batch() {
-      if (--batchDepth_ == 0 && batchPending_) {
-        batchPending_ = false;
-        SaveFile();
-      }
-    }
-    Batch(const Batch&) = delete;
-    Batch& operator=(const Batch&) = delete;
+    Batch() : batch_(Store()) {}
+
+   private:
+    SaveStore::Batch batch_;
   };
 
- private:
-  // Writes the store unless the file holds these very bytes already.
-  static void WriteStore(Flush flush);
-  static void PutBytes(const std::string& key, uint32_t tag, const char* typeName, std::string_view bytes);
-  // An emptied stream over a kept buffer, and what was written into it since: a value is
-  // archived without memory of its own once the buffer has grown to the largest value.
-  static std::ostream& ValueStream();
-  static std::string_view ValueBytes();
-  static const std::string* GetBytes(const std::string& key, uint32_t tag, const char* typeName);
-  static void LogDecodeError(const std::string& key, const char* what);
-
-  static inline int batchDepth_ = 0;
-  static inline bool batchPending_ = false;  // a save was asked for while a batch was open
+  // The current game runtime's store.
+  static SaveStore& Store();
 };
 
 }  // namespace zuno

@@ -444,6 +444,7 @@ TEST(PreferenceStore, RowsOfAnotherStorageTypeAreRepairedOrRemovedWithAWarning) 
 
 TEST(PlayerPrefsFacade, AnOutOfRangeOrWrongKindValueIsTheDefaultWithOneWarning) {
   TempDir dir;
+  Runtime runtime({});
   ASSERT_TRUE(PlayerPrefs::Open(dir.path / "prefs.sqlite"));
   PlayerPrefs::SetInt("level", -50);
   PlayerPrefs::SetString("balls", "five");
@@ -474,6 +475,30 @@ TEST(PlayerPrefsFacade, OpensLazilyInThePersistentDataFolder) {
   EXPECT_EQ(PlayerPrefs::GetInt("x", -1), 3);
   PlayerPrefs::DeleteKey("x");
   EXPECT_FALSE(PlayerPrefs::HasKey("x"));
+}
+
+// Each runtime serves its own store: one built inside another (a tool's or a test's) reads and
+// writes its own folder, and the outer one finds its own values again when the inner one ends.
+TEST(PlayerPrefsFacade, EachRuntimeServesTheStoreOfItsOwnFolder) {
+  TempDir dir;
+  RuntimeOptions outerOptions, innerOptions;
+  outerOptions.persistentDataPath = dir.path / "outer";
+  innerOptions.persistentDataPath = dir.path / "inner";
+  Runtime outer(outerOptions);
+  EXPECT_TRUE(PlayerPrefs::SetInt("x", 1));
+  {
+    Runtime inner(innerOptions);
+    EXPECT_FALSE(PlayerPrefs::HasKey("x"));
+    EXPECT_TRUE(PlayerPrefs::SetInt("x", 2));
+    EXPECT_EQ(PlayerPrefs::Store().path(), dir.path / "inner" / PlayerPrefs::kFileName);
+  }
+  EXPECT_EQ(PlayerPrefs::GetInt("x", -1), 1);
+  EXPECT_EQ(PlayerPrefs::Store().path(), dir.path / "outer" / PlayerPrefs::kFileName);
+}
+
+TEST(PlayerPrefsFacadeDeathTest, AUseOutsideARuntimeIsSaidBeforeItStops) {
+  ASSERT_EQ(Runtime::Current(), nullptr);
+  EXPECT_DEATH(PlayerPrefs::GetInt("x"), "PlayerPrefs used outside a runtime");
 }
 
 TEST(AtomicFile, AFailedReplaceLeavesTheTargetWhole) {

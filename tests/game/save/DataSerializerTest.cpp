@@ -452,5 +452,17 @@ TEST_F(DataSerializerTest, AnUnreadableFileThatCannotBeMovedIsNotWrittenOver) {
   EXPECT_EQ(log.Count(LogLevel::Error), 1u) << "said once";
 }
 
+// The save file belongs to the game's runtime: the engine's own runtime has none, and a save
+// there is a fault said before it stops, never a write to a file nobody loaded.
+TEST(DataSerializerDeathTest, ASaveWithoutAGameRuntimeIsSaidBeforeItStops) {
+  EXPECT_DEATH(DataSerializer::Save("k", 1), "DataSerializer used outside a runtime");
+  EXPECT_DEATH(
+      {
+        Runtime engineOnly({});
+        DataSerializer::Save("k", 1);
+      },
+      "DataSerializer used in a runtime without a save file");
+}
+
 }  // namespace
 }  // namespace zuno::test
