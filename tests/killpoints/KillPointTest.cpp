@@ -315,8 +315,9 @@ void PreferenceRows(const fs::path& folder, const std::vector<std::pair<std::str
 
 void SaveFileFlag(const fs::path& folder, const std::string& key) {
   zuno::Application::SetPersistentDataPath(folder);
-  zuno::DataSerializer::Setup();
-  zuno::DataSerializer::Save(key, true);
+  zuno::SaveStore store;
+  store.Setup();
+  store.Save(key, true);
 }
 
 void Empty(const fs::path&) {}
