@@ -95,7 +95,8 @@ std::string UsageText() {
          "  (hold for faster), Space or Return shoots, F fast-forward, R recall the balls, Pause\n"
          "  pauses and resumes; F11 full screen\n"
          "game controller: d-pad or left stick = the arrows, A = Return, B = Escape, Start = Pause,\n"
-         "  X = R, Y = F\n"
+         "  X = R, Y = F; in play the left stick across turns the aim, the faster the further it\n"
+         "  is pushed\n"
          "exit codes: 0 done, 1 failure, 2 bad command line or replay, 3 a headless run stopped\n"
          "  by the watchdog: nothing moved on (state, view, popup, turns) for 5 simulated minutes,\n"
          "  4 a --chaos run broke a rule\n";

@@ -100,6 +100,8 @@ bool Replay::Write(const std::filesystem::path& file, std::string* why) const {
     if (!f.text.empty()) out << " t:" << Hex(f.text);
     for (const std::string& p : f.presses) out << " p:" << Hex(p);
     if (f.wheel != 0.f) out << " w:" << Exact(f.wheel);
+    if (f.stick) out << " s:" << Exact(*f.stick);
+    if (f.kind) out << " i:" << static_cast<int>(*f.kind);
     if (f.repeat > 1) out << " x" << f.repeat;
     out << '\n';
   }
@@ -189,6 +191,12 @@ std::optional<Replay> Replay::Read(const std::filesystem::path& file, std::strin
         ok = f.text.empty() && item.size() - 2 <= 2 * kMaxTextPerFrame && Unhex(item.substr(2), f.text);
       } else if (item.starts_with("w:")) {
         ok = f.wheel == 0.f && ParseExact(item.substr(2), f.wheel) && std::abs(f.wheel) <= kMaxWheel;
+      } else if (item.starts_with("s:")) {
+        ok = !f.stick && ParseExact(item.substr(2), f.stick.emplace()) && std::abs(*f.stick) <= kMaxStick;
+      } else if (item.starts_with("i:")) {
+        int kind = 0;
+        ok = !f.kind && Number(item.substr(2), kind, 0, static_cast<int>(InputKind::Controller));
+        if (ok) f.kind = static_cast<InputKind>(kind);
       } else if (item.starts_with("p:")) {
         ok = f.presses.size() < kMaxItemsPerFrame && item.size() - 2 <= 2 * kMaxButtonId &&
              Unhex(item.substr(2), f.presses.emplace_back());
@@ -284,6 +292,8 @@ void ReplayRecorder::Capture(float dt) {
   f.keysUp.assign(Input::keysUpThisFrame().begin(), Input::keysUpThisFrame().end());
   f.text = Input::inputString();
   f.wheel = Input::wheel();
+  if (Input::aimStick() != stick_) f.stick = stick_ = Input::aimStick();
+  if (Input::lastKind() != kind_) f.kind = kind_ = Input::lastKind();
   f.presses = std::move(pending_);
   pending_.clear();
   if (!replay_.frames.empty()) {
@@ -311,6 +321,7 @@ void ReplayPlayer::BeforeFrame() {
     repeated_ = 0;
     ++next_;
   }
+  const InputKind kind = Input::lastKind();
   if (f.down) Input::PointerDown(f.pointer);
   if (f.up) Input::PointerUp(f.pointer);
   if (!f.down && !f.up) Input::SetPointer(f.pointer);
@@ -320,6 +331,8 @@ void ReplayPlayer::BeforeFrame() {
   for (KeyCode k : f.keysUp) Input::KeyUp(k);
   if (!f.text.empty()) Input::AddText(f.text);
   if (f.wheel != 0.f) Input::AddWheel(f.wheel);
+  if (f.stick) Input::SetAimStick(*f.stick);
+  Input::SetLastKind(f.kind.value_or(kind));
   for (const std::string& id : f.presses)
     if (UIFlow* flow = UIFlow::Current()) flow->PressButton(id);
 }

@@ -24,8 +24,15 @@ struct ReplayFrame {
   std::string text;
   std::vector<std::string> presses;
   float wheel = 0.f;  // lines the mouse wheel turned
+  // Set in the frames that change them: a controller stick's aim (Input::aimStick), and what
+  // the player used last (a controller's buttons are fed back as keys).
+  std::optional<float> stick;
+  std::optional<InputKind> kind;
   int repeat = 1;  // this many identical frames in a row: most frames change nothing
-  bool Quiet() const { return !down && !up && keysDown.empty() && keysUp.empty() && text.empty() && presses.empty() && wheel == 0.f; }
+  bool Quiet() const {
+    return !down && !up && keysDown.empty() && keysUp.empty() && text.empty() && presses.empty() && wheel == 0.f &&
+           !stick && !kind;
+  }
 };
 
 // A recorded run: enough to play it again headless to the same end state. The store the run
@@ -44,6 +51,7 @@ struct Replay {
   static constexpr size_t kMaxItemsPerFrame = 64;
   static constexpr size_t kMaxTextPerFrame = 1024;  // bytes typed in one frame
   static constexpr float kMaxWheel = 1000.f;        // lines the wheel turns in one frame
+  static constexpr float kMaxStick = 1.f;           // a stick's deflection, either way
   static constexpr size_t kMaxButtonId = 256;       // bytes of a button's id
   static constexpr size_t kMaxVersionLength = 64;
 
@@ -89,6 +97,8 @@ class ReplayRecorder {
  private:
   Replay replay_;
   std::vector<std::string> pending_;
+  float stick_ = 0.f;  // as the last frame left them
+  InputKind kind_ = InputKind::Pointer;
 };
 
 // Feeds the recorded input frame by frame, with the recorded frame lengths.

@@ -16,6 +16,7 @@
 #include "engine/Application.h"
 #include "engine/Engine.h"
 #include "engine/FrameLoop.h"
+#include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
 #include "engine/tutorial/TutorialManager.h"
@@ -37,6 +38,20 @@
 
 namespace zuno::app {
 
+namespace {
+
+// The stop a tutorial's stage makes: one for the pointer, and one more for each of the keys and
+// a controller where the stage is worded for them.
+std::string TutorialStop(std::string_view tutorial, int stage, std::string_view text, InputKind controls) {
+  std::string name = "tutorial_" + std::string(tutorial) + "_" + std::to_string(stage);
+  TutorialHandler* th = TutorialHandler::Instance;
+  if (th && th->HasWordingFor(text, controls)) name += TutorialHandler::ControlsSuffix(controls);
+  for (char& ch : name) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  return name;
+}
+
+}  // namespace
+
 void OpenedScreens::Watch() {
   UIFlow* flow = UIFlow::Current();
   // A new flow can take the address of the one it replaced, so the subscription, which ends
@@ -51,8 +66,8 @@ void OpenedScreens::Watch() {
   tutorials_ = tm;
   if (tm)
     stages_ = tm->onStageStarted.Listen([this, tm](int tutorial, int stage) {
-      std::string name = "tutorial_" + tm->tutorials[static_cast<size_t>(tutorial)].name + "_" + std::to_string(stage);
-      for (char& ch : name) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+      const Tutorial& t = tm->tutorials[static_cast<size_t>(tutorial)];
+      std::string name = TutorialStop(t.name, stage, t.stages[static_cast<size_t>(stage)].text, Input::lastKind());
       pending_.push_back(std::move(name));
     });
 }
@@ -239,23 +254,29 @@ class Pass {
     TutorialHandler* th = TutorialHandler::Instance;
     TutorialManager* tm = th ? th->tmManager : nullptr;
     if (tm) {
-      for (size_t t = 0; t < tm->tutorials.size(); ++t) {
-        std::string name = tm->tutorials[t].name;
-        for (char& ch : name) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-        for (size_t s = 0; s < tm->tutorials[t].stages.size(); ++s) {
-          const std::string stop = "tutorial_" + name + "_" + std::to_string(s);
-          if (!unseen(stop)) continue;
-          openings_.push_back({stop, [this, tm, t, s] {
-                                 const int ti = static_cast<int>(t), si = static_cast<int>(s);
-                                 if (tm->IsPlaying() && tm->activeTutorialIndex() == ti &&
-                                     tm->activeStageIndex() == si - 1) {
-                                   tm->NextStage();
-                                   return;
-                                 }
-                                 tm->SetLanguage(static_cast<int>(language_));
-                                 tm->StartTutorial(ti);
-                                 for (int k = 0; k < si; ++k) tm->NextStage();
-                               }});
+      tm->SetLanguage(static_cast<int>(language_));
+      // Every stage as a pointer player sees it, then the stages worded for the keys and for a
+      // controller as those players see them.
+      for (const InputKind controls : {InputKind::Pointer, InputKind::Keyboard, InputKind::Controller}) {
+        for (size_t t = 0; t < tm->tutorials.size(); ++t) {
+          for (size_t s = 0; s < tm->tutorials[t].stages.size(); ++s) {
+            const TutorialStage& stage = tm->tutorials[t].stages[s];
+            if (controls != InputKind::Pointer && !th->HasWordingFor(stage.text, controls)) continue;
+            const std::string stop = TutorialStop(tm->tutorials[t].name, static_cast<int>(s), stage.text, controls);
+            if (!unseen(stop)) continue;
+            openings_.push_back({stop, [this, tm, t, s, controls] {
+                                   const int ti = static_cast<int>(t), si = static_cast<int>(s);
+                                   Input::SetLastKind(controls);
+                                   if (tm->IsPlaying() && tm->activeTutorialIndex() == ti &&
+                                       tm->activeStageIndex() == si - 1) {
+                                     tm->NextStage();
+                                     return;
+                                   }
+                                   tm->SetLanguage(static_cast<int>(language_));
+                                   tm->StartTutorial(ti);
+                                   for (int k = 0; k < si; ++k) tm->NextStage();
+                                 }});
+          }
         }
       }
     }

@@ -3,6 +3,7 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 
 #include "engine/Log.h"
@@ -28,9 +29,18 @@ KeyCode KeyOfButton(int button) {
 
 constexpr KeyCode kStickKeys[4] = {SDLK_LEFT, SDLK_RIGHT, SDLK_UP, SDLK_DOWN};
 
+constexpr int kStickEnd = 32767;
+
 glm::vec2 Pos(int x, int y) { return {static_cast<float>(x), static_cast<float>(y)}; }
 
 }  // namespace
+
+float InputEvents::StickDeflection(int value) {
+  const int beyond = std::abs(value) - kStickDeadZone;
+  if (beyond <= 0) return 0.f;
+  const float d = std::min(1.f, static_cast<float>(beyond) / static_cast<float>(kStickEnd - kStickDeadZone));
+  return value < 0 ? -d : d;
+}
 
 InputEvents::~InputEvents() {
   for (Pad& p : pads_) SDL_GameControllerClose(p.controller);
@@ -77,6 +87,7 @@ void InputEvents::Close(SDL_JoystickID id) {
     if (p->stick[static_cast<size_t>(i)]) Input::KeyUp(kStickKeys[i]);
   for (int b = 0; b < SDL_CONTROLLER_BUTTON_MAX; ++b)
     if (p->buttons[static_cast<size_t>(b)] && KeyOfButton(b)) Input::KeyUp(KeyOfButton(b));
+  if (p->across != 0.f && Input::aimStick() == p->across) Input::SetAimStick(0.f);
   SDL_GameControllerClose(p->controller);
   pads_.erase(pads_.begin() + (p - pads_.data()));
   Log::Info("Input: game controller disconnected");
@@ -84,6 +95,12 @@ void InputEvents::Close(SDL_JoystickID id) {
 
 void InputEvents::Axis(Pad& pad, int axis, int value) {
   if (axis != SDL_CONTROLLER_AXIS_LEFTX && axis != SDL_CONTROLLER_AXIS_LEFTY) return;
+  if (axis == SDL_CONTROLLER_AXIS_LEFTX) {
+    const float across = StickDeflection(value);
+    // Only a change reaches Input: a stick at rest leaves what another controller aims alone.
+    if (across != pad.across) Input::SetAimStick(across);
+    pad.across = across;
+  }
   // The negative and the positive direction of the axis: left/right, or up/down.
   const size_t low = axis == SDL_CONTROLLER_AXIS_LEFTX ? 0 : 2;
   const int along[2] = {-value, value};
@@ -93,7 +110,7 @@ void InputEvents::Axis(Pad& pad, int axis, int value) {
     if (now == held) continue;
     held = now;
     if (now)
-      Input::KeyDown(kStickKeys[low + i]);
+      Input::KeyDown(kStickKeys[low + i], InputKind::Controller);
     else
       Input::KeyUp(kStickKeys[low + i]);
   }
@@ -148,7 +165,7 @@ void InputEvents::Handle(const SDL_Event& e) {
         if (e.cbutton.button < SDL_CONTROLLER_BUTTON_MAX)
           p->buttons[e.cbutton.button] = e.type == SDL_CONTROLLERBUTTONDOWN;
         if (e.type == SDL_CONTROLLERBUTTONDOWN)
-          Input::KeyDown(key);
+          Input::KeyDown(key, InputKind::Controller);
         else
           Input::KeyUp(key);
       }

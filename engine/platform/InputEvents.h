@@ -20,6 +20,8 @@ namespace zuno {
 // player presses, so that the menus, the aim and the recordings know one set of keys:
 //   d-pad or left stick -> the arrow keys, A -> Return, B -> Escape, Start -> Pause,
 //   X -> R (recall the balls), Y -> F (fast-forward).
+// The left stick across also aims in proportion: past its dead zone its deflection reaches
+// Input::aimStick, and the aim turns the faster the further it is pushed.
 // Controllers plugged in or out while the game runs are opened and closed as they come and go.
 class InputEvents {
  public:
@@ -44,12 +46,17 @@ class InputEvents {
   // again (apart, so a stick resting near the edge does not chatter).
   static constexpr int kStickPress = 16000;
   static constexpr int kStickRelease = 8000;
+  // Inside this the stick does not aim (a stick at rest seldom reads 0). Past it the deflection
+  // grows from 0 to 1 at the end of the stick's travel.
+  static constexpr int kStickDeadZone = 8000;
+  static float StickDeflection(int value);
 
  private:
   struct Pad {
     SDL_GameController* controller = nullptr;
     SDL_JoystickID id = -1;
-    std::array<bool, 4> stick{};  // left, right, up, down held by the stick
+    std::array<bool, 4> stick{};                            // left, right, up, down held by the stick
+    float across = 0.f;                                     // the stick's aim deflection
     std::array<bool, SDL_CONTROLLER_BUTTON_MAX> buttons{};  // held now
   };
   Pad* Find(SDL_JoystickID id);

@@ -129,7 +129,7 @@ void TutorialManager::TextInto(std::string& out, const std::string& key) const {
   out.clear();
   if (key.empty()) return;
   if (textSource)
-    textSource(out, key, language_);
+    textSource(out, key, language_, Input::lastKind());
   else
     out.assign(key);
 }
@@ -362,10 +362,10 @@ void TutorialManager::Layout() {
     buttonObject_->SetActive(hasButton);
     const float bottom = hasButton ? kButtonBand : kTextInset;
     label_->GetComponent<RectTransform>()->Stretch(24.f, kTextInset, 24.f, bottom);
-    // The texts, and the height the box needs for them, only when the stage, the language or
-    // the canvas changed.
+    // The texts, and the height the box needs for them, only when the stage, the language, the
+    // canvas or the player's controls changed.
     if (s != textStage_ || active_ != textTutorial_ || stage_ != textStageIndex_ || language_ != textLanguage_ ||
-        size != textCanvas_) {
+        size != textCanvas_ || Input::lastKind() != textControls_) {
       TextInto(text_, s->text);
       label_->SetText(std::string_view(text_));
       if (hasButton) {
@@ -378,6 +378,7 @@ void TutorialManager::Layout() {
       textStageIndex_ = stage_;
       textLanguage_ = language_;
       textCanvas_ = size;
+      textControls_ = Input::lastKind();
     }
     const glm::vec2 boxSize{s->boxSize.x, boxHeight_};
     boxWidth_ = boxSize.x;

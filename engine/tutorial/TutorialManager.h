@@ -7,6 +7,7 @@
 
 #include "engine/Color.h"
 #include "engine/GameObject.h"
+#include "engine/Input.h"
 #include "engine/Notification.h"
 #include "engine/tutorial/Tutorial.h"
 
@@ -26,8 +27,9 @@ class TutorialManager : public Component {
  public:
   std::vector<Tutorial> tutorials;
   // Writes the text of a key in a language index into `out` (a buffer kept from stage to
-  // stage); unset: the key itself.
-  std::function<void(std::string& out, std::string_view key, int language)> textSource;
+  // stage), for a player who last used `controls` (Input::lastKind: a hint may name the keys
+  // to press); unset: the key itself. The box is given its text again when `controls` change.
+  std::function<void(std::string& out, std::string_view key, int language, InputKind controls)> textSource;
   static constexpr int kSortingOrder = 1000;  // above every other canvas
   int sortingOrder = kSortingOrder;
   // The face of the text box's button (set before the object wakes); its caption is white.
@@ -111,6 +113,7 @@ class TutorialManager : public Component {
   // What the text box was last given: the texts are looked up again only when these change.
   const TutorialStage* textStage_ = nullptr;
   int textTutorial_ = -1, textStageIndex_ = -1, textLanguage_ = -1;
+  InputKind textControls_ = InputKind::Pointer;
   glm::vec2 textCanvas_{0.f, 0.f};
   float boxHeight_ = 0.f, boxWidth_ = 0.f;
   glm::vec2 boxCentre_{0.f, 0.f};

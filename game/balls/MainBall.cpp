@@ -90,9 +90,11 @@ void MainBall::KeyAim() {
     keyHeld = 0.f;
     return;
   }
+  const float stick = Input::aimStick();
   const int turn = (Input::GetKey(SDLK_LEFT) ? 1 : 0) - (Input::GetKey(SDLK_RIGHT) ? 1 : 0);
-  const bool shoot = Input::GetKeyDown(SDLK_SPACE) || Input::GetKeyDown(SDLK_RETURN) || Input::GetKeyDown(SDLK_KP_ENTER);
-  if (turn == 0 && !shoot) {
+  const bool shoot =
+      Input::GetKeyDown(SDLK_SPACE) || Input::GetKeyDown(SDLK_RETURN) || Input::GetKeyDown(SDLK_KP_ENTER);
+  if (turn == 0 && stick == 0.f && !shoot) {
     keyHeld = 0.f;
     return;
   }
@@ -102,14 +104,18 @@ void MainBall::KeyAim() {
     const float from = aimAngle >= kMinElevation && aimAngle <= 180.f - kMinElevation ? aimAngle : kKeyFirstAim;
     SetAimAngle(from);
   }
-  if (turn != 0) {
-    const float speed = keyHeld < kKeyHoldForFast ? kKeyTurnSlow : kKeyTurnFast;
+  // Degrees a second, counter-clockwise: the stick to the right turns the aim to the right.
+  float rate = 0.f;
+  if (stick != 0.f) {
+    rate = -stick * kStickTurnFull;
+    keyHeld = 0.f;
+  } else if (turn != 0) {
+    rate = static_cast<float>(turn) * (keyHeld < kKeyHoldForFast ? kKeyTurnSlow : kKeyTurnFast);
     keyHeld += Time::deltaTime();
-    SetAimAngle(std::clamp(aimAngle + static_cast<float>(turn) * speed * Time::deltaTime(), kMinElevation,
-                           180.f - kMinElevation));
   } else {
     keyHeld = 0.f;
   }
+  if (rate != 0.f) SetAimAngle(std::clamp(aimAngle + rate * Time::deltaTime(), kMinElevation, 180.f - kMinElevation));
   if (shoot) {
     keyAiming = false;
     Shoot();

@@ -25,7 +25,7 @@ class MainBall : public Ball {
   // The launch angle in degrees for an aim of `degrees` (from atan2), kept inside the elevation.
   static float ClampElevation(float degrees);
 
-  // Aiming with keys (a game controller's d-pad and stick arrive as the same keys): Left and
+  // Aiming with keys (a game controller's d-pad arrives as the same keys): Left and
   // Right turn the aim, slowly at first and faster once held; Space or Return shoots. The keys
   // keep the pointer's rules: the aim stays inside the band's angles, nothing moves or shoots
   // while input is locked, after a resume or while a press of the pointer is going on.
@@ -33,6 +33,10 @@ class MainBall : public Ball {
   static constexpr float kKeyTurnFast = 120.f;
   static constexpr float kKeyHoldForFast = 0.4f;  // seconds held before it turns fast
   static constexpr float kKeyFirstAim = 90.f;     // a key aim starts straight up
+  // A controller's stick (Input::aimStick) turns the aim in proportion to how far it is pushed,
+  // this fast at the end of its travel, under the same rules as the keys; while it is pushed it
+  // speaks for the arrow keys it also holds.
+  static constexpr float kStickTurnFull = 120.f;
   float AimAngle() const { return aimAngle; }
 
   // Scene references.

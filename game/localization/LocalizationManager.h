@@ -126,6 +126,16 @@ class LocalizationManager : public Component, public GuardedInstance<Localizatio
   static constexpr const char* TUTORIAL_GACHA_DONE = "TUTORIAL_GACHA_DONE";
   static constexpr const char* TUTORIAL_CHALLENGES = "TUTORIAL_CHALLENGES";
   static constexpr const char* TUTORIAL_OK = "TUTORIAL_OK";
+  // What the hints say instead when the player last used the keyboard (_KEYS) or a controller
+  // (_PAD): TutorialHandler looks a stage's text up with the suffix first.
+  static constexpr const char* TUTORIAL_AIM_KEYS = "TUTORIAL_AIM_KEYS";
+  static constexpr const char* TUTORIAL_AIM_PAD = "TUTORIAL_AIM_PAD";
+  static constexpr const char* TUTORIAL_SHOOT_KEYS = "TUTORIAL_SHOOT_KEYS";
+  static constexpr const char* TUTORIAL_SHOOT_PAD = "TUTORIAL_SHOOT_PAD";
+  static constexpr const char* TUTORIAL_GACHA_SKINS_KEYS = "TUTORIAL_GACHA_SKINS_KEYS";
+  static constexpr const char* TUTORIAL_GACHA_SKINS_PAD = "TUTORIAL_GACHA_SKINS_PAD";
+  static constexpr const char* TUTORIAL_GACHA_FREE_KEYS = "TUTORIAL_GACHA_FREE_KEYS";
+  static constexpr const char* TUTORIAL_GACHA_FREE_PAD = "TUTORIAL_GACHA_FREE_PAD";
   static constexpr const char* SETTINGS_REDUCE_MOTION = "SETTINGS_REDUCE_MOTION";
   static constexpr const char* STREAK_GREAT = "STREAK_GREAT";
   static constexpr const char* STREAK_AMAZING = "STREAK_AMAZING";

@@ -40,8 +40,8 @@ void TutorialHandler::Awake() {
   RegisterInstance(this);
   if (!tmManager) tmManager = GetComponent<TutorialManager>();
   if (!Wiring::Need(tmManager, "TutorialHandler.tmManager")) return;
-  tmManager->textSource = [this](std::string& out, std::string_view key, int language) {
-    TextInto(out, key, language);
+  tmManager->textSource = [this](std::string& out, std::string_view key, int language, InputKind controls) {
+    TextInto(out, key, language, controls);
   };
   tmManager->Bind("GUI_SetHowToPlaySeen", [this] { GUI_SetHowToPlaySeen(); });
   tmManager->Bind("GUI_SetGachaponSeen", [this] { GUI_SetGachaponSeen(); });
@@ -170,12 +170,38 @@ void TutorialHandler::GUI_SetHowToPlaySeen() { DataSerializer::Save(std::string(
 
 void TutorialHandler::GUI_SetGachaponSeen() { DataSerializer::Save(std::string(FirstSkinKey), true); }
 
-void TutorialHandler::TextInto(std::string& out, std::string_view key, int language) {
-  LocalizationManager* lm = LocalizationManager::Instance;
-  if (lm && lm->GetLang() == language) {
-    lm->GetTextInto(out, key);
-    return;
+const char* TutorialHandler::ControlsSuffix(InputKind controls) {
+  switch (controls) {
+    case InputKind::Keyboard: return "_KEYS";
+    case InputKind::Controller: return "_PAD";
+    case InputKind::Pointer: break;
   }
+  return nullptr;
+}
+
+bool TutorialHandler::HasWordingFor(std::string_view key, InputKind controls) {
+  const char* suffix = ControlsSuffix(controls);
+  if (!suffix || !tmManager) return false;
+  variantKey_.assign(key).append(suffix);
+  return FindText(variantKey_, tmManager->language()) != nullptr;
+}
+
+void TutorialHandler::TextInto(std::string& out, std::string_view key, int language, InputKind controls) {
+  const std::string* text = nullptr;
+  if (const char* suffix = ControlsSuffix(controls)) {
+    variantKey_.assign(key).append(suffix);
+    text = FindText(variantKey_, language);
+  }
+  if (!text) text = FindText(key, language);
+  if (text)
+    out.assign(*text);
+  else
+    out.assign("Key Not Found [").append(key).append("]");
+}
+
+const std::string* TutorialHandler::FindText(std::string_view key, int language) {
+  LocalizationManager* lm = LocalizationManager::Instance;
+  if (lm && lm->GetLang() == language) return lm->FindText(key);
   // Without the manager (or in another language) the language file is read directly.
   auto [it, made] = tables_.try_emplace(language);
   if (made) {
@@ -198,10 +224,8 @@ void TutorialHandler::TextInto(std::string& out, std::string_view key, int langu
       }
     }
   }
-  if (const auto found = it->second.find(key); found != it->second.end())
-    out.assign(found->second);
-  else
-    out.assign("Key Not Found [").append(key).append("]");
+  const auto found = it->second.find(key);
+  return found != it->second.end() ? &found->second : nullptr;
 }
 
 }  // namespace zuno

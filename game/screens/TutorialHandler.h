@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/GameObject.h"
+#include "engine/Input.h"
 #include "game/core/Instances.h"
 #include "game/core/Wiring.h"
 #include "game/localization/LocalizationManager.h"
@@ -67,6 +68,11 @@ class TutorialHandler : public Component, public PlainInstance<TutorialHandler>,
   static constexpr const char* kStarsEarnedEvent = "StarsEarned";
   static constexpr const char* kStarsSpentEvent = "StarsSpent";
 
+  // The ending of a text key for the wording that names the keys or a controller's buttons.
+  static const char* ControlsSuffix(InputKind controls);
+  // Whether `key` has a wording of its own for `controls` in the tutorials' language.
+  bool HasWordingFor(std::string_view key, InputKind controls);
+
   void DeclareLinks(Links& links) override;
 
   void Awake() override;
@@ -79,8 +85,12 @@ class TutorialHandler : public Component, public PlainInstance<TutorialHandler>,
   void PointAtStar();
   Transform* star_ = nullptr;
   void StartTutorial(int number);
-  void TextInto(std::string& out, std::string_view key, int language);
+  // The text of `key` for a player who last used `controls`: its "_KEYS" or "_PAD" wording
+  // where the language has one (hints that name what to press), else the key's own.
+  void TextInto(std::string& out, std::string_view key, int language, InputKind controls);
+  const std::string* FindText(std::string_view key, int language);
   std::unordered_map<int, LocalizationManager::TextTable> tables_;
+  std::string variantKey_;  // kept: a tutorial's text is looked up again when the controls change
 };
 
 }  // namespace zuno

@@ -61,7 +61,7 @@ class TutorialTest : public EngineTest {
     auto parsed = ParseTutorials(kTutorials);
     ASSERT_TRUE(parsed.has_value());
     manager->tutorials = *parsed;
-    manager->textSource = [](std::string& out, std::string_view key, int language) {
+    manager->textSource = [](std::string& out, std::string_view key, int language, InputKind) {
       out.append(key).append("@").append(std::to_string(language));
     };
     for (const char* name : {"lock", "pressed", "unlock"}) manager->Bind(name, [this, name] { calls.push_back(name); });
@@ -246,7 +246,7 @@ TEST_F(TutorialTest, ALongTextGrowsItsBoxWhichKeepsClearOfItsSubjectAndPointers)
   ]}]})");
   ASSERT_TRUE(parsed.has_value());
   manager->tutorials = *parsed;
-  manager->textSource = [](std::string& out, std::string_view, int) {
+  manager->textSource = [](std::string& out, std::string_view, int, InputKind) {
     for (int i = 0; i < 40; ++i) out.append(i % 5 == 4 ? "words " : "many ");
   };
   manager->StartTutorial(0);

@@ -207,6 +207,42 @@ TEST_F(Balls, TheArrowKeysTurnTheAimInsideTheBandAndSpaceOrReturnShoots) {
   }
 }
 
+// A controller's stick turns the aim the faster the further it is pushed, and speaks for the
+// arrow key it holds as well when pushed far.
+TEST_F(Balls, TheStickTurnsTheAimInProportionInsideTheBand) {
+  constexpr float full = MainBall::kStickTurnFull;
+  const struct {
+    const char* what;
+    float stick;
+    KeyCode heldKey;  // what InputEvents holds besides, past the stick's press point
+    int frames;
+    float degrees;
+  } cases[] = {
+      {"half to the right for a second", 0.5f, SDLK_RIGHT, 60, 90.f - full * 0.5f},
+      {"a quarter to the left for a second", -0.25f, 0, 60, 90.f + full * 0.25f},
+      {"all the way left for half a second", -1.f, SDLK_LEFT, 30, 90.f + full * 0.5f},
+      {"all the way right for long: no lower than the band allows", 1.f, SDLK_RIGHT, 300, MainBall::kMinElevation},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_NO_FATAL_FAILURE(StartRun());
+    Input::SetAimStick(c.stick);
+    if (c.heldKey) Input::KeyDown(c.heldKey, InputKind::Controller);
+    Frames(c.frames);
+    Input::SetAimStick(0.f);
+    if (c.heldKey) Input::KeyUp(c.heldKey);
+    Frames(1);
+    EXPECT_TRUE(Main().CanShoot()) << "turning does not shoot";
+    EXPECT_NEAR(Main().AimAngle(), c.degrees, 0.05f);
+    Input::KeyDown(SDLK_RETURN, InputKind::Controller);
+    Frames(1);
+    Input::KeyUp(SDLK_RETURN);
+    Frames(2);
+    ASSERT_FALSE(Main().CanShoot());
+    EXPECT_NEAR(Heading(Main().Velocity()), c.degrees, 0.05f);
+  }
+}
+
 TEST_F(Balls, TheKeysKeepThePointersRules) {
   const struct {
     const char* what;
@@ -215,26 +251,35 @@ TEST_F(Balls, TheKeysKeepThePointersRules) {
   } cases[] = {
       {"input locked by a view", [](MainBall& b) { b.SetInputLock(true); }, false},
       {"just resumed from the pause", [](MainBall& b) { b.SetWaitingForResume(); }, false},
-      {"a press of the pointer under way", [this](MainBall&) { Press({1.f, 0.f, 0.f}); }, true},
+      {"a press of the pointer under way",
+       [this](MainBall&) {
+         Press({1.f, 0.f, 0.f});
+       },
+       true},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    ASSERT_NO_FATAL_FAILURE(StartRun());
-    c.before(Main());
-    const float before = Main().AimAngle();
-    Input::KeyDown(SDLK_LEFT);
-    Frames(20);
-    Input::KeyUp(SDLK_LEFT);
-    Input::KeyDown(SDLK_SPACE);
-    Frames(1);
-    Input::KeyUp(SDLK_SPACE);
-    Frames(1);
-    EXPECT_TRUE(Main().CanShoot()) << "no shot";
-    EXPECT_EQ(Main().Velocity(), glm::vec2(0.f));
-    if (!c.pointerAims) {
-      EXPECT_EQ(Main().AimAngle(), before) << "no turn";
+  for (const auto& c : cases)
+    for (const bool stick : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (stick ? ", the stick" : ", the arrow key"));
+      ASSERT_NO_FATAL_FAILURE(StartRun());
+      c.before(Main());
+      const float before = Main().AimAngle();
+      if (stick)
+        Input::SetAimStick(-1.f);
+      else
+        Input::KeyDown(SDLK_LEFT);
+      Frames(20);
+      Input::SetAimStick(0.f);
+      Input::KeyUp(SDLK_LEFT);
+      Input::KeyDown(SDLK_SPACE);
+      Frames(1);
+      Input::KeyUp(SDLK_SPACE);
+      Frames(1);
+      EXPECT_TRUE(Main().CanShoot()) << "no shot";
+      EXPECT_EQ(Main().Velocity(), glm::vec2(0.f));
+      if (!c.pointerAims) {
+        EXPECT_EQ(Main().AimAngle(), before) << "no turn";
+      }
     }
-  }
 }
 
 TEST_F(Balls, TheInputLockNeverOutlivesTheRunThatSetIt) {

@@ -4,14 +4,19 @@
 #include <string>
 
 #include "app/KeyboardShortcuts.h"
+#include "app/Replay.h"
 #include "engine/Application.h"
 #include "engine/platform/InputEvents.h"
 #include "engine/storage/AtomicFile.h"
+#include "engine/tutorial/TutorialManager.h"
 #include "engine/ui/UIFocus.h"
+#include "engine/ui/UILabel.h"
 #include "game/balls/BallPool.h"
 #include "game/balls/MainBall.h"
 #include "game/board/ChallengeLevel.h"
 #include "game/board/GameHandler.h"
+#include "game/localization/LocalizationManager.h"
+#include "game/screens/TutorialHandler.h"
 #include "game/services/AdsHandler.h"
 #include "tests/support/ScreensFixture.h"
 #include "tests/support/TempFolder.h"
@@ -27,13 +32,15 @@ enum class Control { Up, Down, Left, Right, Confirm, Pause };
 // read through the window's own translator (InputEvents) into Input, as in the window.
 class PlayWithoutAMouse : public ScreensTest {
  protected:
-  // A returning player's game, with SDL's events and controllers up as in the window.
-  void Start() {
-    ASSERT_NO_FATAL_FAILURE(BootWith(Returning));
+  // A returning player's game (or what `install` stores), with SDL's events and controllers up
+  // as in the window.
+  void Start(const std::function<void()>& install = Returning) {
+    ASSERT_NO_FATAL_FAILURE(BootWith(install));
     // The advert handler follows the advertising service, as the game state machine has it do.
     AdsHandler::Init();
     engine().scenes().active()->CreateObject("KeyboardShortcuts").AddComponent<app::KeyboardShortcuts>();  // as the
-                                                                                                         // program does
+                                                                                                           // program
+                                                                                                           // does
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError();
     ASSERT_TRUE(input.StartControllers());
   }
@@ -169,6 +176,16 @@ class PlayWithoutAMouse : public ScreensTest {
       ASSERT_TRUE(RunUntil([&] { return ball.CanShoot() && Settle(0.f); }, 10.f));
       EXPECT_FALSE(UIFocus::Current()->ringShown()) << "in play the keys aim";
       Hold(turn % 2 ? Control::Left : Control::Right, 10 + 5 * turn);
+      if (pad) {
+        // The stick half way to the right for half a second turns the aim at half its full pace.
+        const float before = ball.AimAngle();
+        SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_LEFTX, kHalfWay);
+        Frame(30);
+        SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_LEFTX, 0);
+        Frame();
+        EXPECT_NEAR(ball.AimAngle(), std::max(MainBall::kMinElevation, before - MainBall::kStickTurnFull * 0.25f),
+                    0.5f);
+      }
       ASSERT_TRUE(ball.CanShoot());
       Press(Control::Confirm);
       EXPECT_FALSE(ball.CanShoot()) << "shot";
@@ -203,6 +220,9 @@ class PlayWithoutAMouse : public ScreensTest {
     EXPECT_FALSE(ball.CanShoot()) << "shot in the challenge";
   }
 
+  // Half of the stick's travel past its dead zone.
+  static constexpr Sint16 kHalfWay = (InputEvents::kStickDeadZone + 32767) / 2;
+
   InputEvents input;
   TempFolder levels{"zuno-levels"};
   SDL_Joystick* pad = nullptr;
@@ -227,10 +247,14 @@ TEST_F(PlayWithoutAMouse, ControllerButtonsAndTheStickArriveAsKeysAndLetGoWhenUn
     int button;
     SDL_Keycode key;
   } buttons[] = {
-      {SDL_CONTROLLER_BUTTON_DPAD_LEFT, SDLK_LEFT}, {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, SDLK_RIGHT},
-      {SDL_CONTROLLER_BUTTON_DPAD_UP, SDLK_UP},     {SDL_CONTROLLER_BUTTON_DPAD_DOWN, SDLK_DOWN},
-      {SDL_CONTROLLER_BUTTON_A, SDLK_RETURN},       {SDL_CONTROLLER_BUTTON_B, SDLK_ESCAPE},
-      {SDL_CONTROLLER_BUTTON_START, SDLK_PAUSE},    {SDL_CONTROLLER_BUTTON_X, SDLK_r},
+      {SDL_CONTROLLER_BUTTON_DPAD_LEFT, SDLK_LEFT},
+      {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, SDLK_RIGHT},
+      {SDL_CONTROLLER_BUTTON_DPAD_UP, SDLK_UP},
+      {SDL_CONTROLLER_BUTTON_DPAD_DOWN, SDLK_DOWN},
+      {SDL_CONTROLLER_BUTTON_A, SDLK_RETURN},
+      {SDL_CONTROLLER_BUTTON_B, SDLK_ESCAPE},
+      {SDL_CONTROLLER_BUTTON_START, SDLK_PAUSE},
+      {SDL_CONTROLLER_BUTTON_X, SDLK_r},
       {SDL_CONTROLLER_BUTTON_Y, SDLK_f},
   };
   for (const auto& b : buttons) {
@@ -245,29 +269,42 @@ TEST_F(PlayWithoutAMouse, ControllerButtonsAndTheStickArriveAsKeysAndLetGoWhenUn
     Input::EndFrame();
   }
   // The stick: pressed past the press point, held until back inside the release point.
+  // The stick: pressed past the press point, held until back inside the release point; across,
+  // it aims in proportion past its dead zone (and up or down it does not aim).
   const struct {
     int axis;
     Sint16 value;
     SDL_Keycode key;
     bool held;
+    float aim;
   } stick[] = {
-      {SDL_CONTROLLER_AXIS_LEFTX, -20000, SDLK_LEFT, true},  {SDL_CONTROLLER_AXIS_LEFTX, -12000, SDLK_LEFT, true},
-      {SDL_CONTROLLER_AXIS_LEFTX, -4000, SDLK_LEFT, false},  {SDL_CONTROLLER_AXIS_LEFTX, 12000, SDLK_RIGHT, false},
-      {SDL_CONTROLLER_AXIS_LEFTX, 30000, SDLK_RIGHT, true},  {SDL_CONTROLLER_AXIS_LEFTX, 0, SDLK_RIGHT, false},
-      {SDL_CONTROLLER_AXIS_LEFTY, 25000, SDLK_DOWN, true},   {SDL_CONTROLLER_AXIS_LEFTY, -25000, SDLK_UP, true},
+      {SDL_CONTROLLER_AXIS_LEFTX, -20000, SDLK_LEFT, true, -12000.f / 24767.f},
+      {SDL_CONTROLLER_AXIS_LEFTX, -12000, SDLK_LEFT, true, -4000.f / 24767.f},
+      {SDL_CONTROLLER_AXIS_LEFTX, -4000, SDLK_LEFT, false, 0.f},  // in the dead zone
+      {SDL_CONTROLLER_AXIS_LEFTX, 12000, SDLK_RIGHT, false, 4000.f / 24767.f},
+      {SDL_CONTROLLER_AXIS_LEFTX, 32767, SDLK_RIGHT, true, 1.f},
+      {SDL_CONTROLLER_AXIS_LEFTX, -32768, SDLK_LEFT, true, -1.f},
+      {SDL_CONTROLLER_AXIS_LEFTX, 0, SDLK_RIGHT, false, 0.f},
+      {SDL_CONTROLLER_AXIS_LEFTY, 25000, SDLK_DOWN, true, 0.f},
+      {SDL_CONTROLLER_AXIS_LEFTY, -25000, SDLK_UP, true, 0.f},
   };
   for (const auto& s : stick) {
     SCOPED_TRACE(s.value);
     SDL_JoystickSetVirtualAxis(pad, s.axis, s.value);
     input.Pump();
     EXPECT_EQ(Input::GetKey(s.key), s.held);
+    EXPECT_NEAR(Input::aimStick(), s.aim, 1e-6f);
+    EXPECT_EQ(Input::lastKind(), InputKind::Controller);
     Input::EndFrame();
   }
   EXPECT_FALSE(Input::GetKey(SDLK_DOWN)) << "the stick went from down to up";
   SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_A, SDL_PRESSED);
   input.Pump();
   ASSERT_TRUE(Input::GetKey(SDLK_RETURN));
-  // Unplugged with the stick up and A held: nothing stays down.
+  // Unplugged with the stick up, across to the right and A held: nothing stays down.
+  SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_LEFTX, 30000);
+  input.Pump();
+  ASSERT_GT(Input::aimStick(), 0.f);
   SDL_JoystickClose(pad);
   pad = nullptr;
   SDL_JoystickDetachVirtual(padIndex);
@@ -276,6 +313,116 @@ TEST_F(PlayWithoutAMouse, ControllerButtonsAndTheStickArriveAsKeysAndLetGoWhenUn
   EXPECT_EQ(input.controllerCount(), 0u);
   EXPECT_FALSE(Input::GetKey(SDLK_UP));
   EXPECT_FALSE(Input::GetKey(SDLK_RETURN));
+  EXPECT_EQ(Input::aimStick(), 0.f);
+}
+
+// The first tutorial tells a player what to press with what they used last: dragging and letting
+// go after a press of the pointer, the arrows and Space after a key, the stick and A after a
+// controller. The box takes the new wording in the frame after the input.
+TEST_F(PlayWithoutAMouse, TheTutorialNamesWhatToPressWithTheLastInput) {
+  ASSERT_NO_FATAL_FAILURE(Start([] {}));  // a first launch
+  ASSERT_NO_FATAL_FAILURE(PlugInPad());
+  TutorialManager& tm = *TutorialHandler::Instance->tmManager;
+  ASSERT_TRUE(
+      RunUntil([&] { return tm.IsPlaying() && tm.activeTutorialIndex() == TutorialHandler::HowToPlayTutorial; }, 3.f));
+  const UILabel* box = tm.gameObject().GetComponentInChildren<UILabel>(true);
+  ASSERT_NE(box, nullptr);
+  const LocalizationManager& texts = *LocalizationManager::Instance;
+  auto mouseClick = [this] {
+    for (const Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+      SDL_Event e{};
+      e.type = type;
+      e.button.button = SDL_BUTTON_LEFT;
+      e.button.x = 20;  // the top left corner, on nothing
+      e.button.y = 20;
+      ASSERT_EQ(SDL_PushEvent(&e), 1);
+    }
+    Frame();
+  };
+  auto keyTap = [this](SDL_Keycode key) {
+    Key(SDL_KEYDOWN, key);
+    Key(SDL_KEYUP, key);
+    Frame();
+  };
+  const struct {
+    const char* what;
+    std::function<void()> input;
+    const char* text;
+  } steps[] = {
+      {"nothing pressed yet", [] {}, LocalizationManager::TUTORIAL_AIM},
+      {"a key", [&] { keyTap(SDLK_LEFT); }, LocalizationManager::TUTORIAL_AIM_KEYS},
+      {"the mouse", mouseClick, LocalizationManager::TUTORIAL_AIM},
+      {"Shift alone is no choice of controls", [&] { keyTap(SDLK_LSHIFT); }, LocalizationManager::TUTORIAL_AIM},
+      {"the controller's stick",
+       [this] {
+         SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_LEFTX, kHalfWay);
+         Frame();
+         SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_LEFTX, 0);
+         Frame();
+       },
+       LocalizationManager::TUTORIAL_AIM_PAD},
+      {"a key again", [&] { keyTap(SDLK_RIGHT); }, LocalizationManager::TUTORIAL_AIM_KEYS},
+      {"a controller's button",
+       [this] {
+         SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_DPAD_LEFT, SDL_PRESSED);
+         Frame();
+         SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_DPAD_LEFT, SDL_RELEASED);
+         Frame();
+       },
+       LocalizationManager::TUTORIAL_AIM_PAD},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.input();
+    EXPECT_EQ(box->GetText(), texts.GetText(step.text));
+  }
+  ASSERT_TRUE(tm.IsPlaying());
+  EXPECT_EQ(tm.activeStageIndex(), 0) << "the inputs went to the focus ring, not past the stage";
+}
+
+// The stick's aim and what the player used last are recorded with the rest of a frame's input
+// and come back from the file frame by frame, though a controller's buttons come back as keys.
+TEST_F(PlayWithoutAMouse, AControllersStickAndTheLastInputKindReplayAsRecorded) {
+  ASSERT_NO_FATAL_FAILURE(Start());
+  ASSERT_NO_FATAL_FAILURE(PlugInPad());
+  const std::function<void()> script[] = {
+      [this] { SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_LEFTX, kHalfWay); },
+      [] {},
+      [this] { SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_LEFTX, -32768); },
+      [this] { Key(SDL_KEYDOWN, SDLK_SPACE); },
+      [this] { SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_A, SDL_PRESSED); },
+      [this] { SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_A, SDL_RELEASED); },
+      [this] { SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_LEFTX, 3000); },  // back inside the dead zone
+      [this] { Key(SDL_KEYUP, SDLK_SPACE); },
+  };
+  Input::Reset();  // as a recording starts
+  app::ReplayRecorder recorder(1, 540, 1170);
+  std::vector<std::pair<InputKind, float>> live;
+  for (const auto& step : script) {
+    step();
+    input.Pump();
+    recorder.Capture(1.f / 60.f);
+    live.emplace_back(Input::lastKind(), Input::aimStick());
+    Input::EndFrame();
+  }
+  ASSERT_EQ(live[1], std::make_pair(InputKind::Controller, InputEvents::StickDeflection(kHalfWay)));
+  ASSERT_EQ(live[3].first, InputKind::Keyboard);
+  ASSERT_EQ(live[6], std::make_pair(InputKind::Controller, 0.f));
+
+  const std::filesystem::path file = levels.path() / "pad.replay";
+  std::string why;
+  ASSERT_TRUE(recorder.replay().Write(file, &why)) << why;
+  const std::optional<app::Replay> read = app::Replay::Read(file, &why);
+  ASSERT_TRUE(read.has_value()) << why;
+  Input::Reset();
+  app::ReplayPlayer player(*read);
+  for (size_t i = 0; i < live.size(); ++i) {
+    SCOPED_TRACE("frame " + std::to_string(i));
+    player.BeforeFrame();
+    EXPECT_EQ(Input::lastKind(), live[i].first);
+    EXPECT_EQ(Input::aimStick(), live[i].second);
+    Input::EndFrame();
+  }
 }
 
 }  // namespace
