@@ -8,6 +8,7 @@
 
 #include "app/Replay.h"
 #include "app/Screens.h"
+#include "app/views/AdvertView.h"
 #include "engine/Log.h"
 #include "engine/Random.h"
 #include "engine/Time.h"
@@ -105,6 +106,10 @@ void ChaosPlayer::StartBurst(Burst kind) {
       burst_ = Burst::None;
       break;
     }
+    case Burst::Adverts:
+      RunActionRecorded(kToggleInterstitials);
+      burst_ = Burst::None;
+      break;
     case Burst::Pause:
       if (const auto buttons = PressableButtons();
           std::find(buttons.begin(), buttons.end(), std::string(ui::kHudPause)) != buttons.end())
@@ -156,6 +161,8 @@ void ChaosPlayer::BeforeFrame() {
   if (onHud && IsChallenge(state) && pool && pool->IsRetracting() && Chance(0.1)) return StartBurst(Burst::Pause);
   if (onHud && ChallengeHandler::Instance && ChallengeHandler::Instance->IsWinPending() && Chance(0.05))
     return StartBurst(Burst::Pause);
+  // About once in a hundred turns.
+  if (Chance(0.00004)) return StartBurst(Burst::Adverts);
   if (Chance(onHud ? 0.004 : 0.002)) return StartBurst(Burst::Key);
   if (onHud && Chance(volley ? 0.01 : 0.02)) return StartBurst(Chance(0.5) ? Burst::Tap : Burst::Drag);
   if (Chance(onHud ? 0.002 : 0.02)) return StartBurst(Burst::Button);
@@ -298,6 +305,7 @@ bool ChaosChecks::AfterFrame(long frame) {
 
   CheckSave(frame);
   CheckJourneys(frame, state);
+  CheckAdvert(frame);
   return !broken();
 }
 
@@ -346,6 +354,24 @@ void ChaosChecks::CheckJourneys(long frame, State state) {
   unreadyFor_ = settled && !pool->mainBall->CanShoot() ? unreadyFor_ + Time::deltaTime() : 0.f;
   if (unreadyFor_ > kReadyBound)
     Fail(frame, "the launch ball cannot shoot " + std::to_string(unreadyFor_) + " s after the play view settled");
+}
+
+// Overlays come one at a time and each can be answered: an advert never opens over a playing
+// tutorial (whose shade would cover its close button), and its close button can be pressed once
+// it is due.
+void ChaosChecks::CheckAdvert(long frame) {
+  const AdvertOverlay* ad = AdvertOverlay::Instance;
+  if (!ad || !ad->showing()) {
+    advertFor_ = 0.f;
+    return;
+  }
+  if (TutorialHandler::Instance && TutorialHandler::Instance->IsTutorialPlaying())
+    return Fail(frame, "an advert shows while a tutorial plays");
+  advertFor_ += Time::unscaledDeltaTime();
+  if (advertFor_ < kAdvertCloseBound) return;
+  const std::vector<std::string> buttons = PressableButtons();
+  if (std::find(buttons.begin(), buttons.end(), std::string(ui::kAdvertClose)) == buttons.end())
+    Fail(frame, "an advert has shown " + std::to_string(advertFor_) + " s and its close button cannot be pressed");
 }
 
 }  // namespace zuno::app

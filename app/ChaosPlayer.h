@@ -24,15 +24,21 @@ std::vector<std::string> PressableButtons();
 // A careless player for headless runs: mostly it plays as the built-in player does, but at
 // random moments (from the seed) it breaks in with a burst: a quick tap anywhere, a long drag
 // that may let go outside the aiming band, F or R, a pause (often during the board's slide),
-// or any button the current view offers, back and home included. Every input goes through
-// the pointer, the keys or a recorded button press, so a recording replays it.
+// or any button the current view offers, back and home included; now and then it flips the
+// interstitial adverts on or off as the developer switch does. Every input goes through the
+// pointer, the keys or a recorded call, so a recording replays it.
 class ChaosPlayer {
  public:
+  static constexpr const char* kToggleInterstitials = "ToggleInterstitials";
+
   explicit ChaosPlayer(uint64_t seed) : calm_(seed), rng_(seed ^ 0xc4a05u) {}
+  // Runs of odd seeds start with the interstitials on (a start option of the recording), so
+  // that the very first results meet an advert beside the tutorial and the popups they bring.
+  static bool StartsWithInterstitials(uint64_t seed) { return seed % 2 == 1; }
   void BeforeFrame();
 
  private:
-  enum class Burst { None, Tap, Drag, Key, Button, Pause };
+  enum class Burst { None, Tap, Drag, Key, Button, Pause, Adverts };
   void StartBurst(Burst kind);
   void Continue();
   glm::vec2 RandomScreenPoint(bool outsideBand);
@@ -59,6 +65,8 @@ class ChaosChecks {
   static constexpr float kResultBound = 6.f;
   // Bound on the time the launch ball may stay unready on a settled board with nothing over it.
   static constexpr float kReadyBound = 3.f;
+  // Bound on the real time an advert may show before its close button can be pressed.
+  static constexpr float kAdvertCloseBound = 4.f;
 
   explicit ChaosChecks(uint64_t seed) : seed_(seed) {}
   // False once a rule is broken.
@@ -74,6 +82,7 @@ class ChaosChecks {
   void Follow();
   void CheckSave(long frame);
   void CheckJourneys(long frame, State state);
+  void CheckAdvert(long frame);
 
   uint64_t seed_;
   std::string failure_;
@@ -94,6 +103,7 @@ class ChaosChecks {
   std::string owedView_;
   float owedFor_ = 0.f;
   float unreadyFor_ = 0.f;
+  float advertFor_ = 0.f;
 };
 
 }  // namespace zuno::app

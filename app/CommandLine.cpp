@@ -74,6 +74,7 @@ std::string UsageText() {
          "  --events                print the analytics events recorded in the save folder\n"
          "  --challenge N           start challenge N (1-120) directly, if it is unlocked\n"
          "  --unlock-all            unlock every challenge first (for testing)\n"
+         "  --interstitials         turn the interstitial adverts on before the game starts (for testing)\n"
          "  --no-recall             the built-in player never recalls a long volley\n"
          "  --volley N              fire N balls (1-5000) into a fixed board of unbreakable bricks and keep\n"
          "                          them in the air; every 5 s the frames per second are logged (a window,\n"
@@ -135,6 +136,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
       o.events = true;
     } else if (a == "--unlock-all") {
       o.unlockAll = true;
+    } else if (a == "--interstitials") {
+      o.interstitials = true;
     } else if (a == "--no-recall") {
       o.recall = false;
     } else if (a == "--check-contrast") {
@@ -189,7 +192,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
   if (o.chaos && !o.headless) return {std::nullopt, "zuno: --chaos needs --headless"};
   if (o.chaos && o.autoplay) return {std::nullopt, "zuno: --chaos and --autoplay cannot be combined"};
   if (!o.replay.empty() && (o.autoplay || o.chaos || !o.record.empty() || o.frames >= 0 || o.turns >= 0 ||
-                            o.seedGiven || !o.saveDir.empty() || o.challenge > 0 || o.unlockAll || o.birthDate))
+                            o.seedGiven || !o.saveDir.empty() || o.challenge > 0 || o.unlockAll || o.birthDate ||
+                            o.interstitials))
     return {std::nullopt,
             "zuno: --replay plays the recorded input, seed, size and store; it takes no player, "
             "length, seed or save folder"};
@@ -211,8 +215,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
     const Options plain;
     if (o.headless || o.autoplay || o.chaos || o.frames >= 0 || o.turns >= 0 || o.seedGiven || !o.saveDir.empty() ||
         !o.screenshot.empty() || o.sizeGiven || o.dev || o.challenge > 0 || o.unlockAll || o.birthDate || o.events ||
-        !o.record.empty() || !o.replay.empty() || o.recall != plain.recall || o.sampleMemoryEvery > 0 ||
-        o.volley > 0)
+        o.interstitials || !o.record.empty() || !o.replay.empty() || o.recall != plain.recall ||
+        o.sampleMemoryEvery > 0 || o.volley > 0)
       return {std::nullopt, "zuno: a check takes only --data-dir, --report and --shots"};
   }
   return {o, {}};

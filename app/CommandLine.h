@@ -32,6 +32,7 @@ struct Options {
   std::vector<std::string> consoleCommands;  // console lines run once the game has started
   int challenge = 0;                         // 1 ... 120: start that challenge directly
   bool unlockAll = false;
+  bool interstitials = false;  // interstitial adverts on before the game starts, as the developer switch turns them
   bool recall = true;          // the built-in player recalls a volley that runs long
   long sampleMemoryEvery = 0;  // print the resident memory every N turns (0: never)
   bool chaos = false;          // the careless player, with its rules checked every frame

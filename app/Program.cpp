@@ -266,6 +266,7 @@ int RunProgram(const Options& given) {
     o.challenge = replay->challenge;
     o.unlockAll = replay->unlockAll;
     o.birthDate = replay->birthDate;
+    o.interstitials = replay->interstitials;
   }
   struct RemoveFolder {
     std::optional<std::filesystem::path>& dir;
@@ -291,6 +292,7 @@ int RunProgram(const Options& given) {
   // A chaos run records as it goes, so that a broken rule comes with its replay: beside the
   // report, or where --record says.
   std::filesystem::path recordFile = o.record;
+  if (o.chaos && ChaosPlayer::StartsWithInterstitials(o.seed)) o.interstitials = true;
   if (o.chaos && recordFile.empty())
     recordFile = !o.report.empty() && o.report != "-" ? o.report + ".replay"
                                                       : "zuno-chaos-" + std::to_string(o.seed) + ".replay";
@@ -343,9 +345,11 @@ int RunProgram(const Options& given) {
       return 2;
     }
     recorder = std::make_unique<ReplayRecorder>(o.seed, o.width, o.height);
-    recorder->SetStart(o.challenge, o.unlockAll, o.birthDate);
+    recorder->SetStart(o.challenge, o.unlockAll, o.birthDate, o.interstitials);
   }
   GameRuntime runtime(ro);
+  // As the developer switch turns them on, before anything of the game has read the save file.
+  if (o.interstitials) DataSerializer::Save<bool>(AdsHandler::NoAdsCheatKey, true);
   InstallServices(runtime.services(), Application::streamingAssetsPath(), Application::persistentDataPath(), o.seed);
   // Headless, the interstitials are paced on the time played from a fixed date instead of the
   // wall clock, so that the same command (or a replay of it) meets the same adverts.

@@ -14,6 +14,7 @@
 #include "engine/platform/BoundedRead.h"
 #include "engine/storage/AtomicFile.h"
 #include "engine/ui/UIFlow.h"
+#include "game/devtools/DebugOptions.h"
 #include "game/screens/ChallengeSections.h"
 
 namespace zuno::app {
@@ -90,7 +91,7 @@ bool Replay::Write(const std::filesystem::path& file, std::string* why) const {
   out << kMagic << "\nversion " << version << "\nseed " << seed << "\nsize " << width << "x" << height << "\nframes "
       << total << "\nstart " << challenge << ' ' << (unlockAll ? 1 : 0);
   if (birthDate) out << ' ' << (*birthDate)[0] << ' ' << (*birthDate)[1] << ' ' << (*birthDate)[2];
-  out << "\n";
+  out << "\ninterstitials " << (interstitials ? 1 : 0) << "\n";
   // One line per frame: dt, pointer x and y, button flags (held, down, up), then tagged items.
   for (const ReplayFrame& f : frames) {
     out << Exact(f.dt) << ' ' << Exact(f.pointer.x) << ' ' << Exact(f.pointer.y) << ' ' << (f.held ? 'h' : '-')
@@ -98,7 +99,7 @@ bool Replay::Write(const std::filesystem::path& file, std::string* why) const {
     for (KeyCode k : f.keysDown) out << " k+" << k;
     for (KeyCode k : f.keysUp) out << " k-" << k;
     if (!f.text.empty()) out << " t:" << Hex(f.text);
-    for (const std::string& p : f.presses) out << " p:" << Hex(p);
+    for (const ReplayCall& c : f.calls) out << (c.kind == ReplayCall::Kind::Press ? " p:" : " a:") << Hex(c.id);
     if (f.wheel != 0.f) out << " w:" << Exact(f.wheel);
     if (f.stick) out << " s:" << Exact(*f.stick);
     if (f.kind) out << " i:" << static_cast<int>(*f.kind);
@@ -165,6 +166,16 @@ std::optional<Replay> Replay::Read(const std::filesystem::path& file, std::strin
     }
     if (!ok) return fail("has a bad header line '" + std::string(line.substr(0, 80)) + "'" + at());
   }
+  // Start options added since: a line each, which older recordings do not have (a frame's line
+  // begins with a number).
+  if (rest.starts_with("interstitials")) {
+    nextLine(line);
+    const std::vector<std::string_view> words = Words(line);
+    int on = 0;
+    if (words.size() != 2 || words[0] != "interstitials" || !Number(words[1], on, 0, 1))
+      return fail("has a bad header line '" + std::string(line.substr(0, 80)) + "'" + at());
+    r.interstitials = on != 0;
+  }
 
   // A frame holds what one player can do in one frame of a real run; the whole recording no
   // more frames than a run is let play.
@@ -197,9 +208,11 @@ std::optional<Replay> Replay::Read(const std::filesystem::path& file, std::strin
         int kind = 0;
         ok = !f.kind && Number(item.substr(2), kind, 0, static_cast<int>(InputKind::Controller));
         if (ok) f.kind = static_cast<InputKind>(kind);
-      } else if (item.starts_with("p:")) {
-        ok = f.presses.size() < kMaxItemsPerFrame && item.size() - 2 <= 2 * kMaxButtonId &&
-             Unhex(item.substr(2), f.presses.emplace_back());
+      } else if (item.starts_with("p:") || item.starts_with("a:")) {
+        ReplayCall call{item[0] == 'p' ? ReplayCall::Kind::Press : ReplayCall::Kind::Action, {}};
+        ok = f.calls.size() < kMaxItemsPerFrame && item.size() - 2 <= 2 * kMaxButtonId && Unhex(item.substr(2), call.id) &&
+             (call.kind == ReplayCall::Kind::Press || IsRecordableAction(call.id));
+        if (ok) f.calls.push_back(std::move(call));
       } else if (item.starts_with("x")) {
         ok = Number(item.substr(1), f.repeat, 2, static_cast<int>(kMaxFrames));
       } else {
@@ -263,7 +276,35 @@ std::optional<std::filesystem::path> RestoreStore(const std::filesystem::path& r
 bool PressButtonRecorded(std::string_view id) {
   UIFlow* flow = UIFlow::Current();
   if (!flow || !flow->PressButton(id)) return false;
-  if (g_recorder) g_recorder->NotePress(id);
+  if (g_recorder) g_recorder->NoteCall(ReplayCall::Kind::Press, id);
+  return true;
+}
+
+namespace {
+
+// Runs the action of the developer page named so; false if it has none.
+bool RunAction(std::string_view name) {
+  DebugOptions page;
+  for (const DebugAction& action : page.Actions())
+    if (action.name == name) {
+      action.run();
+      return true;
+    }
+  return false;
+}
+
+}  // namespace
+
+bool IsRecordableAction(std::string_view name) {
+  DebugOptions page;
+  for (const DebugAction& action : page.Actions())
+    if (action.name == name) return true;
+  return false;
+}
+
+bool RunActionRecorded(std::string_view name) {
+  if (!RunAction(name)) return false;
+  if (g_recorder) g_recorder->NoteCall(ReplayCall::Kind::Action, name);
   return true;
 }
 
@@ -294,7 +335,7 @@ void ReplayRecorder::Capture(float dt) {
   f.wheel = Input::wheel();
   if (Input::aimStick() != stick_) f.stick = stick_ = Input::aimStick();
   if (Input::lastKind() != kind_) f.kind = kind_ = Input::lastKind();
-  f.presses = std::move(pending_);
+  f.calls = std::move(pending_);
   pending_.clear();
   if (!replay_.frames.empty()) {
     ReplayFrame& last = replay_.frames.back();
@@ -333,8 +374,13 @@ void ReplayPlayer::BeforeFrame() {
   if (f.wheel != 0.f) Input::AddWheel(f.wheel);
   if (f.stick) Input::SetAimStick(*f.stick);
   Input::SetLastKind(f.kind.value_or(kind));
-  for (const std::string& id : f.presses)
-    if (UIFlow* flow = UIFlow::Current()) flow->PressButton(id);
+  for (const ReplayCall& call : f.calls) {
+    if (call.kind == ReplayCall::Kind::Action) {
+      RunAction(call.id);
+    } else if (UIFlow* flow = UIFlow::Current()) {
+      flow->PressButton(call.id);
+    }
+  }
 }
 
 }  // namespace zuno::app

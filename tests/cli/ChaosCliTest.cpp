@@ -168,6 +168,38 @@ TEST_F(Chaos, ARecordingPlaysBackToTheSameEndState) {
   }
 }
 
+TEST_F(Chaos, ARunStartedWithTheInterstitialsOnReplaysWithThemOnAndOlderRecordingsStillPlay) {
+  const std::string file = (dir / "run.replay").string();
+  // A chaos run of an odd seed starts with them on; this one meets its first results early.
+  const Outcome recorded =
+      Zuno({"--headless", "--chaos", "--turns", "150", "--seed", "3", "--save-dir", Save(), "--record", file}, "rec");
+  ASSERT_EQ(recorded.exitCode, 0) << recorded.err;
+  ASSERT_TRUE(recorded.report.is_object());
+  EXPECT_GE(recorded.report["analytics_events"].value("interstitialAdShown", 0), 1) << "an advert was shown";
+  std::stringstream text;
+  text << std::ifstream(file).rdbuf();
+  EXPECT_NE(text.str().find("\ninterstitials 1\n"), std::string::npos);
+  const Outcome replayed = Zuno({"--replay", file}, "replayed");
+  ASSERT_EQ(replayed.exitCode, 0) << replayed.err;
+  EXPECT_EQ(WithoutWallTime(replayed.report), WithoutWallTime(recorded.report));
+
+  // A recording made before the start option existed has no line for it: it plays as it did.
+  fs::remove_all(Save());
+  const Outcome plain =
+      Zuno({"--headless", "--autoplay", "--turns", "10", "--seed", "4", "--save-dir", Save(), "--record", file}, "plain");
+  ASSERT_EQ(plain.exitCode, 0) << plain.err;
+  std::stringstream plainText;
+  plainText << std::ifstream(file).rdbuf();
+  std::string older = plainText.str();
+  const size_t line = older.find("interstitials 0\n");
+  ASSERT_NE(line, std::string::npos);
+  older.erase(line, std::string("interstitials 0\n").size());
+  std::ofstream(file, std::ios::trunc) << older;
+  const Outcome old = Zuno({"--replay", file}, "old");
+  ASSERT_EQ(old.exitCode, 0) << old.err;
+  EXPECT_EQ(WithoutWallTime(old.report), WithoutWallTime(plain.report));
+}
+
 TEST_F(Chaos, ARecordingInsideTheSaveFolderIsOneFileThatReplays) {
   ASSERT_EQ(Zuno({"--headless", "--autoplay", "--turns", "3", "--seed", "9", "--save-dir", Save()}, "before").exitCode, 0);
   const std::string file = (fs::path(Save()) / "run.replay").string();
@@ -214,7 +246,7 @@ TEST_F(Chaos, AReplayOfAnotherVersionOrADamagedOneIsRefused) {
   ASSERT_NE(versionLine, std::string::npos);
   const size_t lineEnd = original.find('\n', versionLine);
   // The first frame, and the header before it.
-  const size_t firstFrame = original.find('\n', original.find("\nstart ") + 1) + 1;
+  const size_t firstFrame = original.find('\n', original.find("\ninterstitials ") + 1) + 1;
   const size_t firstFrameEnd = original.find('\n', firstFrame);
   const std::string header = original.substr(0, firstFrame), frames = original.substr(firstFrameEnd);
   const std::string frame = original.substr(firstFrame, firstFrameEnd - firstFrame);
@@ -233,14 +265,18 @@ TEST_F(Chaos, AReplayOfAnotherVersionOrADamagedOneIsRefused) {
       {"cut short", original.substr(0, original.rfind('\n', original.size() / 2) + 1), "is cut short"},
       {"not a replay", "hello\n", "is not a replay"},
       // A recording's own numbers are bounded by what a real run can hold.
-      {"a frame of 2^30 s", header + "0x1p+30" + rest + frames, "has a bad frame at line 7"},
-      {"a frame of no number", header + "nan" + rest + frames, "has a bad frame at line 7"},
-      {"a repeat of 2,000,000,000", header + frame + " x2000000000" + frames, "has a bad item 'x2000000000' at line 7"},
+      {"a frame of 2^30 s", header + "0x1p+30" + rest + frames, "has a bad frame at line 8"},
+      {"a frame of no number", header + "nan" + rest + frames, "has a bad frame at line 8"},
+      {"a repeat of 2,000,000,000", header + frame + " x2000000000" + frames, "has a bad item 'x2000000000' at line 8"},
       {"more frames than its header", header + frame + " x300" + frames, "has more frames than the"},
       {"a header of 4,000,000,000 frames", withHeaderLine("frames", "frames 4000000000"), "has a bad header line"},
       {"a picture of 99999999999 x 1", withHeaderLine("size", "size 99999999999x1"), "has a bad header line"},
       {"challenge 121", withHeaderLine("start", "start 121 0"), "has a bad header line"},
       {"29 February of 2023", withHeaderLine("start", "start 0 0 2023 2 29"), "has a bad header line"},
+      {"interstitials 2", withHeaderLine("interstitials", "interstitials 2"), "has a bad header line 'interstitials 2'"},
+      // Only the developer page's own actions: "DeleteEverything" in hexadecimal.
+      {"an action the page does not have", header + frame + " a:44656c65746545766572797468696e67" + frames,
+       "has a bad item 'a:44656c65746545766572797468696e67'"},
       {"a key that is no number", header + frame + " k+f" + frames, "has a bad item 'k+f'"},
       {"a page of text typed in a frame", header + frame + " t:" + std::string(4000, '4') + frames, "has a bad item"},
       {"a hundred presses in a frame",
