@@ -1,12 +1,21 @@
 #include "app/DirectChallenge.h"
 
+#include "engine/Scene.h"
 #include "engine/ui/UIFlow.h"
 #include "game/board/LevelBuilder.h"
 #include "game/screens/ChallengeHandler.h"
 #include "game/screens/ChallengeLoader.h"
+#include "game/screens/SaveChecker.h"
 #include "game/screens/UiEvents.h"
 
 namespace zuno::app {
+
+void OpenChallengeFirst(Scene& scene, int challenge, bool unlockAll) {
+  if (SaveChecker* checker = scene.FindObjectOfType<SaveChecker>()) checker->gameObject().SetActive(false);
+  auto& direct = scene.CreateObject("DirectChallenge").AddComponent<DirectChallenge>();
+  direct.challenge = challenge;
+  direct.unlockAll = unlockAll;
+}
 
 // One frame on, every manager of the scene has started: the catalogue has its list.
 void DirectChallenge::Start() { StartCoroutine(OpenNextFrame()); }

@@ -1,6 +1,10 @@
 #pragma once
 #include "engine/GameObject.h"
 
+namespace zuno {
+class Scene;
+}
+
 namespace zuno::app {
 
 // Starts a challenge as the game scene opens (zuno --challenge N), instead of the first view the
@@ -15,5 +19,8 @@ class DirectChallenge : public Component {
  private:
   Routine OpenNextFrame();
 };
+
+// Makes a game scene just built open challenge `challenge` instead of the save checker's view.
+void OpenChallengeFirst(Scene& scene, int challenge, bool unlockAll);
 
 }  // namespace zuno::app

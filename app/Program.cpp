@@ -55,7 +55,6 @@
 #include "game/presentation/SoundBank.h"
 #include "game/save/DataSerializer.h"
 #include "game/screens/ChallengeLoader.h"
-#include "game/screens/SaveChecker.h"
 #include "game/services/AdsHandler.h"
 #include "game/services/HttpServices.h"
 
@@ -391,13 +390,7 @@ int RunProgram(const Options& given) {
   engine.scenes().Register(1, "Game", [&o](Scene& s) {
     BuildGameScene(s);
     s.CreateObject("KeyboardShortcuts").AddComponent<KeyboardShortcuts>();
-    if (o.challenge > 0) {
-      // The challenge comes instead of the first view the save checker would choose.
-      if (SaveChecker* checker = s.FindObjectOfType<SaveChecker>()) checker->gameObject().SetActive(false);
-      auto& direct = s.CreateObject("DirectChallenge").AddComponent<DirectChallenge>();
-      direct.challenge = o.challenge;
-      direct.unlockAll = o.unlockAll;
-    }
+    if (o.challenge > 0) OpenChallengeFirst(s, o.challenge, o.unlockAll);
   });
   engine.scenes().LoadScene(0);
 

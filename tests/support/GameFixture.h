@@ -66,6 +66,11 @@ class GameTest : public ::testing::Test {
     runtime_ = std::make_unique<GameRuntime>(Options(seed));
     // The star tutorial would stop the first shot after a star row, whenever the seed brings one.
     if (!playStarTutorial) DataSerializer::Save(std::string(TutorialHandler::FirstTutorialKey), true);
+    BringUp(seed);
+  }
+  // What comes up on the new runtime: the game scene alone, behind the fake services. A fixture
+  // that plays the program's whole start-up puts its providers and scenes in place here.
+  virtual void BringUp(uint64_t /*seed*/) {
     engine().scenes().Register(1, "Game", app::BuildGameScene);
     engine().scenes().LoadScene(1);
   }

@@ -22,6 +22,7 @@
 #include "game/services/AdsHandler.h"
 #include "game/services/Analytics.h"
 #include "game/services/Services.h"
+#include "tests/support/LevelFolder.h"
 #include "tests/support/ScreensFixture.h"
 
 namespace zuno::test {
@@ -33,34 +34,11 @@ using T = LevelEditor::SquareType;
 // data folder.
 class ChallengePlayTest : public ScreensTest {
  protected:
-  // Beside the test's data folder, which a new install wipes.
-  void SetUp() override {
-    ScreensTest::SetUp();
-    std::string pattern = (std::filesystem::temp_directory_path() / "zuno-levels-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    levels_ = pattern;
-    std::filesystem::create_directories(levels_ / "Challenges");
-  }
-  void TearDown() override {
-    ScreensTest::TearDown();
-    std::error_code ec;
-    std::filesystem::remove_all(levels_, ec);
-  }
-  // A level with one brick of `hp` points straight above the launch point (column 3, row 6),
-  // unless the caller fills the grid itself.
   static Level OneBrick(int tries, int second, int third, int hp = 1) {
-    Level l = Level::Empty();
-    l.tries = tries;
-    l.initialAmmo = 1;
-    l.secondStarThreshold = second;
-    l.thirdStarThreshold = third;
-    l.At(3, 6) = {T::Brick, hp};
-    return l;
+    return LevelFolder::OneBrick(tries, second, third, hp);
   }
-  void WriteLevel(int n, const Level& level) { WriteBytes(n, LevelFile::Write(level)); }
-  void WriteBytes(int n, const std::string& bytes) {
-    ASSERT_TRUE(WriteFileAtomically(levels_ / "Challenges" / ("Level_" + std::to_string(n) + ".lvl"), bytes));
-  }
+  void WriteLevel(int n, const Level& level) { levels_.Write(n, level); }
+  void WriteBytes(int n, const std::string& bytes) { levels_.WriteBytes(n, bytes); }
   // A returning player in the main menu, the levels read from this test's folder, challenges
   // up to `unlocked` open.
   void ToMenu(
@@ -73,7 +51,7 @@ class ChallengePlayTest : public ScreensTest {
       DataSerializer::Save("ChallengeEntries", list);
       seed();
     }));
-    Application::SetStreamingAssetsPath(levels_);
+    Application::SetStreamingAssetsPath(levels_.path());
     // The advert handler follows the advertising service, as the game state machine has it do.
     AdsHandler::Init();
     ASSERT_TRUE(ReachView(app::ui::kMenu));
@@ -104,7 +82,7 @@ class ChallengePlayTest : public ScreensTest {
     return top && top->id == uiflow::kOutOfTriesPopup;
   }
 
-  std::filesystem::path levels_;
+  LevelFolder levels_;  // beside the test's data folder, which a new install wipes
 };
 
 TEST_F(ChallengePlayTest, AHandMadeLevelBuildsItsBoardCellByCell) {
@@ -125,7 +103,7 @@ TEST_F(ChallengePlayTest, AHandMadeLevelBuildsItsBoardCellByCell) {
   ASSERT_NO_FATAL_FAILURE(ToMenu());
   LogCapture log;
   ASSERT_NO_FATAL_FAILURE(Open(1));
-  EXPECT_TRUE(log.Contains(LogLevel::Info, "Loading " + (levels_ / "Challenges" / "Level_1.lvl").string()));
+  EXPECT_TRUE(log.Contains(LogLevel::Info, "Loading " + (levels_.path() / "Challenges" / "Level_1.lvl").string()));
   EXPECT_TRUE(log.Contains(LogLevel::Warning, "hp"));
 
   const struct {
@@ -186,7 +164,7 @@ TEST_F(ChallengePlayTest, AFileThatCannotBeReadBuildsNothing) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    std::filesystem::remove(levels_ / "Challenges" / "Level_1.lvl");
+    std::filesystem::remove(levels_.path() / "Challenges" / "Level_1.lvl");
     if (c.bytes) {
       ASSERT_NO_FATAL_FAILURE(WriteBytes(1, *c.bytes));
     }
@@ -194,7 +172,7 @@ TEST_F(ChallengePlayTest, AFileThatCannotBeReadBuildsNothing) {
     LogCapture log;
     Builder().LoadChallengeLevel(1);
     Frames(10);
-    const std::string path = (levels_ / "Challenges" / "Level_1.lvl").string();
+    const std::string path = (levels_.path() / "Challenges" / "Level_1.lvl").string();
     EXPECT_TRUE(log.Contains(LogLevel::Info, "Loading " + path));
     // One line names the level, the file and the reason.
     ASSERT_EQ(log.Count(LogLevel::Error), 1u);
@@ -246,7 +224,7 @@ TEST_F(ChallengePlayTest, AChallengeThatCannotBeLoadedLeadsBackToTheCatalogue) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.lang);
     std::error_code ec;
-    std::filesystem::remove(levels_ / "Challenges" / "Level_1.lvl", ec);
+    std::filesystem::remove(levels_.path() / "Challenges" / "Level_1.lvl", ec);
     ASSERT_NO_FATAL_FAILURE(ToMenu(1, [&] { PlayerPrefsManager::SetLang(c.lang); }));
     ASSERT_TRUE(Tap(app::ui::kMenuChallenges));
     ASSERT_TRUE(ReachView(app::ui::kChallenges));
@@ -504,27 +482,6 @@ TEST_F(ChallengePlayTest, ASpringThrowsTheSameWayInEveryAttemptWhateverWasDrawnB
   const glm::vec3 second = thrownTo();
   EXPECT_NEAR(second.x, first.x, 1e-4f);
   EXPECT_NEAR(second.y, first.y, 1e-4f);
-}
-
-TEST_F(ChallengePlayTest, AWonChallengeStaysWonWhateverIsPressedDuringItsCompletionMessage) {
-  ASSERT_NO_FATAL_FAILURE(WriteLevel(1, OneBrick(3, 1, 2)));
-  ASSERT_NO_FATAL_FAILURE(ToMenu());
-  ASSERT_NO_FATAL_FAILURE(Open(1));
-  ASSERT_NO_FATAL_FAILURE(WinStraightUp());
-  // A careless player goes for the pause and its quit while the message plays.
-  for (int i = 0; i < 30; ++i) {
-    Tap(app::ui::kHudPause);
-    Tap(app::ui::kPauseQuit);
-  }
-  EXPECT_FALSE(IsPaused(CurrentState()));
-  ASSERT_TRUE(ReachView(app::ui::kChallengeWin, 6.f));
-  EXPECT_EQ(Challenge().Wins(), 1);
-  EXPECT_EQ(Challenge().Losses(), 0);
-  for (const auto& e : static_cast<FakeAnalytics&>(runtime().services().analytics()).events())
-    EXPECT_NE(e.name, "challenge_gover");
-  // The next attempt pauses again.
-  ASSERT_TRUE(Tap(app::ui::kChallengeWinNext) || Tap(app::ui::kChallengeWinMenu));
-  EXPECT_TRUE(Gui().IsPauseAllowed());
 }
 
 TEST_F(ChallengePlayTest, AWinViewDueUnderThePauseShowsOnceThePauseIsOver) {

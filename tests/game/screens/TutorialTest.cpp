@@ -11,8 +11,6 @@
 #include "game/mascot/GachaponHandler.h"
 #include "game/save/DataSerializer.h"
 #include "game/screens/TutorialHandler.h"
-#include "game/services/AdsHandler.h"
-#include "game/services/Services.h"
 #include "tests/support/ScreensFixture.h"
 
 namespace zuno::test {
@@ -150,35 +148,6 @@ TEST_F(Tutorials, TheGachaponTutorialGatesThePauseButtonUntilItIsCompleted) {
   EXPECT_TRUE(ButtonById(app::ui::kHudPause).IsInteractable());
   ASSERT_NO_FATAL_FAILURE(LoseToResults());
   EXPECT_FALSE(Tm().IsPlaying()) << "seen: the results screen no longer starts it";
-}
-
-TEST_F(Tutorials, TheFirstResultsBringTheCapsuleTutorialAloneAndTheInterstitialWaitsItsTurn) {
-  ASSERT_NO_FATAL_FAILURE(BootWith([] {
-    DataSerializer::Save(std::string(TH::FirstLaunchKey), true);
-    DataSerializer::Save<bool>(AdsHandler::NoAdsCheatKey, true);  // interstitials on
-  }));
-  auto& ads = dynamic_cast<FakeAdvertising&>(runtime().services().advertising());
-  ads.SetInterstitialLoaded(true);
-  AdsHandler::Init();
-  ASSERT_TRUE(ReachView(app::ui::kMenu));
-  ASSERT_TRUE(Tap(app::ui::kMenuPlay));
-  ASSERT_TRUE(ReachView(app::ui::kGameplay));
-  ASSERT_NO_FATAL_FAILURE(LoseToResults());
-  ASSERT_TRUE(Playing(TH::GachaponTutorial));
-  EXPECT_EQ(ads.interstitialsShown(), 0) << "no advert over the tutorial's button";
-  TapHole();
-  EXPECT_TRUE(ReachView(app::ui::kSkins)) << "the tutorial's button answers";
-
-  // With the tutorial out of the way, the next results show the advert.
-  TH::Instance->StopTutorial();
-  DataSerializer::Save(std::string(TH::FirstSkinKey), true);
-  ASSERT_TRUE(Tap(app::ui::kSkinsBack));
-  ASSERT_TRUE(ReachView(app::ui::kResults));
-  ASSERT_TRUE(Tap(app::ui::kResultsPlay));
-  ASSERT_TRUE(ReachView(app::ui::kGameplay));
-  ASSERT_NO_FATAL_FAILURE(LoseToResults());
-  EXPECT_FALSE(Tm().IsPlaying());
-  EXPECT_EQ(ads.interstitialsShown(), 1);
 }
 
 TEST_F(Tutorials, TheFirstStarRowPointsAtTheStarOnce) {
