@@ -191,9 +191,9 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
   // Without the built-in player no turn is ever played in a headless run.
   if (o.chaos && !o.headless) return {std::nullopt, "zuno: --chaos needs --headless"};
   if (o.chaos && o.autoplay) return {std::nullopt, "zuno: --chaos and --autoplay cannot be combined"};
-  if (!o.replay.empty() && (o.autoplay || o.chaos || !o.record.empty() || o.frames >= 0 || o.turns >= 0 ||
-                            o.seedGiven || !o.saveDir.empty() || o.challenge > 0 || o.unlockAll || o.birthDate ||
-                            o.interstitials))
+  if (!o.replay.empty() &&
+      (o.autoplay || o.chaos || !o.record.empty() || o.frames >= 0 || o.turns >= 0 || o.seedGiven ||
+       !o.saveDir.empty() || o.challenge > 0 || o.unlockAll || o.birthDate || o.interstitials))
     return {std::nullopt,
             "zuno: --replay plays the recorded input, seed, size and store; it takes no player, "
             "length, seed or save folder"};

@@ -109,6 +109,99 @@ bool Replay::Write(const std::filesystem::path& file, std::string* why) const {
   return WriteFileAtomically(file, out.str(), why);
 }
 
+namespace {
+
+std::string Quoted(std::string_view line) { return "'" + std::string(line.substr(0, 80)) + "'"; }
+
+// One header line, its words split: false if they are not what the line takes.
+bool ReadHeaderLine(const std::vector<std::string_view>& words, Replay& r, uint64_t& count) {
+  const std::string_view key = words[0];
+  if (key == "version") {
+    if (words.size() != 2 || words[1].size() > Replay::kMaxVersionLength) return false;
+    r.version = words[1];
+    return true;
+  }
+  if (key == "seed")
+    return words.size() == 2 && Number(words[1], r.seed, uint64_t{0}, std::numeric_limits<uint64_t>::max());
+  if (key == "size") {
+    const size_t x = words.size() == 2 ? words[1].find('x') : std::string_view::npos;
+    return x != std::string_view::npos && Number(words[1].substr(0, x), r.width, kMinSide, kMaxSide) &&
+           Number(words[1].substr(x + 1), r.height, kMinSide, kMaxSide);
+  }
+  if (key == "frames") return words.size() == 2 && Number(words[1], count, uint64_t{1}, uint64_t{Replay::kMaxFrames});
+  if (key == "interstitials") {
+    int on = 0;
+    if (words.size() != 2 || !Number(words[1], on, 0, 1)) return false;
+    r.interstitials = on != 0;
+    return true;
+  }
+  // start CHALLENGE UNLOCK_ALL [YEAR MONTH DAY]
+  int unlock = 0;
+  if (!(words.size() == 3 || words.size() == 6) || !Number(words[1], r.challenge, 0, kChallenges) ||
+      !Number(words[2], unlock, 0, 1))
+    return false;
+  r.unlockAll = unlock != 0;
+  if (words.size() == 3) return true;
+  std::array<int, 3> d{};
+  if (!Number(words[3], d[0], 1, 9999) || !Number(words[4], d[1], 1, 12) || !Number(words[5], d[2], 1, 31) ||
+      !std::chrono::year_month_day(std::chrono::year{d[0]}, std::chrono::month{static_cast<unsigned>(d[1])},
+                                   std::chrono::day{static_cast<unsigned>(d[2])})
+           .ok())
+    return false;
+  r.birthDate = d;
+  return true;
+}
+
+// The length, the pointer and its button flags that begin a frame's line.
+bool ReadFrameStart(const std::vector<std::string_view>& words, ReplayFrame& f) {
+  if (words.size() < 4 || !ParseExact(words[0], f.dt) || !(f.dt >= 0.f && f.dt <= Replay::kLongestFrame) ||
+      !ParseExact(words[1], f.pointer.x) || !ParseExact(words[2], f.pointer.y) ||
+      !(std::abs(f.pointer.x) <= Replay::kMaxPointer && std::abs(f.pointer.y) <= Replay::kMaxPointer) ||
+      words[3].size() != 3)
+    return false;
+  f.held = words[3][0] == 'h';
+  f.down = words[3][1] == 'd';
+  f.up = words[3][2] == 'u';
+  return true;
+}
+
+// One tagged item of a frame, within what one player can do in one frame.
+bool ReadItem(std::string_view item, ReplayFrame& f) {
+  if (item.starts_with("k+") || item.starts_with("k-")) {
+    auto& keys = item[1] == '+' ? f.keysDown : f.keysUp;
+    KeyCode key = 0;
+    if (keys.size() >= Replay::kMaxItemsPerFrame ||
+        !Number(item.substr(2), key, 0, std::numeric_limits<KeyCode>::max()))
+      return false;
+    keys.push_back(key);
+    return true;
+  }
+  if (item.starts_with("t:"))
+    return f.text.empty() && item.size() - 2 <= 2 * Replay::kMaxTextPerFrame && Unhex(item.substr(2), f.text);
+  if (item.starts_with("w:"))
+    return f.wheel == 0.f && ParseExact(item.substr(2), f.wheel) && std::abs(f.wheel) <= Replay::kMaxWheel;
+  if (item.starts_with("s:"))
+    return !f.stick && ParseExact(item.substr(2), f.stick.emplace()) && std::abs(*f.stick) <= Replay::kMaxStick;
+  if (item.starts_with("i:")) {
+    int kind = 0;
+    if (f.kind || !Number(item.substr(2), kind, 0, static_cast<int>(InputKind::Controller))) return false;
+    f.kind = static_cast<InputKind>(kind);
+    return true;
+  }
+  if (item.starts_with("p:") || item.starts_with("a:")) {
+    ReplayCall call{item[0] == 'p' ? ReplayCall::Kind::Press : ReplayCall::Kind::Action, {}};
+    if (f.calls.size() >= Replay::kMaxItemsPerFrame || item.size() - 2 > 2 * Replay::kMaxButtonId ||
+        !Unhex(item.substr(2), call.id) || (call.kind == ReplayCall::Kind::Action && !IsRecordableAction(call.id)))
+      return false;
+    f.calls.push_back(std::move(call));
+    return true;
+  }
+  if (item.starts_with("x")) return Number(item.substr(1), f.repeat, 2, static_cast<int>(Replay::kMaxFrames));
+  return false;
+}
+
+}  // namespace
+
 std::optional<Replay> Replay::Read(const std::filesystem::path& file, std::string* why) {
   auto fail = [&](const std::string& what) -> std::optional<Replay> {
     if (why) *why = what;
@@ -133,93 +226,25 @@ std::optional<Replay> Replay::Read(const std::filesystem::path& file, std::strin
   if (!nextLine(line) || line != kMagic) return fail("is not a replay");
   Replay r;
   uint64_t count = 0;
-  for (const char* expected : {"version", "seed", "size", "frames", "start"}) {
+  // The lines every recording has, then the start options added since: a line each, which older
+  // recordings do not have (a frame's line begins with a number).
+  for (const char* expected : {"version", "seed", "size", "frames", "start", "interstitials"}) {
+    const bool optional = std::string_view(expected) == "interstitials";
+    if (optional && !rest.starts_with(expected)) continue;
     if (!nextLine(line)) return fail("ends in its header");
     const std::vector<std::string_view> words = Words(line);
-    if (words.empty() || words[0] != expected)
-      return fail("has an unknown header line '" + std::string(line.substr(0, 80)) + "'" + at());
-    bool ok = true;
-    if (words[0] == "version") {
-      ok = words.size() == 2 && words[1].size() <= kMaxVersionLength;
-      if (ok) r.version = words[1];
-    } else if (words[0] == "seed") {
-      ok = words.size() == 2 && Number(words[1], r.seed, uint64_t{0}, std::numeric_limits<uint64_t>::max());
-    } else if (words[0] == "size") {
-      const size_t x = words.size() == 2 ? words[1].find('x') : std::string_view::npos;
-      ok = x != std::string_view::npos && Number(words[1].substr(0, x), r.width, kMinSide, kMaxSide) &&
-           Number(words[1].substr(x + 1), r.height, kMinSide, kMaxSide);
-    } else if (words[0] == "frames") {
-      ok = words.size() == 2 && Number(words[1], count, uint64_t{1}, uint64_t{kMaxFrames});
-    } else {
-      int unlock = 0;
-      ok = (words.size() == 3 || words.size() == 6) && Number(words[1], r.challenge, 0, kChallenges) &&
-           Number(words[2], unlock, 0, 1);
-      r.unlockAll = unlock != 0;
-      if (ok && words.size() == 6) {
-        std::array<int, 3> d{};
-        ok = Number(words[3], d[0], 1, 9999) && Number(words[4], d[1], 1, 12) && Number(words[5], d[2], 1, 31) &&
-             std::chrono::year_month_day(std::chrono::year{d[0]}, std::chrono::month{static_cast<unsigned>(d[1])},
-                                         std::chrono::day{static_cast<unsigned>(d[2])})
-                 .ok();
-        r.birthDate = d;
-      }
-    }
-    if (!ok) return fail("has a bad header line '" + std::string(line.substr(0, 80)) + "'" + at());
-  }
-  // Start options added since: a line each, which older recordings do not have (a frame's line
-  // begins with a number).
-  if (rest.starts_with("interstitials")) {
-    nextLine(line);
-    const std::vector<std::string_view> words = Words(line);
-    int on = 0;
-    if (words.size() != 2 || words[0] != "interstitials" || !Number(words[1], on, 0, 1))
-      return fail("has a bad header line '" + std::string(line.substr(0, 80)) + "'" + at());
-    r.interstitials = on != 0;
+    if (words.empty() || words[0] != expected) return fail("has an unknown header line " + Quoted(line) + at());
+    if (!ReadHeaderLine(words, r, count)) return fail("has a bad header line " + Quoted(line) + at());
   }
 
-  // A frame holds what one player can do in one frame of a real run; the whole recording no
-  // more frames than a run is let play.
+  // The whole recording holds no more frames than a run is let play.
   uint64_t total = 0;
   while (nextLine(line)) {
     const std::vector<std::string_view> words = Words(line);
     ReplayFrame f;
-    if (words.size() < 4 || !ParseExact(words[0], f.dt) || !(f.dt >= 0.f && f.dt <= kLongestFrame) ||
-        !ParseExact(words[1], f.pointer.x) || !ParseExact(words[2], f.pointer.y) ||
-        !(std::abs(f.pointer.x) <= kMaxPointer && std::abs(f.pointer.y) <= kMaxPointer) || words[3].size() != 3)
-      return fail("has a bad frame" + at());
-    f.held = words[3][0] == 'h';
-    f.down = words[3][1] == 'd';
-    f.up = words[3][2] == 'u';
-    for (size_t i = 4; i < words.size(); ++i) {
-      const std::string_view item = words[i];
-      bool ok = true;
-      KeyCode key = 0;
-      if (item.starts_with("k+") || item.starts_with("k-")) {
-        auto& keys = item[1] == '+' ? f.keysDown : f.keysUp;
-        ok = keys.size() < kMaxItemsPerFrame && Number(item.substr(2), key, 0, std::numeric_limits<KeyCode>::max());
-        if (ok) keys.push_back(key);
-      } else if (item.starts_with("t:")) {
-        ok = f.text.empty() && item.size() - 2 <= 2 * kMaxTextPerFrame && Unhex(item.substr(2), f.text);
-      } else if (item.starts_with("w:")) {
-        ok = f.wheel == 0.f && ParseExact(item.substr(2), f.wheel) && std::abs(f.wheel) <= kMaxWheel;
-      } else if (item.starts_with("s:")) {
-        ok = !f.stick && ParseExact(item.substr(2), f.stick.emplace()) && std::abs(*f.stick) <= kMaxStick;
-      } else if (item.starts_with("i:")) {
-        int kind = 0;
-        ok = !f.kind && Number(item.substr(2), kind, 0, static_cast<int>(InputKind::Controller));
-        if (ok) f.kind = static_cast<InputKind>(kind);
-      } else if (item.starts_with("p:") || item.starts_with("a:")) {
-        ReplayCall call{item[0] == 'p' ? ReplayCall::Kind::Press : ReplayCall::Kind::Action, {}};
-        ok = f.calls.size() < kMaxItemsPerFrame && item.size() - 2 <= 2 * kMaxButtonId && Unhex(item.substr(2), call.id) &&
-             (call.kind == ReplayCall::Kind::Press || IsRecordableAction(call.id));
-        if (ok) f.calls.push_back(std::move(call));
-      } else if (item.starts_with("x")) {
-        ok = Number(item.substr(1), f.repeat, 2, static_cast<int>(kMaxFrames));
-      } else {
-        ok = false;
-      }
-      if (!ok) return fail("has a bad item '" + std::string(item.substr(0, 40)) + "'" + at());
-    }
+    if (!ReadFrameStart(words, f)) return fail("has a bad frame" + at());
+    for (size_t i = 4; i < words.size(); ++i)
+      if (!ReadItem(words[i], f)) return fail("has a bad item '" + std::string(words[i].substr(0, 40)) + "'" + at());
     total += static_cast<uint64_t>(f.repeat);
     if (total > count) return fail("has more frames than the " + std::to_string(count) + " its header says" + at());
     r.frames.push_back(std::move(f));

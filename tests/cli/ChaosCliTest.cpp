@@ -185,8 +185,8 @@ TEST_F(Chaos, ARunStartedWithTheInterstitialsOnReplaysWithThemOnAndOlderRecordin
 
   // A recording made before the start option existed has no line for it: it plays as it did.
   fs::remove_all(Save());
-  const Outcome plain =
-      Zuno({"--headless", "--autoplay", "--turns", "10", "--seed", "4", "--save-dir", Save(), "--record", file}, "plain");
+  const Outcome plain = Zuno(
+      {"--headless", "--autoplay", "--turns", "10", "--seed", "4", "--save-dir", Save(), "--record", file}, "plain");
   ASSERT_EQ(plain.exitCode, 0) << plain.err;
   std::stringstream plainText;
   plainText << std::ifstream(file).rdbuf();
@@ -273,7 +273,8 @@ TEST_F(Chaos, AReplayOfAnotherVersionOrADamagedOneIsRefused) {
       {"a picture of 99999999999 x 1", withHeaderLine("size", "size 99999999999x1"), "has a bad header line"},
       {"challenge 121", withHeaderLine("start", "start 121 0"), "has a bad header line"},
       {"29 February of 2023", withHeaderLine("start", "start 0 0 2023 2 29"), "has a bad header line"},
-      {"interstitials 2", withHeaderLine("interstitials", "interstitials 2"), "has a bad header line 'interstitials 2'"},
+      {"interstitials 2", withHeaderLine("interstitials", "interstitials 2"),
+       "has a bad header line 'interstitials 2'"},
       // Only the developer page's own actions: "DeleteEverything" in hexadecimal.
       {"an action the page does not have", header + frame + " a:44656c65746545766572797468696e67" + frames,
        "has a bad item 'a:44656c65746545766572797468696e67'"},

@@ -10,10 +10,10 @@
 #include "app/LoadingScene.h"
 #include "app/ServiceSetup.h"
 #include "app/views/AdvertView.h"
-#include "engine/ui/UIPopup.h"
 #include "engine/Application.h"
 #include "engine/Scene.h"
 #include "engine/tutorial/TutorialManager.h"
+#include "engine/ui/UIPopup.h"
 #include "game/mascot/GachaponHandler.h"
 #include "game/screens/ChallengeHandler.h"
 #include "game/screens/LevelBonusChecker.h"
@@ -163,8 +163,7 @@ class Journeys : public ScreensTest, public ::testing::WithParamInterface<Journe
     std::vector<std::tuple<int, int, float, float>> squares;
     for (LevelSquare* s : Live())
       if (!(s->GetSquareType() == SQUARE_TYPE::BONUS && s->IsBonusCollected()))
-        squares.emplace_back(static_cast<int>(s->GetSquareType()), s->GetHP(), s->GetPosition().x,
-                             s->GetPosition().y);
+        squares.emplace_back(static_cast<int>(s->GetSquareType()), s->GetHP(), s->GetPosition().x, s->GetPosition().y);
     std::sort(squares.begin(), squares.end());
     return squares;
   }
@@ -188,9 +187,9 @@ class Journeys : public ScreensTest, public ::testing::WithParamInterface<Journe
 
     j.directChallenge = 1;
     ASSERT_NO_FATAL_FAILURE(j.Boot());
-    ASSERT_TRUE(j.RunUntil(
-        [&] { return GameHandler::Instance && IsChallenge(j.CurrentState()) && j.On(ui::kGameplay); }, 5.f))
-      << "on " << Where();
+    ASSERT_TRUE(
+        j.RunUntil([&] { return GameHandler::Instance && IsChallenge(j.CurrentState()) && j.On(ui::kGameplay); }, 5.f))
+        << "on " << Where();
     ASSERT_TRUE(j.RunUntil([&] { return j.Main().CanShoot(); }, 3.f));
     j.Seconds(1.1f);  // the play view keeps the aim hidden for a moment
     j.ShootAtAngle(90.f);
