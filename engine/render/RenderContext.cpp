@@ -33,6 +33,31 @@ uint32_t NextCodepoint(std::string_view text, size_t& i) {
 
 SDL_Color ToSdl(const Color& c) { return SDL_Color{c.R8(), c.G8(), c.B8(), c.A8()}; }
 
+// Eight bytes at a time, mixed as a multiply-rotate hash: a few tenths of a millisecond for a
+// full board, against many milliseconds to rasterise it.
+uint64_t Digest(uint64_t h, const void* bytes, size_t size) {
+  const auto* p = static_cast<const unsigned char*>(bytes);
+  h ^= size * 0xff51afd7ed558ccdull;
+  auto mix = [&h](uint64_t v) {
+    h ^= v * 0x87c37b91114253d5ull;
+    h = (h << 31 | h >> 33) * 0x4cf5ad432745937full;
+  };
+  size_t i = 0;
+  for (; i + 8 <= size; i += 8) {
+    uint64_t v;
+    std::memcpy(&v, p + i, 8);
+    mix(v);
+  }
+  if (i < size) {
+    uint64_t v = 0;
+    std::memcpy(&v, p + i, size - i);
+    mix(v);
+  }
+  return h;
+}
+
+bool SameColor(SDL_Color a, SDL_Color b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; }
+
 Color Tinted(const Color& a, const Color& b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
 
 glm::vec2 Apply(const glm::mat3& m, glm::vec2 p) {
@@ -123,37 +148,24 @@ RenderContext::~RenderContext() = default;
 
 glm::vec2 RenderContext::logicalSize() const { return glm::vec2(device_.logicalSize()); }
 
-void RenderContext::BeginFrame() {
+void RenderContext::BeginFrame(SDL_Color background) {
   vertices_.clear();
   indices_.clear();
+  batches_.clear();
+  pieces_.clear();
+  spans_.clear();
+  batchV0_ = batchI0_ = pieceV0_ = pieceI0_ = 0;
   texture_ = nullptr;
+  clip_.reset();
   trianglesThisFrame_ = flushesThisFrame_ = 0;
   fingerprint_ = 0x9e3779b97f4a7c15ull;
+  background_ = background;
+  // Only an offscreen target keeps its pixels from one frame to the next.
+  keeping_ = partialRedraw_ && submitting_ && device_.offscreen();
   SetScreenView();
 }
 
-void RenderContext::AddToFingerprint(const void* bytes, size_t size) {
-  // Eight bytes at a time, mixed as a multiply-rotate hash: a few tenths of a millisecond for a
-  // full board, against many milliseconds to rasterise it.
-  const auto* p = static_cast<const unsigned char*>(bytes);
-  uint64_t h = fingerprint_ ^ (size * 0xff51afd7ed558ccdull);
-  auto mix = [&h](uint64_t v) {
-    h ^= v * 0x87c37b91114253d5ull;
-    h = (h << 31 | h >> 33) * 0x4cf5ad432745937full;
-  };
-  size_t i = 0;
-  for (; i + 8 <= size; i += 8) {
-    uint64_t v;
-    std::memcpy(&v, p + i, 8);
-    mix(v);
-  }
-  if (i < size) {
-    uint64_t v = 0;
-    std::memcpy(&v, p + i, size - i);
-    mix(v);
-  }
-  fingerprint_ = h;
-}
+void RenderContext::AddToFingerprint(const void* bytes, size_t size) { fingerprint_ = Digest(fingerprint_, bytes, size); }
 
 void RenderContext::SetView(const glm::mat3& view) {
   view_ = view;
@@ -239,7 +251,7 @@ void RenderContext::RoundedRectPath(glm::vec2 center, glm::vec2 size, float radi
 
 void RenderContext::UseTexture(SDL_Texture* texture) {
   if (texture == texture_) return;
-  Flush();
+  EndBatch();
   texture_ = texture;
 }
 
@@ -254,6 +266,7 @@ void RenderContext::Quad(glm::vec2 topLeft, glm::vec2 bottomRight, SDL_Color c, 
 }
 
 bool RenderContext::DiscQuad(glm::vec2 center, float radius, SDL_Color c) {
+  EndPiece();
   // Only where the transform keeps a circle round: equal axes at a right angle.
   const glm::vec2 ax(full_[0][0], full_[0][1]), ay(full_[1][0], full_[1][1]);
   const float lx = glm::length(ax), ly = glm::length(ay);
@@ -279,6 +292,7 @@ bool RenderContext::DiscQuad(glm::vec2 center, float radius, SDL_Color c) {
 }
 
 void RenderContext::FillUprightRectPx(glm::vec2 a, glm::vec2 b, SDL_Color c) {
+  EndPiece();
   if (c.a == 0) return;
   const float ps = device_.pixelScale();
   const glm::vec2 lo = glm::min(a, b) * ps, hi = glm::max(a, b) * ps;
@@ -319,12 +333,12 @@ void RenderContext::FillUprightRectPx(glm::vec2 a, glm::vec2 b, SDL_Color c) {
 }
 
 void RenderContext::Reserve(size_t vertices) {
-  if (vertices_.size() + vertices > kMaxBatchVertices) Flush();
+  if (vertices_.size() - batchV0_ + vertices > kMaxBatchVertices) EndBatch();
 }
 
 int RenderContext::Vertex(glm::vec2 px, SDL_Color c, glm::vec2 uv) {
   vertices_.push_back(SDL_Vertex{SDL_FPoint{px.x, px.y}, c, SDL_FPoint{uv.x, uv.y}});
-  return static_cast<int>(vertices_.size()) - 1;
+  return NextVertex() - 1;
 }
 
 void RenderContext::Triangle(int a, int b, int c) {
@@ -333,30 +347,171 @@ void RenderContext::Triangle(int a, int b, int c) {
   indices_.push_back(c);
 }
 
-void RenderContext::Flush() {
-  if (!indices_.empty()) {
+void RenderContext::EndPiece() {
+  const size_t i1 = indices_.size(), v1 = vertices_.size();
+  if (keeping_ && i1 > pieceI0_) {
+    glm::vec2 lo(vertices_[pieceV0_].position.x, vertices_[pieceV0_].position.y), hi = lo;
+    for (size_t v = pieceV0_; v < v1; ++v) {
+      const glm::vec2 p(vertices_[v].position.x, vertices_[v].position.y);
+      lo = glm::min(lo, p);
+      hi = glm::max(hi, p);
+    }
+    // A pixel of margin: SDL rounds the corners of what it fills and copies.
+    const glm::vec2 a = glm::floor(lo) - 1.f, b = glm::ceil(hi) + 1.f;
+    SDL_Rect box{static_cast<int>(std::max(a.x, -1e6f)), static_cast<int>(std::max(a.y, -1e6f)), 0, 0};
+    box.w = static_cast<int>(std::min(b.x, 1e6f)) - box.x;
+    box.h = static_cast<int>(std::min(b.y, 1e6f)) - box.y;
+    if (clip_ && !SDL_IntersectRect(&box, &*clip_, &box)) box = SDL_Rect{0, 0, 0, 0};
+    if (box.w > 0 && box.h > 0) {
+      uint64_t h = Digest(0x2545f4914f6cdd1dull, &texture_, sizeof texture_);
+      const SDL_Rect clip = clip_.value_or(SDL_Rect{-1, -1, -1, -1});
+      h = Digest(h, &clip, sizeof clip);
+      h = Digest(h, vertices_.data() + pieceV0_, (v1 - pieceV0_) * sizeof(SDL_Vertex));
+      // Its triangles counted from its own first vertex, wherever the piece sits in the batch.
+      const int first = static_cast<int>(pieceV0_ - batchV0_);
+      for (size_t i = pieceI0_; i < i1; ++i) {
+        const int local = indices_[i] - first;
+        h = Digest(h, &local, sizeof local);
+      }
+      pieces_.push_back(DrawnPiece{h, box, texture_ != nullptr});
+      spans_.push_back(PieceSpan{batches_.size(), pieceI0_ - batchI0_, i1 - batchI0_});
+    }
+  }
+  pieceV0_ = v1;
+  pieceI0_ = i1;
+}
+
+void RenderContext::EndBatch() {
+  EndPiece();
+  const size_t nv = vertices_.size() - batchV0_, ni = indices_.size() - batchI0_;
+  if (ni > 0) {
+    const SDL_Vertex* v = vertices_.data() + batchV0_;
+    const int* idx = indices_.data() + batchI0_;
     AddToFingerprint(&texture_, sizeof texture_);
-    AddToFingerprint(vertices_.data(), vertices_.size() * sizeof(SDL_Vertex));
-    AddToFingerprint(indices_.data(), indices_.size() * sizeof(int));
-    if (submitting_)
-      SDL_RenderGeometry(device_.renderer(), texture_, vertices_.data(), static_cast<int>(vertices_.size()),
-                         indices_.data(), static_cast<int>(indices_.size()));
-    trianglesThisFrame_ += indices_.size() / 3;
+    AddToFingerprint(v, nv * sizeof(SDL_Vertex));
+    AddToFingerprint(idx, ni * sizeof(int));
+    if (keeping_) {
+      batches_.push_back(Batch{texture_, clip_, batchV0_, vertices_.size(), batchI0_, indices_.size()});
+    } else if (submitting_) {
+      SDL_RenderGeometry(device_.renderer(), texture_, v, static_cast<int>(nv), idx, static_cast<int>(ni));
+      lastShown_ = false;  // drawn outside a kept frame: the next frame is drawn whole
+    }
+    trianglesThisFrame_ += ni / 3;
     ++flushesThisFrame_;
   }
+  if (keeping_) {
+    batchV0_ = pieceV0_ = vertices_.size();
+    batchI0_ = pieceI0_ = indices_.size();
+  } else {
+    vertices_.clear();
+    indices_.clear();
+    batchV0_ = batchI0_ = pieceV0_ = pieceI0_ = 0;
+  }
+}
+
+void RenderContext::Flush() {
+  EndBatch();
+  if (!keeping_) return;
+  // Someone is about to read the target or draw on it through SDL: the frame so far goes out
+  // whole, and the next frame is drawn whole too.
+  SubmitKeptFrame();
+  keeping_ = false;
+  lastShown_ = false;
   vertices_.clear();
   indices_.clear();
+  batches_.clear();
+  pieces_.clear();
+  spans_.clear();
+  batchV0_ = batchI0_ = pieceV0_ = pieceI0_ = 0;
 }
 
 void RenderContext::SetClipRect(std::optional<SDL_Rect> rect) {
-  Flush();
+  EndBatch();
   const SDL_Rect r = rect.value_or(SDL_Rect{-1, -1, -1, -1});
   AddToFingerprint(&r, sizeof r);
-  if (submitting_) SDL_RenderSetClipRect(device_.renderer(), rect ? &*rect : nullptr);
+  clip_ = rect;
+  if (submitting_ && !keeping_) SDL_RenderSetClipRect(device_.renderer(), rect ? &*rect : nullptr);
+}
+
+void RenderContext::SubmitKeptFrame() {
+  SDL_Renderer* r = device_.renderer();
+  SDL_RenderSetClipRect(r, nullptr);
+  SDL_SetRenderDrawColor(r, background_.r, background_.g, background_.b, 255);
+  SDL_RenderClear(r);
+  SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+  for (const Batch& b : batches_) {
+    SDL_RenderSetClipRect(r, b.clip ? &*b.clip : nullptr);
+    SDL_RenderGeometry(r, b.texture, vertices_.data() + b.v0, static_cast<int>(b.v1 - b.v0), indices_.data() + b.i0,
+                       static_cast<int>(b.i1 - b.i0));
+  }
+  SDL_RenderSetClipRect(r, clip_ ? &*clip_ : nullptr);
+  redrawn_ = Redrawn{true, 1, static_cast<long>(device_.logicalSize().x) * device_.logicalSize().y};
+}
+
+void RenderContext::SubmitKeptRects() {
+  SDL_Renderer* r = device_.renderer();
+  redrawn_ = Redrawn{false, rects_.size(), 0};
+  for (const SDL_Rect& area : rects_) {
+    redrawn_.pixels += static_cast<long>(area.w) * area.h;
+    // The area first takes the background back, then every piece that reaches into it, in order.
+    SDL_RenderSetClipRect(r, &area);
+    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(r, background_.r, background_.g, background_.b, 255);
+    const SDL_Rect fill{area.x - 1, area.y - 1, area.w + 2, area.h + 2};
+    SDL_RenderFillRect(r, &fill);
+    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+    size_t p = 0;
+    for (size_t bi = 0; bi < batches_.size(); ++bi) {
+      const Batch& b = batches_[bi];
+      picked_.clear();
+      for (; p < spans_.size() && spans_[p].batch == bi; ++p) {
+        if (!SDL_HasIntersection(&pieces_[p].box, &area)) continue;
+        picked_.insert(picked_.end(), indices_.begin() + static_cast<std::ptrdiff_t>(b.i0 + spans_[p].i0),
+                       indices_.begin() + static_cast<std::ptrdiff_t>(b.i0 + spans_[p].i1));
+      }
+      if (picked_.empty()) continue;
+      SDL_Rect clip = area;
+      if (b.clip && !SDL_IntersectRect(&*b.clip, &area, &clip)) continue;
+      SDL_RenderSetClipRect(r, &clip);
+      SDL_RenderGeometry(r, b.texture, vertices_.data() + b.v0, static_cast<int>(b.v1 - b.v0), picked_.data(),
+                         static_cast<int>(picked_.size()));
+    }
+  }
+  SDL_RenderSetClipRect(r, nullptr);
+}
+
+void RenderContext::EndFrame() {
+  EndBatch();
+  SetClipRect(std::nullopt);
+  if (!keeping_) return;
+  keeping_ = false;
+  const glm::ivec2 size = device_.logicalSize();
+  const uint64_t textures = device_.text().textureGeneration();
+  const float scale = device_.pixelScale();
+  // The target shows the last kept frame; a new background, scale or texture content (the
+  // atlas started over, a picture went) leaves nothing of it to keep.
+  const bool same = lastShown_ && SameColor(background_, lastBackground_) && scale == lastScale_ &&
+                    textures == lastTextures_;
+  if (!same || !region_.Plan(lastPieces_, pieces_, SDL_Rect{0, 0, size.x, size.y}, rects_))
+    SubmitKeptFrame();
+  else
+    SubmitKeptRects();
+  lastShown_ = true;
+  lastBackground_ = background_;
+  lastScale_ = scale;
+  lastTextures_ = textures;
+  std::swap(lastPieces_, pieces_);
+  vertices_.clear();
+  indices_.clear();
+  batches_.clear();
+  pieces_.clear();
+  spans_.clear();
+  batchV0_ = batchI0_ = pieceV0_ = pieceI0_ = 0;
 }
 
 // Fills with a one-output-pixel fringe fading to transparent, so edges do not stair-step.
 void RenderContext::FillConvexPx(std::vector<glm::vec2>& px, SDL_Color c) {
+  EndPiece();
   if (c.a == 0) return;
   Dedupe(px);
   const size_t n = px.size();
@@ -378,16 +533,16 @@ void RenderContext::FillConvexPx(std::vector<glm::vec2>& px, SDL_Color c) {
 
   const int center = Vertex(centroid, c);
   if (!feather) {
-    const int first = static_cast<int>(vertices_.size());
+    const int first = NextVertex();
     for (const auto& p : px) Vertex(p, c);
     for (size_t i = 0; i < n; ++i) Triangle(center, first + static_cast<int>(i), first + static_cast<int>((i + 1) % n));
     return;
   }
   MiterOffsets(px, area > 0.f ? 1.f : -1.f, normals_, offsets_);
   const SDL_Color clear{c.r, c.g, c.b, 0};
-  const int inner = static_cast<int>(vertices_.size());
+  const int inner = NextVertex();
   for (size_t i = 0; i < n; ++i) Vertex(px[i] - offsets_[i] * (0.5f * fringe), c);
-  const int outer = static_cast<int>(vertices_.size());
+  const int outer = NextVertex();
   for (size_t i = 0; i < n; ++i) Vertex(px[i] + offsets_[i] * (0.5f * fringe), clear);
   for (size_t i = 0; i < n; ++i) {
     const int a = static_cast<int>(i), b = static_cast<int>((i + 1) % n);
@@ -398,6 +553,7 @@ void RenderContext::FillConvexPx(std::vector<glm::vec2>& px, SDL_Color c) {
 }
 
 void RenderContext::StrokeClosedPx(std::vector<glm::vec2>& px, float width, SDL_Color c) {
+  EndPiece();
   if (c.a == 0 || !(width > 0.f)) return;
   Dedupe(px);
   const size_t n = px.size();
@@ -418,7 +574,7 @@ void RenderContext::StrokeClosedPx(std::vector<glm::vec2>& px, float width, SDL_
   const SDL_Color colors[4] = {clear, solid, solid, clear};
   int loop[4];
   for (int k = 0; k < 4; ++k) {
-    loop[k] = static_cast<int>(vertices_.size());
+    loop[k] = NextVertex();
     for (size_t i = 0; i < n; ++i) Vertex(px[i] + offsets_[i] * radii[k], colors[k]);
   }
   for (int k = 0; k < 3; ++k) {
@@ -461,6 +617,7 @@ void RenderContext::FillCircle(glm::vec2 center, float radius, const Color& colo
 // Vertex colours blend top to bottom on the GPU: no bands, no seams. No fringe, since a
 // backdrop's edges lie on or beyond the screen's.
 void RenderContext::FillGradient(glm::vec2 center, glm::vec2 size, const Color& top, const Color& bottom) {
+  EndPiece();
   const glm::vec2 h = size * 0.5f;
   // Unit space is y-up: the top edge is at +y.
   const SDL_Color ct = ToSdl(top), cb = ToSdl(bottom);
@@ -682,6 +839,7 @@ Rect2 RenderContext::LayoutText(std::string_view text, glm::vec2 anchor, float f
                     static_cast<int>(hi.y - lo.y)};
   };
   auto drawRun = [&](std::string_view run, FontFace face, int px, float x, float y, float w, float h, const Color& pc) {
+    EndPiece();
     const SDL_Color sc = ToSdl(pc);
     if (!upright) {
       const TurnedRun* turned = engine.Turned(face, px, run, w, h, linear);

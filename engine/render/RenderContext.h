@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/Color.h"
+#include "engine/render/RedrawRegion.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/Text.h"
 #include "engine/render/TextProbe.h"
@@ -32,6 +33,11 @@ struct Rect2 {
 // logical pixels (origin top left, y down). The render system sets the view to the camera
 // (world units, y up) or to identity (screen space) and the model to each renderer's transform.
 // Geometry is batched and handed to SDL_RenderGeometry when the texture changes or on Flush.
+//
+// Offscreen, a frame is gathered whole and handed over when it ends, and only where it differs
+// from the frame before: the target still holds that frame, and what both frames draw the same
+// way, in the same order, needs no drawing again (see RedrawRegion). Drawing through SDL
+// directly (after Flush) makes the next frame a whole one again.
 class RenderContext {
  public:
   explicit RenderContext(RenderDevice& device);
@@ -84,12 +90,28 @@ class RenderContext {
 
   // Clipping in logical pixels (scroll views); nullopt switches it off.
   void SetClipRect(std::optional<SDL_Rect> rect);
-  // Hands the batch to SDL. Call before drawing through SDL directly.
+  // Hands everything drawn so far to SDL. Call before drawing through SDL directly.
   void Flush();
   // Triangles handed to SDL this frame (for benchmarks and tests).
   size_t trianglesThisFrame() const { return trianglesThisFrame_; }
   size_t flushesThisFrame() const { return flushesThisFrame_; }
-  void BeginFrame();
+  // The device starts and ends each frame; `background` fills the frame before it is drawn.
+  void BeginFrame(SDL_Color background);
+  void EndFrame();
+
+  // Redrawing only what changed (offscreen targets, on by default there). Off, every frame is
+  // drawn whole, as a window draws it.
+  void SetPartialRedraw(bool on) { partialRedraw_ = on; }
+  // This frame is kept until it ends (the device does not clear the target for it).
+  bool keepingFrame() const { return keeping_; }
+  // What the last frame handed to SDL: the whole frame, or `redrawnRects` rectangles (none when
+  // nothing changed) covering `redrawnPixels` logical pixels.
+  struct Redrawn {
+    bool whole = true;
+    size_t rects = 0;
+    long pixels = 0;
+  };
+  const Redrawn& redrawn() const { return redrawn_; }
 
   // A digest of everything handed over this frame (geometry, textures, clipping): two frames
   // with the same one look the same. While not submitting, nothing reaches SDL; the frame is
@@ -109,6 +131,14 @@ class RenderContext {
   float PixelRadius(float r) const;  // a local length in output pixels (largest axis)
   int CircleSegments(float pixelRadius) const;
   void UseTexture(SDL_Texture* texture);
+  // Ends the batch: to SDL at once, or kept with the frame.
+  void EndBatch();
+  // Ends the piece being drawn (each shape, each run of text is one).
+  void EndPiece();
+  // The frame kept so far goes to SDL whole, and from here on each batch as it ends.
+  void SubmitKeptFrame();
+  void SubmitKeptRects();
+  int NextVertex() const { return static_cast<int>(vertices_.size() - batchV0_); }
   // A filled circle drawn as one quad of an atlas disc at its size; false when it cannot be.
   bool DiscQuad(glm::vec2 center, float radius, SDL_Color c);
   // An upright rectangle (corners in logical pixels) in the software renderer: whole output
@@ -133,9 +163,34 @@ class RenderContext {
   RenderDevice& device_;
   glm::mat3 view_{1.f}, model_{1.f}, full_{1.f};
   bool viewYDown_ = true;
+  // Vertices and triangles of the batch; while keeping the frame, of all its batches, each
+  // batch's indices counted from its first vertex.
   std::vector<SDL_Vertex> vertices_;
   std::vector<int> indices_;
+  size_t batchV0_ = 0, batchI0_ = 0, pieceV0_ = 0, pieceI0_ = 0;
   SDL_Texture* texture_ = nullptr;
+  std::optional<SDL_Rect> clip_;
+  // The frame kept until it ends: its batches, its pieces (and where in the batches they lie),
+  // and the last frame's pieces, which the target shows.
+  struct Batch {
+    SDL_Texture* texture;
+    std::optional<SDL_Rect> clip;
+    size_t v0, v1, i0, i1;
+  };
+  struct PieceSpan {
+    size_t batch, i0, i1;
+  };
+  bool partialRedraw_ = false, keeping_ = false, lastShown_ = false;
+  SDL_Color background_{0, 0, 0, 255}, lastBackground_{0, 0, 0, 255};
+  float lastScale_ = 0.f;
+  uint64_t lastTextures_ = 0;
+  std::vector<Batch> batches_;
+  std::vector<DrawnPiece> pieces_, lastPieces_;
+  std::vector<PieceSpan> spans_;
+  std::vector<SDL_Rect> rects_;
+  std::vector<int> picked_;
+  RedrawRegion region_;
+  Redrawn redrawn_;
   std::vector<glm::vec2> local_, path_, normals_, offsets_;
   size_t trianglesThisFrame_ = 0, flushesThisFrame_ = 0;
   uint64_t fingerprint_ = 0;

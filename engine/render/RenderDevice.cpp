@@ -73,6 +73,7 @@ bool RenderDevice::Init(int logicalWidth, int logicalHeight) {
   UpdateScale();
   text_ = std::make_unique<TextEngine>(renderer_);
   context_ = std::make_unique<RenderContext>(*this);
+  context_->SetPartialRedraw(surface_ != nullptr);
   return true;
 }
 
@@ -98,11 +99,12 @@ void RenderDevice::UpdateScale() {
 
 void RenderDevice::BeginFrame(const Color& background) {
   UpdateScale();
-  context_->BeginFrame();
   const SDL_Color bg{background.R8(), background.G8(), background.B8(), 255};
+  context_->BeginFrame(bg);
   context_->AddToFingerprint(&bg, sizeof bg);
   context_->AddToFingerprint(&pixelScale_, sizeof pixelScale_);
-  if (!context_->submitting()) return;
+  // A kept frame clears what it redraws when it ends.
+  if (!context_->submitting() || context_->keepingFrame()) return;
   // The bars beside or above the logical area take the backdrop's colour too, so a window of
   // another shape reads as one picture rather than a picture in a black frame.
   SDL_SetRenderDrawColor(renderer_, background.R8(), background.G8(), background.B8(), 255);
@@ -111,8 +113,7 @@ void RenderDevice::BeginFrame(const Color& background) {
 }
 
 void RenderDevice::EndFrame() {
-  context_->Flush();
-  context_->SetClipRect(std::nullopt);
+  context_->EndFrame();
   if (!context_->submitting()) return;
   text_->EndFrame();
   if (surface_) SDL_RenderFlush(renderer_);

@@ -815,6 +815,7 @@ const SDL_Surface* TextEngine::PageSurface(int page) const {
 }
 
 void TextEngine::DropAtlas() {
+  ++textureGeneration_;
   for (Page& pg : pages_) {
     if (pg.texture) SDL_DestroyTexture(pg.texture);
     if (pg.surface) SDL_FreeSurface(pg.surface);
@@ -941,6 +942,7 @@ const TurnedRun* TextEngine::Turned(Face face, int px, std::string_view text, fl
 }
 
 void TextEngine::EndFrame() {
+  if (!retiredTextures_.empty()) ++textureGeneration_;
   for (SDL_Texture* t : retiredTextures_) SDL_DestroyTexture(t);
   retiredTextures_.clear();
   if (dropAtlas_) DropAtlas();
@@ -960,6 +962,7 @@ void TextEngine::EndFrame() {
   for (auto it = turned_.begin(); it != turned_.end();) {
     if (frame_ - it->second.run.lastUsed > kLayoutMaxAge) {
       SDL_DestroyTexture(it->second.run.texture);
+      ++textureGeneration_;
       it = turned_.erase(it);
     } else {
       ++it;

@@ -171,6 +171,9 @@ class TextEngine {
   // Ages the cache; the device calls it once per frame, after the frame's batch went to SDL.
   void EndFrame();
   size_t cachedLayouts() const { return layouts_.size(); }
+  // Goes up whenever a texture of the engine goes or the atlas starts over: the pictures a
+  // texture pointer stood for may then be others.
+  uint64_t textureGeneration() const { return textureGeneration_; }
 
   // Font files: regular text, the display face of bold text, the bold that stands in for it,
   // and the regular face that stands in for the text family (none: the search ends with it).
@@ -261,6 +264,7 @@ class TextEngine {
   std::vector<Placed> placed_;
   std::vector<float> alpha_;
   uint64_t frame_ = 0;
+  uint64_t textureGeneration_ = 0;
   bool ttfReady_ = false;
   bool fontErrorLogged_ = false;
 };

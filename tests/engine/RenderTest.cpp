@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 #include <string>
@@ -225,6 +226,82 @@ TEST_F(RenderTest, CirclesAndUprightBoxesAreFewQuadsWithSoftEdges) {
       EXPECT_TRUE(Near(PixelOf(frame.get(), px.x, px.y), colour, 4))
           << "(" << px.x << ", " << px.y << ") is " << Describe(PixelOf(frame.get(), px.x, px.y));
     r.gameObject().SetActive(false);
+  }
+}
+
+// Offscreen, a frame is redrawn only where it differs from the one before; every step must
+// come out as the same frame drawn whole on a device that draws every frame whole.
+TEST_F(RenderTest, AFramePartlyRedrawnIsTheFrameDrawnWhole) {
+  auto whole = RenderDevice::CreateOffscreen(200, 400);
+  ASSERT_NE(whole, nullptr);
+  whole->context().SetPartialRedraw(false);
+  RenderSystem wholeSystem(*whole);
+  const SpritePtr brick = MakeSprite({Shape::RoundedRect({0.f, 0.f}, {1.f, 1.f}, 0.15f)});
+  const SpritePtr ball = MakeSprite({Shape::Circle({0.f, 0.f}, 0.5f, Color::White())});
+  auto& left = Add<SpriteRenderer>({-1.f, 2.f}, brick, glm::vec2(1.4f, 1.4f));
+  left.SetColor(kRed);
+  auto& right = Add<SpriteRenderer>({-0.2f, 2.2f}, brick, glm::vec2(1.4f, 1.4f));
+  right.SetColor(kGreen);
+  auto& flying = Add<SpriteRenderer>({1.f, -2.f}, ball, glm::vec2(0.3f, 0.3f));
+  auto& label = Add<TextRenderer>({0.f, -4.f}, "12", 0.6f);
+  auto& hidden = Add<ShapeRenderer>({1.5f, 4.f}, Shape::Rect({0.f, 0.f}, {0.5f, 0.5f}));
+  hidden.gameObject().SetActive(false);
+  // Screen space: a list scrolled under a clip, as a scroll view draws it.
+  float scroll = 0.f;
+  system->AddOverlay([&scroll](RenderContext& ctx) {
+    ctx.SetClipRect(SDL_Rect{20, 300, 160, 60});
+    for (int i = 0; i < 4; ++i)
+      ctx.FillRoundedRect({100.f, 310.f + 25.f * static_cast<float>(i) - scroll}, {150.f, 20.f}, 6.f, kBlue);
+    ctx.SetClipRect(std::nullopt);
+  });
+  wholeSystem.AddOverlay([&scroll](RenderContext& ctx) {
+    ctx.SetClipRect(SDL_Rect{20, 300, 160, 60});
+    for (int i = 0; i < 4; ++i)
+      ctx.FillRoundedRect({100.f, 310.f + 25.f * static_cast<float>(i) - scroll}, {150.f, 20.f}, 6.f, kBlue);
+    ctx.SetClipRect(std::nullopt);
+  });
+
+  struct Step {
+    const char* name;
+    std::function<void()> change;
+    std::optional<bool> whole;  // drawn whole rather than in part, where it matters
+    bool nothingRedrawn = false;
+  };
+  const Step steps[] = {
+      {"first frame", [] {}, true},
+      {"nothing changed", [] {}, false, true},
+      {"the ball moved", [&] { flying.transform().SetPosition({1.1f, -1.8f, 0.f}); }, false},
+      {"the label counts down", [&] { label.SetText("11"); }, false},
+      {"the lower brick on top", [&] { left.sortingOrder = 2; }, false},
+      {"a brick went", [&] { right.gameObject().SetActive(false); }, false},
+      {"a brick came", [&] { hidden.gameObject().SetActive(true); }, false},
+      {"a colour changed", [&] { left.SetColor(kBlue); }, false},
+      {"the list scrolled", [&] { scroll = 7.f; }, false},
+      {"the background changed", [&] { camera->backgroundColor = kGreen; }, true},
+      {"the camera moved", [&] { camera->transform().SetPosition({0.f, 0.4f, -10.f}); }, std::nullopt},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    step.change();
+    SurfacePtr got = Draw();
+    wholeSystem.Render(engine->scenes());
+    SurfacePtr want = whole->ReadPixels();
+    ASSERT_TRUE(got && want);
+    const RenderContext::Redrawn& redrawn = device->context().redrawn();
+    if (step.whole) {
+      EXPECT_EQ(redrawn.whole, *step.whole);
+    }
+    if (!redrawn.whole) {
+      EXPECT_EQ(redrawn.rects == 0, step.nothingRedrawn);
+    }
+    int differing = 0, firstX = -1, firstY = -1;
+    for (int y = 0; y < got->h; ++y)
+      for (int x = 0; x < got->w; ++x)
+        if (std::memcmp(static_cast<Uint8*>(got->pixels) + y * got->pitch + x * 4,
+                        static_cast<Uint8*>(want->pixels) + y * want->pitch + x * 4, 4) != 0 &&
+            differing++ == 0)
+          firstX = x, firstY = y;
+    EXPECT_EQ(differing, 0) << "first at (" << firstX << ", " << firstY << ")";
   }
 }
 
