@@ -16,7 +16,9 @@
 // are the same frames). Run it in turns with a plain run to see what they cost.
 //
 // A drawn frame is printed with its multiple of the floor: filling and copying one 540 x 1170
-// frame, measured in the same run.
+// frame, measured in the same run. Offscreen, a frame is redrawn only where it changed; each
+// drawn moment is measured that way ("in parts") and drawn whole, in alternating blocks of
+// frames with blocks of the floor between them, and each figure is the median of its frames.
 //
 // Steady play is counted after the built-in player's first TURNS turns (30), N frames (300) of
 // each moment, on the HUD only: the results, the continue offer and the other screens a run
@@ -47,6 +49,7 @@
 #include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/render/Camera.h"
+#include "engine/render/RenderContext.h"
 #include "engine/render/RenderDevice.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/ui/UICanvas.h"
@@ -128,9 +131,24 @@ struct Phase {
   double allocsPerFrame = 0.0;  // the game's: the main thread's, but those of SDL's own code
   double sdlPerFrame = 0.0;
   double otherThreadsPerFrame = 0.0;  // the sound loader, the analytics writer: not the frame's
-  double msPerFrame = 0.0;
+  double msPerFrame = 0.0;            // headless: the mean; drawn: the median drawn in parts
+  double wholeMs = 0.0, floorMs = 0.0;  // drawn: the median drawn whole, and of the floor
   size_t nodes = 0;
 };
+
+// Frame times of one kind, in milliseconds.
+struct Samples {
+  std::vector<double> ms;
+  double Median() const {
+    if (ms.empty()) return 0.0;
+    std::vector<double> sorted = ms;
+    std::sort(sorted.begin(), sorted.end());
+    return sorted[sorted.size() / 2];
+  }
+};
+double Since(std::chrono::steady_clock::time_point t0) {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+}
 
 // Allocation counts so far: the frame is the main thread's work; what the threads of the
 // sound loader and the analytics writer allocate meanwhile is counted apart.
@@ -149,36 +167,43 @@ struct Counts {
   }
 };
 
-// The least a drawn frame can cost: filling one frame of the offscreen size and copying it out
-// (the median of a few blocks).
-double FloorMs() {
+// The least a drawn frame can cost: filling one frame of the offscreen size and copying it out.
+// A block of a few of them goes between the blocks of drawn frames.
+struct Floor {
   SDL_Surface* frame = SDL_CreateRGBSurfaceWithFormat(0, 540, 1170, 32, SDL_PIXELFORMAT_ARGB8888);
   SDL_Surface* copy = SDL_CreateRGBSurfaceWithFormat(0, 540, 1170, 32, SDL_PIXELFORMAT_ARGB8888);
-  std::vector<double> blocks;
-  for (int b = 0; b < 7; ++b) {
-    const auto t0 = std::chrono::steady_clock::now();
-    for (int i = 0; i < 20; ++i) {
-      SDL_FillRect(frame, nullptr, SDL_MapRGB(frame->format, 20, 24, static_cast<Uint8>(40 + i)));
-      SDL_BlitSurface(frame, nullptr, copy, nullptr);
-    }
-    blocks.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count() / 20);
+  Uint8 shade = 0;
+  ~Floor() {
+    SDL_FreeSurface(frame);
+    SDL_FreeSurface(copy);
   }
-  SDL_FreeSurface(frame);
-  SDL_FreeSurface(copy);
-  std::sort(blocks.begin(), blocks.end());
-  return blocks[blocks.size() / 2];
-}
-double g_floorMs = 0.0;
+  void Block(Samples& into, int n = 4) {
+    for (int i = 0; i < n; ++i) {
+      const auto t0 = std::chrono::steady_clock::now();
+      SDL_FillRect(frame, nullptr, SDL_MapRGB(frame->format, 20, 24, ++shade));
+      SDL_BlitSurface(frame, nullptr, copy, nullptr);
+      into.ms.push_back(Since(t0));
+    }
+  }
+};
+
+// Drawn frames alternate between drawn in parts and drawn whole, in blocks of this many; the
+// first frame in parts after a whole block is not counted (it has no frame before it to keep).
+constexpr int kBlock = 10;
 
 void Print(const Phase& p, const std::string& view, const char* tail) {
   std::printf("%-13s %-12s view %-9s nodes %4zu  %.4f ms/frame", p.name.c_str(), p.picture ? "with picture" : "headless",
               view.c_str(), p.nodes, p.msPerFrame);
-  if (p.picture && g_floorMs > 0.0) std::printf(" (%.1fx the floor)", p.msPerFrame / g_floorMs);
+  if (p.picture && p.floorMs > 0.0)
+    std::printf(" in parts (%.2fx the floor of %.3f ms), whole %.4f (%.2fx)", p.msPerFrame / p.floorMs, p.floorMs,
+                p.wholeMs, p.wholeMs / p.floorMs);
   std::printf("  allocs/frame %.3f", p.allocsPerFrame);
   if (p.picture) std::printf("  (inside SDL's software renderer %.1f)", p.sdlPerFrame);
   std::printf("  other threads %.3f%s\n", p.otherThreadsPerFrame, tail);
   std::fflush(stdout);
 }
+
+Floor* g_floor = nullptr;
 
 Phase MeasureOnce(Game& game, const std::string& name, int frames, bool picture) {
   Phase p;
@@ -187,16 +212,41 @@ Phase MeasureOnce(Game& game, const std::string& name, int frames, bool picture)
   p.nodes = game.Nodes();
   if (const char* traced = std::getenv("ZUNO_TRACE_PHASE"); traced && name == traced && picture == TracePicture())
     bench::ArmTrace();
+  Samples parts, whole, floor;
+  RenderContext& ctx = game.device->context();
   const Counts before = Counts::Now();
   const auto t0 = std::chrono::steady_clock::now();
-  game.Frames(frames);
+  if (!picture) {
+    game.Frames(frames);
+  } else {
+    for (int done = 0; done < frames;) {
+      g_floor->Block(floor);
+      ctx.SetPartialRedraw(true);
+      game.Frames(1);
+      for (int i = 0; i < kBlock && done < frames; ++i, ++done) {
+        const auto f0 = std::chrono::steady_clock::now();
+        game.Frames(1);
+        parts.ms.push_back(Since(f0));
+      }
+      ctx.SetPartialRedraw(false);
+      for (int i = 0; i < kBlock; ++i) {
+        const auto f0 = std::chrono::steady_clock::now();
+        game.Frames(1);
+        whole.ms.push_back(Since(f0));
+      }
+    }
+    ctx.SetPartialRedraw(true);
+  }
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   const Counts made = Counts::Now() - before;
   bench::DisarmTrace();
-  p.allocsPerFrame = static_cast<double>(made.game) / frames;
-  p.sdlPerFrame = static_cast<double>(made.sdl) / frames;
-  p.otherThreadsPerFrame = static_cast<double>(made.others) / frames;
-  p.msPerFrame = seconds * 1e3 / frames;
+  const double counted = picture ? static_cast<double>(parts.ms.size() + whole.ms.size()) : frames;
+  p.allocsPerFrame = static_cast<double>(made.game) / counted;
+  p.sdlPerFrame = static_cast<double>(made.sdl) / counted;
+  p.otherThreadsPerFrame = static_cast<double>(made.others) / counted;
+  p.msPerFrame = picture ? parts.Median() : seconds * 1e3 / frames;
+  p.wholeMs = whole.Median();
+  p.floorMs = floor.Median();
   game.picture = true;
   Print(p, game.View(), "");
   return p;
@@ -243,8 +293,8 @@ int main(int argc, char** argv) {
     if (ScreenShake::Instance) ScreenShake::Instance->SetEnabled(false);
   }
   bench::CountLibraryApart("libSDL2-2.0");
-  g_floorMs = FloorMs();
-  std::printf("floor: filling and copying one 540x1170 frame %.4f ms\n", g_floorMs);
+  Floor floorFrames;
+  g_floor = &floorFrames;
   std::vector<Phase> phases;
   // The menu, as a start without a save shows it (a first start goes straight into play).
   UIFlow::Current()->RaiseEvent(uiflow::geOnNoSave);
@@ -285,7 +335,12 @@ int main(int argc, char** argv) {
       int counted = 0;
       Counts made;
       double seconds = 0.0;
+      Samples parts, whole;
     };
+    Samples floor;
+    RenderContext& ctx = game.device->context();
+    int sinceSwitch = 0;
+    bool inParts = true;
     Moment moments[2] = {{"in flight"}, {"between turns"}};
     game.picture = picture;
     const size_t nodes = game.Nodes();
@@ -317,15 +372,28 @@ int main(int argc, char** argv) {
       const Counts before = Counts::Now();
       const auto t0 = std::chrono::steady_clock::now();
       if (m && traced && picture == TracePicture() && std::strcmp(traced, m->name) == 0) bench::ArmTrace();
+      // Drawn: blocks in parts and whole in turn, a floor block between them.
+      bool warm = false;
+      if (picture && ++sinceSwitch > kBlock) {
+        sinceSwitch = 0;
+        inParts = !inParts;
+        ctx.SetPartialRedraw(inParts);
+        warm = inParts;
+        g_floor->Block(floor);
+      }
+      const auto f0 = std::chrono::steady_clock::now();
       game.Frames(1);
+      const double frameMs = Since(f0);
       bench::DisarmTrace();
-      if (!m) continue;
+      if (!m || warm) continue;
       if (m == &moments[0] && (!flying() || pool.BallsLaunchedThisVolley() != launched)) continue;
       if (m == &moments[1] && !between()) continue;
       m->seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
       m->made += Counts::Now() - before;
       ++m->counted;
+      if (picture) (inParts ? m->parts : m->whole).ms.push_back(frameMs);
     }
+    ctx.SetPartialRedraw(true);
     game.picture = true;
     bench::DisarmTrace();
     for (const Moment& m : moments) {
@@ -340,7 +408,9 @@ int main(int argc, char** argv) {
       p.allocsPerFrame = static_cast<double>(m.made.game) / m.counted;
       p.sdlPerFrame = static_cast<double>(m.made.sdl) / m.counted;
       p.otherThreadsPerFrame = static_cast<double>(m.made.others) / m.counted;
-      p.msPerFrame = m.seconds * 1e3 / m.counted;
+      p.msPerFrame = picture ? m.parts.Median() : m.seconds * 1e3 / m.counted;
+      p.wholeMs = m.whole.Median();
+      p.floorMs = floor.Median();
       const std::string tail =
           "  [" + std::to_string(m.counted) + " frames of turns " + std::to_string(warmUpTurns) + "+]";
       Print(p, game.View(), tail.c_str());
