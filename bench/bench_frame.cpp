@@ -18,7 +18,8 @@
 // A drawn frame is printed with its multiple of the floor: filling and copying one 540 x 1170
 // frame, measured in the same run. Offscreen, a frame is redrawn only where it changed; each
 // drawn moment is measured that way ("in parts") and drawn whole, in alternating blocks of
-// frames with blocks of the floor between them, and each figure is the median of its frames.
+// frames with blocks of the floor between them, and each figure is the median of its frames in
+// processor time of the main thread.
 //
 // Steady play is counted after the built-in player's first TURNS turns (30), N frames (300) of
 // each moment, on the HUD only: the results, the continue offer and the other screens a run
@@ -27,6 +28,7 @@
 // ZUNO_LAYOUT_SKIPPING=0 lays every canvas out on every call, as before the layout learnt to
 // skip passes that would change nothing: the cost of a frame with and without the skipping.
 #include <SDL2/SDL.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -146,8 +148,12 @@ struct Samples {
     return sorted[sorted.size() / 2];
   }
 };
-double Since(std::chrono::steady_clock::time_point t0) {
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+// The main thread's processor time in milliseconds: on a loaded machine a frame of several
+// milliseconds is often preempted, which wall time would count and processor time does not.
+double CpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
 }
 
 // Allocation counts so far: the frame is the main thread's work; what the threads of the
@@ -179,10 +185,10 @@ struct Floor {
   }
   void Block(Samples& into, int n = 4) {
     for (int i = 0; i < n; ++i) {
-      const auto t0 = std::chrono::steady_clock::now();
+      const double t0 = CpuMs();
       SDL_FillRect(frame, nullptr, SDL_MapRGB(frame->format, 20, 24, ++shade));
       SDL_BlitSurface(frame, nullptr, copy, nullptr);
-      into.ms.push_back(Since(t0));
+      into.ms.push_back(CpuMs() - t0);
     }
   }
 };
@@ -212,27 +218,32 @@ Phase MeasureOnce(Game& game, const std::string& name, int frames, bool picture)
   p.nodes = game.Nodes();
   if (const char* traced = std::getenv("ZUNO_TRACE_PHASE"); traced && name == traced && picture == TracePicture())
     bench::ArmTrace();
+  // Kept ready: the bench's own records must not count as the frame's allocations.
   Samples parts, whole, floor;
+  parts.ms.reserve(static_cast<size_t>(frames));
+  whole.ms.reserve(static_cast<size_t>(frames + kBlock));
+  floor.ms.reserve(static_cast<size_t>(4 * (frames / kBlock + 1)));
   RenderContext& ctx = game.device->context();
   const Counts before = Counts::Now();
   const auto t0 = std::chrono::steady_clock::now();
   if (!picture) {
     game.Frames(frames);
   } else {
-    for (int done = 0; done < frames;) {
+    // As many frames as headless: the game goes on to the same moment either way.
+    for (int done = 0; done < frames; done += 2 * kBlock) {
       g_floor->Block(floor);
       ctx.SetPartialRedraw(true);
       game.Frames(1);
-      for (int i = 0; i < kBlock && done < frames; ++i, ++done) {
-        const auto f0 = std::chrono::steady_clock::now();
+      for (int i = 1; i < kBlock; ++i) {
+        const double f0 = CpuMs();
         game.Frames(1);
-        parts.ms.push_back(Since(f0));
+        parts.ms.push_back(CpuMs() - f0);
       }
       ctx.SetPartialRedraw(false);
       for (int i = 0; i < kBlock; ++i) {
-        const auto f0 = std::chrono::steady_clock::now();
+        const double f0 = CpuMs();
         game.Frames(1);
-        whole.ms.push_back(Since(f0));
+        whole.ms.push_back(CpuMs() - f0);
       }
     }
     ctx.SetPartialRedraw(true);
@@ -338,10 +349,15 @@ int main(int argc, char** argv) {
       Samples parts, whole;
     };
     Samples floor;
+    floor.ms.reserve(static_cast<size_t>(4 * (kFrameCap / kBlock + 1)));
     RenderContext& ctx = game.device->context();
     int sinceSwitch = 0;
     bool inParts = true;
     Moment moments[2] = {{"in flight"}, {"between turns"}};
+    for (Moment& m : moments) {
+      m.parts.ms.reserve(static_cast<size_t>(frames));
+      m.whole.ms.reserve(static_cast<size_t>(frames));
+    }
     game.picture = picture;
     const size_t nodes = game.Nodes();
     const int want = frames;
@@ -381,9 +397,9 @@ int main(int argc, char** argv) {
         warm = inParts;
         g_floor->Block(floor);
       }
-      const auto f0 = std::chrono::steady_clock::now();
+      const double f0 = CpuMs();
       game.Frames(1);
-      const double frameMs = Since(f0);
+      const double frameMs = CpuMs() - f0;
       bench::DisarmTrace();
       if (!m || warm) continue;
       if (m == &moments[0] && (!flying() || pool.BallsLaunchedThisVolley() != launched)) continue;
