@@ -19,36 +19,12 @@ namespace {
 
 namespace pal = uipalette;
 
-// Fades a button's whole look while it cannot be pressed (its icon and text too, not only the
-// face the button tints).
-class DimWhenDisabled : public Component {
- public:
-  UIButton* button = nullptr;
-  UIGroup* group = nullptr;
-  void LateUpdate() override {
-    if (!button || !group) return;
-    const float alpha = button->IsInteractable() ? 1.f : 0.45f;
-    if (group->alpha != alpha) group->alpha = alpha;
-  }
-};
-
 class FollowsRewardedAdvert : public Component {
  public:
   UIButton* button = nullptr;
   std::function<bool()> offered;
   void Update() override {
     if (button) button->SetInteractable(AdsHandler::IsRewardedAdReady() && (!offered || offered()));
-  }
-};
-
-// Keeps a one-line caption inside its box in every language while its box's width changes;
-// the label fits itself when its text is set.
-class ShrinkToFit : public Component {
- public:
-  UILabel* label = nullptr;
-  const RectTransform* box = nullptr;
-  void LateUpdate() override {
-    if (label && box) label->FitWidth(box->size().x);
   }
 };
 
@@ -88,12 +64,8 @@ UILabel& Text(GameObject& parent, const std::string& name, glm::vec2 anchor, glm
   label.bold = bold;
   label.alignment = align;
   label.wrap = wrap;
-  if (!wrap) {
-    label.fitMaxSize = fontSize;
-    auto& fit = label.gameObject().AddComponent<ShrinkToFit>();
-    fit.label = &label;
-    fit.box = label.GetComponent<RectTransform>();
-  }
+  // A one-line caption shrinks to stay inside its box in every language (the layout fits it).
+  if (!wrap) label.fitMaxSize = fontSize;
   return label;
 }
 
@@ -108,7 +80,7 @@ GameObject& Panel(GameObject& parent, const std::string& name, glm::vec2 offset,
 void KeepLookWhenDisabled(Button& button) {
   if (!button.root) return;
   if (button.button) button.button->disabledColor = button.button->normalColor;
-  if (auto* dim = button.root->GetComponent<DimWhenDisabled>()) dim->SetEnabled(false);
+  if (button.button) button.button->disabledFade = nullptr;
 }
 
 namespace {
@@ -198,10 +170,8 @@ Button MakeButton(GameObject& parent, const char* id, glm::vec2 anchor, glm::vec
     const glm::vec2 box = icon ? glm::vec2(size.x - 1.25f * size.y, size.y) : glm::vec2(size.x - 0.6f * size.y, size.y);
     b.label = &Text(content, "Label", kCentre, {icon ? 0.275f * size.y : 0.f, 0.f}, box, fontSize, textColor, true);
   }
-  auto& group = root.AddComponent<UIGroup>();
-  auto& dim = root.AddComponent<DimWhenDisabled>();
-  dim.button = b.button;
-  dim.group = &group;
+  // Its icon and caption fade with the face while it cannot be pressed.
+  b.button->disabledFade = &root.AddComponent<UIGroup>();
   return b;
 }
 

@@ -71,9 +71,13 @@ void UIButton::SetLayoutContext(bool groupsInteractable, UIGraphic* firstGraphic
 
 void UIButton::ApplyLook() {
   const bool fresh = contextFrame_ == Time::frameCount();
+  const bool disabled = fresh ? !(interactable && isActiveAndEnabled() && groupsInteractable_) : !IsInteractable();
+  if (disabledFade) {
+    const float alpha = disabled ? disabledAlpha : 1.f;
+    if (disabledFade->alpha != alpha) disabledFade->alpha = alpha;
+  }
   UIGraphic* graphic = targetGraphic ? targetGraphic : fresh ? firstGraphic_ : target();
   if (!graphic) return;
-  const bool disabled = fresh ? !(interactable && isActiveAndEnabled() && groupsInteractable_) : !IsInteractable();
   const bool pressed = !disabled && isPressed();
   FollowPress(pressed);
   graphic->SetStateTint(disabled ? disabledColor : pressed ? pressedColor : normalColor);

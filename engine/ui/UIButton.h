@@ -9,6 +9,7 @@
 namespace zuno {
 
 class UIGraphic;
+class UIGroup;
 class UIImage;
 
 // A pressable widget with a stable id. Its box is its object's RectTransform. A click (press
@@ -32,6 +33,10 @@ class UIButton : public Component {
   SpritePtr disabledSprite;
   std::string eventName;
   float pressedScale = 0.94f;  // what it shrinks to while held, springing back on release; 1 keeps it still
+  // A group (usually on the button's own object) faded to `disabledAlpha` with the look while
+  // the button cannot be pressed, so that its icon and caption fade with its face.
+  UIGroup* disabledFade = nullptr;
+  float disabledAlpha = 0.45f;
 
   Notification<> onClick;
   // Any button, the moment a press lands on it (a pointer press, or a press by id): the click

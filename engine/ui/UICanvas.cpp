@@ -12,6 +12,7 @@
 #include <type_traits>
 
 #include "engine/Input.h"
+#include "engine/Time.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UIButton.h"
 #include "engine/ui/UIGraphic.h"
@@ -122,35 +123,47 @@ glm::vec2 UICanvas::CanvasToScreen(glm::vec2 canvas) const { return canvas * sca
 
 void UICanvas::SetLayoutSkipping(bool on) { g_layoutSkipping = on; }
 
+long UICanvas::CurrentFrame() { return Time::frameCount(); }
+
 void UICanvas::UpdateLayout() {
+  laidOutFrame_ = CurrentFrame();
   if (!g_layoutSkipping) {
     FullPass();
     recorded_ = false;
     return;
   }
   if (recorded_ && Unchanged()) {
-    if (stable_) {
-      // The last pass stands. Its buttons take this frame's context and look, as a pass gives them.
-      for (const UINode& node : nodes_) {
-        if (!node.button) continue;
-        const UIWidgetParts& parts = node.parts;
-        node.button->SetLayoutContext(node.groupsInteractable, parts.graphicsBegin < parts.graphicsEnd
-                                                                   ? graphics_[static_cast<size_t>(parts.graphicsBegin)]
-                                                                   : nullptr);
-        node.button->ApplyLook();
-      }
+    if (!stable_) {
+      Settle();
       return;
     }
-    // Nothing changed from outside, but the last pass moved things itself (a fitted box, a
-    // layout group's children): one more pass shows whether the layout now stands still.
-    FullPass();
-    stable_ = Unchanged();
-    Record();
+    // The last pass stands. Its buttons take this frame's context and look, as a pass gives them.
+    for (const UINode& node : nodes_) {
+      if (!node.button) continue;
+      const UIWidgetParts& parts = node.parts;
+      node.button->SetLayoutContext(node.groupsInteractable, parts.graphicsBegin < parts.graphicsEnd
+                                                                 ? graphics_[static_cast<size_t>(parts.graphicsBegin)]
+                                                                 : nullptr);
+      node.button->ApplyLook();
+    }
     return;
   }
   FullPass();
   Record();
   stable_ = false;
+  Settle();
+}
+
+// Nothing changed from outside since the last pass, but that pass may have moved things itself
+// (a fitted box, a layout group's children): more passes until one changes nothing. A layout
+// that keeps moving itself is left to the next call after a few.
+void UICanvas::Settle() {
+  constexpr int kMostSettlingPasses = 3;
+  for (int i = 0; i < kMostSettlingPasses && !stable_; ++i) {
+    FullPass();
+    stable_ = Unchanged();
+    Record();
+  }
 }
 
 void UICanvas::FullPass() {
@@ -201,7 +214,10 @@ UICanvas::Inputs UICanvas::InputsOf(const UINode& node) const {
     in.groupInteractable = group->interactable;
   }
   in.scrollEnabled = parts.scroll && parts.scroll->enabled();
-  if (parts.button) in.pressScale = parts.button->pressScale();
+  if (parts.button) {
+    in.pressScale = parts.button->pressScale();
+    in.buttonOn = parts.button->interactable && parts.button->enabled();
+  }
   for (int i = parts.graphicsBegin; i < parts.graphicsEnd; ++i) {
     const UIGraphic* g = graphics_[static_cast<size_t>(i)];
     if (g->enabled()) in.graphicsEnabled |= 1u << ((i - parts.graphicsBegin) % 32);
@@ -364,6 +380,7 @@ void UICanvas::Visit(GameObject& object, const Parent& parent) {
     ApplyFit(*rt, parts, parent.size);
     boxSize = parent.size * (rt->anchorMax - rt->anchorMin) + rt->sizeDelta;
     boxPivot = rt->pivot;
+    if (UILabel* label = parts.label; label && label->fitMaxSize > 0.f) label->FitWidth(boxSize.x);
     const glm::vec2 anchorAt = rt->anchorMin + (rt->anchorMax - rt->anchorMin) * rt->pivot;
     rt->Sync(-parent.pivot * parent.size + parent.size * anchorAt);
   }

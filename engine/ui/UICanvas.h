@@ -81,12 +81,22 @@ class UICanvas : public Renderer {
   glm::vec2 ScreenToCanvas(glm::vec2 screen) const;
   glm::vec2 CanvasToScreen(glm::vec2 canvas) const;
 
-  // Lays every widget out (it also happens before input is read and before drawing). A pass
-  // runs only when something it reads changed since the last one: the screen size, a widget's
-  // place in the tree, its activity, its components, its Transform, its box (anchors, pivot,
-  // size, sort order), a view's animation, a group's fade or switch, a graphic's switches, a
-  // fitted label's text or a layout's settings. Nothing needs to mark itself changed.
+  // Lays every widget out now. A pass runs only when something it reads changed since the last
+  // one: the screen size, a widget's place in the tree, its activity, its components, its
+  // Transform, its box (anchors, pivot, size, sort order), a view's animation, a group's fade or
+  // switch, a button's switch, a graphic's switches, a fitted label's text or a layout's
+  // settings. Nothing needs to mark itself changed. A pass that moves things itself (a fitted
+  // box, a layout group's children) is followed by another, so the layout it leaves stands.
+  // Shrinking captions (UILabel::fitMaxSize) are fitted to their boxes here.
   void UpdateLayout();
+  // The layout as of this frame: laid out unless it already was in this frame. Whatever reads
+  // the layout calls it first (hit tests, the focus ring, a tutorial pointing at a widget);
+  // drawing lays out anew. A frame that neither draws nor hit-tests nor reads a widget's place
+  // lays nothing out.
+  void EnsureLaidOut() {
+    if (laidOutFrame_ != CurrentFrame()) UpdateLayout();
+  }
+  // As the last layout left them (EnsureLaidOut first for this frame's).
   const std::vector<UINode>& nodes() const { return nodes_; }
   // Full passes run so far (a skipped one does not count).
   long layoutPasses() const { return passes_; }
@@ -127,6 +137,7 @@ class UICanvas : public Renderer {
     bool groupEnabled = false, groupInteractable = true;
     bool scrollEnabled = false, raycast = false;
     float pressScale = 1.f;        // a held button's shrink
+    bool buttonOn = true;          // a button's own switch (its look and fade follow it)
     uint32_t graphicsEnabled = 0;  // a bit per graphic
     bool fitLabel = false, labelWrap = false, labelRich = false, labelBold = false;
     float labelSize = 0.f;
@@ -150,7 +161,9 @@ class UICanvas : public Renderer {
     bool operator==(const Child&) const = default;
   };
 
+  static long CurrentFrame();
   void FullPass();
+  void Settle();
   void Visit(GameObject& object, const Parent& parent);
   void VisitChildren(GameObject& object, const Parent& parent);
   UIWidgetParts PartsOf(GameObject& object);
@@ -178,6 +191,7 @@ class UICanvas : public Renderer {
   // The last pass left everything it reads as it found it, so another would change nothing.
   bool stable_ = false;
   long passes_ = 0;
+  long laidOutFrame_ = -1;
 };
 
 }  // namespace zuno

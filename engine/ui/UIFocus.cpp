@@ -41,8 +41,9 @@ bool UIFocus::TakesKeys() const { return !(keysForPlay && keysForPlay()); }
 
 void UIFocus::Reachable(std::vector<Target>& out) {
   out.clear();
-  UIInput::Process();  // this frame's layout, once
+  UIInput::Process();
   for (UICanvas* canvas : UIInput::CanvasesTopmostFirst()) {
+    canvas->EnsureLaidOut();
     for (const UINode& n : canvas->nodes()) {
       if (!n.button || !n.input || !n.button->IsInteractable()) continue;
       const glm::vec2 a = canvas->CanvasToScreen(Apply2D(n.matrix, n.box.min));

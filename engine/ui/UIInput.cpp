@@ -100,6 +100,7 @@ void UIInput::Reset() {
 
 UIInput::Hit UIInput::HitTest(glm::vec2 screenPoint) {
   for (UICanvas* canvas : InputOrder()) {
+    canvas->EnsureLaidOut();
     const glm::vec2 p = canvas->ScreenToCanvas(screenPoint);
     const auto& nodes = canvas->nodes();
     for (int i = static_cast<int>(nodes.size()) - 1; i >= 0; --i) {
@@ -144,9 +145,8 @@ void UIInput::Wheel(glm::vec2 screenPoint, float lines) {
 
 void UIInput::Process() {
   if (!FirstCallThisFrame(kProcess)) return;
-  for (UICanvas* c : Canvases())
-    if (c->isActiveAndEnabled()) c->UpdateLayout();
-
+  // The layout is read only where a hit test needs it: a frame without a press, a drag or a
+  // turn of the wheel over the UI lays nothing out here.
   const glm::vec2 p = Input::mousePosition();
   // The wheel scrolls the view under the pointer, unless a drag holds one already.
   if (Input::wheel() != 0.f && !dragging_) Wheel(p, Input::wheel());
@@ -226,10 +226,12 @@ void UIInput::Process() {
 
   // Looks follow the press at once, not from the next layout (which just put them on otherwise).
   if (pressed_ == pressedBefore && pressedInside_ == insideBefore) return;
-  for (UICanvas* c : Canvases())
-    if (c->isActiveAndEnabled())
-      for (const UINode& n : c->nodes())
-        if (n.button) n.button->ApplyLook();
+  for (UICanvas* c : Canvases()) {
+    if (!c->isActiveAndEnabled()) continue;
+    c->EnsureLaidOut();
+    for (const UINode& n : c->nodes())
+      if (n.button) n.button->ApplyLook();
+  }
 }
 
 void UIInput::DispatchClicks() {

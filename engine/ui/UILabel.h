@@ -30,7 +30,8 @@ class UILabel : public UIGraphic {
   const SpriteAtlas* spriteAtlas = nullptr;  // nullptr: SpriteAtlas::main()
 
   // A one-line caption that shrinks to stay inside its box's width: from `fitMaxSize` (0: it
-  // does not) down to `fitMinScale` of it.
+  // does not) down to `fitMinScale` of it. It fits when its text is set and when a layout pass
+  // finds its box.
   float fitMaxSize = 0.f;
   float fitMinScale = 0.6f;
 

@@ -1133,8 +1133,8 @@ TEST_F(UiTest, TheLayoutIsRebuiltOnlyWhenSomethingItReadsChanged) {
          Widget(column.gameObject(), "added", {0.f, 0.f}, {50.f, 33.f});
        }},
       {"a child moved elsewhere", [&] { side.transform().SetParent(&column.transform(), false); }},
-      // Not the layout's business, but a pass hands buttons their look: a skipped one too.
-      {"a button off", [&] { press.interactable = false; }, false},
+      // A button's switch: its look and its fade group follow it.
+      {"a button off", [&] { press.interactable = false; }},
       {"a group's fade", [&] { fade.alpha = 0.5f; }},
       {"a group's switch", [&] { fade.interactable = false; }},
       {"a graphic's switch", [&] { image.raycastTarget = true; }},
@@ -1167,6 +1167,65 @@ TEST_F(UiTest, TheLayoutIsRebuiltOnlyWhenSomethingItReadsChanged) {
       EXPECT_EQ(canvas->layoutPasses(), settled + 1) << "only the reference pass";
     }
   }
+}
+
+// Headless play reads the layout only where a hit test needs it: frames without a press lay
+// nothing out, however much changes, and the press that comes finds the button where it is now.
+TEST_F(UiTest, FramesWithoutAPressLayNothingOutAndAPressFindsTheButtonWhereItIsNow) {
+  UIButton& b = Button(canvas->gameObject(), "b", {20.f, 20.f});
+  const int clicks = Clicks(b);
+  Frames(2);
+  const long before = canvas->layoutPasses();
+  b.GetComponent<RectTransform>()->SetAnchoredPosition({300.f, 600.f});
+  b.GetComponent<RectTransform>()->sizeDelta = {120.f, 80.f};
+  Frames(30);
+  EXPECT_EQ(canvas->layoutPasses(), before) << "no press, no hit test, no layout";
+
+  // Where the button was: nothing there now.
+  Down({40.f, 40.f});
+  Up({40.f, 40.f});
+  EXPECT_EQ(Count(clicks), 0);
+  EXPECT_GT(canvas->layoutPasses(), before);
+  // Near the new far corner, which a layout left at the old size would not reach.
+  Down({410.f, 670.f});
+  Up({410.f, 670.f});
+  EXPECT_EQ(Count(clicks), 1);
+}
+
+// A pass does the widgets' own fitting: a one-line caption shrinks to its box as the box
+// narrows, and a button's fade group follows its switch, settled within the same call.
+TEST_F(UiTest, ALayoutPassFitsShrinkingCaptionsAndFadesButtonsThatCannotBePressed) {
+  RectTransform& box = Widget(canvas->gameObject(), "caption", {20.f, 20.f}, {500.f, 60.f});
+  auto& caption = box.gameObject().AddComponent<UILabel>("", 32.f);
+  caption.wrap = false;
+  caption.fitMaxSize = 32.f;
+  caption.SetText("A caption of a good many words");
+  UIButton& b = Button(canvas->gameObject(), "b", {20.f, 200.f});
+  auto& fade = b.gameObject().AddComponent<UIGroup>();
+  b.disabledFade = &fade;
+  canvas->UpdateLayout();
+  ASSERT_EQ(caption.fontSize, 32.f) << "the caption fits its first box";
+  const auto alphaOf = [&](const UIButton& button) {
+    for (const UINode& n : canvas->nodes())
+      if (n.button == &button) return n.alpha;
+    return -1.f;
+  };
+  EXPECT_EQ(alphaOf(b), 1.f);
+
+  box.sizeDelta.x = 200.f;
+  b.interactable = false;
+  canvas->UpdateLayout();
+  EXPECT_LT(caption.fontSize, 32.f);
+  EXPECT_GE(caption.fontSize, 32.f * caption.fitMinScale);
+  EXPECT_LE(caption.PreferredWidth(), 200.f);
+  EXPECT_EQ(fade.alpha, b.disabledAlpha);
+  EXPECT_EQ(alphaOf(b), b.disabledAlpha) << "the pass that faded it is followed by one that draws it faded";
+
+  box.sizeDelta.x = 500.f;
+  b.interactable = true;
+  canvas->UpdateLayout();
+  EXPECT_EQ(caption.fontSize, 32.f);
+  EXPECT_EQ(alphaOf(b), 1.f);
 }
 
 // --- scroll views -------------------------------------------------------------------------------
