@@ -322,7 +322,6 @@ bool AutoPlayer::FollowTutorial() {
   if (!wantsPress) return false;
   if (Time::unscaledTime() - stageSince_ < kScreenLook) return true;
   if (own) {
-    if (UICanvas* canvas = own->gameObject().GetComponentInParent<UICanvas>()) canvas->EnsureLaidOut();
     const Rect2 r = own->GetComponent<RectTransform>()->canvasRect();
     tapAt_ = tm->canvas()->CanvasToScreen((r.min + r.max) * 0.5f);
     Input::PointerDown(tapAt_);

@@ -1,10 +1,12 @@
 #include "engine/net/NetWorker.h"
 
+#include "engine/net/CurlLibrary.h"
 #include "engine/net/WebRequest.h"
 
-#include <curl/curl.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <string>
 #include <mutex>
 #include <thread>
 #include <unordered_map>
@@ -24,15 +26,22 @@ class NetWorker {
   ~NetWorker() { Stop(); }
 
   void Add(std::shared_ptr<WebRequest> request) {
-    std::lock_guard lock(mutex_);
-    if (!thread_.joinable()) Start();
+    std::unique_lock lock(mutex_);
+    if (!thread_.joinable()) {
+      if (!c_ && !Open()) {
+        lock.unlock();
+        request->Finish(0, openError_);
+        return;
+      }
+      Start();
+    }
     pending_.push_back(std::move(request));
-    curl_multi_wakeup(multi_);
+    c_->multi_wakeup(multi_);
   }
 
   void Wake() {
     std::lock_guard lock(mutex_);
-    if (multi_) curl_multi_wakeup(multi_);
+    if (multi_) c_->multi_wakeup(multi_);
   }
 
   void Stop() {
@@ -40,13 +49,13 @@ class NetWorker {
       std::lock_guard lock(mutex_);
       if (!thread_.joinable()) return;
       stop_ = true;
-      curl_multi_wakeup(multi_);
+      c_->multi_wakeup(multi_);
     }
     thread_.join();
     std::lock_guard lock(mutex_);
     for (auto& r : pending_) r->Finish(0, "aborted");
     pending_.clear();
-    curl_multi_cleanup(multi_);
+    c_->multi_cleanup(multi_);
     multi_ = nullptr;
     stop_ = false;
   }
@@ -63,13 +72,29 @@ class NetWorker {
     char errorBuffer[CURL_ERROR_SIZE] = {};
   };
 
-  NetWorker() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+  NetWorker() = default;
+
+  // The library is opened with the first request, not at start. Its TLS library cleans up at
+  // exit in a handler of its own, registered as it loads, which takes the TLS state of every
+  // thread with it: the worker thread must be done by then. Exit handlers run last registered
+  // first, so the worker's stop is registered after the library's.
+  bool Open() {  // under mutex_
+    const char* why = nullptr;
+    c_ = CurlLibrary::Get(&why);
+    if (!c_) {
+      openError_ = why ? why : "libcurl unavailable";
+      return false;
+    }
+    std::atexit([] {
+      NetWorker& worker = Instance();
+      worker.Stop();
+      worker.c_->global_cleanup();
+    });
+    return true;
   }
 
   void Start() {  // under mutex_
-    multi_ = curl_multi_init();
+    multi_ = c_->multi_init();
     thread_ = std::thread([this] { Run(); });
   }
 
@@ -85,34 +110,34 @@ class NetWorker {
   }
 
   void Begin(std::shared_ptr<WebRequest> request) {
-    CURL* easy = curl_easy_init();
+    CURL* easy = c_->easy_init();
     auto active = std::make_unique<Active>();
     WebRequest& r = *request;
     active->request = std::move(request);
-    curl_easy_setopt(easy, CURLOPT_URL, r.url_.c_str());
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (!r.options_.caFile.empty()) curl_easy_setopt(easy, CURLOPT_CAINFO, r.options_.caFile.c_str());
+    c_->easy_setopt(easy, CURLOPT_URL, r.url_.c_str());
+    c_->easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    c_->easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
+    c_->easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    c_->easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+    c_->easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!r.options_.caFile.empty()) c_->easy_setopt(easy, CURLOPT_CAINFO, r.options_.caFile.c_str());
     const long limitMs = std::max(1L, static_cast<long>(r.options_.timeoutSeconds * 1000.0));
-    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, limitMs);
-    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, limitMs);
-    curl_easy_setopt(easy, CURLOPT_USERAGENT, "zuno/" ZUNO_VERSION);
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &NetWorker::OnBody);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &r);
-    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, active->errorBuffer);
-    curl_easy_setopt(easy, CURLOPT_PRIVATE, active.get());
+    c_->easy_setopt(easy, CURLOPT_TIMEOUT_MS, limitMs);
+    c_->easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, limitMs);
+    c_->easy_setopt(easy, CURLOPT_USERAGENT, "zuno/" ZUNO_VERSION);
+    c_->easy_setopt(easy, CURLOPT_WRITEFUNCTION, &NetWorker::OnBody);
+    c_->easy_setopt(easy, CURLOPT_WRITEDATA, &r);
+    c_->easy_setopt(easy, CURLOPT_ERRORBUFFER, active->errorBuffer);
+    c_->easy_setopt(easy, CURLOPT_PRIVATE, active.get());
     if (r.method_ == "POST") {
-      curl_easy_setopt(easy, CURLOPT_POST, 1L);
-      curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE, static_cast<long>(r.requestBody_.size()));
-      curl_easy_setopt(easy, CURLOPT_POSTFIELDS, r.requestBody_.data());
-      active->headers = curl_slist_append(nullptr, ("Content-Type: " + r.contentType_).c_str());
-      active->headers = curl_slist_append(active->headers, "Expect:");
-      curl_easy_setopt(easy, CURLOPT_HTTPHEADER, active->headers);
+      c_->easy_setopt(easy, CURLOPT_POST, 1L);
+      c_->easy_setopt(easy, CURLOPT_POSTFIELDSIZE, static_cast<long>(r.requestBody_.size()));
+      c_->easy_setopt(easy, CURLOPT_POSTFIELDS, r.requestBody_.data());
+      active->headers = c_->slist_append(nullptr, ("Content-Type: " + r.contentType_).c_str());
+      active->headers = c_->slist_append(active->headers, "Expect:");
+      c_->easy_setopt(easy, CURLOPT_HTTPHEADER, active->headers);
     }
-    curl_multi_add_handle(multi_, easy);
+    c_->multi_add_handle(multi_, easy);
     active_.emplace(easy, std::move(active));
   }
 
@@ -122,10 +147,10 @@ class NetWorker {
     std::unique_ptr<Active> active = std::move(it->second);
     active_.erase(it);
     long status = 0;
-    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
-    curl_multi_remove_handle(multi_, easy);
-    curl_easy_cleanup(easy);
-    curl_slist_free_all(active->headers);
+    c_->easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+    c_->multi_remove_handle(multi_, easy);
+    c_->easy_cleanup(easy);
+    c_->slist_free_all(active->headers);
 
     WebRequest& r = *active->request;
     std::string error;
@@ -135,7 +160,7 @@ class NetWorker {
       if (r.tooLarge_)
         error = "response body larger than " + std::to_string(r.options_.maxBodyBytes) + " bytes";
       else
-        error = active->errorBuffer[0] ? active->errorBuffer : curl_easy_strerror(code);
+        error = active->errorBuffer[0] ? active->errorBuffer : c_->easy_strerror(code);
     } else if (status >= 400) {
       error = "HTTP error " + std::to_string(status);
     }
@@ -159,16 +184,16 @@ class NetWorker {
       for (CURL* easy : aborted) End(easy, CURLE_OK, true);
 
       int running = 0;
-      curl_multi_perform(multi_, &running);
+      c_->multi_perform(multi_, &running);
       int left = 0;
-      while (CURLMsg* msg = curl_multi_info_read(multi_, &left)) {
+      while (CURLMsg* msg = c_->multi_info_read(multi_, &left)) {
         if (msg->msg == CURLMSG_DONE) End(msg->easy_handle, msg->data.result, false);
       }
       {
         std::lock_guard lock(mutex_);
         activeCount_ = active_.size();
       }
-      curl_multi_poll(multi_, nullptr, 0, active_.empty() ? 1000 : 50, nullptr);
+      c_->multi_poll(multi_, nullptr, 0, active_.empty() ? 1000 : 50, nullptr);
     }
     std::vector<CURL*> all;
     for (auto& [easy, active] : active_) all.push_back(easy);
@@ -179,6 +204,8 @@ class NetWorker {
 
   std::mutex mutex_;
   std::thread thread_;
+  const CurlLibrary* c_ = nullptr;  // opened with the first request
+  std::string openError_;
   CURLM* multi_ = nullptr;
   bool stop_ = false;
   std::vector<std::shared_ptr<WebRequest>> pending_;

@@ -264,7 +264,6 @@ std::optional<Rect2> TutorialManager::WidgetRect(const GameObject& o) const {
   auto* rt = o.GetComponent<RectTransform>();
   UICanvas* theirs = o.GetComponentInParent<UICanvas>();
   if (!rt || !theirs || !canvas_) return std::nullopt;
-  theirs->EnsureLaidOut();
   const Rect2 r = rt->canvasRect();
   return Rect2{canvas_->ScreenToCanvas(theirs->CanvasToScreen(r.min)),
                canvas_->ScreenToCanvas(theirs->CanvasToScreen(r.max))};

@@ -139,10 +139,17 @@ RectTransform& RectTransform::Stretch(float left, float top, float right, float 
   return *this;
 }
 
+const glm::mat3& RectTransform::canvasMatrix() const {
+  // The canvas above lays out only when something reads it.
+  UICanvas::EnsureLaidOutAbove(gameObject());
+  return canvasMatrix_;
+}
+
 Rect2 RectTransform::canvasRect() const {
+  const glm::mat3& m = canvasMatrix();
   const Rect2 r = rect();
-  const glm::vec2 corners[4] = {Apply2D(canvasMatrix_, r.min), Apply2D(canvasMatrix_, {r.max.x, r.min.y}),
-                                Apply2D(canvasMatrix_, r.max), Apply2D(canvasMatrix_, {r.min.x, r.max.y})};
+  const glm::vec2 corners[4] = {Apply2D(m, r.min), Apply2D(m, {r.max.x, r.min.y}), Apply2D(m, r.max),
+                                Apply2D(m, {r.min.x, r.max.y})};
   Rect2 out{corners[0], corners[0]};
   for (const glm::vec2& c : corners) {
     out.min = glm::min(out.min, c);
@@ -151,6 +158,6 @@ Rect2 RectTransform::canvasRect() const {
   return out;
 }
 
-glm::vec2 RectTransform::canvasPosition() const { return Apply2D(canvasMatrix_, {0.f, 0.f}); }
+glm::vec2 RectTransform::canvasPosition() const { return Apply2D(canvasMatrix(), {0.f, 0.f}); }
 
 }  // namespace zuno

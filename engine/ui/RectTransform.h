@@ -43,9 +43,9 @@ class RectTransform : public Component {
   // The pivot's position in the parent's local space; keeps the anchors.
   void SetLocalPositionXY(glm::vec2 position);
 
-  // From the last layout pass: local pixels to canvas pixels, and the box in canvas pixels
-  // (the bounds, if rotated).
-  const glm::mat3& canvasMatrix() const { return canvasMatrix_; }
+  // From its canvas's layout as of this frame (laid out first if it was not yet): local pixels
+  // to canvas pixels, and the box in canvas pixels (the bounds, if rotated).
+  const glm::mat3& canvasMatrix() const;
   Rect2 canvasRect() const;
   glm::vec2 canvasPosition() const;  // the pivot
 

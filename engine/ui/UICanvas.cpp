@@ -125,6 +125,14 @@ void UICanvas::SetLayoutSkipping(bool on) { g_layoutSkipping = on; }
 
 long UICanvas::CurrentFrame() { return Time::frameCount(); }
 
+void UICanvas::EnsureLaidOutAbove(const GameObject& object) {
+  for (const GameObject* o = object.parent(); o; o = o->parent())
+    if (auto* canvas = o->GetComponent<UICanvas>()) {
+      canvas->EnsureLaidOut();
+      return;
+    }
+}
+
 void UICanvas::UpdateLayout() {
   laidOutFrame_ = CurrentFrame();
   if (!g_layoutSkipping) {

@@ -96,6 +96,8 @@ class UICanvas : public Renderer {
   void EnsureLaidOut() {
     if (laidOutFrame_ != CurrentFrame()) UpdateLayout();
   }
+  // Lays out, as EnsureLaidOut, the canvas that `object` is a widget of (if any).
+  static void EnsureLaidOutAbove(const GameObject& object);
   // As the last layout left them (EnsureLaidOut first for this frame's).
   const std::vector<UINode>& nodes() const { return nodes_; }
   // Full passes run so far (a skipped one does not count).

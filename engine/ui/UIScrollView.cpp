@@ -5,6 +5,7 @@
 
 #include "engine/Time.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/UICanvas.h"
 #include "engine/ui/UIInput.h"
 
 namespace zuno {
@@ -32,13 +33,16 @@ void UIScrollView::OnDisable() {
   velocity = {0.f, 0.f};
 }
 
+// The content's size comes from the layout when it fits its content (a long text, a list).
 glm::vec2 UIScrollView::scrollRange() const {
   if (!content) return {0.f, 0.f};
+  UICanvas::EnsureLaidOutAbove(gameObject());
   return glm::max(content->size() - ViewportSize(*this), glm::vec2(0.f));
 }
 
 glm::vec2 UIScrollView::scrollOffset() const {
   if (!content) return {0.f, 0.f};
+  UICanvas::EnsureLaidOutAbove(gameObject());
   const glm::vec2 contentTopLeft = glm::vec2(content->transform().localPosition()) - content->pivot * content->size();
   return ViewportTopLeft(*this) - contentTopLeft;
 }

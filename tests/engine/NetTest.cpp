@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -36,6 +37,30 @@ struct TempDir {
     fs::remove_all(path, ec);
   }
 };
+
+#if defined(__linux__)
+bool CurlMapped() {
+  std::ifstream maps("/proc/self/maps");
+  std::string line;
+  while (std::getline(maps, line))
+    if (line.find("libcurl") != std::string::npos) return true;
+  return false;
+}
+
+// A start that sends nothing maps no network library: libcurl (and the two dozen libraries it
+// brings) is opened with the first request. (ctest runs each test in a process of its own.)
+TEST(WebRequest, TheNetworkLibraryIsOpenedWithTheFirstRequest) {
+  EXPECT_FALSE(CurlMapped()) << "mapped at start";
+  LoopbackServer server;
+  server.http().Get("/ok", [](const httplib::Request&, httplib::Response& res) { res.set_content("hi", "text/plain"); });
+  ASSERT_GT(server.Start(), 0);
+  EXPECT_FALSE(CurlMapped());
+  auto r = WebRequest::Get(server.Url("/ok"));
+  ASSERT_LT(PollLikeFrames(*r), 1000);
+  EXPECT_EQ(r->text(), "hi");
+  EXPECT_TRUE(CurlMapped());
+}
+#endif
 
 TEST(WebRequest, AnswersAndHttpErrors) {
   LoopbackServer server;

@@ -23,6 +23,13 @@ class FittedCaption : public test::EngineTest {
     root.AddComponent<UICanvas>();
     canvas = &root;
   }
+  // Frames that are drawn: drawing lays the canvas out, which fits the captions to their boxes.
+  void DrawnFrames(int n) {
+    for (int i = 0; i < n; ++i) {
+      Frames(1);
+      canvas->GetComponent<UICanvas>()->UpdateLayout();
+    }
+  }
   GameObject* canvas = nullptr;
 };
 
@@ -87,10 +94,10 @@ TEST_F(FittedCaption, ACaptionFitsWhenItsTextIsSetHiddenOrNotAndRefitsWhenItsBox
   // The box widens: the caption grows back to its full size; narrowed, it shrinks again.
   auto& box = *shown.GetComponent<RectTransform>();
   box.sizeDelta.x = 480.f;
-  Frames(2);
+  DrawnFrames(2);
   EXPECT_FLOAT_EQ(shown.fontSize, kMax);
   box.sizeDelta.x = 180.f;
-  Frames(2);
+  DrawnFrames(2);
   EXPECT_LT(shown.fontSize, waiting.fontSize);
   EXPECT_LE(shown.PreferredWidth(), 180.f);
 }
