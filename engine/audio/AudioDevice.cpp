@@ -14,6 +14,7 @@
 #include "engine/Time.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioMixer.h"
+#include "engine/platform/LateLibrary.h"
 
 namespace zuno {
 namespace {
@@ -33,6 +34,7 @@ struct Voice {
   float rate = 1.f;
   bool loop = false;
   bool waiting = false;  // its clip's samples are still being made: it starts once they are
+  float applied = -1.f;  // the level last handed to the output (-1: none since it started)
 };
 
 class Output {
@@ -78,9 +80,42 @@ void QuietSoundLibrary() {
 #endif
 }
 
+// SDL_mixer, opened with the first sound device rather than at start: a headless or silent run
+// never maps it nor the two dozen decoders and synthesisers it brings.
+struct MixerLibrary {
+  decltype(&::Mix_OpenAudioDevice) OpenAudioDevice;
+  decltype(&::Mix_AllocateChannels) AllocateChannels;
+  decltype(&::Mix_HaltChannel) HaltChannel;
+  decltype(&::Mix_CloseAudio) CloseAudio;
+  decltype(&::Mix_Playing) Playing;
+  decltype(&::Mix_Volume) Volume;
+  decltype(&::Mix_PlayChannelTimed) PlayChannelTimed;
+
+  // Null, with the reason in `error`, when it cannot be opened.
+  static const MixerLibrary* Get(std::string& error) {
+    static LateLibrary library("libSDL2_mixer-2.0.so.0");
+    static MixerLibrary m;
+    static const bool bound =
+        library.Open() && ZUNO_LATE_BIND(library, m.OpenAudioDevice, Mix_OpenAudioDevice) &&
+        ZUNO_LATE_BIND(library, m.AllocateChannels, Mix_AllocateChannels) &&
+        ZUNO_LATE_BIND(library, m.HaltChannel, Mix_HaltChannel) &&
+        ZUNO_LATE_BIND(library, m.CloseAudio, Mix_CloseAudio) && ZUNO_LATE_BIND(library, m.Playing, Mix_Playing) &&
+        ZUNO_LATE_BIND(library, m.Volume, Mix_Volume) &&
+        ZUNO_LATE_BIND(library, m.PlayChannelTimed, Mix_PlayChannelTimed);
+    error = library.error();
+    return bound ? &m : nullptr;
+  }
+};
+
 class MixerOutput final : public Output {
  public:
   static std::unique_ptr<MixerOutput> Open() {
+    std::string why;
+    const MixerLibrary* mix = MixerLibrary::Get(why);
+    if (!mix) {
+      Log::Info("Audio: " + why + ", playing silently");
+      return nullptr;
+    }
     QuietSoundLibrary();
     const bool ownsSubsystem = SDL_WasInit(SDL_INIT_AUDIO) == 0;
     if (ownsSubsystem && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
@@ -88,20 +123,20 @@ class MixerOutput final : public Output {
       return nullptr;
     }
     // No changes allowed: SDL converts to the hardware format, so clips are rendered once for this one.
-    if (Mix_OpenAudioDevice(kDeviceFrequency, AUDIO_S16SYS, kDeviceChannels, 1024, nullptr, 0) != 0) {
-      Log::Info(std::string("Audio: no audio device (") + Mix_GetError() + "), playing silently");
+    if (mix->OpenAudioDevice(kDeviceFrequency, AUDIO_S16SYS, kDeviceChannels, 1024, nullptr, 0) != 0) {
+      Log::Info(std::string("Audio: no audio device (") + SDL_GetError() + "), playing silently");
       if (ownsSubsystem) SDL_QuitSubSystem(SDL_INIT_AUDIO);
       return nullptr;
     }
-    Mix_AllocateChannels(AudioDevice::kMaxVoices);
-    auto out = std::unique_ptr<MixerOutput>(new MixerOutput(ownsSubsystem));
+    mix->AllocateChannels(AudioDevice::kMaxVoices);
+    auto out = std::unique_ptr<MixerOutput>(new MixerOutput(*mix, ownsSubsystem));
     const char* driver = SDL_GetCurrentAudioDriver();
     out->driver_ = driver ? driver : "unknown";
     return out;
   }
   ~MixerOutput() override {
-    Mix_HaltChannel(-1);
-    Mix_CloseAudio();
+    mix_.HaltChannel(-1);
+    mix_.CloseAudio();
     if (ownsSubsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
   }
   bool silent() const override { return false; }
@@ -109,7 +144,7 @@ class MixerOutput final : public Output {
   double Now() const override {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
   }
-  bool Sounding(int slot) const override { return Mix_Playing(slot) != 0; }
+  bool Sounding(int slot) const override { return mix_.Playing(slot) != 0; }
   bool Start(int slot, Voice& v) override {
     // Samples still being synthesised elsewhere: no waiting on this thread, the voice starts later.
     if (!v.clip->ready()) {
@@ -123,8 +158,8 @@ class MixerOutput final : public Output {
     v.chunk.abuf = reinterpret_cast<Uint8*>(const_cast<int16_t*>(v.pcm->data()));
     v.chunk.alen = static_cast<Uint32>(v.pcm->size() * sizeof(int16_t));
     v.chunk.volume = MIX_MAX_VOLUME;
-    Mix_Volume(slot, 0);  // the caller applies the real level right after
-    return Mix_PlayChannel(slot, &v.chunk, v.loop ? -1 : 0) == slot;
+    mix_.Volume(slot, 0);  // the caller applies the real level right after
+    return mix_.PlayChannelTimed(slot, &v.chunk, v.loop ? -1 : 0, -1) == slot;
   }
   bool Resume(int slot, Voice& v) override {
     if (!v.clip->ready()) return false;
@@ -132,13 +167,14 @@ class MixerOutput final : public Output {
     return Start(slot, v);
   }
   // Halting takes the mixer's lock: afterwards the channel no longer reads the buffer.
-  void Halt(int slot) override { Mix_HaltChannel(slot); }
+  void Halt(int slot) override { mix_.HaltChannel(slot); }
   void Apply(int slot, float linear) override {
-    Mix_Volume(slot, static_cast<int>(std::lround(std::clamp(linear, 0.f, 1.f) * MIX_MAX_VOLUME)));
+    mix_.Volume(slot, static_cast<int>(std::lround(std::clamp(linear, 0.f, 1.f) * MIX_MAX_VOLUME)));
   }
 
  private:
-  explicit MixerOutput(bool ownsSubsystem) : ownsSubsystem_(ownsSubsystem) {}
+  MixerOutput(const MixerLibrary& mix, bool ownsSubsystem) : mix_(mix), ownsSubsystem_(ownsSubsystem) {}
+  const MixerLibrary& mix_;
   bool ownsSubsystem_;
   std::string driver_;
 };
@@ -161,42 +197,58 @@ State& S() {
   return *state;
 }
 
-float VoiceLevel(const Voice& v) { return std::clamp(v.volume * AudioMixer::Main().VoiceGain(), 0.f, 1.f); }
+float VoiceLevel(const Voice& v, float gain) { return std::clamp(v.volume * gain, 0.f, 1.f); }
+float VoiceLevel(const Voice& v) { return VoiceLevel(v, AudioMixer::Main().VoiceGain()); }
 
 float OutputLevel(const Voice& v) { return VoiceLevel(v) * S().bus; }
+
+// Hands the output a voice's level when it differs from the one it has (a volley's hits steal
+// and rebalance voices many times a frame; most levels stay as they were).
+void ApplyLevel(int slot, Voice& v, float level) {
+  if (level == v.applied) return;
+  v.applied = level;
+  S().output->Apply(slot, level);
+}
 
 // With headroom on, every voice peaks at most at its level, so levels summing to 1 or less
 // cannot clip; above that all voices are turned down alike. Re-applies every voice's level.
 void Rebalance() {
   State& s = S();
+  const float gain = AudioMixer::Main().VoiceGain();
   float sum = 0.f;
   if (AudioMixer::Main().headroom())
     for (const Voice& v : s.voices)
-      if (v.id != 0) sum += VoiceLevel(v);
+      if (v.id != 0) sum += VoiceLevel(v, gain);
   s.bus = sum > 1.f ? 1.f / sum : 1.f;
-  for (int i = 0; i < AudioDevice::kMaxVoices; ++i)
-    if (s.voices[static_cast<size_t>(i)].id != 0) s.output->Apply(i, OutputLevel(s.voices[static_cast<size_t>(i)]));
+  for (int i = 0; i < AudioDevice::kMaxVoices; ++i) {
+    Voice& v = s.voices[static_cast<size_t>(i)];
+    if (v.id != 0) ApplyLevel(i, v, VoiceLevel(v, gain) * s.bus);
+  }
 }
 
-double Elapsed(const Voice& v) { return std::max(0.0, S().output->Now() - v.start) * static_cast<double>(v.rate); }
+double Elapsed(const Voice& v, double now) { return std::max(0.0, now - v.start) * static_cast<double>(v.rate); }
+double Elapsed(const Voice& v) { return Elapsed(v, S().output->Now()); }
 
-// Whether the slot's voice is still audible (or, silently, would be).
-bool Alive(int slot) {
+// Whether the slot's voice is still audible (or, silently, would be) at `now` (the output's
+// clock, read once by a caller that asks of every slot).
+bool Alive(int slot, double now) {
   State& s = S();
   const Voice& v = s.voices[static_cast<size_t>(slot)];
   if (v.id == 0) return false;
   if (v.waiting) return true;
   if (!s.output->Sounding(slot)) return false;
   if (!s.output->silent()) return true;
-  return v.loop || Elapsed(v) < static_cast<double>(v.clip->length());
+  return v.loop || Elapsed(v, now) < static_cast<double>(v.clip->length());
 }
+bool Alive(int slot) { return Alive(slot, S().output->Now()); }
 
-void Release(int slot) {
+// `rebalance` off: the caller rebalances itself right after (a voice stolen for a new one).
+void Release(int slot, bool rebalance = true) {
   State& s = S();
   s.output->Halt(slot);
   s.voices[static_cast<size_t>(slot)] = Voice{};
   s.order[static_cast<size_t>(slot)] = 0;
-  if (s.bus < 1.f) Rebalance();  // the others may come back up
+  if (rebalance && s.bus < 1.f) Rebalance();  // the others may come back up
 }
 
 int Find(VoiceId id) {
@@ -218,12 +270,14 @@ int FindLive(VoiceId id) {
   return slot;
 }
 
+// A slot for a new voice, whose start rebalances the voices.
 int FreeSlot() {
   State& s = S();
+  const double now = s.output->Now();
   for (int i = 0; i < AudioDevice::kMaxVoices; ++i) {
     if (s.voices[static_cast<size_t>(i)].id == 0) return i;
-    if (!Alive(i)) {
-      Release(i);
+    if (!Alive(i, now)) {
+      Release(i, false);
       return i;
     }
   }
@@ -233,7 +287,7 @@ int FreeSlot() {
     if (oldest < 0 || s.order[static_cast<size_t>(i)] < s.order[static_cast<size_t>(oldest)]) oldest = i;
   }
   if (oldest >= 0) {
-    Release(oldest);
+    Release(oldest, false);
     ++s.stolen;
   }
   return oldest;
@@ -290,7 +344,7 @@ VoiceId AudioDevice::Play(std::shared_ptr<const AudioClip> clip, float volume, f
   if (AudioMixer::Main().headroom())
     Rebalance();
   else
-    s.output->Apply(slot, OutputLevel(v));
+    ApplyLevel(slot, v, OutputLevel(v));
   ++s.started;
   return v.id;
 }
@@ -301,10 +355,12 @@ void AudioDevice::Update() {
     Voice& v = s.voices[static_cast<size_t>(i)];
     if (v.id == 0 || !v.waiting) continue;
     if (!v.clip->ready()) continue;
-    if (s.output->Resume(i, v))
-      s.output->Apply(i, OutputLevel(v));
-    else
+    if (s.output->Resume(i, v)) {
+      v.applied = -1.f;  // started at nothing
+      ApplyLevel(i, v, OutputLevel(v));
+    } else {
       Release(i);
+    }
   }
 }
 
@@ -334,7 +390,7 @@ void AudioDevice::SetVolume(VoiceId id, float volume) {
   if (AudioMixer::Main().headroom())
     Rebalance();
   else
-    S().output->Apply(slot, OutputLevel(v));
+    ApplyLevel(slot, v, OutputLevel(v));
 }
 
 float AudioDevice::OutputVolume(VoiceId id) {

@@ -8,6 +8,7 @@
 
 #include "engine/Log.h"
 #include "engine/platform/BoundedRead.h"
+#include "engine/platform/LateLibrary.h"
 #include "engine/render/RenderContext.h"
 #include "engine/render/Text.h"
 
@@ -158,7 +159,28 @@ SDL_Rect RenderDevice::ReadRect(const SDL_Rect& box, std::vector<uint32_t>& out)
   return r;
 }
 
+namespace {
+
+// SDL_image's PNG writer, opened with the first picture saved rather than at start (with the
+// image decoders it brings); null when it cannot be, with the reason in `error`.
+using SavePngFunction = decltype(&::IMG_SavePNG);
+SavePngFunction PngWriter(std::string& error) {
+  static LateLibrary library("libSDL2_image-2.0.so.0");
+  static SavePngFunction save = nullptr;
+  static const bool bound = library.Open() && ZUNO_LATE_BIND(library, save, IMG_SavePNG);
+  error = library.error();
+  return bound ? save : nullptr;
+}
+
+}  // namespace
+
 bool RenderDevice::SavePNG(const std::string& path) {
+  std::string unavailable;
+  const SavePngFunction savePng = PngWriter(unavailable);
+  if (!savePng) {
+    Log::Error("Render: cannot write " + path + ": " + unavailable);
+    return false;
+  }
   SurfacePtr s = ReadPixels();
   if (!s) return false;
   // Written beside the target and renamed, so a failed write never leaves a broken picture.
@@ -166,13 +188,13 @@ bool RenderDevice::SavePNG(const std::string& path) {
   // closing chunk before it takes the name.
   const std::string temp = path + ".tmp";
   static constexpr std::string_view kEnd("IEND\xAE\x42\x60\x82", 8);
-  const bool saved = IMG_SavePNG(s.get(), temp.c_str()) == 0;
+  const bool saved = savePng(s.get(), temp.c_str()) == 0;
   // A picture's file is never much larger than its raw pixels.
   const size_t bound = size_t{2} * static_cast<size_t>(s->pitch) * static_cast<size_t>(s->h) + (size_t{1} << 20);
   const std::optional<std::string> bytes = saved ? ReadWholeFile(temp, bound) : std::nullopt;
   if (!bytes || !bytes->ends_with(kEnd) || std::rename(temp.c_str(), path.c_str()) != 0) {
     Log::Error("Render: cannot write " + path +
-               (saved ? std::string(": the file is not whole") : ": " + std::string(IMG_GetError())));
+               (saved ? std::string(": the file is not whole") : ": " + std::string(SDL_GetError())));
     std::remove(temp.c_str());
     return false;
   }

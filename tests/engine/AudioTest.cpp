@@ -15,6 +15,7 @@
 #include "engine/audio/AudioMixer.h"
 #include "engine/audio/AudioSource.h"
 #include "tests/support/EngineFixture.h"
+#include "tests/support/MappedLibraries.h"
 
 namespace zuno::test {
 namespace {
@@ -321,6 +322,10 @@ TEST_F(Audio, GeneratedClipsMakeTheirSamplesOnceAndOnlyWhenNeeded) {
 }
 
 TEST_F(Audio, MixerBackendOnTheDummyDriverSurvivesBusyUse) {
+#if defined(__linux__)
+  // Opened with the first sound device: a silent start never maps it.
+  EXPECT_FALSE(LibraryMapped("libSDL2_mixer"));
+#endif
   const char* previous = std::getenv("SDL_AUDIODRIVER");
   const std::string saved = previous ? previous : "";
   setenv("SDL_AUDIODRIVER", "dummy", 1);

@@ -3,7 +3,6 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -11,6 +10,7 @@
 #include "engine/net/Reachability.h"
 #include "engine/net/WebRequest.h"
 #include "tests/support/LoopbackServer.h"
+#include "tests/support/MappedLibraries.h"
 
 namespace zuno::test {
 namespace {
@@ -39,16 +39,10 @@ struct TempDir {
 };
 
 #if defined(__linux__)
-bool CurlMapped() {
-  std::ifstream maps("/proc/self/maps");
-  std::string line;
-  while (std::getline(maps, line))
-    if (line.find("libcurl") != std::string::npos) return true;
-  return false;
-}
+bool CurlMapped() { return LibraryMapped("libcurl"); }
 
 // A start that sends nothing maps no network library: libcurl (and the two dozen libraries it
-// brings) is opened with the first request. (ctest runs each test in a process of its own.)
+// brings) is opened with the first request.
 TEST(WebRequest, TheNetworkLibraryIsOpenedWithTheFirstRequest) {
   EXPECT_FALSE(CurlMapped()) << "mapped at start";
   LoopbackServer server;
