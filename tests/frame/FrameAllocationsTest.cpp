@@ -24,10 +24,11 @@ using namespace zuno;
 
 constexpr int kWarmUpTurns = 100;
 constexpr int kTurns = 400;
-// 2,756 C++ allocations (3,582 with the C allocator's) in 66,474 frames when it was set; the
-// room above them takes a run that meets a few more screens.
-constexpr long kFirstSightsCap = 3300;
-constexpr long kFirstSightsCapWithMalloc = 4300;
+// 3,024 C++ allocations (3,857 with the C allocator's) in 66,474 frames when it was set, most of
+// them the language files the tour reads (they grow with every text added); the room above them
+// takes a run that meets a few more screens.
+constexpr long kFirstSightsCap = 3150;
+constexpr long kFirstSightsCapWithMalloc = 4000;
 constexpr long kFrameCap = 400000;
 
 TEST(FrameAllocations, AnAutoplayRunTakesNoMemoryOnTheMainThreadAfterItsFirstHundredTurns) {
