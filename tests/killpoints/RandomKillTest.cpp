@@ -130,9 +130,14 @@ TEST(KillHarness, EveryStartAfterAKillResumesTheLastWholeSave) {
     EXPECT_GE(stars, 0) << "round " << round;
     if (stars < lastStars) ++starDrops;
     // A reward saved with what earned it and not paid yet when the kill came is paid at the start.
-    const int64_t paidAtStart =
-        ReadStore(save / "PlayerPrefs.sqlite").rewardsPaid.value_or(0) - stored.rewardsPaid.value_or(0);
-    EXPECT_EQ(stars, stored.stars.value_or(0) + paidAtStart) << "round " << round << ": the stock as last committed";
+    const int64_t paidBefore = stored.rewardsPaid.value_or(0);
+    const int64_t paidAtStart = ReadStore(save / "PlayerPrefs.sqlite").rewardsPaid.value_or(0) - paidBefore;
+    // Should it fail, the figures and the start's own account of what it paid say which side moved.
+    EXPECT_EQ(stars, stored.stars.value_or(0) + paidAtStart)
+        << "round " << round << ": the stock as last committed (" << stored.stars.value_or(0)
+        << " stored, reward stars " << paidBefore << " paid before the start and " << paidAtStart
+        << " at it); the start said:\n"
+        << err;
     if (paidAtStart > 0) ++rewardsSettled;
     lastStars = stars;
 
