@@ -63,6 +63,9 @@ PhysicsWorld::PhysicsWorld()
   collisionMasks_.fill(0xFFFFFFFFu);
   world_->SetContactListener(callbacks_.get());
   world_->SetContactFilter(callbacks_.get());
+  // Forces are cleared after a step only when one was applied (Step): Box2D would walk every
+  // body after every step to zero what is zero already.
+  world_->SetAutoClearForces(false);
   simulated_.reserve(256);
   childColliders_.reserve(16);
   movers_.reserve(16);
@@ -282,6 +285,11 @@ void PhysicsWorld::Step(float dt) {
   // Without a body that moves by itself Box2D's step integrates and solves nothing: only its
   // broad phase has work (the proxies that moved), which a step of no time does.
   world_->Step(Box2DHasMotion() ? dt : 0.f, kVelocityIterations, kPositionIterations);
+  // A force acts for exactly one step.
+  if (forcesApplied_) {
+    world_->ClearForces();
+    forcesApplied_ = false;
+  }
 
   for (Rigidbody2D* rb : movers_) {
     rb->moveQueued_ = false;

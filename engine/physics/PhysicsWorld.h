@@ -146,6 +146,7 @@ class PhysicsWorld {
   std::array<uint32_t, kLayerCount> collisionMasks_;
   float velocityThreshold_ = 1.f;
   bool stepping_ = false;
+  bool forcesApplied_ = false;  // a Box2D body was given a force since the last step
 
   std::vector<BodyLink*> simulated_;
   std::vector<Collider2D*> childColliders_;  // attached to a rigidbody on an ancestor

@@ -316,10 +316,11 @@ void Rigidbody2D::AddForce(glm::vec2 force, ForceMode2D mode) {
     return;
   }
   const b2Vec2 f(force.x, force.y);
-  // Box2D clears accumulated forces after each step: a force acts for exactly one step.
-  if (mode == ForceMode2D::Force)
+  // The world clears accumulated forces after the next step: a force acts for exactly one step.
+  if (mode == ForceMode2D::Force) {
     link_.body->ApplyForceToCenter(f, true);
-  else
+    if (world_) world_->forcesApplied_ = true;
+  } else
     link_.body->ApplyLinearImpulseToCenter(f, true);
 }
 
