@@ -55,11 +55,12 @@ class Links {
     std::function<std::function<void()>()> cut;  // takes the link away, returns what puts it back
   };
 
-  template <typename T>
-  void Reference(std::string_view name, T*& member) {
-    T** at = &member;
+  // A pointer, or a shared one (a sound clip), that the scene sets.
+  template <typename P>
+  void Reference(std::string_view name, P& member) {
+    P* at = &member;
     links_.push_back({name, Kind::Reference, nullptr, [at] { return *at != nullptr; }, nullptr, [at] {
-                        T* kept = *at;
+                        P kept = *at;
                         *at = nullptr;
                         return std::function<void()>([at, kept] { *at = kept; });
                       }});

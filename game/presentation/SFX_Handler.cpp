@@ -20,13 +20,38 @@ void SFX_Handler::OnDestroy() {
   UnregisterInstance(this);
 }
 
+void SFX_Handler::DeclareLinks(Links& links) {
+  links.Reference("SFX_Handler.masterGroup", masterGroup);
+  links.Reference("SFX_Handler.audioSource", audioSource);
+  links.Reference("SFX_Handler.musicSource", musicSource);
+  links.Reference("SFX_Handler.streakSource", streakSource);
+  links.Reference("SFX_Handler.SFX_ShootBubble", SFX_ShootBubble);
+  links.Reference("SFX_Handler.SFX_Collision", SFX_Collision);
+  links.Reference("SFX_Handler.SFX_ChallengeWin", SFX_ChallengeWin);
+  links.Reference("SFX_Handler.SFX_LevelFailed", SFX_LevelFailed);
+  links.Reference("SFX_Handler.SFX_Checkpoint", SFX_Checkpoint);
+  links.Reference("SFX_Handler.SFX_Mine", SFX_Mine);
+  links.Reference("SFX_Handler.SFX_Cheer", SFX_Cheer);
+  links.Reference("SFX_Handler.SFX_Laser", SFX_Laser);
+  links.Reference("SFX_Handler.SFX_Bounce", SFX_Bounce);
+  links.Reference("SFX_Handler.SFX_Split", SFX_Split);
+  links.Reference("SFX_Handler.SFX_Spring", SFX_Spring);
+  links.Reference("SFX_Handler.SFX_StarPicked", SFX_StarPicked);
+  links.Reference("SFX_Handler.SFX_StarBonus", SFX_StarBonus);
+  links.Reference("SFX_Handler.SFX_Click", SFX_Click);
+  links.Reference("SFX_Handler.SFX_Streak", SFX_Streak);
+  links.Reference("SFX_Handler.SFX_NewBest", SFX_NewBest);
+  links.Reference("SFX_Handler.SFX_Capsule", SFX_Capsule);
+}
+
 void SFX_Handler::Start() {
+  ResolveLinks();
   // "On" is the loudest the mix gets: voices keep their own balance (music under the effects)
   // and a volley of hits is turned down together instead of clipping.
   AudioMixer::Main().SetHeadroom(kVolumeOn);
   SetMasterVolume(IsAudioEnabled() ? kVolumeOn : kVolumeOff);
   AudioClipQueue.clear();
-  if (IsAudioEnabled() && musicSource) musicSource->Play();
+  if (IsAudioEnabled()) musicSource->Play();
 }
 
 void SFX_Handler::OnEnable() {
@@ -36,14 +61,11 @@ void SFX_Handler::OnEnable() {
 void SFX_Handler::Update() {
   if (IsAudioEnabled()) {
     // Restarts the music whenever it has ended, and after audio is switched back on.
-    if (musicSource && !musicSource->isPlaying()) musicSource->Play();
-    if (!AudioClipQueue.empty()) {
-      AudioClipPtr next = AudioClipQueue.TakeFront();
-      if (audioSource && next) audioSource->PlayOneShot(next);
-    }
+    if (!musicSource->isPlaying()) musicSource->Play();
+    if (!AudioClipQueue.empty()) audioSource->PlayOneShot(AudioClipQueue.TakeFront());
   } else {
     AudioClipQueue.clear();
-    if (musicSource && musicSource->isPlaying()) musicSource->Stop();
+    if (musicSource->isPlaying()) musicSource->Stop();
   }
 }
 
@@ -54,7 +76,7 @@ void SFX_Handler::Enqueue(const AudioClipPtr& clip) {
 }
 
 void SFX_Handler::PlayNow(const AudioClipPtr& clip) {
-  if (IsAudioEnabled() && AudioClipQueue.empty() && audioSource) audioSource->PlayOneShot(clip);
+  if (IsAudioEnabled() && AudioClipQueue.empty()) audioSource->PlayOneShot(clip);
 }
 
 void SFX_Handler::PlayShootBubbleSFX() { (void)IsAudioEnabled(); }
@@ -81,13 +103,13 @@ void SFX_Handler::PlayBounceSFX() { PlayNow(SFX_Bounce); }
 void SFX_Handler::PlaySplitSFX() { PlayNow(SFX_Split); }
 
 void SFX_Handler::PlaySpringSFX() {
-  if (!IsAudioEnabled() || !AudioClipQueue.empty() || !audioSource) return;
+  if (!IsAudioEnabled() || !AudioClipQueue.empty()) return;
   audioSource->SetClip(SFX_Spring);
   audioSource->Play();
 }
 
 void SFX_Handler::PlayClickSFX() {
-  if (IsAudioEnabled() && audioSource && SFX_Click) audioSource->PlayOneShot(SFX_Click);
+  if (IsAudioEnabled()) audioSource->PlayOneShot(SFX_Click);
 }
 
 float SFX_Handler::StreakPitch(int step) {
@@ -95,7 +117,7 @@ float SFX_Handler::StreakPitch(int step) {
 }
 
 void SFX_Handler::PlayStreakSFX(int step) {
-  if (!IsAudioEnabled() || !AudioClipQueue.empty() || !streakSource || !SFX_Streak) return;
+  if (!IsAudioEnabled() || !AudioClipQueue.empty()) return;
   streakSource->SetPitch(StreakPitch(step));
   streakSource->PlayOneShot(SFX_Streak);
 }
@@ -111,6 +133,7 @@ void SFX_Handler::SetMasterVolume(float decibels) {
 void SFX_Handler::ToggleAudio() {
   PlayerPrefsManager::ToggleAudio();
   float current = 0.f;
+  // A desk without its mixer group reads 0 dB and sets nothing.
   if (!masterGroup || !masterGroup->audioMixer() ||
       !masterGroup->audioMixer()->GetFloat(AudioMixer::kMasterVolume, current))
     current = 0.f;

@@ -5,6 +5,7 @@
 #include "engine/GameObject.h"
 #include "engine/audio/AudioClip.h"
 #include "game/core/Instances.h"
+#include "game/core/Wiring.h"
 
 namespace zuno {
 
@@ -37,7 +38,7 @@ class ClipQueue {
 // Announcing sounds wait in a queue that releases one clip per frame; quick gameplay sounds
 // play at once but give way while the queue is busy. Everything follows the stored audio
 // preference within a frame.
-class SFX_Handler : public Component, public PlainInstance<SFX_Handler> {
+class SFX_Handler : public Component, public PlainInstance<SFX_Handler>, public Linked {
  public:
   static constexpr float kVolumeOn = 10.f;
   static constexpr float kVolumeOff = -80.f;
@@ -73,6 +74,7 @@ class SFX_Handler : public Component, public PlainInstance<SFX_Handler> {
   // Waiting effects, oldest first.
   ClipQueue AudioClipQueue;
 
+  void DeclareLinks(Links& links) override;
   void Awake() override;
   void Start() override;
   void OnEnable() override;

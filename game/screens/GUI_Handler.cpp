@@ -39,14 +39,32 @@ void GUI_Handler::DeclareLinks(Links& links) {
   links.Single("GUI_Handler.game", game_);
   links.Single("GUI_Handler.builder", builder_);
   links.Single("GUI_Handler.pool", pool_);
+  links.Single("GUI_Handler.sfx", sfx_);
+  links.Reference("GUI_Handler.lbl_mm_checkpoint", lbl_mm_checkpoint);
+  links.Reference("GUI_Handler.lbl_mm_challenges", lbl_mm_challenges);
+  links.Reference("GUI_Handler.img_aimHider", img_aimHider);
+  links.Reference("GUI_Handler.speedUpButton", speedUpButton);
+  links.Reference("GUI_Handler.retrieveButton", retrieveButton);
+  links.Reference("GUI_Handler.btnPause", btnPause);
+  links.Reference("GUI_Handler.lbl_levelRecord", lbl_levelRecord);
+  links.Reference("GUI_Handler.lbl_bestCaption", lbl_bestCaption);
+  links.Reference("GUI_Handler.lbl_currentLevel", lbl_currentLevel);
+  links.Reference("GUI_Handler.lbl_starGoals", lbl_starGoals);
+  links.Reference("GUI_Handler.lbl_appVersion", lbl_appVersion);
+  links.Reference("GUI_Handler.imgLangButton", imgLangButton);
+  links.Reference("GUI_Handler.lbl_starsGameplay", lbl_starsGameplay);
+  links.Reference("GUI_Handler.lbl_starsContinue", lbl_starsContinue);
+  links.Reference("GUI_Handler.lbl_starsSkins", lbl_starsSkins);
+  links.Reference("GUI_Handler.lbl_starsGachapon", lbl_starsGachapon);
 }
 
 void GUI_Handler::Start() {
-  if (lbl_bestCaption) bestCaptionColour_ = lbl_bestCaption->color();
+  if (!ResolveLinks()) return;
+  bestCaptionColour_ = lbl_bestCaption->color();
   InitSettingsUI();
   InitMainMenuUI();
   InitGameplayUI(false);
-  if (ResolveLinks()) Follow();
+  Follow();
 }
 
 void GUI_Handler::Follow() {
@@ -76,21 +94,19 @@ void GUI_Handler::SetAudioImages() {
 
 void GUI_Handler::InitSettingsUI() {
   SetAudioImages();
-  if (imgLangButton) imgLangButton->SetSprite(LanguageSprite());
+  imgLangButton->SetSprite(LanguageSprite());
 }
 
 void GUI_Handler::InitMainMenuUI() {
   SetText(lbl_appVersion, ZUNO_VERSION);
   const int checkpoint = PlayerPrefsManager::GetCheckpointLevel();
-  if (lbl_mm_checkpoint) {
-    if (checkpoint >= 1) {
-      if (LocalizationManager::Instance)
-        lbl_mm_checkpoint->SetText(
-            FormatText(LocalizationManager::Instance->GetText(LocalizationManager::MENU_PLAY_LEVEL), checkpoint));
-      lbl_mm_checkpoint->SetEnabled(true);
-    } else {
-      lbl_mm_checkpoint->SetEnabled(false);
-    }
+  if (checkpoint >= 1) {
+    if (LocalizationManager::Instance)
+      lbl_mm_checkpoint->SetText(
+          FormatText(LocalizationManager::Instance->GetText(LocalizationManager::MENU_PLAY_LEVEL), checkpoint));
+    lbl_mm_checkpoint->SetEnabled(true);
+  } else {
+    lbl_mm_checkpoint->SetEnabled(false);
   }
   if (ChallengeLoader* challenges = ChallengeLoader::Required())
     SetText(lbl_mm_challenges,
@@ -98,7 +114,6 @@ void GUI_Handler::InitMainMenuUI() {
 }
 
 void GUI_Handler::UpdateLevelRecordLabel() {
-  if (!lbl_levelRecord) return;
   lbl_levelRecord->SetText(std::to_string(PlayerPrefsManager::GetLevelRecord()));
   lbl_levelRecord->SetEnabled(true);
 }
@@ -109,16 +124,12 @@ void GUI_Handler::InitGameplayUI(bool loadedFromSave) {
   bestAtRunStart_ = PlayerPrefsManager::GetLevelRecord();
   newBestCelebrated_ = false;
   bestTween_.Kill();
-  if (lbl_levelRecord) lbl_levelRecord->transform().SetLocalScale(glm::vec3(1.f));
-  if (lbl_bestCaption) {
-    lbl_bestCaption->transform().SetLocalScale(glm::vec3(1.f));
-    lbl_bestCaption->SetColor(bestCaptionColour_);
-  }
+  lbl_levelRecord->transform().SetLocalScale(glm::vec3(1.f));
+  lbl_bestCaption->transform().SetLocalScale(glm::vec3(1.f));
+  lbl_bestCaption->SetColor(bestCaptionColour_);
   SetText(lbl_starGoals, "");
-  if (lbl_currentLevel && LevelBuilder::Instance) {
-    const int row = LevelBuilder::Instance->currentRow;
-    lbl_currentLevel->SetText(std::to_string(loadedFromSave ? row - 1 : row));
-  }
+  const int row = builder_->currentRow;
+  lbl_currentLevel->SetText(std::to_string(loadedFromSave ? row - 1 : row));
   UpdateStarStockLabels();
   // A run quit from the pause in mid-volley would otherwise begin with the volley buttons up.
   HideInteractionButtons();
@@ -167,28 +178,24 @@ void GUI_Handler::UpdateStarStockLabels() {
 void GUI_Handler::UpdateTriesLabel(int tries) { SetText(lbl_currentLevel, FormatText(LivesSpriteText, tries)); }
 
 void GUI_Handler::ShowInteractionButtons() {
-  if (speedUpButton) speedUpButton->gameObject().SetActive(true);
-  if (retrieveButton) retrieveButton->gameObject().SetActive(true);
+  speedUpButton->gameObject().SetActive(true);
+  retrieveButton->gameObject().SetActive(true);
 }
 
-bool GUI_Handler::InteractionButtonsShown() const { return speedUpButton && speedUpButton->gameObject().activeSelf(); }
+bool GUI_Handler::InteractionButtonsShown() const { return speedUpButton->gameObject().activeSelf(); }
 
 void GUI_Handler::HideInteractionButtons() {
-  if (speedUpButton) speedUpButton->gameObject().SetActive(false);
-  if (retrieveButton) retrieveButton->gameObject().SetActive(false);
+  speedUpButton->gameObject().SetActive(false);
+  retrieveButton->gameObject().SetActive(false);
 }
 
 void GUI_Handler::OnStarRetrieved() {
-  if (SFX_Handler* sfx = SFX_Handler::Required()) sfx->PlayStarPicked();
+  sfx_->PlayStarPicked();
   UpdateStarStockLabels();
 }
 
 void GUI_Handler::OnNewLevel() {
-  if (!lbl_currentLevel || !LevelBuilder::Instance) {
-    OnLevelShown();
-    return;
-  }
-  const std::string level = std::to_string(LevelBuilder::Instance->currentRow);
+  const std::string level = std::to_string(builder_->currentRow);
   UILabel* label = lbl_currentLevel;
   levelTween_.Kill();
   // The record turns with the level, so that the two never disagree (a "7" beside "Best 8").
@@ -213,14 +220,14 @@ void GUI_Handler::OnLevelShown() {
 }
 
 void GUI_Handler::CelebrateNewBest() {
-  if (SFX_Handler* sfx = SFX_Handler::Instance) sfx->PlayNewBestSFX();
+  sfx_->PlayNewBestSFX();
   // The caption stays gold for the rest of the run: the news is kept without any motion.
-  if (lbl_bestCaption) lbl_bestCaption->SetColor(newBestColour);
-  if (PlayerPrefsManager::IsReduceMotion() || !lbl_levelRecord) return;
+  lbl_bestCaption->SetColor(newBestColour);
+  if (PlayerPrefsManager::IsReduceMotion()) return;
   bestTween_.Kill();
   lbl_levelRecord->transform().SetLocalScale(glm::vec3(1.f));
   bestTween_ = Tweens::PunchScale(lbl_levelRecord->transform(), {0.6f, 0.6f, 0.f}, 0.6f, 6, 0.6f);
-  if (lbl_bestCaption) Tweens::PunchScale(lbl_bestCaption->transform(), {0.35f, 0.35f, 0.f}, 0.6f, 6, 0.6f);
+  Tweens::PunchScale(lbl_bestCaption->transform(), {0.35f, 0.35f, 0.f}, 0.6f, 6, 0.6f);
 }
 
 void GUI_Handler::GUI_OnMainMenuPlay() {
@@ -232,8 +239,7 @@ void GUI_Handler::GUI_OnFastforwardPressed() { Time::SetTimeScale(Time::timeScal
 
 void GUI_Handler::RefreshPauseButton() {
   // Until the gachapon tutorial has been seen (at the first results screen) runs cannot pause.
-  if (btnPause)
-    btnPause->SetInteractable(pauseAllowed_ && TutorialHandler::HasSeenTutorial(TutorialHandler::FirstSkinKey));
+  btnPause->SetInteractable(pauseAllowed_ && TutorialHandler::HasSeenTutorial(TutorialHandler::FirstSkinKey));
 }
 
 void GUI_Handler::SetPauseAllowed(bool allowed) {
@@ -276,15 +282,15 @@ void GUI_Handler::GUI_ToggleBrickPalette() {
 
 void GUI_Handler::GUI_ToggleLang() {
   if (LocalizationManager* localization = LocalizationManager::Required()) localization->NextLanguage();
-  if (imgLangButton) imgLangButton->SetSprite(LanguageSprite());
+  imgLangButton->SetSprite(LanguageSprite());
 }
 
 void GUI_Handler::ANIM_ShowAimHider() {
-  if (img_aimHider) img_aimHider->SetEnabled(true);
+  img_aimHider->SetEnabled(true);
 }
 
 void GUI_Handler::ANIM_HideAimHider() {
-  if (img_aimHider) img_aimHider->SetEnabled(false);
+  img_aimHider->SetEnabled(false);
 }
 
 void GUI_Handler::VIEW_OnShowMainMenu() { InitMainMenuUI(); }

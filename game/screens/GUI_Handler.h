@@ -15,6 +15,7 @@ namespace zuno {
 class BallPool;
 class GameHandler;
 class LevelBuilder;
+class SFX_Handler;
 class UIButton;
 class UIImage;
 class UILabel;
@@ -112,6 +113,7 @@ class GUI_Handler : public Component, public PlainInstance<GUI_Handler>, public 
   GameHandler* game_ = nullptr;
   LevelBuilder* builder_ = nullptr;
   BallPool* pool_ = nullptr;
+  SFX_Handler* sfx_ = nullptr;
   void SetAudioImages();
   void UpdateLevelRecordLabel();
   // The level label's new value has just shown: the record follows it, and a new best is

@@ -1,5 +1,6 @@
 #include "game/screens/LevelBonusChecker.h"
 
+#include <algorithm>
 #include <string>
 
 #include "engine/tween/TweenManager.h"
@@ -38,8 +39,27 @@ void LevelBonusChecker::Start() {
   flightText_.reserve(kFlightTextRoom);
   captionWord_.reserve(kFlightTextRoom * 2);
   captionText_.reserve(kFlightTextRoom * 3);
-  if (LevelBuilder* builder = LevelBuilder::Required())
-    WhileEnabled(builder->onNewRowReady.Listen([this] { CheckNewLevelRecord(); }));
+  if (ResolveLinks()) WhileEnabled(builder_->onNewRowReady.Listen([this] { CheckNewLevelRecord(); }));
+}
+
+void LevelBonusChecker::DeclareLinks(Links& links) {
+  links.Single("LevelBonusChecker.game", game_);
+  links.Single("LevelBonusChecker.builder", builder_);
+  links.Reference("LevelBonusChecker.starPathOrigin", starPathOrigin);
+  links.Reference("LevelBonusChecker.starPathDestination", starPathDestination);
+  links.Reference("LevelBonusChecker.starsLabelTransform", starsLabelTransform);
+  links.Reference("LevelBonusChecker.starsLabelText", starsLabelText);
+  links.Rule(
+      "LevelBonusChecker.stars",
+      [this] {
+        return static_cast<int>(stars.size()) == bonusStars &&
+               std::none_of(stars.begin(), stars.end(), [](const LevelBonusStar* s) { return s == nullptr; });
+      },
+      [this] {
+        LevelBonusStar* kept = stars.back();
+        stars.back() = nullptr;
+        return std::function<void()>([this, kept] { stars.back() = kept; });
+      });
 }
 
 int LevelBonusChecker::GetLevelRecord() { return StoredInt(RecordKey(), keys::BonusLevelRecord); }
@@ -47,9 +67,8 @@ int LevelBonusChecker::GetLevelRecord() { return StoredInt(RecordKey(), keys::Bo
 int LevelBonusChecker::GetPreviousLevelBonus() { return StoredInt(PreviousBonusKey(), keys::PreviousLevelBonus); }
 
 void LevelBonusChecker::CheckNewLevelRecord() {
-  if (!LevelBuilder::Instance) return;
   const int record = GetLevelRecord();
-  const int row = LevelBuilder::Instance->currentRow;
+  const int row = builder_->currentRow;
   if (record >= row) return;
   // The record, the bonus mark, the run's stars and the stock: one action.
   PlayerAction newRecord;
@@ -61,12 +80,12 @@ void LevelBonusChecker::CheckBonus(int newLevel) {
   if (newLevel - GetPreviousLevelBonus() <= 9) return;
   DataSerializer::Save(PreviousBonusKey(), int32_t{newLevel});
   ++PlayStats::Get().bonusLevelsPaid;
-  if (GameHandler* game = GameHandler::Required()) game->AddSessionStars(bonusStars);
+  game_->AddSessionStars(bonusStars);
   PlayBonusAnimation();
 }
 
 void LevelBonusChecker::ShowBonusCaption() {
-  if (!lbl_bonus) return;
+  if (!lbl_bonus) return;  // the caption is optional
   captionWord_.clear();
   if (LocalizationManager::Instance)
     LocalizationManager::Instance->GetTextInto(captionWord_, LocalizationManager::LEVEL_BONUS);
@@ -89,10 +108,8 @@ void LevelBonusChecker::PlayBonusAnimation() {
   const int before = PlayerPrefsManager::GetPlayerStarStock();
   PlayerAction::PayStars(bonusStars);
   ShowBonusCaption();
-  if (!starPathOrigin || !starPathDestination || !starsLabelTransform) return;
   const int n = static_cast<int>(stars.size());
   for (int i = 0; i < n; ++i) {
-    if (!stars[static_cast<size_t>(i)]) continue;
     StarStockTextInto(flightText_, before + i + 1);  // the star keeps its own copy
     stars[static_cast<size_t>(i)]->SetAnimationAndPlay(
         *starPathOrigin, *starPathDestination, *starsLabelTransform, starsLabelText, starsMaxScale,

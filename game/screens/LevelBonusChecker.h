@@ -6,16 +6,19 @@
 #include "engine/Notification.h"
 #include "engine/tween/Tween.h"
 #include "game/core/Singleton.h"
+#include "game/core/Wiring.h"
 #include "game/save/StoredKeys.h"
 
 namespace zuno {
 
+class GameHandler;
 class LevelBonusStar;
+class LevelBuilder;
 class UILabel;
 
 // Pays 10 stars each time a new best level lies at least 10 levels beyond the last bonus, and
 // flies its star icons from the board to the star counter.
-class LevelBonusChecker : public Singleton<LevelBonusChecker> {
+class LevelBonusChecker : public Singleton<LevelBonusChecker>, public Linked {
  public:
   static constexpr int bonusStars = 10;
   static constexpr const char* LEVEL_RECORD_KEY = keys::BonusLevelRecord.name.data();
@@ -35,6 +38,7 @@ class LevelBonusChecker : public Singleton<LevelBonusChecker> {
   static constexpr float kBonusCaptionSeconds = 1.6f;
 
   void Start() override;
+  void DeclareLinks(Links& links) override;
 
   // The save file's record: one more than the best level built; 0 when absent.
   static int GetLevelRecord();
@@ -42,6 +46,8 @@ class LevelBonusChecker : public Singleton<LevelBonusChecker> {
   void CheckNewLevelRecord();
 
  private:
+  GameHandler* game_ = nullptr;
+  LevelBuilder* builder_ = nullptr;
   void CheckBonus(int newLevel);
   void PlayBonusAnimation();
 

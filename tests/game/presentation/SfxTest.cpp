@@ -67,7 +67,9 @@ class SoundDesk : public AudioGameTest {
     GameObject& o = scene().CreateInactiveObject("SFX");
     fx = &o.AddComponent<AudioSource>();
     music = &o.AddComponent<AudioSource>();
+    streak = &o.AddComponent<AudioSource>();
     desk = &o.AddComponent<SFX_Handler>();
+    desk->streakSource = streak;
     desk->masterGroup = &AudioMixer::Main().masterGroup();
     desk->audioSource = fx;
     desk->musicSource = music;
@@ -86,6 +88,9 @@ class SoundDesk : public AudioGameTest {
     desk->SFX_StarPicked = Clip("star");
     desk->SFX_StarBonus = Clip("starBonus");
     desk->SFX_Click = Clip("click", 0.05f);
+    desk->SFX_Streak = Clip("streak");
+    desk->SFX_NewBest = Clip("newBest");
+    desk->SFX_Capsule = Clip("capsule");
     o.SetActive(true);
     Frames(1);
   }
@@ -103,6 +108,7 @@ class SoundDesk : public AudioGameTest {
   SFX_Handler* desk = nullptr;
   AudioSource* fx = nullptr;
   AudioSource* music = nullptr;
+  AudioSource* streak = nullptr;
 };
 
 TEST_F(SoundDesk, RegistersWhenItWakesAndStartsFromThePreference) {
