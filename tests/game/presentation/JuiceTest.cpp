@@ -1,9 +1,11 @@
+#include <functional>
 #include <string>
 
 #include "engine/audio/AudioSource.h"
 #include "engine/render/Camera.h"
 #include "engine/render/TextRenderer.h"
 #include "engine/storage/PreferenceStore.h"
+#include "game/presentation/PopParticle.h"
 #include "game/presentation/SFX_Handler.h"
 #include "game/presentation/ScreenShake.h"
 #include "game/presentation/StreakHandler.h"
@@ -141,6 +143,44 @@ TEST_F(Juice, TheSettingsSwitchIsKeptAcrossLaunchesAndStopsAShakeAtOnce) {
   Frames(1);
   EXPECT_EQ(MainCamera().drawOffset, glm::vec2(0.f));
   EXPECT_FALSE(ScreenShake::Instance->IsShaking());
+}
+
+// What the board, the volley and the run announce reaches the sound desk and the pops: gameplay
+// calls neither, so a listener the scene lacks would leave play silent and still.
+TEST_F(Juice, TheBoardsEventsPlayTheirSoundsAndPops) {
+  ASSERT_NO_FATAL_FAILURE(PlayFromMenu());
+  SFX_Handler& desk = *SFX_Handler::Instance;
+  ASSERT_TRUE(desk.IsAudioEnabled());
+  auto popsPlaying = [this] {
+    int n = 0;
+    for (const auto& o : engine().scenes().active()->objects())
+      if (o->GetComponent<PopParticle>() && o->activeSelf()) ++n;
+    return n;
+  };
+  const glm::vec3 at{0.f, 1.f, 0.f};
+  struct Case {
+    const char* event;
+    std::function<void()> raise;
+    bool queuesASound;
+    bool pops;
+  };
+  const Case cases[] = {
+      {"checkpoint", [&] { Builder().onCheckpoint.Raise(3); }, true, false},
+      {"mine", [&] { Builder().onAbilityTaken.Raise(AbilityType::DEATH); }, true, false},
+      {"star collected", [&] { Builder().onStarCollected.Raise(); }, true, false},
+      {"run lost", [&] { Handler().onRunLost.Raise(State::GAMEPLAY); }, true, false},
+      {"run lost again", [&] { Handler().onRunLost.Raise(State::GAMEOVER); }, false, false},
+      {"square popped", [&] { Builder().onSquarePopped.Raise(at, SQUARE_TYPE::BONUS); }, false, true},
+      {"brick broken", [&] { Builder().onBrickBroken.Raise(at, Color::White(), Color::White(), 4); }, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.event);
+    desk.AudioClipQueue.clear();
+    const int before = popsPlaying();
+    c.raise();
+    EXPECT_EQ(!desk.AudioClipQueue.empty(), c.queuesASound);
+    EXPECT_EQ(popsPlaying() > before, c.pops);
+  }
 }
 
 }  // namespace
