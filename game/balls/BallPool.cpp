@@ -37,6 +37,7 @@ void BallPool::DeclareLinks(Links& links) {
   links.Reference("BallPool.bubblePool", bubblePool);
   links.Single("BallPool.builder", builder_);
   links.Single("BallPool.splits", splits_);
+  links.Single("BallPool.game", game_);
 }
 
 void BallPool::SetBallCount(int value) {
@@ -114,7 +115,7 @@ void BallPool::EndTurn() {
   onBallsBack.Raise();
   builder_->BuildRow(0);
   isRetracting = false;
-  if (const State s = GameHandler::Instance ? GameHandler::Instance->GetCurrentState() : State::INIT;
+  if (const State s = game_->GetCurrentState();
       RulesFor(s).TurnSpendsATry(s))
     onTrySpent.Raise();
   onTurnEnded.Raise();

@@ -14,6 +14,7 @@ namespace zuno {
 class Ball;
 class MainBall;
 class BubblePool;
+class GameHandler;
 class LevelBuilder;
 class SplitBallsHandler;
 
@@ -77,6 +78,7 @@ class BallPool : public Component, public PlainInstance<BallPool>, public Linked
  private:
   LevelBuilder* builder_ = nullptr;
   SplitBallsHandler* splits_ = nullptr;
+  GameHandler* game_ = nullptr;
   BubblePool* bubblePool = nullptr;
   std::vector<Ball*> cachedBubbles;
   int ammoAvailable = 1;

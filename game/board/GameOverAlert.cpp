@@ -9,26 +9,22 @@
 namespace zuno {
 
 void GameOverAlert::Start() {
-  if (Renderer* glow = Wiring::Need(spriteRenderer, "GameOverAlert.spriteRenderer")) {
-    fadeSequence = Tweens::Sequence()
-                       .Append(Tweens::Fade(*glow, 0.9f, 1.f))
-                       .Append(Tweens::Fade(*glow, 0.f, 1.f))
-                       .SetLoops(-1)
-                       .SetAutoKill(false);
-    fadeSequence.Pause();
-  }
-  if (LevelBuilder* b = LevelBuilder::Required()) {
-    WhileEnabled(b->onNewRowReady.Listen([this] { OnNewRowReady(); }));
-    WhileEnabled(b->onLoadCompleted.Listen([this] { OnNewRowReady(); }));
-  }
+  if (!ResolveLinks()) return;
+  fadeSequence = Tweens::Sequence()
+                     .Append(Tweens::Fade(*spriteRenderer, 0.9f, 1.f))
+                     .Append(Tweens::Fade(*spriteRenderer, 0.f, 1.f))
+                     .SetLoops(-1)
+                     .SetAutoKill(false);
+  fadeSequence.Pause();
+  WhileEnabled(builder_->onNewRowReady.Listen([this] { OnNewRowReady(); }));
+  WhileEnabled(builder_->onLoadCompleted.Listen([this] { OnNewRowReady(); }));
 }
 
 void GameOverAlert::OnNewRowReady() {
   if (!BoardAdvances(GameHandler::CurrentState())) return;
   bool danger = false;
-  if (LevelBuilder::Instance)
-    for (const LevelSquare* sq : LevelBuilder::Instance->CachedSquares())
-      if (sq->GetSquareType() == SQUARE_TYPE::BRICK && sq->GetPosition().y - dangerYPosition < 0.01f) {
+  for (const LevelSquare* sq : builder_->CachedSquares())
+    if (sq->GetSquareType() == SQUARE_TYPE::BRICK && sq->GetPosition().y - dangerYPosition < 0.01f) {
         danger = true;
         break;
       }

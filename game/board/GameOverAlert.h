@@ -6,6 +6,7 @@
 
 namespace zuno {
 
+class LevelBuilder;
 class Renderer;
 
 // The danger indicator: blinks while a brick stands close to the bottom of the board.
@@ -13,7 +14,10 @@ class GameOverAlert : public Component, public Linked {
  public:
   Renderer* spriteRenderer = nullptr;  // scene reference
   float dangerYPosition = -1.61f;
-  void DeclareLinks(Links& links) override { links.Reference("GameOverAlert.spriteRenderer", spriteRenderer); }
+  void DeclareLinks(Links& links) override {
+    links.Reference("GameOverAlert.spriteRenderer", spriteRenderer);
+    links.Single("GameOverAlert.builder", builder_);
+  }
 
   void Start() override;
 
@@ -23,6 +27,7 @@ class GameOverAlert : public Component, public Linked {
   bool IsActive() const { return isActive; }
 
  private:
+  LevelBuilder* builder_ = nullptr;
   bool isActive = false;
   Sequence fadeSequence{};
   Tween fadeOut_{};

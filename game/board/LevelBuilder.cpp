@@ -95,9 +95,7 @@ void LevelBuilder::SaveCurrentLevel() {
     if (s->IsActive() && s->currentType == SQUARE_TYPE::BRICK && s->GetHP() > 0 &&
         s->GetRestingPosition().y < kBottomLine)
       return;
-  const BallPool* pool = BallPool::Required();
-  const int ammo = pool ? pool->GetAmmoWithCollectedBonus() : PlayerPrefsManager::GetSavedBallCount();
-  PlayerPrefsManager::SaveBoard(GetActiveSquaresData(), currentRow - 1, ammo);
+  PlayerPrefsManager::SaveBoard(GetActiveSquaresData(), currentRow - 1, pool_->GetAmmoWithCollectedBonus());
 }
 
 void LevelBuilder::DeclareLinks(Links& links) {
@@ -108,6 +106,9 @@ void LevelBuilder::DeclareLinks(Links& links) {
   links.Reference("LevelBuilder.challengeMsgLabel", challengeMsgLabel);
   links.Reference("LevelBuilder.challengeMsgTransform", challengeMsgTransform);
   links.Reference("LevelBuilder.challengeConfetti", challengeConfetti);
+  links.Single("LevelBuilder.game", game_);
+  links.Single("LevelBuilder.pool", pool_);
+  links.Single("LevelBuilder.texts", texts_);
 }
 
 void LevelBuilder::BuildRow(int checkpoint) {
@@ -223,13 +224,11 @@ void LevelBuilder::ShowNewCheckpointFX() {
 }
 
 void LevelBuilder::OnGameplayStart() {
-  if (!checkpointMsgLabel || !LocalizationManager::Instance) return;
   // Read in place: a new run starts without taking memory for the message.
-  const LocalizationManager& texts = *LocalizationManager::Instance;
-  if (const std::string* text = texts.FindText(LocalizationManager::GAMEPLAY_NEW_CHECKPOINT))
+  if (const std::string* text = texts_->FindText(LocalizationManager::GAMEPLAY_NEW_CHECKPOINT))
     checkpointMsgLabel->SetText(*text);
   else
-    checkpointMsgLabel->SetText(texts.GetText(LocalizationManager::GAMEPLAY_NEW_CHECKPOINT));
+    checkpointMsgLabel->SetText(texts_->GetText(LocalizationManager::GAMEPLAY_NEW_CHECKPOINT));
 }
 
 const std::vector<SaveSquare>& LevelBuilder::GetActiveSquaresData() {
@@ -296,8 +295,7 @@ void LevelBuilder::OnGameOver() {
 // --- Challenge levels ---------------------------------------------------------------------------
 
 void LevelBuilder::LoadChallengeLevel(int level) {
-  if (challengeMsgLabel && LocalizationManager::Instance)
-    challengeMsgLabel->SetText(LocalizationManager::Instance->GetText(LocalizationManager::CHALLENGES_LEVEL_COMPLETE));
+  challengeMsgLabel->SetText(texts_->GetText(LocalizationManager::CHALLENGES_LEVEL_COMPLETE));
   onChallengeLoading.Raise(level);
   StartCoroutine(LoadRoutine(level));
 }
@@ -369,8 +367,7 @@ Routine LevelBuilder::LoadRoutine(int level) {
   }
   // Counted now, so the first turn of the attempt already knows that bricks are left.
   remainingBricks = bricks;
-  if (GameHandler* game = GameHandler::Required())
-    game->SetChallengeStateAndProperties(level, read.level->tries, read.level->initialAmmo);
+  game_->SetChallengeStateAndProperties(level, read.level->tries, read.level->initialAmmo);
   onSquareInPlace.Raise();
 }
 
@@ -389,7 +386,7 @@ uint64_t LevelBuilder::AttemptSeed(int level) {
 }
 
 RandomStream& LevelBuilder::PickupRandom() {
-  if (GameHandler::Instance && IsChallenge(GameHandler::Instance->GetCurrentState())) return attemptRandom_;
+  if (IsChallenge(game_->GetCurrentState())) return attemptRandom_;
   return Random::Shared();
 }
 

@@ -18,7 +18,10 @@
 
 namespace zuno {
 
+class BallPool;
+class GameHandler;
 class LevelSquare;
+class LocalizationManager;
 class SquarePool;
 class TextRenderer;
 class ParticleBurst;
@@ -141,6 +144,9 @@ class LevelBuilder : public Component, public PlainInstance<LevelBuilder>, publi
   std::vector<LevelSquare*> cachedSquares;
   SquarePool* squarePool = nullptr;
   Transform* newRowStar_ = nullptr;
+  GameHandler* game_ = nullptr;
+  BallPool* pool_ = nullptr;
+  LocalizationManager* texts_ = nullptr;
 };
 
 }  // namespace zuno

@@ -7,19 +7,21 @@
 
 namespace zuno {
 
+void PlayStatsRecorder::DeclareLinks(Links& links) {
+  links.Single("PlayStatsRecorder.builder", builder_);
+  links.Single("PlayStatsRecorder.game", game_);
+  links.Single("PlayStatsRecorder.pool", pool_);
+}
+
 void PlayStatsRecorder::Start() {
-  if (LevelBuilder* builder = LevelBuilder::Required()) {
-    WhileEnabled(builder->onBrickDestroyed.Listen([] { ++PlayStats::Get().bricksDestroyed; }));
-    WhileEnabled(builder->onCheckpoint.Listen([](int) { ++PlayStats::Get().checkpoints; }));
-  }
-  if (GameHandler* game = GameHandler::Required()) {
-    WhileEnabled(game->onRunStarted.Listen([] {
-      BallPool* pool = BallPool::Required();
-      if (!pool) return;
-      PlayStats::Get().runStartAmmo = pool->GetAvailableAmmo();
-      PlayStats::Get().runBonusCollected = 0;
-    }));
-  }
+  if (!ResolveLinks()) return;
+  WhileEnabled(builder_->onBrickDestroyed.Listen([] { ++PlayStats::Get().bricksDestroyed; }));
+  WhileEnabled(builder_->onCheckpoint.Listen([](int) { ++PlayStats::Get().checkpoints; }));
+  BallPool* pool = pool_;
+  WhileEnabled(game_->onRunStarted.Listen([pool] {
+    PlayStats::Get().runStartAmmo = pool->GetAvailableAmmo();
+    PlayStats::Get().runBonusCollected = 0;
+  }));
 }
 
 }  // namespace zuno

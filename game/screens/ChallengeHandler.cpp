@@ -70,6 +70,11 @@ void ChallengeHandler::DeclareLinks(Links& links) {
   links.Single("ChallengeHandler.game", game_);
   links.Single("ChallengeHandler.builder", builder_);
   links.Single("ChallengeHandler.pool", pool_);
+  links.Single("ChallengeHandler.splits", splits_);
+  links.Single("ChallengeHandler.gui", gui_);
+  links.Single("ChallengeHandler.sfx", sfx_);
+  links.Single("ChallengeHandler.zuno", zuno_);
+  links.Single("ChallengeHandler.analytics", analytics_);
 }
 
 void ChallengeHandler::Start() {
@@ -99,7 +104,7 @@ int ChallengeHandler::StoredStars(int id) {
 
 void ChallengeHandler::SetWinPending(bool pending) {
   winPending_ = pending;
-  if (GUI_Handler* gui = GUI_Handler::Required()) gui->SetPauseAllowed(!pending);
+  gui_->SetPauseAllowed(!pending);
 }
 
 void ChallengeHandler::Setup(int challengeId, int _tries) {
@@ -112,18 +117,14 @@ void ChallengeHandler::Setup(int challengeId, int _tries) {
   // frame of the win.
   DataSerializer::Reserve(1);
   StarsKey(challengeId);
-  if (GUI_Handler* gui = GUI_Handler::Required()) {
-    gui->UpdateChallengeUI(tries);
-    if (const LevelBuilder* builder = LevelBuilder::Required())
-      gui->ShowStarGoals(initialTries, builder->GetCurrentLevelThresholds());
-  }
+  gui_->UpdateChallengeUI(tries);
+  gui_->ShowStarGoals(initialTries, builder_->GetCurrentLevelThresholds());
 }
 
 void ChallengeHandler::OnShotFinished() {
   // A turn that ended with the board cleared costs no try.
-  if (LevelBuilder* builder = LevelBuilder::Required(); builder && builder->GetRemainingBricks() > 0)
-    tries = std::max(0, tries - 1);
-  if (GUI_Handler* gui = GUI_Handler::Required()) gui->UpdateChallengeUI(tries);
+  if (builder_->GetRemainingBricks() > 0) tries = std::max(0, tries - 1);
+  gui_->UpdateChallengeUI(tries);
   if (tries == 0) OnGameOver();
 }
 
@@ -143,13 +144,12 @@ void ChallengeHandler::OnContinueWithAd() { StartCoroutine(DelayedContinue()); }
 Routine ChallengeHandler::DelayedContinue() {
   co_await Yielders::Seconds(0.25f);
   tries = 1;
-  if (GUI_Handler* gui = GUI_Handler::Required()) gui->UpdateChallengeUI(1);
+  gui_->UpdateChallengeUI(1);
   SetState(State::CHALLENGE);
 }
 
 void ChallengeHandler::OnChallengeGameOver(bool showInterstitial) {
-  if (AnalyticsHandler* analytics = AnalyticsHandler::Instance)
-    analytics->SendChallengeGameOverEvent(currentChallengeId);
+  analytics_->SendChallengeGameOverEvent(currentChallengeId);
   if (showInterstitial && AdsHandler::IsInterstitialReady() && GameOverHandler::NothingElseOverTheScreen(false))
     AdsHandler::ShowInterstitialAd("ChallengeGameOver");
   if (nextChallengeAdsButton) nextChallengeAdsButton->SetInteractable(CanSkip());
@@ -179,12 +179,11 @@ void ChallengeHandler::OnPauseQuit() {
 void ChallengeHandler::CheckChallengeOver() {
   if (CurrentState() != State::CHALLENGE) return;
   HandleWin();
-  if (SFX_Handler* sfx = SFX_Handler::Instance) sfx->PlayChallengeWinSFX();
+  sfx_->PlayChallengeWinSFX();
 }
 
 int ChallengeHandler::Score(int triesLeft) const {
-  const LevelBuilder* builder = LevelBuilder::Instance;
-  const auto thresholds = builder ? builder->GetCurrentLevelThresholds() : std::array<int, 2>{0, 0};
+  const auto thresholds = builder_->GetCurrentLevelThresholds();
   if (triesLeft >= thresholds[1]) return GameConstants::MaxStars;
   if (triesLeft >= thresholds[0]) return 2;
   return 1;
@@ -210,11 +209,11 @@ void ChallengeHandler::HandleWin() {
       rewardStarsPaid_ += ChallengeStarBonus;
     }
   }
-  if (AnalyticsHandler* analytics = AnalyticsHandler::Instance) analytics->SendChallengeWinEvent(currentChallengeId);
-  if (LevelBuilder* builder = LevelBuilder::Required()) builder->ShowChallengeCompletedFX();
-  if (ZunoHandler* zuno = ZunoHandler::Required()) zuno->OnGameOver();
-  if (BallPool* pool = BallPool::Required()) pool->OnGameOver();
-  if (SplitBallsHandler* splits = SplitBallsHandler::Required()) splits->OnGameOver();
+  analytics_->SendChallengeWinEvent(currentChallengeId);
+  builder_->ShowChallengeCompletedFX();
+  zuno_->OnGameOver();
+  pool_->OnGameOver();
+  splits_->OnGameOver();
   onWon.Raise();
 }
 
@@ -268,15 +267,15 @@ void ChallengeHandler::SetSelectedSkin() {
 }
 
 void ChallengeHandler::ClearBoardAndBalls() {
-  if (LevelBuilder* builder = LevelBuilder::Required()) builder->ClearChallengeLevel();
-  if (ZunoHandler* zuno = ZunoHandler::Required()) zuno->OnGameOver();
-  if (BallPool* pool = BallPool::Required()) pool->OnGameOver();
-  if (SplitBallsHandler* splits = SplitBallsHandler::Required()) splits->OnGameOver();
+  builder_->ClearChallengeLevel();
+  zuno_->OnGameOver();
+  pool_->OnGameOver();
+  splits_->OnGameOver();
 }
 
 void ChallengeHandler::GUI_Retry() {
   ClearBoardAndBalls();
-  if (LevelBuilder* builder = LevelBuilder::Required()) builder->LoadChallengeLevel(currentChallengeId);
+  builder_->LoadChallengeLevel(currentChallengeId);
   Setup(currentChallengeId, initialTries);
 }
 
@@ -288,7 +287,7 @@ void ChallengeHandler::GUI_Home() {
 
 void ChallengeHandler::GUI_NextChallenge() {
   ClearBoardAndBalls();
-  if (LevelBuilder* builder = LevelBuilder::Required()) builder->LoadChallengeLevel(currentChallengeId + 1);
+  builder_->LoadChallengeLevel(currentChallengeId + 1);
 }
 
 void ChallengeHandler::GUI_NextChallengeWithAds() {
@@ -299,7 +298,7 @@ void ChallengeHandler::GUI_NextChallengeWithAds() {
 
 void ChallengeHandler::OnSkipRewarded() {
   if (CurrentState() != State::CHALLENGE_GAMEOVER) return;
-  if (AnalyticsHandler* analytics = AnalyticsHandler::Instance) analytics->SendChallengeSkipEvent(currentChallengeId);
+  analytics_->SendChallengeSkipEvent(currentChallengeId);
   if (challengeLoader) challengeLoader->MakeChallengeUnlockableByID(currentChallengeId + 1);
   GUI_NextChallenge();
   Raise(geOnUnlockedWithAds);

@@ -15,14 +15,19 @@
 
 namespace zuno {
 
+class AnalyticsHandler;
 class BallPool;
 class ChallengeLoader;
 class GameHandler;
+class GUI_Handler;
 class LevelBuilder;
+class SFX_Handler;
+class SplitBallsHandler;
 class LevelBonusStar;
 class SpineHandler;
 class UIButton;
 class UILabel;
+class ZunoHandler;
 
 // One challenge attempt: counts the tries, offers one extra try when they run out, scores a win
 // from 1 to 3 stars by the tries left, pays 5 stars for each score star beyond the stored best,
@@ -109,6 +114,11 @@ class ChallengeHandler : public Component, public PlainInstance<ChallengeHandler
   GameHandler* game_ = nullptr;
   LevelBuilder* builder_ = nullptr;
   BallPool* pool_ = nullptr;
+  SplitBallsHandler* splits_ = nullptr;
+  GUI_Handler* gui_ = nullptr;
+  SFX_Handler* sfx_ = nullptr;
+  ZunoHandler* zuno_ = nullptr;
+  AnalyticsHandler* analytics_ = nullptr;
   int Score(int triesLeft) const;
   bool CanSkip() const;
   void ClearBoardAndBalls();

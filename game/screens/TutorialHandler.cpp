@@ -65,12 +65,12 @@ void TutorialHandler::OnEnable() {
       if (tmManager) tmManager->RaiseEvent(name);
     };
   };
-  if (BallPool* pool = BallPool::Instance) {
+  if (BallPool* pool = BallPool::Required()) {
     WhileEnabled(pool->onShot.Listen(forward(kShotEvent)));
     WhileEnabled(pool->onFirstLanding.Listen(forward(kFirstLandingEvent)));
     WhileEnabled(pool->onTurnEnded.Listen(forward(kTurnEndedEvent)));
   }
-  if (LevelBuilder* builder = LevelBuilder::Instance) {
+  if (LevelBuilder* builder = LevelBuilder::Required()) {
     WhileEnabled(builder->onBrickDestroyed.Listen(forward(kBrickDestroyedEvent)));
     WhileEnabled(builder->onCheckpoint.Listen(forward(kCheckpointEvent)));
     WhileEnabled(builder->onStarInNewRow.Listen([this](Transform& star) {
