@@ -25,6 +25,14 @@ class HubNotifications : public GameTest {
       journal.push_back("turn ended");
       EXPECT_FALSE(Pool().IsTurnInProgress());
     }));
+    subs.push_back(Pool().onBallLaunched.Listen([this] { journal.push_back("ball launched"); }));
+    subs.push_back(Pool().onLaunchesOver.Listen([this] { journal.push_back("launches over"); }));
+    subs.push_back(Pool().onBallsBack.Listen([this] { journal.push_back("balls back"); }));
+    subs.push_back(Builder().onBrickHit.Listen([this] { journal.push_back("hit"); }));
+    subs.push_back(Builder().onBrickBroken.Listen([this](glm::vec3, Color, Color, int points) {
+      journal.push_back("broken " + std::to_string(points));
+    }));
+    subs.push_back(Builder().onRowAdded.Listen([this](int level) { journal.push_back("row " + std::to_string(level)); }));
     subs.push_back(Builder().onBrickDestroyed.Listen([this] { journal.push_back("brick"); }));
     subs.push_back(
         Builder().onCheckpoint.Listen([this](int level) { journal.push_back("checkpoint " + std::to_string(level)); }));
@@ -48,7 +56,8 @@ TEST_F(HubNotifications, ATurnThatClearsTheBoardIsAnnouncedInOrder) {
   Follow();
   ShootAtAngle(90.f);
   ASSERT_TRUE(FinishTurn());
-  EXPECT_EQ(journal, (std::vector<std::string>{"shot", "brick", "checkpoint 1", "first landing", "turn ended"}));
+  EXPECT_EQ(journal, (std::vector<std::string>{"shot", "ball launched", "launches over", "hit", "broken 1", "brick",
+                                               "checkpoint 1", "first landing", "balls back", "row 2", "turn ended"}));
   EXPECT_EQ(PlayStats::Get().bricksDestroyed, 1);
   EXPECT_EQ(PlayStats::Get().checkpoints, 1);
 }
