@@ -49,10 +49,11 @@ TEST(Install, TheInstalledProgramFindsItsDataAndTheDesktopFindsItsEntryAndIcon) 
                          folder.path(), folder.path() / "install.log");
   ASSERT_EQ(install.code, 0) << install.output;
 
-  const fs::path program = prefix / "bin" / "zuno";
+  // The program's folder under the prefix is the build's choice (the Debian package: games/).
+  const fs::path program = prefix / ZUNO_INSTALL_BINDIR / "zuno";
   ASSERT_TRUE(fs::is_regular_file(program));
   EXPECT_TRUE(fs::is_regular_file(prefix / "share" / "zuno" / "settings.json"));
-  EXPECT_FALSE(fs::exists(prefix / "bin" / "data")) << "the data belongs in share/, not beside the program";
+  EXPECT_FALSE(fs::exists(program.parent_path() / "data")) << "the data belongs in share/, not beside the program";
   const fs::path entry = prefix / "share" / "applications" / "zuno.desktop";
   ASSERT_TRUE(fs::is_regular_file(entry));
   for (const char* size : {"48x48", "64x64", "128x128", "256x256"}) {

@@ -9,7 +9,8 @@ web_test.py PAGE_FOLDER OUT_FOLDER [--native ZUNO_BINARY]
 3. Takes a screenshot of the canvas (OUT_FOLDER/canvas.png) and checks that it shows a picture.
 4. Opens the page again with the same browser profile (?frames=300&report, nobody playing) and
    checks that the saved run came back: the same level and ball count.
-5. With --native, plays the same run with the desktop program and says where the two differ.
+5. Opens it in a browser that lacks WebAssembly, then IndexedDB, and checks that it says so.
+6. With --native, plays the same run with the desktop program and says where the two differ.
 
 Chromium is driven over its DevTools protocol on a pipe, so nothing but Python and Chromium is
 needed. Exits 0 when every check holds, 1 otherwise."""
@@ -126,6 +127,23 @@ class Browser:
         with self._lock:
             self._events.clear()
         self.call("Page.navigate", session=True, url=url)
+
+    def page_without(self, name, url, limit=30):
+        """Opens the page with the browser's global `name` taken away; the page's status line."""
+        script = self.call("Page.addScriptToEvaluateOnNewDocument", session=True,
+                           source=f"Object.defineProperty(window, '{name}', {{value: undefined}});")["identifier"]
+        try:
+            self.open(url)
+            end = time.time() + limit
+            while time.time() < end:
+                text = self.evaluate("document.getElementById('status') && "
+                                     "document.getElementById('status').textContent")
+                if text and text.startswith("Zuno Bricks"):
+                    return text
+                time.sleep(0.25)
+            return None
+        finally:
+            self.call("Page.removeScriptToEvaluateOnNewDocument", session=True, identifier=script)
 
     def wait_for_exit(self, limit):
         end = time.time() + limit
@@ -260,6 +278,12 @@ def main():
             check(second.get(key) == first.get(key), f"after the reload the {key} is the saved one "
                                                       f"({second.get(key)} against {first.get(key)})")
         browser.screenshot_of_canvas(os.path.join(out, "canvas-reloaded.png"))
+
+        # A browser without WebAssembly, or without lasting storage, is told so in words.
+        for lacking, hide in (("WebAssembly", "WebAssembly"), ("storage (IndexedDB)", "indexedDB")):
+            said = browser.page_without(hide, address)
+            check(said is not None and "cannot run here" in said and lacking in said,
+                  f"a page without {hide} says what it lacks ({said!r})")
     finally:
         browser.close()
         server.kill()
