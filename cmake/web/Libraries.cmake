@@ -29,6 +29,7 @@ zuno_web_library(cereal::cereal INCLUDES "${P}/include")
 zuno_web_library(nlohmann_json::nlohmann_json INCLUDES "${P}/include")
 zuno_web_library(spdlog::spdlog INCLUDES "${P}/include")
 target_compile_definitions(spdlog::spdlog INTERFACE SPDLOG_HEADER_ONLY SPDLOG_FMT_EXTERNAL FMT_HEADER_ONLY)
-# The browser's own fetch carries the requests.
-zuno_web_library(CURL::libcurl LIBS "-sFETCH=1")
+# The browser's own fetch carries the requests (engine/net/web/NetWorker.cpp): the page links it
+# whatever the engine's target names.
+add_link_options(-sFETCH=1)
 find_package(Threads REQUIRED)
