@@ -158,7 +158,9 @@ void UICanvas::UpdateLayout() {
   }
   FullPass();
   Record();
-  stable_ = false;
+  // A pass that fitted a box, arranged a layout group's children or faded a button read some of
+  // them before it changed them: another shows whether the layout now stands still.
+  stable_ = !movedItself_;
   Settle();
 }
 
@@ -176,6 +178,7 @@ void UICanvas::Settle() {
 
 void UICanvas::FullPass() {
   ++passes_;
+  movedItself_ = false;
   // The last pass's nodes hold the components found for each place in the tree.
   nodes_.swap(previousNodes_);
   graphics_.swap(previousGraphics_);
@@ -385,10 +388,16 @@ void UICanvas::Visit(GameObject& object, const Parent& parent) {
   RectTransform* rt = parts.rect;
   glm::vec2 boxSize = parent.size, boxPivot = parent.pivot;
   if (rt) {
+    const glm::vec2 sizeBefore = rt->sizeDelta;
     ApplyFit(*rt, parts, parent.size);
+    if (rt->sizeDelta != sizeBefore) movedItself_ = true;
     boxSize = parent.size * (rt->anchorMax - rt->anchorMin) + rt->sizeDelta;
     boxPivot = rt->pivot;
-    if (UILabel* label = parts.label; label && label->fitMaxSize > 0.f) label->FitWidth(boxSize.x);
+    if (UILabel* label = parts.label; label && label->fitMaxSize > 0.f) {
+      const float fontBefore = label->fontSize;
+      label->FitWidth(boxSize.x);
+      if (label->fontSize != fontBefore) movedItself_ = true;  // a fitted height read the old size
+    }
     const glm::vec2 anchorAt = rt->anchorMin + (rt->anchorMax - rt->anchorMin) * rt->pivot;
     rt->Sync(-parent.pivot * parent.size + parent.size * anchorAt);
   }
@@ -439,14 +448,19 @@ void UICanvas::Visit(GameObject& object, const Parent& parent) {
     node.button->SetLayoutContext(groupsInteractable, parts.graphicsBegin < parts.graphicsEnd
                                                           ? graphics_[static_cast<size_t>(parts.graphicsBegin)]
                                                           : nullptr);
+    const UIGroup* fade = node.button->disabledFade;
+    const float fadeBefore = fade ? fade->alpha : 0.f;
     node.button->ApplyLook();
+    if (fade && fade->alpha != fadeBefore) movedItself_ = true;
   }
 
   const int index = static_cast<int>(nodes_.size());
   nodes_.push_back(node);
 
   if (rt)
-    if (UILayoutGroup* group = parts.layout; group && group->enabled()) group->Arrange(*rt);
+    if (UILayoutGroup* group = parts.layout; group && group->enabled()) {
+      if (group->Arrange(*rt)) movedItself_ = true;
+    }
 
   Parent child;
   child.matrix = node.matrix;

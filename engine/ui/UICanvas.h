@@ -194,6 +194,7 @@ class UICanvas : public Renderer {
   bool stable_ = false;
   long passes_ = 0;
   long laidOutFrame_ = -1;
+  bool movedItself_ = false;  // the pass running (or last run) changed something it reads
 };
 
 }  // namespace zuno

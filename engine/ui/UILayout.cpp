@@ -79,7 +79,7 @@ float UILayoutGroup::ContentLength(RectTransform& self) {
   return length;
 }
 
-void UILayoutGroup::Arrange(RectTransform& self) {
+bool UILayoutGroup::Arrange(RectTransform& self) {
   const glm::vec2 box = self.size();
   const glm::vec2 start{padding.left, padding.top};
   const glm::vec2 inner = box - glm::vec2(padding.left + padding.right, padding.top + padding.bottom);
@@ -109,13 +109,18 @@ void UILayoutGroup::Arrange(RectTransform& self) {
   if (items.size() > 1) total += spacing * static_cast<float>(items.size() - 1);
   float cursor = Along(start, axis) + std::max(0.f, Along(inner, axis) - total) * Fraction(lineAlignment);
   const glm::vec2 boxTopLeft = self.rect().min;
+  bool changed = false;
   for (const Item& it : items) {
     const float across = Across(start, axis) + (Across(inner, axis) - Across(it.size, axis)) * Fraction(childAlignment);
     const glm::vec2 topLeft = Make(cursor, across, axis);
+    const uint64_t version = it.rt->transform().version();
+    if (it.rt->sizeDelta != it.size) changed = true;
     it.rt->sizeDelta = it.size;
     it.rt->SetLocalPositionXY(boxTopLeft + topLeft + it.rt->pivot * it.size);
+    if (it.rt->transform().version() != version) changed = true;
     cursor += Along(it.size, axis) + spacing;
   }
+  return changed;
 }
 
 }  // namespace zuno

@@ -42,8 +42,9 @@ class UILayoutGroup : public Component {
   bool expandChildren = false;
   bool fitToContent = false;
 
-  // Places the children in this object's box (the layout pass calls it before their turn).
-  void Arrange(RectTransform& self);
+  // Places the children in this object's box (the layout pass calls it before their turn);
+  // true when a child's size or place changed.
+  bool Arrange(RectTransform& self);
   // The length along the line the children need, padding included.
   float ContentLength(RectTransform& self);
 

@@ -1197,6 +1197,15 @@ TEST_F(UiTest, FramesWithoutAPressLayNothingOutAndAPressFindsTheButtonWhereItIsN
   Down({410.f, 670.f});
   Up({410.f, 670.f});
   EXPECT_EQ(Count(clicks), 1);
+
+  // A change that the pass does not feed back into what it reads (no fit, no layout group, no
+  // fade) costs one pass, not a second one to settle: a view that animates is laid out once.
+  const long beforeMove = canvas->layoutPasses();
+  b.GetComponent<RectTransform>()->SetAnchoredPosition({100.f, 600.f});
+  canvas->UpdateLayout();
+  EXPECT_EQ(canvas->layoutPasses(), beforeMove + 1);
+  canvas->UpdateLayout();
+  EXPECT_EQ(canvas->layoutPasses(), beforeMove + 1);
 }
 
 // A pass does the widgets' own fitting: a one-line caption shrinks to its box as the box
