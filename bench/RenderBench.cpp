@@ -1,5 +1,6 @@
 // Cost of drawing a board of numbered bricks offscreen, and heap allocations per frame once the
-// text caches are warm.
+// text caches are warm. Every frame is drawn whole (the scenes stand still, and an offscreen
+// frame that did not change would otherwise redraw nothing).
 #include <SDL2/SDL.h>
 #include <benchmark/benchmark.h>
 
@@ -42,6 +43,7 @@ struct Board {
       t.bold = true;
     }
     device = RenderDevice::CreateOffscreen(540, 1170);
+    device->context().SetPartialRedraw(false);
     system = std::make_unique<RenderSystem>(*device);
   }
   Engine engine;
@@ -110,6 +112,7 @@ void BM_RenderBalls(benchmark::State& state) {
     o.AddComponent<SpriteRenderer>(ball, glm::vec2(0.24f, 0.24f));
   }
   auto device = RenderDevice::CreateOffscreen(540, 1170);
+  device->context().SetPartialRedraw(false);
   RenderSystem system(*device);
   for (int i = 0; i < 3; ++i) system.Render(engine.scenes());
   for (auto _ : state) system.Render(engine.scenes());

@@ -332,6 +332,56 @@ void RenderContext::FillUprightRectPx(glm::vec2 a, glm::vec2 b, SDL_Color c) {
   }
 }
 
+bool RenderContext::RoundedBoxPx(glm::vec2 center, glm::vec2 size, float radius, SDL_Color c) {
+  if (c.a == 0) return true;
+  const float ps = device_.pixelScale();
+  const float sx = std::abs(full_[0][0]) * ps, sy = std::abs(full_[1][1]) * ps;
+  if (!(sx > 0.f) || std::abs(sx - sy) > 1e-3f * sx) return false;
+  const glm::vec2 h = glm::abs(size) * 0.5f;
+  const float r = std::clamp(radius, 0.f, std::min(h.x, h.y));
+  const long quarters = std::lround(4.f * r * sx);
+  if (quarters < 4 || quarters > TextEngine::kMaxCornerQuarters) return false;
+  // Sides on eighths of an output pixel (within a sixteenth of where they are), which the
+  // corner patches are made for; half a pixel up and left, where SDL's triangle filler puts the
+  // same box as a fan (outlines and other shapes drawn over it stay in place).
+  auto eighths = [](float v) { return std::round(8.f * v) / 8.f; };
+  const glm::vec2 p0 = Apply(full_, center - h) * ps - 0.5f, p1 = Apply(full_, center + h) * ps - 0.5f;
+  const glm::vec2 lo(eighths(std::min(p0.x, p1.x)), eighths(std::min(p0.y, p1.y)));
+  const glm::vec2 hi(eighths(std::max(p0.x, p1.x)), eighths(std::max(p0.y, p1.y)));
+  const float rp = 0.25f * static_cast<float>(quarters);
+  // The corners' boxes of whole pixels end at columns x0, x1 and rows y0, y1.
+  const float x0 = std::ceil(lo.x + rp), x1 = std::floor(hi.x - rp);
+  const float y0 = std::ceil(lo.y + rp), y1 = std::floor(hi.y - rp);
+  if (x0 > x1 || y0 > y1) return false;
+  auto in8 = [](float f) { return static_cast<int>(std::lround(8.f * f)) & 7; };
+  const int lx = in8(lo.x - std::floor(lo.x)), ly = in8(lo.y - std::floor(lo.y));
+  const int hx = in8(std::ceil(hi.x) - hi.x), hy = in8(std::ceil(hi.y) - hi.y);
+  const int q = static_cast<int>(quarters);
+  TextEngine& text = device_.text();
+  const AtlasPatch* corners[4] = {&text.Corner(q, lx, ly, 0), &text.Corner(q, hx, ly, 1), &text.Corner(q, hx, hy, 2),
+                                  &text.Corner(q, lx, hy, 3)};
+  for (const AtlasPatch* patch : corners)
+    if (patch->page < 0 || patch->page != corners[0]->page) return false;
+  FillUprightRectPx(glm::vec2(x0, lo.y) / ps, glm::vec2(x1, y0) / ps, c);
+  FillUprightRectPx(glm::vec2(lo.x, y0) / ps, glm::vec2(hi.x, y1) / ps, c);
+  FillUprightRectPx(glm::vec2(x0, y1) / ps, glm::vec2(x1, hi.y) / ps, c);
+  EndPiece();
+  UseTexture(text.PageTexture(corners[0]->page));
+  Reserve(16);
+  // On whole output pixels, as a disc (a quarter pixel off a scale of 1 keeps SDL's truncation
+  // of the corners on those pixels).
+  const float nudge = ps == 1.f ? 0.f : 0.25f;
+  const glm::vec2 at[4] = {{std::floor(lo.x), std::floor(lo.y)}, {x1, std::floor(lo.y)}, {x1, y1}, {std::floor(lo.x), y1}};
+  const glm::vec2 page(text.PageSize());
+  for (int i = 0; i < 4; ++i) {
+    const AtlasPatch& patch = *corners[i];
+    const glm::vec2 extent(static_cast<float>(patch.w), static_cast<float>(patch.h));
+    const glm::vec2 uv0 = glm::vec2(static_cast<float>(patch.x), static_cast<float>(patch.y)) / page;
+    Quad((at[i] + nudge) / ps, (at[i] + extent + nudge) / ps, c, uv0, uv0 + extent / page);
+  }
+  return true;
+}
+
 void RenderContext::Reserve(size_t vertices) {
   if (vertices_.size() - batchV0_ + vertices > kMaxBatchVertices) EndBatch();
 }
@@ -593,6 +643,8 @@ void RenderContext::FillRect(glm::vec2 center, glm::vec2 size, const Color& colo
 }
 
 void RenderContext::FillRoundedRect(glm::vec2 center, glm::vec2 size, float radius, const Color& color) {
+  if (radius > 0.f && !device_.accelerated() && Upright() && RoundedBoxPx(center, size, radius, ToSdl(color)))
+    return;
   if (!(radius > 0.f) && !device_.accelerated() && Upright()) {
     // A soft edge across the pixel it crosses is the pixel's coverage: the same picture as
     // triangles with a fringe, at the cost of filling rectangles. Boxes too thin for a fringe

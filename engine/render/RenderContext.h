@@ -144,6 +144,10 @@ class RenderContext {
   // An upright rectangle (corners in logical pixels) in the software renderer: whole output
   // pixels filled as rectangles, the pixels its edges cross at their coverage.
   void FillUprightRectPx(glm::vec2 a, glm::vec2 b, SDL_Color c);
+  // An upright rounded box in the software renderer: its straight parts as FillUprightRectPx,
+  // its corners copied from atlas patches of their coverage, the joins on whole output pixels;
+  // false when it cannot be (a turn, unequal axes, a side too short for its two corners).
+  bool RoundedBoxPx(glm::vec2 center, glm::vec2 size, float radius, SDL_Color c);
   bool Upright() const { return full_[1][0] == 0.f && full_[0][1] == 0.f; }
   void Reserve(size_t vertices);
   int Vertex(glm::vec2 px, SDL_Color c, glm::vec2 uv = {0.f, 0.f});

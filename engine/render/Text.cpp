@@ -214,6 +214,7 @@ void TextEngine::UseDefaultFontPaths() {
 TextEngine::TextEngine(SDL_Renderer* renderer)
     : renderer_(renderer), fonts_(kFontSlots, nullptr), fontTried_(kFontSlots, false) {
   glyphs_.reserve(4096);
+  corners_.resize(kMaxCornerQuarters + 1);
   patchTexels_.reserve(static_cast<size_t>(DiscSize(kMaxDiscHalfPixels) * DiscSize(kMaxDiscHalfPixels)));
   // Glyphs made ready for the characters play will meet: a new one takes a spare entry.
   spareGlyphs_.reserve(kPreparedGlyphs);
@@ -768,6 +769,42 @@ const AtlasPatch& TextEngine::Disc(int halfPixels) {
   return disc;
 }
 
+const AtlasPatch& TextEngine::Corner(int radiusQuarters, int edgeXEighths, int edgeYEighths, int corner) {
+  static const AtlasPatch none;
+  if (radiusQuarters < 1 || radiusQuarters > kMaxCornerQuarters || edgeXEighths < 0 || edgeXEighths > 7 ||
+      edgeYEighths < 0 || edgeYEighths > 7 || corner < 0 || corner > 3)
+    return none;
+  std::unique_ptr<CornerSet>& set = corners_[static_cast<size_t>(radiusQuarters)];
+  if (!set) set = std::make_unique<CornerSet>();
+  AtlasPatch& patch = (*set)[static_cast<size_t>(edgeXEighths << 5 | edgeYEighths << 2 | corner)];
+  if (patch.page >= 0 || !renderer_) return patch;
+  // Made as the top left corner, 8 x 8 samples a pixel: with its sides on eighths of a pixel,
+  // the straight parts have the coverage of a box's edge exactly. Turned to the corner asked.
+  const int w = CornerSize(radiusQuarters, edgeXEighths), h = CornerSize(radiusQuarters, edgeYEighths);
+  const float r = 0.25f * static_cast<float>(radiusQuarters);
+  const float fx = 0.125f * static_cast<float>(edgeXEighths), fy = 0.125f * static_cast<float>(edgeYEighths);
+  const float cx = fx + r, cy = fy + r;
+  patchTexels_.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      int inside = 0;
+      for (int sy = 0; sy < 8; ++sy) {
+        const float py = static_cast<float>(y) + (static_cast<float>(sy) + 0.5f) * 0.125f;
+        for (int sx = 0; sx < 8; ++sx) {
+          const float px = static_cast<float>(x) + (static_cast<float>(sx) + 0.5f) * 0.125f;
+          const float dx = px - cx, dy = py - cy;
+          inside += px >= fx && py >= fy && (px >= cx || py >= cy || dx * dx + dy * dy <= r * r);
+        }
+      }
+      const int tx = corner == 1 || corner == 2 ? w - 1 - x : x, ty = corner >= 2 ? h - 1 - y : y;
+      const auto alpha = static_cast<uint32_t>((inside * 255 + 32) / 64);
+      patchTexels_[static_cast<size_t>(ty * w + tx)] = (alpha << 24) | 0x00FFFFFFu;
+    }
+  }
+  PlacePicture(patchTexels_.data(), w * 4, w, h, patch);
+  return patch;
+}
+
 bool TextEngine::Place(int w, int h, int& page, int& x, int& y) {
   if (w > kPageSize || h > kPageSize) return false;
   for (int attempt = 0; attempt < 2; ++attempt) {
@@ -822,6 +859,7 @@ void TextEngine::DropAtlas() {
   }
   pages_.clear();
   discs_.fill({});
+  for (auto& set : corners_) set.reset();
   // The glyphs go back to the spares, to be made again at the next sight.
   while (!glyphs_.empty()) {
     GlyphMap::node_type node = glyphs_.extract(glyphs_.begin());

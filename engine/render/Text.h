@@ -142,6 +142,13 @@ class TextEngine {
   const AtlasPatch& Disc(int halfPixels);
   static int DiscSize(int halfPixels) { return 2 * ((halfPixels + 1) / 2) + 2; }
   static constexpr int kMaxDiscHalfPixels = 128;  // discs up to 64 output pixels' radius
+  // A corner of a filled rounded box, as the box's coverage of the whole pixels around it: the
+  // corner's circle of `radiusQuarters` / 4 output pixels, the box's two sides `edgeXEighths` / 8
+  // and `edgeYEighths` / 8 of a pixel in from the patch's outer sides; `corner` 0 is the top left,
+  // then clockwise. The patch is CornerSize(...) texels.
+  const AtlasPatch& Corner(int radiusQuarters, int edgeXEighths, int edgeYEighths, int corner);
+  static int CornerSize(int radiusQuarters, int edgeEighths) { return (2 * radiusQuarters + edgeEighths + 7) / 8; }
+  static constexpr int kMaxCornerQuarters = 4 * 64;
   // The width of a run of one face on one line: advances and kerning, as drawn.
   float RunWidth(Face face, int px, std::string_view text);
   // Width and height of a text that IsPlain, as its layout would give them, without one: once
@@ -229,6 +236,10 @@ class TextEngine {
   std::vector<Page> pages_;
   bool dropAtlas_ = false;
   std::array<AtlasPatch, kMaxDiscHalfPixels + 1> discs_{};
+  // The corners of one radius (by their sides' eighths and their turn), made ready at its first
+  // sight, so that a box sliding over fractions of a pixel takes no memory for its corners.
+  using CornerSet = std::array<AtlasPatch, 8 * 8 * 4>;
+  std::vector<std::unique_ptr<CornerSet>> corners_;
   std::vector<uint32_t> patchTexels_;
   struct TurnedEntry {
     std::string text;

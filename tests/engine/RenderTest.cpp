@@ -214,6 +214,14 @@ TEST_F(RenderTest, CirclesAndUprightBoxesAreFewQuadsWithSoftEdges) {
        2,
        {{{100, 200}, kRed}, {{100, 162}, kRed}, {{100, 158}, kBackground}, {{138, 200}, kRed}, {{142, 200}, kBackground},
         {{127, 227}, kRed}, {{130, 230}, kBackground}}},
+      // 80 x 40 pixels around (100, 200) with corners of 10 pixels: its straight parts as
+      // rectangles, its corners as four copied patches.
+      {"rounded box",
+       Shape::RoundedRect({0.f, 0.f}, {2.f, 1.f}, 0.25f),
+       {0.f, 0.f},
+       24,
+       {{{100, 200}, kRed}, {{62, 200}, kRed}, {{57, 200}, kBackground}, {{61, 181}, kBackground}, {{64, 184}, kRed},
+        {{138, 218}, kBackground}, {{135, 215}, kRed}, {{100, 183}, kRed}, {{100, 177}, kBackground}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
