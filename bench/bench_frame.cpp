@@ -10,6 +10,10 @@
 // that is not counted after all). ZUNO_BENCH_LOG=1 shows the game's log.
 //
 //   bench_frame [--frames=N] [--warm-up=TURNS] [--player-seed=N] [--headless-only] [--no-juice]
+//               [--volley=BALLS]
+//
+// --volley=BALLS (1000) first draws the developer's volley (zuno --volley) once every ball is in
+// the air, in parts and whole as above; 0 leaves it out.
 //
 // --no-juice plays the same game without the effects that only show: a broken brick's chips,
 // the streak and the screen shake (they draw on no random sequence of the game, so the frames
@@ -43,6 +47,7 @@
 #include <vector>
 
 #include "app/AutoPlayer.h"
+#include "app/VolleyRun.h"
 #include "app/GameScene.h"
 #include "app/Screens.h"
 #include "bench/support/CountingAllocator.h"
@@ -265,6 +270,25 @@ Phase MeasureOnce(Game& game, const std::string& name, int frames, bool picture)
 
 bool g_headlessOnly = false;
 
+// The developer's volley on its fixed board, drawn once all its balls are in the air.
+bool MeasureVolley(int balls, int frames) {
+  Game game;
+  app::VolleyRun run(balls);
+  game.picture = false;
+  for (long i = 0; i < 20000 && BallPool::Instance->BallsLaunchedThisVolley() < balls; ++i) {
+    run.BeforeFrame();
+    game.Frames(1);
+  }
+  if (BallPool::Instance->BallsLaunchedThisVolley() < balls) {
+    std::fprintf(stderr, "bench_frame: the volley of %d balls did not leave\n", balls);
+    return false;
+  }
+  game.Frames(60);  // the last balls away from the launch point
+  const int flying = BallPool::Instance->GetActiveBubbles();
+  MeasureOnce(game, std::to_string(flying) + " balls", frames, true);
+  return true;
+}
+
 // The same moment without and with the picture.
 void Measure(std::vector<Phase>& into, Game& game, const std::string& name, int frames) {
   into.push_back(MeasureOnce(game, name, frames, false));
@@ -278,6 +302,7 @@ int main(int argc, char** argv) {
   int warmUpTurns = 30;
   uint64_t playerSeed = 7;
   bool noJuice = false;
+  int volleyBalls = 1000;
   for (int i = 1; i < argc; ++i) {
     if (std::strncmp(argv[i], "--frames=", 9) == 0) {
       frames = std::max(1, std::atoi(argv[i] + 9));
@@ -289,13 +314,19 @@ int main(int argc, char** argv) {
       g_headlessOnly = true;
     } else if (std::strcmp(argv[i], "--no-juice") == 0) {
       noJuice = true;
+    } else if (std::strncmp(argv[i], "--volley=", 9) == 0) {
+      volleyBalls = std::max(0, std::atoi(argv[i] + 9));
     } else {
       std::fprintf(stderr,
                    "usage: bench_frame [--frames=N] [--warm-up=TURNS] [--player-seed=N] [--headless-only] "
-                   "[--no-juice]\n");
+                   "[--no-juice] [--volley=BALLS]\n");
       return 2;
     }
   }
+  Floor floorFrames;
+  g_floor = &floorFrames;
+  bench::CountLibraryApart("libSDL2-2.0");
+  if (volleyBalls > 0 && !g_headlessOnly && !MeasureVolley(volleyBalls, frames)) return 1;
   Game game;
   if (noJuice) {
     for (const auto& o : game.engine->scenes().active()->objects())
@@ -303,9 +334,6 @@ int main(int argc, char** argv) {
     if (StreakHandler::Instance) StreakHandler::Instance->gameObject().SetActive(false);
     if (ScreenShake::Instance) ScreenShake::Instance->SetEnabled(false);
   }
-  bench::CountLibraryApart("libSDL2-2.0");
-  Floor floorFrames;
-  g_floor = &floorFrames;
   std::vector<Phase> phases;
   // The menu, as a start without a save shows it (a first start goes straight into play).
   UIFlow::Current()->RaiseEvent(uiflow::geOnNoSave);
