@@ -148,13 +148,17 @@ RenderContext::~RenderContext() = default;
 
 glm::vec2 RenderContext::logicalSize() const { return glm::vec2(device_.logicalSize()); }
 
-void RenderContext::BeginFrame(SDL_Color background) {
+void RenderContext::DropKeptFrame() {
   vertices_.clear();
   indices_.clear();
   batches_.clear();
   pieces_.clear();
   spans_.clear();
   batchV0_ = batchI0_ = pieceV0_ = pieceI0_ = 0;
+}
+
+void RenderContext::BeginFrame(SDL_Color background) {
+  DropKeptFrame();
   texture_ = nullptr;
   clip_.reset();
   trianglesThisFrame_ = flushesThisFrame_ = 0;
@@ -467,12 +471,7 @@ void RenderContext::Flush() {
   SubmitKeptFrame();
   keeping_ = false;
   lastShown_ = false;
-  vertices_.clear();
-  indices_.clear();
-  batches_.clear();
-  pieces_.clear();
-  spans_.clear();
-  batchV0_ = batchI0_ = pieceV0_ = pieceI0_ = 0;
+  DropKeptFrame();
 }
 
 void RenderContext::SetClipRect(std::optional<SDL_Rect> rect) {
@@ -551,12 +550,7 @@ void RenderContext::EndFrame() {
   lastScale_ = scale;
   lastTextures_ = textures;
   std::swap(lastPieces_, pieces_);
-  vertices_.clear();
-  indices_.clear();
-  batches_.clear();
-  pieces_.clear();
-  spans_.clear();
-  batchV0_ = batchI0_ = pieceV0_ = pieceI0_ = 0;
+  DropKeptFrame();
 }
 
 // Fills with a one-output-pixel fringe fading to transparent, so edges do not stair-step.

@@ -138,6 +138,7 @@ class RenderContext {
   // The frame kept so far goes to SDL whole, and from here on each batch as it ends.
   void SubmitKeptFrame();
   void SubmitKeptRects();
+  void DropKeptFrame();
   int NextVertex() const { return static_cast<int>(vertices_.size() - batchV0_); }
   // A filled circle drawn as one quad of an atlas disc at its size; false when it cannot be.
   bool DiscQuad(glm::vec2 center, float radius, SDL_Color c);
