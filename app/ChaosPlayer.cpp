@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <sstream>
+#include <tuple>
 
 #include "app/Replay.h"
 #include "app/Screens.h"
@@ -14,9 +15,11 @@
 #include "engine/Time.h"
 #include "engine/render/Camera.h"
 #include "engine/storage/PreferenceStore.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/UIButton.h"
 #include "engine/ui/UICanvas.h"
 #include "engine/ui/UIFlow.h"
+#include "engine/ui/UIInput.h"
 #include "engine/ui/UIView.h"
 #include "game/balls/BallPool.h"
 #include "game/balls/MainBall.h"
@@ -36,11 +39,27 @@ namespace zuno::app {
 namespace {
 
 // A board as the game reads it: a pickup keeps in its record the brick type its square last had,
-// which a restored pickup, on another square, need not have and which means nothing for it.
+// which a restored pickup, on another square, need not have and which means nothing for it; and
+// the squares in play come in the order the pool hands them out (a challenge played since
+// leaves it shuffled), so both are read cell by cell.
 std::string BoardData(std::vector<SaveSquare> squares) {
   for (SaveSquare& s : squares)
     if (s.type != SQUARE_TYPE::BRICK) s.brickType = BRICK_TYPE::SQUARE;
+  std::sort(squares.begin(), squares.end(), [](const SaveSquare& a, const SaveSquare& b) {
+    return std::tie(a.position.y, a.position.x, a.type, a.hp) < std::tie(b.position.y, b.position.x, b.type, b.hp);
+  });
   return PlayerPrefsManager::BuildBoardSaveString(squares);
+}
+
+// A finger's press at the middle of the node lands on it or on something drawn inside it: not on
+// an advert, a tutorial's shade or anything else over it.
+bool FingerReaches(const UICanvas& canvas, const UINode& n) {
+  const glm::vec2 centre = Apply2D(n.matrix, (n.box.min + n.box.max) * 0.5f);
+  const UIInput::Hit hit = UIInput::HitTest(canvas.CanvasToScreen(centre));
+  if (!hit || hit.canvas != &canvas) return false;
+  for (const GameObject* o = canvas.nodes()[static_cast<size_t>(hit.node)].object; o; o = o->parent())
+    if (o == n.object) return true;
+  return false;
 }
 
 }  // namespace
@@ -56,7 +75,7 @@ std::vector<std::string> PressableButtons() {
     const UINode& n = nodes[static_cast<size_t>(i)];
     if (!n.input) continue;
     if (n.button && n.button->IsInteractable() && n.object && n.object->activeInHierarchy() && !n.button->id.empty() &&
-        !UIFlow::UnderAnotherCanvas(*canvas, n))
+        FingerReaches(*canvas, n))
       ids.push_back(n.button->id);
     if (n.modal) break;
   }

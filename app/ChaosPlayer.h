@@ -17,8 +17,8 @@ class LevelBuilder;
 
 namespace zuno::app {
 
-// The buttons a finger could press now: on a shown view, not under a modal popup or another
-// canvas (a tutorial's shade, but for its hole), enabled.
+// The buttons a finger could press now: on a shown view, not under a modal popup, enabled, and
+// with nothing over their middle (an advert, a tutorial's shade but for its hole).
 std::vector<std::string> PressableButtons();
 
 // A careless player for headless runs: mostly it plays as the built-in player does, but at

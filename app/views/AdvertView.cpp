@@ -1,6 +1,7 @@
 #include "app/views/AdvertView.h"
 
 #include <cmath>
+#include <limits>
 #include <nlohmann/json.hpp>
 
 #include "app/UiArt.h"
@@ -9,6 +10,7 @@
 #include "engine/Log.h"
 #include "engine/Time.h"
 #include "engine/platform/BoundedRead.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/UIButton.h"
 #include "engine/ui/UIImage.h"
 #include "engine/ui/UILabel.h"
@@ -148,6 +150,10 @@ void AdvertOverlay::Update() {
 
 AdvertOverlay& BuildAdvertOverlay(views::ViewContext& c, HouseAdvertising& house, const std::filesystem::path& texts) {
   GameObject& root = Full(c.canvas, "Adverts");
+  // An advert is drawn over everything the game shows, the popups included: one opened from a
+  // popup (more tries for an advert) would otherwise sit under that popup's veil, its close
+  // button out of reach.
+  root.GetComponent<RectTransform>()->sortOrder = std::numeric_limits<int>::max();
   auto& overlay = root.AddComponent<AdvertOverlay>();
   overlay.house = &house;
   overlay.texts = HouseAdvertTexts::Load(texts);

@@ -77,33 +77,49 @@ class Chaos : public ::testing::Test {
   fs::path dir;
 };
 
-// Every run is recorded, and its replay must come to the same report (wall time aside).
+// Every run is recorded, and its replay must come to the same report (wall time aside). One run
+// starts as a player who opens a challenge (zuno --challenge N) with an endless run saved.
 TEST_F(Chaos, SeveralSeedsPlayThousandsOfTurnsWithoutBreakingARuleAndReplay) {
   constexpr int kTurns = 1500;
-  const std::vector<int> seeds{2, 3, 4, 5};
+  const struct { int seed, challenge; } starts[] = {{2, 0}, {3, 0}, {4, 0}, {5, 14}};
   std::vector<pid_t> pids;
   const auto name = [](const char* what, int seed) { return what + std::to_string(seed); };
-  for (int seed : seeds)
-    pids.push_back(Start({"--headless", "--chaos", "--turns", std::to_string(kTurns), "--seed", std::to_string(seed),
-                          "--save-dir", Save(name("seed", seed)), "--report",
-                          (dir / (name("seed", seed) + ".json")).string()},
-                         name("seed", seed)));
+  for (const auto& s : starts) {
+    if (s.challenge == 0) continue;
+    const Outcome saved = Zuno({"--headless", "--autoplay", "--turns", "10", "--seed", std::to_string(s.seed),
+                                "--save-dir", Save(name("seed", s.seed))},
+                               name("saved", s.seed));
+    ASSERT_EQ(saved.exitCode, 0) << saved.err;
+    ASSERT_TRUE(saved.report["save_present"].get<bool>());
+  }
+  for (const auto& s : starts) {
+    std::vector<std::string> args{"--headless", "--chaos",
+                                  "--turns",    std::to_string(kTurns),
+                                  "--seed",     std::to_string(s.seed),
+                                  "--save-dir", Save(name("seed", s.seed)),
+                                  "--report",   (dir / (name("seed", s.seed) + ".json")).string()};
+    if (s.challenge > 0) args.insert(args.end(), {"--challenge", std::to_string(s.challenge), "--unlock-all"});
+    pids.push_back(Start(args, name("seed", s.seed)));
+  }
   std::vector<Outcome> runs;
-  for (size_t i = 0; i < seeds.size(); ++i) runs.push_back(Finish(pids[i], name("seed", seeds[i])));
+  for (size_t i = 0; i < std::size(starts); ++i) runs.push_back(Finish(pids[i], name("seed", starts[i].seed)));
   pids.clear();
-  for (int seed : seeds)
-    pids.push_back(Start({"--replay", (dir / (name("seed", seed) + ".json.replay")).string(), "--report",
-                          (dir / (name("replay", seed) + ".json")).string()},
-                         name("replay", seed)));
-  for (size_t i = 0; i < seeds.size(); ++i) {
-    SCOPED_TRACE(name("seed", seeds[i]));
+  for (const auto& s : starts)
+    pids.push_back(Start({"--replay", (dir / (name("seed", s.seed) + ".json.replay")).string(), "--report",
+                          (dir / (name("replay", s.seed) + ".json")).string()},
+                         name("replay", s.seed)));
+  for (size_t i = 0; i < std::size(starts); ++i) {
+    SCOPED_TRACE(name("seed", starts[i].seed));
     const Outcome& r = runs[i];
-    const Outcome replayed = Finish(pids[i], name("replay", seeds[i]));
+    const Outcome replayed = Finish(pids[i], name("replay", starts[i].seed));
     ASSERT_EQ(r.exitCode, 0) << r.err;
     ASSERT_TRUE(r.report.is_object());
     EXPECT_EQ(r.report["turns"], kTurns);
     EXPECT_FALSE(r.report["chaos"]["broken"].get<bool>()) << r.report["chaos"]["failure"];
     EXPECT_GT(r.report["chaos"]["saves_checked"].get<int>(), kTurns / 2);
+    if (starts[i].challenge > 0) {
+      EXPECT_GE(r.report["chaos"]["restores_checked"].get<int>(), 1) << "the saved run came back after the challenge";
+    }
     ASSERT_EQ(replayed.exitCode, 0) << replayed.err;
     EXPECT_EQ(WithoutWallTime(replayed.report), WithoutWallTime(r.report));
   }

@@ -6,6 +6,7 @@
 #include <tuple>
 #include <vector>
 
+#include "app/ChaosPlayer.h"
 #include "app/DirectChallenge.h"
 #include "app/LoadingScene.h"
 #include "app/ServiceSetup.h"
@@ -286,6 +287,8 @@ class Journeys : public ScreensTest, public ::testing::WithParamInterface<Journe
     EXPECT_FALSE(j.Tm().IsPlaying());
     EXPECT_FALSE(j.Touch(ui::kResultsPlay)) << "the advert covers the results";
     j.Seconds(app::AdvertOverlay::kInterstitialCloseDelay);
+    EXPECT_EQ(app::PressableButtons(), std::vector<std::string>{app::ui::kAdvertClose})
+        << "for the careless player too";
     ASSERT_TRUE(j.Touch(app::ui::kAdvertClose));
     ASSERT_TRUE(j.RunUntil([] { return !AdvertShowing(); }, 1.f));
     ASSERT_TRUE(j.Reach(ui::kResults));
@@ -295,6 +298,36 @@ class Journeys : public ScreensTest, public ::testing::WithParamInterface<Journe
   // A new install: the age gate answered with the pickers and the keyboard, the how-to-play
   // tutorial over the first board, the first turn, then the first run lost: the results bring the
   // capsule tutorial.
+  // A challenge paused in its last volley and out of tries, and one more try bought with an advert
+  // from the popup: the advert's close answers once it has paid, and the try is given.
+  static void AnAdvertForOneMoreTry(Journeys& j) {
+    ASSERT_NO_FATAL_FAILURE(j.BootWith([] {
+      Returning();
+      DataSerializer::Save(std::string(TH::ChallengeTutorialKey), true);
+    }));
+    ASSERT_NO_FATAL_FAILURE(j.levels.Write(1, LevelFolder::OneBrick(1, 1, 1, 5000)));
+    ASSERT_TRUE(j.Reach(ui::kMenu, 5.f));
+    ASSERT_TRUE(j.Touch(ui::kMenuChallenges));
+    ASSERT_TRUE(j.Reach(ui::kChallenges));
+    ASSERT_TRUE(j.Touch(std::string(ui::kChallengePrefix) + "1"));
+    ASSERT_TRUE(j.Reach(ui::kGameplay));
+    ASSERT_TRUE(j.RunUntil([] { return AdsHandler::IsRewardedAdReady(); }, 15.f)) << "the house advert loads";
+    ASSERT_TRUE(j.RunUntil([&] { return j.Main().CanShoot(); }, 3.f));
+    j.ShootAtAngle(60.f);
+    ASSERT_TRUE(j.Touch(ui::kHudPause));
+    ASSERT_TRUE(j.Reach(ui::kPause));
+    ASSERT_TRUE(j.Touch(ui::kPauseResume));
+    ASSERT_TRUE(j.FinishTurn());
+    // A quick finger: the button is pressed as soon as it answers, the popup still coming in.
+    ASSERT_TRUE(j.RunUntil([&] { return j.Touch(ui::kOutOfTriesAds); }, 3.f)) << "on " << Where();
+    ASSERT_TRUE(AdvertShowing());
+    j.Seconds(app::AdvertOverlay::kRewardedSeconds + 0.5f);
+    ASSERT_TRUE(j.Touch(app::ui::kAdvertClose)) << "the advert is over the popup";
+    ASSERT_TRUE(j.RunUntil([] { return !AdvertShowing(); }, 1.f));
+    ASSERT_TRUE(j.RunUntil([&] { return j.CurrentState() == State::CHALLENGE && !j.Flow().TopPopup(); }, 3.f))
+        << "the try is given";
+  }
+
   static void FirstLaunchToTheFirstGameOver(Journeys& j) {
     j.answer = std::nullopt;
     ASSERT_NO_FATAL_FAILURE(j.BootWith([] {}));
@@ -330,6 +363,7 @@ const Journey kJourneys[] = {
     {"ChallengeWonThenPauseThenQuit", Journeys::ChallengeWonThenPauseThenQuit},
     {"AGameOverWithEveryOverlayDue", Journeys::AGameOverWithEveryOverlayDue},
     {"FirstLaunchToTheFirstGameOver", Journeys::FirstLaunchToTheFirstGameOver},
+    {"AnAdvertForOneMoreTry", Journeys::AnAdvertForOneMoreTry},
 };
 
 // Every journey ends where the player can play on: the play view, a board at rest, a ball that
@@ -342,11 +376,12 @@ TEST_P(Journeys, EndsWherePlayGoesOn) {
   EXPECT_FALSE(Tm().IsPlaying());
   EXPECT_TRUE(IsPlaying(CurrentState()));
   ASSERT_TRUE(Settle());
-  ASSERT_NO_FATAL_FAILURE(PlayATurn(65.f));
   ASSERT_TRUE(Touch(ui::kHudPause)) << "the pause answers again";
   ASSERT_TRUE(Reach(ui::kPause));
   ASSERT_TRUE(Touch(ui::kPauseResume));
   ASSERT_TRUE(Reach(ui::kGameplay));
+  Seconds(1.1f);  // the play view keeps the aim hidden for a moment
+  ASSERT_NO_FATAL_FAILURE(PlayATurn(65.f));
   EXPECT_EQ(Flow().unroutedEvents(), 0);
 }
 
