@@ -58,6 +58,20 @@ class ScreensTest : public GameTest {
     Frames(1);
     return true;
   }
+  // A finger's tap at a point of the tutorial's canvas (over everything else).
+  void TapOnTutorialCanvas(glm::vec2 canvasPoint) {
+    const glm::vec2 at = TutorialHandler::Instance->tmManager->canvas()->CanvasToScreen(canvasPoint);
+    Input::PointerDown(at);
+    Frames(1);
+    Input::PointerUp(at);
+    Frames(1);
+  }
+  // Taps the middle of the playing tutorial's hole in its shade, where the stage points.
+  void TapHole() {
+    const auto hole = TutorialHandler::Instance->tmManager->CurrentHole();
+    ASSERT_TRUE(hole.has_value());
+    TapOnTutorialCanvas((hole->min + hole->max) * 0.5f);
+  }
   static std::string LabelText(const UILabel* label) { return label ? label->GetText() : std::string("<none>"); }
 
   // A new install with what `seed` stores, then a launch on it.

@@ -21,15 +21,6 @@ bool Has(const std::vector<std::string>& ids, const std::string& id) { return st
 class ChaosButtons : public ScreensTest {
  protected:
   TutorialManager& Tm() { return *TH::Instance->tmManager; }
-  void TapHole() {
-    const auto hole = Tm().CurrentHole();
-    ASSERT_TRUE(hole.has_value());
-    const glm::vec2 at = Tm().canvas()->CanvasToScreen((hole->min + hole->max) * 0.5f);
-    Input::PointerDown(at);
-    Frames(1);
-    Input::PointerUp(at);
-    Frames(1);
-  }
 };
 
 // The careless player presses only what a finger could: under a tutorial's overlay, the button in

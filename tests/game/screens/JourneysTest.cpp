@@ -100,15 +100,6 @@ class Journeys : public ScreensTest, public ::testing::WithParamInterface<Journe
   }
   TutorialManager& Tm() { return *TH::Instance->tmManager; }
   bool Playing(int tutorial) { return Tm().IsPlaying() && Tm().activeTutorialIndex() == tutorial; }
-  void TapHole() {
-    const auto hole = Tm().CurrentHole();
-    ASSERT_TRUE(hole.has_value());
-    const glm::vec2 at = Tm().canvas()->CanvasToScreen((hole->min + hole->max) * 0.5f);
-    Input::PointerDown(at);
-    Frames(1);
-    Input::PointerUp(at);
-    Frames(1);
-  }
 
   // --- Play --------------------------------------------------------------------------------------
   void PlayATurn(float degrees) {

@@ -29,19 +29,6 @@ class Tutorials : public ScreensTest {
     ASSERT_TRUE(RunUntil([this] { return CurrentState() == State::GAMEPLAY; }, 0.5f));
     ASSERT_TRUE(Settle());
   }
-  void TapAt(glm::vec2 canvasPoint) {
-    const glm::vec2 at = Tm().canvas()->CanvasToScreen(canvasPoint);
-    Input::PointerDown(at);
-    Frames(1);
-    Input::PointerUp(at);
-    Frames(1);
-  }
-  // Presses the middle of the shade's hole, where the stage points.
-  void TapHole() {
-    const auto hole = Tm().CurrentHole();
-    ASSERT_TRUE(hole.has_value());
-    TapAt((hole->min + hole->max) * 0.5f);
-  }
   void LoseToResults() {
     LoseTheMove();
     if (ReachView(app::ui::kContinue, 1.f)) {
@@ -117,7 +104,7 @@ TEST_F(Tutorials, TheGachaponTutorialGatesThePauseButtonUntilItIsCompleted) {
 
   // The shade takes a press beside the hole; the hole lets one through to the button under it.
   const Rect2 play = ButtonById(app::ui::kResultsPlay).GetComponent<RectTransform>()->canvasRect();
-  TapAt((play.min + play.max) * 0.5f);
+  TapOnTutorialCanvas((play.min + play.max) * 0.5f);
   Seconds(0.3f);
   EXPECT_EQ(ViewId(), app::ui::kResults);
   EXPECT_EQ(Tm().activeStageIndex(), 0);
