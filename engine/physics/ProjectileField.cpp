@@ -216,6 +216,12 @@ void ProjectileField::SyncFromTransform(Rigidbody2D& body) {
 void ProjectileField::Rebuild(b2World& world) {
   dirty_ = false;
   if (++fieldStamp_ == 0) fieldStamp_ = 1;
+  MirrorShapes(world);
+  BuildGrid();
+}
+
+// The circles and polygons of every enabled non-dynamic body, in world space.
+void ProjectileField::MirrorShapes(b2World& world) {
   shapes_.clear();
   for (b2Body* b = world.GetBodyList(); b; b = b->GetNext()) {
     if (b->GetType() == b2_dynamicBody || !b->IsEnabled()) continue;
@@ -257,7 +263,11 @@ void ProjectileField::Rebuild(b2World& world) {
       shapes_.push_back(s);
     }
   }
+}
 
+// The grid over the shapes that the step's queries read: each cell's shapes, one list after
+// another, with the boxes apart from the shapes.
+void ProjectileField::BuildGrid() {
   nx_ = ny_ = 0;
   cellStart_.clear();
   cellItems_.clear();
@@ -354,6 +364,19 @@ void ProjectileField::Queue(ProjectileState& p, const Shape& s, bool trigger, gl
   world_.events_.push_back({p.circle, s.collider, trigger, point, normal});
 }
 
+// One projectile's step: what it can reach, out of what it was put into, the sweep along its
+// path with its reflections, the triggers it crossed, and where it ended.
+struct ProjectileField::Stepping {
+  ProjectileState& p;
+  glm::vec2 c;  // the circle's centre
+  glm::vec2 v;
+  float r;
+  unsigned layerMask;
+  bool touches;
+  bool solid;
+  bool Meets(const Shape& s) const { return (layerMask >> (static_cast<unsigned>(s.layer) & 31u)) & 1u; }
+};
+
 void ProjectileField::StepOne(Rigidbody2D& body, float dt) {
   ProjectileState& p = body.proj_;
   Transform& t = *p.transform;
@@ -375,74 +398,90 @@ void ProjectileField::StepOne(Rigidbody2D& body, float dt) {
     body.keptSpeed_ = glm::length(p.velocity);
     body.speedDirty_ = false;
   }
-  glm::vec2 v = p.moveQueued ? (p.moveTarget - p.position) / dt : p.velocity;
+  const glm::vec2 v = p.moveQueued ? (p.moveTarget - p.position) / dt : p.velocity;
   const bool moving = v.x != 0.f || v.y != 0.f;
   if (!moving && !fresh) return;
   p.fieldStamp = fieldStamp_;
-  const float r = p.radius;
-  glm::vec2 c = p.position + p.offset;
-  const Collider2D* circle = p.circle;
-  const bool touches = circle != nullptr;
-  const unsigned layerMask = world_.collisionMasks_[static_cast<unsigned>(p.layer) & 31u];
+  const bool touches = p.circle != nullptr;
+  Stepping s{p, p.position + p.offset, v, p.radius, world_.collisionMasks_[static_cast<unsigned>(p.layer) & 31u],
+             touches, touches && !p.trigger};
 
-  // Everything this step can reach: the whole path fits in a box of its length around the start.
-  const float reach = glm::length(v) * dt + r + 2.f * kSlop;
-  if (touches) {
-    const glm::vec2 lo = c - glm::vec2(reach), hi = c + glm::vec2(reach);
-    if (p.nearStamp == fieldStamp_ && p.nearCount >= 0 && lo.x >= p.nearLo.x && lo.y >= p.nearLo.y &&
-        hi.x <= p.nearHi.x && hi.y <= p.nearHi.y) {
-      candidates_.assign(p.nearShapes, p.nearShapes + p.nearCount);
-    } else {
-      // A few steps' worth of room around it.
-      const glm::vec2 room(std::max(reach, 4.f * r));
-      Gather(lo - room, hi + room);
-      p.nearStamp = fieldStamp_;
-      p.nearLo = lo - room;
-      p.nearHi = hi + room;
-      p.nearCount = candidates_.size() <= ProjectileState::kMaxNear && shapes_.size() <= 0xFFFF
-                        ? static_cast<int>(candidates_.size())
-                        : -1;
-      for (int k = 0; k < p.nearCount; ++k)
-        p.nearShapes[k] = static_cast<uint16_t>(candidates_[static_cast<size_t>(k)]);
-    }
-  }
+  if (touches) FindNear(s, dt);
   hitCount_ = 0;
-  auto announce = [&](const Shape& s, glm::vec2 point, glm::vec2 normal) {
-    for (int k = 0; k < hitCount_; ++k)
-      if (hitSerials_[k] == s.serial) return;
-    if (hitCount_ < 16) hitSerials_[hitCount_++] = s.serial;
-    Queue(p, s, false, point, normal);
-  };
-  auto meets = [&](const Shape& s) { return (layerMask >> (static_cast<unsigned>(s.layer) & 31u)) & 1u; };
-  const bool solid = touches && !p.trigger;
-
-  // Put somewhere new, or something new around it: out of any solid it overlaps.
-  int pressedCount = 0;
-  if (fresh && solid) {
-    uint32_t pressed[4];
-    for (uint32_t i : candidates_) {
-      const Shape& s = shapes_[i];
-      if (s.trigger || !meets(s)) continue;
-      glm::vec2 n;
-      const float dist = Distance(s, c, r, n);
-      if (dist >= r - kSlop) continue;
-      c += n * (r - dist + kSlop);
-      if (glm::dot(v, n) < 0.f) v -= 2.f * glm::dot(v, n) * n;
-      bool again = false;
-      for (int k = 0; k < p.pressedCount; ++k) again |= p.pressed[k] == s.serial;
-      if (again) {
-        if (hitCount_ < 16) hitSerials_[hitCount_++] = s.serial;
-      } else {
-        announce(s, c - n * r, n);
-      }
-      if (pressedCount < 4) pressed[pressedCount++] = s.serial;
-    }
-    std::copy(pressed, pressed + pressedCount, p.pressed);
-  }
-  p.pressedCount = pressedCount;
-
-  // The sweep: to the first surface, reflect, on with the rest of the step.
+  if (fresh && s.solid)
+    PushOut(s);
+  else
+    p.pressedCount = 0;
   glm::vec2 path[kMaxBounces + 2];
+  const int points = SweepPath(s, dt, moving, path);
+  if (touches) CrossTriggers(s, path, points);
+  Settle(body, s);
+}
+
+// Everything this step can reach into candidates_: the whole path fits in a box of its length
+// around the start, and the shapes near the last steps' start serve while it stays inside.
+void ProjectileField::FindNear(Stepping& s, float dt) {
+  ProjectileState& p = s.p;
+  const float reach = glm::length(s.v) * dt + s.r + 2.f * kSlop;
+  const glm::vec2 lo = s.c - glm::vec2(reach), hi = s.c + glm::vec2(reach);
+  if (p.nearStamp == fieldStamp_ && p.nearCount >= 0 && lo.x >= p.nearLo.x && lo.y >= p.nearLo.y &&
+      hi.x <= p.nearHi.x && hi.y <= p.nearHi.y) {
+    candidates_.assign(p.nearShapes, p.nearShapes + p.nearCount);
+    return;
+  }
+  // A few steps' worth of room around it.
+  const glm::vec2 room(std::max(reach, 4.f * s.r));
+  Gather(lo - room, hi + room);
+  p.nearStamp = fieldStamp_;
+  p.nearLo = lo - room;
+  p.nearHi = hi + room;
+  p.nearCount = candidates_.size() <= ProjectileState::kMaxNear && shapes_.size() <= 0xFFFF
+                    ? static_cast<int>(candidates_.size())
+                    : -1;
+  for (int k = 0; k < p.nearCount; ++k) p.nearShapes[k] = static_cast<uint16_t>(candidates_[static_cast<size_t>(k)]);
+}
+
+// A solid hit in this step, told once per pair and step.
+void ProjectileField::Announce(ProjectileState& p, const Shape& s, glm::vec2 point, glm::vec2 normal) {
+  for (int k = 0; k < hitCount_; ++k)
+    if (hitSerials_[k] == s.serial) return;
+  if (hitCount_ < 16) hitSerials_[hitCount_++] = s.serial;
+  Queue(p, s, false, point, normal);
+}
+
+// Put somewhere new, or something new around it: out of any solid it overlaps. A solid it was
+// already pressed against last time is not announced again.
+void ProjectileField::PushOut(Stepping& s) {
+  ProjectileState& p = s.p;
+  int pressedCount = 0;
+  uint32_t pressed[4];
+  for (uint32_t i : candidates_) {
+    const Shape& shape = shapes_[i];
+    if (shape.trigger || !s.Meets(shape)) continue;
+    glm::vec2 n;
+    const float dist = Distance(shape, s.c, s.r, n);
+    if (dist >= s.r - kSlop) continue;
+    s.c += n * (s.r - dist + kSlop);
+    if (glm::dot(s.v, n) < 0.f) s.v -= 2.f * glm::dot(s.v, n) * n;
+    bool again = false;
+    for (int k = 0; k < p.pressedCount; ++k) again |= p.pressed[k] == shape.serial;
+    if (again) {
+      if (hitCount_ < 16) hitSerials_[hitCount_++] = shape.serial;
+    } else {
+      Announce(p, shape, s.c - n * s.r, n);
+    }
+    if (pressedCount < 4) pressed[pressedCount++] = shape.serial;
+  }
+  std::copy(pressed, pressed + pressedCount, p.pressed);
+  p.pressedCount = pressedCount;
+}
+
+// The sweep: to the first surface, reflect, on with the rest of the step. Returns the number of
+// points of the path (its start, each bounce, its end).
+int ProjectileField::SweepPath(Stepping& s, float dt, bool moving, glm::vec2* path) {
+  // Worked on in locals, which stay in registers across the calls that queue the hits.
+  glm::vec2 c = s.c, v = s.v;
+  const float r = s.r;
   int points = 0;
   path[points++] = c;
   float rest = 1.f;
@@ -451,16 +490,16 @@ void ProjectileField::StepOne(Rigidbody2D& body, float dt) {
     float best = 1.f;
     int hit = -1;
     glm::vec2 normal{0.f};
-    if (solid) {
+    if (s.solid) {
       const glm::vec2 end = c + d;
       const glm::vec2 lo = glm::min(c, end) - glm::vec2(r + kSlop), hi = glm::max(c, end) + glm::vec2(r + kSlop);
       for (uint32_t i : candidates_) {
         if (!BoxesOverlap(lo, hi, boxes_[i].lo, boxes_[i].hi)) continue;
-        const Shape& s = shapes_[i];
-        if (s.trigger || !meets(s)) continue;
+        const Shape& shape = shapes_[i];
+        if (shape.trigger || !s.Meets(shape)) continue;
         float th;
         glm::vec2 nh;
-        if (Sweep(s, c, d, r, best, th, nh)) {
+        if (Sweep(shape, c, d, r, best, th, nh)) {
           best = th;
           hit = static_cast<int>(i);
           normal = nh;
@@ -476,39 +515,50 @@ void ProjectileField::StepOne(Rigidbody2D& body, float dt) {
     path[points++] = c;
     const float vn = glm::dot(v, normal);
     if (vn < 0.f) v -= 2.f * vn * normal;
-    announce(shapes_[static_cast<size_t>(hit)], c - normal * r, normal);
+    Announce(s.p, shapes_[static_cast<size_t>(hit)], c - normal * r, normal);
     rest *= 1.f - best;
     if (bounce + 1 >= kMaxBounces) break;  // wedged: waits here for the rest of the step
   }
+  s.c = c;
+  s.v = v;
+  return points;
+}
 
-  // Triggers along the way: entered once, until the ball has left them.
-  if (touches) {
-    uint32_t inside[ProjectileState::kMaxInside];
-    int insideCount = 0;
-    for (uint32_t i : candidates_) {
-      const Shape& s = shapes_[i];
-      if ((!s.trigger && !p.trigger) || !meets(s)) continue;
-      glm::vec2 n;
-      bool crossed = false;
-      // The start was looked at by the last step: a trigger grown or slid onto it and left
-      // behind within this step is not entered, as it is not when only step ends are compared.
-      for (int k = 0; k < points && !crossed; ++k) {
-        if ((k > 0 || points == 1) && Distance(s, path[k], r, n) < r) crossed = true;
-        float th;
-        if (!crossed && k + 1 < points && Sweep(s, path[k], path[k + 1] - path[k], r, 1.f, th, n)) crossed = true;
-      }
-      if (!crossed) continue;
-      bool was = false;
-      for (int k = 0; k < p.insideCount; ++k) was |= p.inside[k] == s.serial;
-      if (!was) Queue(p, s, true, c, glm::vec2(0.f));
-      if (Distance(s, c, r, n) < r && insideCount < ProjectileState::kMaxInside) inside[insideCount++] = s.serial;
+// Triggers along the way: entered once, until the ball has left them.
+void ProjectileField::CrossTriggers(Stepping& s, const glm::vec2* path, int points) {
+  ProjectileState& p = s.p;
+  const float r = s.r;
+  uint32_t inside[ProjectileState::kMaxInside];
+  int insideCount = 0;
+  for (uint32_t i : candidates_) {
+    const Shape& shape = shapes_[i];
+    if ((!shape.trigger && !p.trigger) || !s.Meets(shape)) continue;
+    glm::vec2 n;
+    bool crossed = false;
+    // The start was looked at by the last step: a trigger grown or slid onto it and left
+    // behind within this step is not entered, as it is not when only step ends are compared.
+    for (int k = 0; k < points && !crossed; ++k) {
+      if ((k > 0 || points == 1) && Distance(shape, path[k], r, n) < r) crossed = true;
+      float th;
+      if (!crossed && k + 1 < points && Sweep(shape, path[k], path[k + 1] - path[k], r, 1.f, th, n)) crossed = true;
     }
-    std::copy(inside, inside + insideCount, p.inside);
-    p.insideCount = insideCount;
+    if (!crossed) continue;
+    bool was = false;
+    for (int k = 0; k < p.insideCount; ++k) was |= p.inside[k] == shape.serial;
+    if (!was) Queue(p, shape, true, s.c, glm::vec2(0.f));
+    if (Distance(shape, s.c, r, n) < r && insideCount < ProjectileState::kMaxInside) inside[insideCount++] = shape.serial;
   }
+  std::copy(inside, inside + insideCount, p.inside);
+  p.insideCount = insideCount;
+}
 
-  // Reflections keep the speed; rounding must not drift it either.
+// Where the step ended: the velocity kept (reflections keep the speed; rounding must not drift
+// it either) and the transform moved.
+void ProjectileField::Settle(Rigidbody2D& body, const Stepping& s) {
+  ProjectileState& p = s.p;
+  Transform& t = *p.transform;
   if (!p.moveQueued) {
+    glm::vec2 v = s.v;
     if (body.keepSpeed_ && body.keptSpeed_ > 0.f) {
       const float speed = glm::length(v);
       if (speed > 1e-6f && std::fabs(speed - body.keptSpeed_) > 1e-6f * body.keptSpeed_) v *= body.keptSpeed_ / speed;
@@ -517,7 +567,7 @@ void ProjectileField::StepOne(Rigidbody2D& body, float dt) {
   }
   p.moveQueued = false;
 
-  const glm::vec2 pos = c - p.offset;
+  const glm::vec2 pos = s.c - p.offset;
   if (pos != p.position) {
     p.position = pos;
     if (t.parent())

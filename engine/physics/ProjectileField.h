@@ -94,8 +94,19 @@ class ProjectileField {
 
  private:
   void Rebuild(b2World& world);
+  void MirrorShapes(b2World& world);
+  void BuildGrid();
   void Gather(glm::vec2 lo, glm::vec2 hi);
   void StepOne(Rigidbody2D& body, float dt);
+  // StepOne's parts, each used once by it: inlined, so that the step keeps its state in
+  // registers as one function would (a call each costs the volley about 3% more instructions).
+  struct Stepping;
+  [[gnu::always_inline]] inline void FindNear(Stepping& s, float dt);
+  [[gnu::always_inline]] inline void PushOut(Stepping& s);
+  [[gnu::always_inline]] inline int SweepPath(Stepping& s, float dt, bool moving, glm::vec2* path);
+  [[gnu::always_inline]] inline void CrossTriggers(Stepping& s, const glm::vec2* path, int points);
+  [[gnu::always_inline]] inline void Settle(Rigidbody2D& body, const Stepping& s);
+  [[gnu::always_inline]] inline void Announce(ProjectileState& p, const Shape& s, glm::vec2 point, glm::vec2 normal);
   void SyncFromTransform(Rigidbody2D& body);
   void Queue(ProjectileState& p, const Shape& s, bool trigger, glm::vec2 point, glm::vec2 normal);
 

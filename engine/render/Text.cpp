@@ -444,6 +444,139 @@ TextLayout::Piece& TextEngine::NewPiece(TextLayout& layout) {
   return p;
 }
 
+// Build's line breaking: sets the pieces of a layout along its lines and wraps them at the box.
+struct TextEngine::Pen {
+  TextEngine& engine;
+  TextLayout& layout;
+  std::vector<LineInfo>& lines;
+  float box;
+  float x = 0.f;
+  int open = -1;         // piece that the current run is still extending on this line
+  bool wrapped = false;  // the current line began by wrapping: its leading spaces are dropped
+  // Widths as the atlas draws them: advances and kerning of the run's face and size.
+  Face face = Face::Regular;
+  int px = 0;
+
+  float Measure(std::string_view s) const { return engine.RunWidth(face, px, s); }
+
+  void NoteFont(TTF_Font* f) {
+    LineInfo& li = lines.back();
+    li.ascent = std::max(li.ascent, static_cast<float>(TTF_FontAscent(f)));
+    li.descent = std::max(li.descent, static_cast<float>(-TTF_FontDescent(f)));
+    li.skip = std::max(li.skip, static_cast<float>(TTF_FontLineSkip(f)));
+    li.empty = false;
+  }
+
+  void NewLine(bool byWrap) {
+    // Trailing spaces do not count towards the width that alignment sees.
+    if (open >= 0) {
+      auto& p = layout.pieces[static_cast<size_t>(open)];
+      if (byWrap) {
+        while (!p.text.empty() && p.text.back() == ' ') p.text.pop_back();
+        p.w = Measure(p.text);
+        x = p.x + p.w;
+      }
+    }
+    lines.back().width = x;
+    lines.emplace_back();
+    x = 0.f;
+    open = -1;
+    wrapped = byWrap;
+  }
+
+  void PlaceSprite(const RichTextRun& run) {
+    const float s = static_cast<float>(px);
+    if (box > 0.f && x > 0.f && x + s > box) NewLine(true);
+    TextLayout::Piece& p = engine.NewPiece(layout);
+    p.sprite = run.sprite;
+    p.fontPx = px;
+    p.color = run.color;
+    p.line = static_cast<int>(lines.size()) - 1;
+    p.x = x;
+    p.w = p.h = s;
+    LineInfo& li = lines.back();
+    li.ascent = std::max(li.ascent, kIconAscent * s);
+    li.descent = std::max(li.descent, kIconDescent * s);
+    li.skip = std::max(li.skip, s);
+    li.empty = false;
+    x += s;
+    wrapped = false;
+  }
+
+  // A new piece at the pen that the run's next tokens extend.
+  void StartPiece(const RichTextRun& run, bool bold, std::string_view token, float w) {
+    TextLayout::Piece& p = engine.NewPiece(layout);
+    p.text.assign(token);
+    p.fontPx = px;
+    p.bold = bold;
+    p.face = face;
+    p.color = run.color;
+    p.line = static_cast<int>(lines.size()) - 1;
+    p.x = x;
+    p.w = w;
+    open = static_cast<int>(layout.pieces.size()) - 1;
+    x += w;
+  }
+
+  // One word or one stretch of spaces, wrapped to a new line when a word does not fit.
+  void PlaceToken(const RichTextRun& run, bool bold, TTF_Font* font, bool space) {
+    const std::string& token = engine.token_;
+    if (open < 0) {
+      const float w = Measure(token);
+      if (!space && box > 0.f && x > 0.f && x + w > box) NewLine(true);
+      NoteFont(font);
+      StartPiece(run, bold, token, w);
+      return;
+    }
+    std::string& candidate = engine.candidate_;
+    candidate.assign(layout.pieces[static_cast<size_t>(open)].text);
+    candidate.append(token);
+    const float w = Measure(candidate);
+    auto& p = layout.pieces[static_cast<size_t>(open)];
+    NoteFont(font);
+    if (!space && box > 0.f && p.x + w > box && p.x + p.w > 0.f) {
+      NewLine(true);
+      NoteFont(font);
+      StartPiece(run, bold, token, Measure(token));
+    } else {
+      p.text.swap(candidate);
+      p.w = w;
+      x = p.x + w;
+    }
+  }
+
+  void PlaceText(const RichTextRun& run, bool bold, TTF_Font* font) {
+    const std::string& t = run.text;
+    size_t i = 0;
+    while (i < t.size()) {
+      const char c = t[i];
+      if (c == '\n') {
+        NoteFont(font);
+        NewLine(false);
+        ++i;
+        continue;
+      }
+      size_t j = i;
+      const bool space = c == ' ' || c == '\t';
+      if (space) {
+        while (j < t.size() && (t[j] == ' ' || t[j] == '\t')) ++j;
+        if (wrapped && open < 0) {  // spaces that caused a wrap vanish at the start of the line
+          i = j;
+          continue;
+        }
+      } else {
+        while (j < t.size() && t[j] != ' ' && t[j] != '\t' && t[j] != '\n') ++j;
+      }
+      std::string& token = engine.token_;
+      token.assign(t, i, j - i);
+      if (space) std::replace(token.begin(), token.end(), '\t', ' ');
+      i = j;
+      PlaceToken(run, bold, font, space);
+      if (!space) wrapped = false;
+    }
+  }
+};
+
 void TextEngine::Build(Entry& entry) {
   TextLayout& L = entry.layout;
   // The old pieces go back to the spares with their buffers; nothing of the layout is freed.
@@ -461,41 +594,9 @@ void TextEngine::Build(Entry& entry) {
   TTF_Font* baseFont = Font(entry.bold, entry.basePx);
   if (!baseFont) return;
 
-  std::vector<LineInfo>& lines = lines_;
-  lines.assign(1, LineInfo{});
-  const float box = static_cast<float>(entry.boxPx);
-  float penX = 0.f;
-  int open = -1;         // piece that the current run is still extending on this line
-  bool wrapped = false;  // the current line began by wrapping: its leading spaces are dropped
-
-  // Widths as the atlas draws them: advances and kerning of the run's face and size.
-  Face runFace = Face::Regular;
-  int runPx = entry.basePx;
-  auto measure = [&](TTF_Font*, std::string_view s) { return RunWidth(runFace, runPx, s); };
-  auto noteFont = [&](TTF_Font* f) {
-    LineInfo& li = lines.back();
-    li.ascent = std::max(li.ascent, static_cast<float>(TTF_FontAscent(f)));
-    li.descent = std::max(li.descent, static_cast<float>(-TTF_FontDescent(f)));
-    li.skip = std::max(li.skip, static_cast<float>(TTF_FontLineSkip(f)));
-    li.empty = false;
-  };
-  auto newLine = [&](TTF_Font* f, bool byWrap) {
-    // Trailing spaces do not count towards the width that alignment sees.
-    if (open >= 0) {
-      auto& p = L.pieces[static_cast<size_t>(open)];
-      if (byWrap) {
-        while (!p.text.empty() && p.text.back() == ' ') p.text.pop_back();
-        p.w = measure(f, p.text);
-        penX = p.x + p.w;
-      }
-    }
-    lines.back().width = penX;
-    lines.emplace_back();
-    penX = 0.f;
-    open = -1;
-    wrapped = byWrap;
-  };
-
+  lines_.assign(1, LineInfo{});
+  Pen pen{*this, L, lines_, static_cast<float>(entry.boxPx)};
+  pen.px = entry.basePx;
   for (size_t r = 0; r < runCount_; ++r) {
     const RichTextRun& run = runs_[r];
     const int px = std::clamp(static_cast<int>(std::lround(static_cast<float>(entry.basePx) * run.size)), 1, kMaxPx);
@@ -503,102 +604,22 @@ void TextEngine::Build(Entry& entry) {
     const Face face = FaceFor(runBold, run.text, px);
     TTF_Font* font = Font(face, px);
     if (!font) continue;
-    runFace = face;
-    runPx = px;
-    open = -1;
-    if (run.sprite >= 0) {
-      const float s = static_cast<float>(px);
-      if (box > 0.f && penX > 0.f && penX + s > box) newLine(font, true);
-      TextLayout::Piece& p = NewPiece(L);
-      p.sprite = run.sprite;
-      p.fontPx = px;
-      p.color = run.color;
-      p.line = static_cast<int>(lines.size()) - 1;
-      p.x = penX;
-      p.w = p.h = s;
-      LineInfo& li = lines.back();
-      li.ascent = std::max(li.ascent, kIconAscent * s);
-      li.descent = std::max(li.descent, kIconDescent * s);
-      li.skip = std::max(li.skip, s);
-      li.empty = false;
-      penX += s;
-      wrapped = false;
-      continue;
-    }
-    const std::string& t = run.text;
-    size_t i = 0;
-    while (i < t.size()) {
-      const char c = t[i];
-      if (c == '\n') {
-        noteFont(font);
-        newLine(font, false);
-        ++i;
-        continue;
-      }
-      size_t j = i;
-      const bool space = c == ' ' || c == '\t';
-      if (space) {
-        while (j < t.size() && (t[j] == ' ' || t[j] == '\t')) ++j;
-        if (wrapped && open < 0) {  // spaces that caused a wrap vanish at the start of the line
-          i = j;
-          continue;
-        }
-      } else {
-        while (j < t.size() && t[j] != ' ' && t[j] != '\t' && t[j] != '\n') ++j;
-      }
-      std::string& token = token_;
-      token.assign(t, i, j - i);
-      if (space) std::replace(token.begin(), token.end(), '\t', ' ');
-      i = j;
-      if (open < 0) {
-        const float w = measure(font, token);
-        if (!space && box > 0.f && penX > 0.f && penX + w > box) newLine(font, true);
-        noteFont(font);
-        TextLayout::Piece& p = NewPiece(L);
-        p.text.assign(token);
-        p.fontPx = px;
-        p.bold = runBold;
-        p.face = face;
-        p.color = run.color;
-        p.line = static_cast<int>(lines.size()) - 1;
-        p.x = penX;
-        p.w = w;
-        open = static_cast<int>(L.pieces.size()) - 1;
-        penX += w;
-      } else {
-        std::string& candidate = candidate_;
-        candidate.assign(L.pieces[static_cast<size_t>(open)].text);
-        candidate.append(token);
-        const float w = measure(font, candidate);
-        auto& p = L.pieces[static_cast<size_t>(open)];
-        noteFont(font);
-        if (!space && box > 0.f && p.x + w > box && p.x + p.w > 0.f) {
-          newLine(font, true);
-          noteFont(font);
-          const float tw = measure(font, token);
-          TextLayout::Piece& q = NewPiece(L);
-          q.text.assign(token);
-          q.fontPx = px;
-          q.bold = runBold;
-          q.face = face;
-          q.color = run.color;
-          q.line = static_cast<int>(lines.size()) - 1;
-          q.x = 0.f;
-          q.w = tw;
-          open = static_cast<int>(L.pieces.size()) - 1;
-          penX = tw;
-        } else {
-          p.text.swap(candidate);
-          p.w = w;
-          penX = p.x + w;
-        }
-      }
-      if (!space) wrapped = false;
-    }
+    pen.face = face;
+    pen.px = px;
+    pen.open = -1;
+    if (run.sprite >= 0)
+      pen.PlaceSprite(run);
+    else
+      pen.PlaceText(run, runBold, font);
   }
-  lines.back().width = penX;
+  lines_.back().width = pen.x;
+  PlaceLines(L, baseFont);
+  DropBlankPieces(L);
+}
 
-  // Vertical placement: each line is as tall as its tallest font; pieces share its baseline.
+// Vertical placement: each line is as tall as its tallest font; pieces share its baseline.
+void TextEngine::PlaceLines(TextLayout& L, TTF_Font* baseFont) {
+  std::vector<LineInfo>& lines = lines_;
   float top = 0.f;
   std::vector<float>& baselines = baselines_;
   baselines.assign(lines.size(), 0.f);
@@ -625,7 +646,10 @@ void TextEngine::Build(Entry& entry) {
       p.h = static_cast<float>(TTF_FontHeight(f));
     }
   }
-  // Pieces of spaces only draw nothing; they go to the spares.
+}
+
+// Pieces of spaces only draw nothing; they go to the spares.
+void TextEngine::DropBlankPieces(TextLayout& L) {
   size_t kept = 0;
   for (size_t k = 0; k < L.pieces.size(); ++k) {
     TextLayout::Piece& p = L.pieces[k];
@@ -868,60 +892,13 @@ void TextEngine::DropAtlas() {
   dropAtlas_ = false;
 }
 
-const TurnedRun* TextEngine::Turned(Face face, int px, std::string_view text, float runWidth, float runHeight,
-                                    const float linear[4]) {
-  if (!renderer_ || text.empty()) return nullptr;
-  const int key[4] = {Quantize(linear[0]), Quantize(linear[1]), Quantize(linear[2]), Quantize(linear[3])};
-  uint64_t h = KeyHash(text, px, false, false, static_cast<int>(face));
-  for (int k : key) h ^= static_cast<uint64_t>(static_cast<uint32_t>(k)) + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
-  auto it = turned_.find(h);
-  if (it != turned_.end()) {
-    TurnedEntry& e = it->second;
-    if (e.text == text && e.px == px && e.face == face && std::equal(key, key + 4, e.key)) {
-      e.run.lastUsed = frame_;
-      return &e.run;
-    }
-    if (e.run.texture) retiredTextures_.push_back(e.run.texture);  // it may be in this frame's batch
-    turned_.erase(it);
-  }
-  const float det = linear[0] * linear[3] - linear[1] * linear[2];
-  if (!(std::abs(det) > 1e-6f)) return nullptr;
+namespace {
 
-  // The run upright, in layout pixels, from the atlas pictures of its glyphs.
-  TTF_Font* font = Font(face, px);
-  if (!font) return nullptr;
-  std::vector<Placed>& placed = placed_;
-  placed.clear();
-  int pen = 0, lo = 0, hi = static_cast<int>(std::ceil(runWidth)), rows = static_cast<int>(std::ceil(runHeight));
-  uint32_t prev = 0;
-  for (size_t i = 0; i < text.size();) {
-    const uint32_t cp = NextCodepoint(text, i);
-    if (prev) pen += TTF_GetFontKerningSizeGlyphs32(font, prev, cp);
-    const Glyph& g = GlyphOf(face, px, cp, true);
-    if (g.page >= 0) {
-      placed.push_back({&g, pen + g.offsetX});
-      lo = std::min(lo, pen + g.offsetX);
-      hi = std::max(hi, pen + g.offsetX + g.w);
-      rows = std::max(rows, g.h);
-    }
-    pen += g.advance;
-    prev = cp;
-  }
-  const int srcW = hi - lo + 2, srcH = rows + 2;  // a clear texel around, for the resampling
-  std::vector<float>& alpha = alpha_;
-  alpha.assign(static_cast<size_t>(srcW) * static_cast<size_t>(srcH), 0.f);
-  for (const Placed& p : placed) {
-    const Page& pg = pages_[static_cast<size_t>(p.glyph->page)];
-    for (int r = 0; r < p.glyph->h; ++r) {
-      const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(pg.surface->pixels) +
-                                                        (p.glyph->y + r) * pg.surface->pitch) +
-                        p.glyph->x;
-      float* out = &alpha[static_cast<size_t>(r + 1) * static_cast<size_t>(srcW) + static_cast<size_t>(p.x - lo + 1)];
-      for (int c = 0; c < p.glyph->w; ++c) out[c] = std::min(1.f, out[c] + static_cast<float>(row[c] >> 24) / 255.f);
-    }
-  }
-  // The run's centre in the upright picture, and the turned picture's size around it.
-  const float cx = runWidth * 0.5f - static_cast<float>(lo) + 1.f, cy = runHeight * 0.5f + 1.f;
+// The upright coverage `alpha` (`srcW` x `srcH`, centred at `cx`, `cy`) turned by `linear`, as a
+// white ARGB picture of its own size; null when it would be larger than `maxSide` either way.
+SDL_Surface* TurnedPicture(const std::vector<float>& alpha, int srcW, int srcH, float cx, float cy,
+                           const float linear[4], int maxSide) {
+  const float det = linear[0] * linear[3] - linear[1] * linear[2];
   float minX = 0.f, maxX = 0.f, minY = 0.f, maxY = 0.f;
   const float corners[4][2] = {{-cx, -cy},
                                {static_cast<float>(srcW) - cx, -cy},
@@ -935,7 +912,7 @@ const TurnedRun* TextEngine::Turned(Face face, int px, std::string_view text, fl
     maxY = std::max(maxY, oy);
   }
   const int outW = static_cast<int>(std::ceil(maxX - minX)) + 2, outH = static_cast<int>(std::ceil(maxY - minY)) + 2;
-  if (outW > 4 * kPageSize || outH > 4 * kPageSize) return nullptr;
+  if (outW > maxSide || outH > maxSide) return nullptr;
   SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, outW, outH, 32, SDL_PIXELFORMAT_ARGB8888);
   if (!surface) return nullptr;
   const float ocx = static_cast<float>(outW) * 0.5f, ocy = static_cast<float>(outH) * 0.5f;
@@ -958,6 +935,79 @@ const TurnedRun* TextEngine::Turned(Face face, int px, std::string_view text, fl
       row[ox] = (static_cast<Uint32>(std::lround(std::clamp(a, 0.f, 1.f) * 255.f)) << 24) | 0x00FFFFFFu;
     }
   }
+  return surface;
+}
+
+}  // namespace
+
+// The run upright, in layout pixels, from the atlas pictures of its glyphs: its coverage into
+// alpha_, `srcW` x `srcH` with a clear texel around, the run's pen origin at `-lo` + 1.
+bool TextEngine::UprightAlpha(Face face, int px, std::string_view text, float runWidth, float runHeight, int& lo,
+                              int& srcW, int& srcH) {
+  TTF_Font* font = Font(face, px);
+  if (!font) return false;
+  std::vector<Placed>& placed = placed_;
+  placed.clear();
+  int pen = 0, hi = static_cast<int>(std::ceil(runWidth)), rows = static_cast<int>(std::ceil(runHeight));
+  lo = 0;
+  uint32_t prev = 0;
+  for (size_t i = 0; i < text.size();) {
+    const uint32_t cp = NextCodepoint(text, i);
+    if (prev) pen += TTF_GetFontKerningSizeGlyphs32(font, prev, cp);
+    const Glyph& g = GlyphOf(face, px, cp, true);
+    if (g.page >= 0) {
+      placed.push_back({&g, pen + g.offsetX});
+      lo = std::min(lo, pen + g.offsetX);
+      hi = std::max(hi, pen + g.offsetX + g.w);
+      rows = std::max(rows, g.h);
+    }
+    pen += g.advance;
+    prev = cp;
+  }
+  srcW = hi - lo + 2;
+  srcH = rows + 2;  // a clear texel around, for the resampling
+  std::vector<float>& alpha = alpha_;
+  alpha.assign(static_cast<size_t>(srcW) * static_cast<size_t>(srcH), 0.f);
+  for (const Placed& p : placed) {
+    const Page& pg = pages_[static_cast<size_t>(p.glyph->page)];
+    for (int r = 0; r < p.glyph->h; ++r) {
+      const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(pg.surface->pixels) +
+                                                        (p.glyph->y + r) * pg.surface->pitch) +
+                        p.glyph->x;
+      float* out = &alpha[static_cast<size_t>(r + 1) * static_cast<size_t>(srcW) + static_cast<size_t>(p.x - lo + 1)];
+      for (int c = 0; c < p.glyph->w; ++c) out[c] = std::min(1.f, out[c] + static_cast<float>(row[c] >> 24) / 255.f);
+    }
+  }
+  return true;
+}
+
+const TurnedRun* TextEngine::Turned(Face face, int px, std::string_view text, float runWidth, float runHeight,
+                                    const float linear[4]) {
+  if (!renderer_ || text.empty()) return nullptr;
+  const int key[4] = {Quantize(linear[0]), Quantize(linear[1]), Quantize(linear[2]), Quantize(linear[3])};
+  uint64_t h = KeyHash(text, px, false, false, static_cast<int>(face));
+  for (int k : key) h ^= static_cast<uint64_t>(static_cast<uint32_t>(k)) + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
+  auto it = turned_.find(h);
+  if (it != turned_.end()) {
+    TurnedEntry& e = it->second;
+    if (e.text == text && e.px == px && e.face == face && std::equal(key, key + 4, e.key)) {
+      e.run.lastUsed = frame_;
+      return &e.run;
+    }
+    if (e.run.texture) retiredTextures_.push_back(e.run.texture);  // it may be in this frame's batch
+    turned_.erase(it);
+  }
+  const float det = linear[0] * linear[3] - linear[1] * linear[2];
+  if (!(std::abs(det) > 1e-6f)) return nullptr;
+
+  int lo = 0, srcW = 0, srcH = 0;
+  if (!UprightAlpha(face, px, text, runWidth, runHeight, lo, srcW, srcH)) return nullptr;
+  // The run's centre in the upright picture.
+  const float cx = runWidth * 0.5f - static_cast<float>(lo) + 1.f, cy = runHeight * 0.5f + 1.f;
+  SDL_Surface* surface = TurnedPicture(alpha_, srcW, srcH, cx, cy, linear, 4 * kPageSize);
+  if (!surface) return nullptr;
+  const int outW = surface->w, outH = surface->h;
+  const float ocx = static_cast<float>(outW) * 0.5f, ocy = static_cast<float>(outH) * 0.5f;
   TurnedEntry& e = turned_[h];
   e.text.assign(text);
   e.px = px;

@@ -198,6 +198,9 @@ class TextEngine {
     uint64_t lastUsed = 0;
     TextLayout layout;
   };
+  // A layout is built in three steps: its runs set along lines by a Pen (wrapped at the box), the
+  // lines placed under each other, and the pieces that draw nothing dropped.
+  struct Pen;
   void Build(Entry& entry);
   TextLayout::Piece& NewPiece(TextLayout& layout);
   const Glyph& MakeGlyph(Face face, int px, uint32_t codepoint, bool picture);
@@ -205,6 +208,8 @@ class TextEngine {
     float ascent = 0.f, descent = 0.f, skip = 0.f, width = 0.f;
     bool empty = true;
   };
+  void PlaceLines(TextLayout& layout, TTF_Font* baseFont);
+  void DropBlankPieces(TextLayout& layout);
   struct Page {
     SDL_Texture* texture = nullptr;
     SDL_Surface* surface = nullptr;  // the same texels, read when a turned run is made
@@ -274,6 +279,8 @@ class TextEngine {
   };
   std::vector<Placed> placed_;
   std::vector<float> alpha_;
+  bool UprightAlpha(Face face, int px, std::string_view text, float runWidth, float runHeight, int& lo, int& srcW,
+                    int& srcH);
   uint64_t frame_ = 0;
   uint64_t textureGeneration_ = 0;
   bool ttfReady_ = false;
