@@ -1,11 +1,16 @@
 #include "game/presentation/SoundBank.h"
 
+#include "engine/Log.h"
+#include "game/presentation/MusicScore.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
 #include <initializer_list>
 #include <iterator>
+#include <optional>
+#include <string>
 #include <thread>
 #include <type_traits>
 #include <vector>
@@ -465,245 +470,162 @@ std::vector<float> MakeClick() {
 
 // --- music ----------------------------------------------------------------------------------
 
-constexpr double kMusicBeat = 0.625;  // 96 beats a minute
-constexpr int kMusicBars = 24;        // A, B and A' of eight bars each: a minute
+// The score, read once from the text the program carries; a score that cannot be read leaves
+// the music silent, and says why.
+const MusicScore& Score() {
+  static const MusicScore score = [] {
+    std::string error;
+    std::optional<MusicScore> read = ReadMusicScore(kThemeScore, error);
+    if (read) return std::move(*read);
+    Log::Error("The music's score cannot be read (" + error + "): the music is silent");
+    return MusicScore{};
+  }();
+  return score;
+}
 
-// Three sections over a light beat: A states the tune, B climbs to a new one over other chords
-// with a walking bass and a fuller pad, A' comes back to the first tune varied and leads into
-// the start again. Each layer is made, mixed in at its level and dropped, so that synthesis
-// holds only two minute-long buffers at a time.
+// The music's length: a silent second when its score is unreadable.
+double MusicSeconds() { return Score().bars.empty() ? 1.0 : Score().Seconds(); }
+
+// Each part of the arrangement plays the score into a layer of its own. A section is played after
+// its place: the first (A) states the tune, the second (B) climbs to a new one with a walking
+// bass, a fuller pad and a kick, the third and any after it (A') come back to the first tune
+// varied with a pulsing bass, the keys up an octave and a snare.
+using Part = void (*)(Buffer&, const MusicScore&);
+
+// Bass: root and fifth in A, walking quarters in B, a pulsing eighth figure in A'.
+void PlayBass(Buffer& l, const MusicScore& score) {
+  const double kBeat = score.beat;
+  const double kBar = score.BarSeconds();
+  const size_t bars = score.bars.size();
+  const Timbre bass{{{1.f, 1.f}, {2.f, 0.25f, 4.f}, {3.f, 0.06f, 10.f}}, 0.01f, 0.8f, 0.05f};
+  for (size_t bar = 0; bar < bars; ++bar) {
+    const double t0 = static_cast<double>(bar) * kBar;
+    const MusicScore::Chord& c = score.ChordOf(bar);
+    const MusicScore::Chord& next = score.ChordOf((bar + 1) % bars);
+    switch (std::min(score.bars[bar].section, 2)) {
+      case 0:
+        Note(l, t0, 1.6 * kBeat, 1.f, bass, Midi(c.root));
+        Note(l, t0 + 2 * kBeat, 1.6 * kBeat, 0.8f, bass, Midi(c.root + 7));
+        break;
+      case 1: {
+        // Root, third, fifth, then a step towards the next bar's root.
+        double third = c.root + 4;
+        for (double tone : c.tones)
+          if (const int i = static_cast<int>(tone - c.root) % 12; i == 3 || i == 4) third = c.root + i;
+        const double walk[4] = {c.root, third, c.root + 7, next.root + (next.root > c.root ? -1 : 1)};
+        for (int q = 0; q < 4; ++q) Note(l, t0 + q * kBeat, 0.9 * kBeat, q ? 0.8f : 1.f, bass, Midi(walk[q]));
+        break;
+      }
+      default: {
+        const double figure[8] = {0, 0, 12, 0, 7, 0, 12, 7};
+        for (int e = 0; e < 8; ++e)
+          Note(l, t0 + e * kBeat / 2, 0.45 * kBeat, e % 2 ? 0.65f : 0.9f, bass, Midi(c.root + figure[e]));
+      }
+    }
+  }
+}
+
+// The pad: each bar's chord held, slow to rise, two slightly parted voices for width.
+void PlayPad(Buffer& l, const MusicScore& score) {
+  const double kBar = score.BarSeconds();
+  const Timbre pad{{{1.f, 1.f}, {1.004f, 0.7f}, {2.f, 0.18f, 0.5f}, {3.f, 0.05f, 1.f}}, 0.4f, 0.f, 0.5f};
+  for (size_t bar = 0; bar < score.bars.size(); ++bar) {
+    const int section = score.bars[bar].section;
+    const float level = section == 1 ? 1.f : section >= 2 ? 0.7f : 0.45f;
+    for (double tone : score.ChordOf(bar).tones)
+      Note(l, static_cast<double>(bar) * kBar, kBar + 0.35, level, pad, Midi(tone));
+  }
+}
+
+// Keys: the chord broken in eighths, up an octave in A', quieter under B's pad.
+void PlayKeys(Buffer& l, const MusicScore& score) {
+  const double kBeat = score.beat;
+  const double kBar = score.BarSeconds();
+  const Timbre keys{{{1.f, 1.f}, {2.f, 0.2f, 8.f}, {3.9f, 0.05f, 20.f}}, 0.004f, 0.35f, 0.05f};
+  const int pattern[8] = {0, 2, 1, 3, 0, 2, 1, 3};
+  for (size_t bar = 0; bar < score.bars.size(); ++bar) {
+    const MusicScore::Chord& c = score.ChordOf(bar);
+    const int section = score.bars[bar].section;
+    const double lift = section >= 2 ? 12 : 0;
+    const float level = section == 1 ? 0.6f : 1.f;
+    for (int e = 0; e < 8; ++e) {
+      const int k = pattern[e];
+      const double note = (k < 3 ? c.tones[static_cast<size_t>(k)] : c.tones[0] + 12) + lift;
+      Note(l, static_cast<double>(bar) * kBar + e * kBeat / 2, 0.42, (e % 2 ? 0.7f : 1.f) * level, keys, Midi(note));
+    }
+  }
+}
+
+// The tune, on a soft lead with a little vibrato.
+void PlayTune(Buffer& l, const MusicScore& score) {
+  const double kBeat = score.beat;
+  Timbre lead{{{1.f, 1.f}, {2.f, 0.15f, 2.f}, {3.f, 0.05f, 4.f}}, 0.02f, 0.6f, 0.06f};
+  lead.vibratoRate = 5.f;
+  lead.vibratoDepth = 0.003f;
+  lead.vibratoDelay = 0.1f;
+  double at = 0.0;
+  for (const MusicScore::Note& m : score.tune) {
+    if (m.note > 0) Note(l, at, m.beats * kBeat + 0.15, 1.f, lead, Midi(m.note));
+    at += m.beats * kBeat;
+  }
+}
+
+// The beat: a soft kick on one and three from B on.
+void PlayKick(Buffer& l, const MusicScore& score) {
+  const double kBeat = score.beat;
+  const double kBar = score.BarSeconds();
+  const Timbre kick{{{1.f, 1.f}}, 0.002f, 0.09f, 0.04f};
+  for (size_t bar = 0; bar < score.bars.size(); ++bar) {
+    if (score.bars[bar].section < 1) continue;
+    for (int q : {0, 2})
+      Tone(l, static_cast<double>(bar) * kBar + q * kBeat, 0.22, 1.f, kick,
+           [](double t) { return 48.0 + 80.0 * std::exp(-t / 0.03); });
+  }
+}
+
+// A shaker on the off-beats throughout and a brushed snare on two and four in A'.
+void PlayShakerAndSnare(Buffer& l, const MusicScore& score) {
+  const double kBeat = score.beat;
+  const double kBar = score.BarSeconds();
+  const int rate = l.rate;
+  Noise noise(0x7A11);
+  const long n = static_cast<long>(l.s.size());
+  const auto hit = [&](double at, double seconds, double decay, float amp) {
+    float smooth = 0.f;  // noise less its low part: a one-pole high-pass
+    const long start = l.Index(at);
+    for (long i = 0; i < std::lround(seconds * rate); ++i) {
+      const float x = noise.Next();
+      smooth += 0.5f * (x - smooth);
+      const double t = static_cast<double>(i) / rate;
+      l.s[static_cast<size_t>((start + i) % n)] +=
+          amp * (x - smooth) * static_cast<float>(std::min(1.0, t / 0.002) * std::exp(-t / decay));
+    }
+  };
+  const int eighths = static_cast<int>(score.bars.size()) * 8;
+  for (int e = 0; e < eighths; ++e)
+    if (e % 2) hit(e * kBeat / 2, 0.04, 0.012, 0.6f);
+  for (size_t bar = 0; bar < score.bars.size(); ++bar) {
+    if (score.bars[bar].section < 2) continue;
+    for (int q : {1, 3}) hit(static_cast<double>(bar) * kBar + q * kBeat, 0.16, 0.045, 1.f);
+  }
+}
+
+// Each part is made, mixed in at its level and dropped, so that synthesis holds only two
+// minute-long buffers at a time.
 std::vector<float> MakeMusic() {
   constexpr int kRate = SoundBank::kMusicSampleRate;
-  constexpr double kBeat = kMusicBeat;
-  constexpr double kBar = 4 * kBeat;
-  constexpr double kLength = kMusicBars * kBar;
-  Buffer b(kRate, kLength, true);
-  const auto layer = [&](float peak, auto&& make) {
-    Buffer l(kRate, kLength, true);
-    make(l);
-    Mix(b.s, l.s, peak);
-  };
-
-  struct Chord {
-    double root;
-    std::array<double, 3> tones;
-  };
-  const Chord C{48, {60, 64, 67}}, Am{45, {57, 60, 64}}, F{41, {53, 57, 60}}, G{43, {55, 59, 62}}, Dm{38, {50, 53, 57}},
-      Em{40, {55, 59, 64}};
-  // A: C Am F G C Am Dm G; B: F G Em Am F G Am G; A' as A.
-  const Chord chords[kMusicBars] = {C, Am, F, G, C, Am, Dm, G, F, G, Em, Am, F, G, Am, G, C, Am, F, G, C, Am, Dm, G};
-  const auto section = [](int bar) { return bar / 8; };  // 0 A, 1 B, 2 A'
-
-  // Bass: root and fifth in A, walking quarters in B, a pulsing eighth figure in A'.
-  layer(0.34f, [&](Buffer& l) {
-    const Timbre bass{{{1.f, 1.f}, {2.f, 0.25f, 4.f}, {3.f, 0.06f, 10.f}}, 0.01f, 0.8f, 0.05f};
-    for (int bar = 0; bar < kMusicBars; ++bar) {
-      const double t0 = bar * kBar;
-      const Chord& c = chords[bar];
-      const Chord& next = chords[(bar + 1) % kMusicBars];
-      switch (section(bar)) {
-        case 0:
-          Note(l, t0, 1.6 * kBeat, 1.f, bass, Midi(c.root));
-          Note(l, t0 + 2 * kBeat, 1.6 * kBeat, 0.8f, bass, Midi(c.root + 7));
-          break;
-        case 1: {
-          // Root, third, fifth, then a step towards the next bar's root.
-          double third = c.root + 4;
-          for (double tone : c.tones)
-            if (const int i = static_cast<int>(tone - c.root) % 12; i == 3 || i == 4) third = c.root + i;
-          const double walk[4] = {c.root, third, c.root + 7, next.root + (next.root > c.root ? -1 : 1)};
-          for (int q = 0; q < 4; ++q) Note(l, t0 + q * kBeat, 0.9 * kBeat, q ? 0.8f : 1.f, bass, Midi(walk[q]));
-          break;
-        }
-        default: {
-          const double figure[8] = {0, 0, 12, 0, 7, 0, 12, 7};
-          for (int e = 0; e < 8; ++e)
-            Note(l, t0 + e * kBeat / 2, 0.45 * kBeat, e % 2 ? 0.65f : 0.9f, bass, Midi(c.root + figure[e]));
-        }
-      }
-    }
-  });
-
-  // The pad: each bar's chord held, slow to rise, two slightly parted voices for width.
-  layer(0.16f, [&](Buffer& l) {
-    const Timbre pad{{{1.f, 1.f}, {1.004f, 0.7f}, {2.f, 0.18f, 0.5f}, {3.f, 0.05f, 1.f}}, 0.4f, 0.f, 0.5f};
-    for (int bar = 0; bar < kMusicBars; ++bar) {
-      const float level = section(bar) == 1 ? 1.f : section(bar) == 2 ? 0.7f : 0.45f;
-      for (double tone : chords[bar].tones) Note(l, bar * kBar, kBar + 0.35, level, pad, Midi(tone));
-    }
-  });
-
-  // Keys: the chord broken in eighths, up an octave in A', quieter under B's pad.
-  layer(0.15f, [&](Buffer& l) {
-    const Timbre keys{{{1.f, 1.f}, {2.f, 0.2f, 8.f}, {3.9f, 0.05f, 20.f}}, 0.004f, 0.35f, 0.05f};
-    const int pattern[8] = {0, 2, 1, 3, 0, 2, 1, 3};
-    for (int bar = 0; bar < kMusicBars; ++bar) {
-      const Chord& c = chords[bar];
-      const double lift = section(bar) == 2 ? 12 : 0;
-      const float level = section(bar) == 1 ? 0.6f : 1.f;
-      for (int e = 0; e < 8; ++e) {
-        const int k = pattern[e];
-        const double note = (k < 3 ? c.tones[static_cast<size_t>(k)] : c.tones[0] + 12) + lift;
-        Note(l, bar * kBar + e * kBeat / 2, 0.42, (e % 2 ? 0.7f : 1.f) * level, keys, Midi(note));
-      }
-    }
-  });
-
-  // The tune, one bar per line.
-  layer(0.26f, [&](Buffer& l) {
-    Timbre lead{{{1.f, 1.f}, {2.f, 0.15f, 2.f}, {3.f, 0.05f, 4.f}}, 0.02f, 0.6f, 0.06f};
-    lead.vibratoRate = 5.f;
-    lead.vibratoDepth = 0.003f;
-    lead.vibratoDelay = 0.1f;
-    struct M {
-      double note, beats;  // a note of 0 is a rest
-    };
-    const std::vector<M> melody = {// A
-                                   {76, 1},
-                                   {79, 1},
-                                   {81, .5},
-                                   {79, .5},
-                                   {76, 1},  //
-                                   {76, 1},
-                                   {72, 1},
-                                   {74, .5},
-                                   {76, .5},
-                                   {72, 1},  //
-                                   {81, 1},
-                                   {79, .5},
-                                   {77, .5},
-                                   {76, 1},
-                                   {72, 1},  //
-                                   {74, 2},
-                                   {79, 1},
-                                   {74, 1},  //
-                                   {76, 1},
-                                   {79, 1},
-                                   {84, 1},
-                                   {81, .5},
-                                   {79, .5},  //
-                                   {81, 1},
-                                   {76, 1},
-                                   {79, .5},
-                                   {76, .5},
-                                   {72, 1},  //
-                                   {74, 1},
-                                   {77, 1},
-                                   {81, 1},
-                                   {79, 1},  //
-                                   {79, .5},
-                                   {77, .5},
-                                   {74, 1},
-                                   {71, 1},
-                                   {74, 1},  //
-                                   // B: longer notes, higher
-                                   {81, 1.5},
-                                   {79, .5},
-                                   {77, 1},
-                                   {72, 1},  //
-                                   {74, 1.5},
-                                   {76, .5},
-                                   {79, 2},  //
-                                   {83, 1},
-                                   {79, 1},
-                                   {76, 1},
-                                   {79, 1},  //
-                                   {81, 3},
-                                   {0, 1},  //
-                                   {84, 1.5},
-                                   {83, .5},
-                                   {81, 1},
-                                   {77, 1},  //
-                                   {79, 1},
-                                   {74, 1},
-                                   {83, 1},
-                                   {86, 1},  //
-                                   {84, 1},
-                                   {83, .5},
-                                   {81, .5},
-                                   {76, 1},
-                                   {72, 1},  //
-                                   {74, 1},
-                                   {79, 1},
-                                   {83, 1},
-                                   {0, 1},  //
-                                   // A': the tune again with passing notes, then a new ending that leads home
-                                   {76, .5},
-                                   {77, .5},
-                                   {79, 1},
-                                   {81, .5},
-                                   {79, .5},
-                                   {76, .5},
-                                   {74, .5},  //
-                                   {76, 1},
-                                   {72, 1},
-                                   {74, .5},
-                                   {76, .5},
-                                   {72, 1},  //
-                                   {81, .5},
-                                   {84, .5},
-                                   {79, .5},
-                                   {77, .5},
-                                   {76, 1},
-                                   {72, 1},  //
-                                   {74, 1.5},
-                                   {76, .5},
-                                   {79, 1},
-                                   {74, 1},  //
-                                   {76, 1},
-                                   {79, 1},
-                                   {84, 1.5},
-                                   {83, .5},  //
-                                   {81, 1},
-                                   {84, 1},
-                                   {79, .5},
-                                   {76, .5},
-                                   {72, 1},  //
-                                   {74, .5},
-                                   {76, .5},
-                                   {77, 1},
-                                   {81, 1},
-                                   {79, 1},  //
-                                   {79, .5},
-                                   {77, .5},
-                                   {74, .5},
-                                   {72, .5},
-                                   {71, 1},
-                                   {74, 1}};
-    double at = 0.0;
-    for (const M& m : melody) {
-      if (m.note > 0) Note(l, at, m.beats * kBeat + 0.15, 1.f, lead, Midi(m.note));
-      at += m.beats * kBeat;
-    }
-  });
-
-  // The beat: a soft kick on one and three from B on, a shaker on the off-beats throughout and
-  // a brushed snare on two and four in A'.
-  layer(0.2f, [&](Buffer& l) {
-    const Timbre kick{{{1.f, 1.f}}, 0.002f, 0.09f, 0.04f};
-    for (int bar = 8; bar < kMusicBars; ++bar)
-      for (int q : {0, 2})
-        Tone(l, bar * kBar + q * kBeat, 0.22, 1.f, kick, [](double t) { return 48.0 + 80.0 * std::exp(-t / 0.03); });
-  });
-  layer(0.06f, [&](Buffer& l) {
-    Noise noise(0x7A11);
-    const long n = static_cast<long>(l.s.size());
-    const auto hit = [&](double at, double seconds, double decay, float amp) {
-      float smooth = 0.f;  // noise less its low part: a one-pole high-pass
-      const long start = l.Index(at);
-      for (long i = 0; i < std::lround(seconds * kRate); ++i) {
-        const float x = noise.Next();
-        smooth += 0.5f * (x - smooth);
-        const double t = static_cast<double>(i) / kRate;
-        l.s[static_cast<size_t>((start + i) % n)] +=
-            amp * (x - smooth) * static_cast<float>(std::min(1.0, t / 0.002) * std::exp(-t / decay));
-      }
-    };
-    for (int e = 0; e < kMusicBars * 8; ++e)
-      if (e % 2) hit(e * kBeat / 2, 0.04, 0.012, 0.6f);
-    for (int bar = 16; bar < kMusicBars; ++bar)
-      for (int q : {1, 3}) hit(bar * kBar + q * kBeat, 0.16, 0.045, 1.f);
-  });
+  const MusicScore& score = Score();
+  Buffer b(kRate, MusicSeconds(), true);
+  const struct {
+    float peak;
+    Part play;
+  } parts[] = {{0.34f, PlayBass}, {0.16f, PlayPad},  {0.15f, PlayKeys},
+               {0.26f, PlayTune}, {0.2f, PlayKick}, {0.06f, PlayShakerAndSnare}};
+  for (const auto& part : parts) {
+    Buffer l(kRate, MusicSeconds(), true);
+    part.play(l, score);
+    Mix(b.s, l.s, part.peak);
+  }
   return Finish(std::move(b), 0.3f);
 }
 
@@ -743,7 +665,6 @@ struct Entry {
   int rate;
   double seconds;  // as the maker's buffer holds it: the clip's length is known without making it
   std::vector<float> (*make)();
-  size_t frames() const { return static_cast<size_t>(std::lround(seconds * rate)); }
 };
 
 constexpr int M = SoundBank::kMusicSampleRate;
@@ -768,7 +689,7 @@ constexpr Entry kEntries[] = {{"hit", R, 0.09, MakeHit},
                               {"streak", R, 0.16, MakeStreak},
                               {"newBest", R, 0.9, MakeNewBest},
                               {"capsule", R, 1.0, MakeCapsule},
-                              {"music", M, kMusicBars * 4 * kMusicBeat, MakeMusic}};
+                              {"music", M, 0.0, MakeMusic}};  // as long as its score
 static_assert(std::size(kEntries) == SoundBank::kCount);
 
 std::array<AudioClipPtr, SoundBank::kCount>& Bank() {
@@ -793,7 +714,8 @@ const AudioClipPtr& SoundBank::Get(Id id) {
   auto& clips = Bank();
   if (!clips[i]) {
     const Entry& e = kEntries[i];
-    clips[i] = std::make_shared<AudioClip>(e.name, e.frames(), e.rate, 1, e.make);
+    const double seconds = id == Id::Music ? MusicSeconds() : e.seconds;
+    clips[i] = std::make_shared<AudioClip>(e.name, static_cast<size_t>(std::lround(seconds * e.rate)), e.rate, 1, e.make);
   }
   return clips[i];
 }
