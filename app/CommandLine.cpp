@@ -51,6 +51,74 @@ bool ParseDate(const std::string& text, std::optional<std::array<int, 3>>& out, 
   return true;
 }
 
+// The value of an option that takes one; false (with `why` saying more, if it can) when it is
+// not one the option takes.
+bool ReadValue(const std::string& a, const std::string& v, Options& o, std::string& why) {
+  bool ok = true;
+  if (a == "--frames")
+    ok = ParseNumber(v, o.frames, 1L, kMaxCount);
+  else if (a == "--turns")
+    ok = ParseNumber(v, o.turns, 1L, kMaxCount);
+  else if (a == "--seed")
+    ok = ParseNumber(v, o.seed, uint64_t{0}), o.seedGiven = true;
+  else if (a == "--size")
+    ok = ParseSize(v, o.width, o.height), o.sizeGiven = true;
+  else if (a == "--challenge")
+    ok = ParseNumber(v, o.challenge, 1) && o.challenge <= 120;
+  else if (a == "--sample-memory")
+    ok = ParseNumber(v, o.sampleMemoryEvery, 1L, kMaxCount);
+  else if (a == "--volley")
+    ok = ParseNumber(v, o.volley, 1, kMaxVolley);
+  else if (v.empty())
+    ok = false;
+  else if (a == "--save-dir")
+    o.saveDir = v;
+  else if (a == "--data-dir")
+    o.dataDir = v;
+  else if (a == "--report")
+    o.report = v;
+  else if (a == "--screenshot")
+    o.screenshot = v;
+  else if (a == "--shots")
+    o.shotsDir = v;
+  else if (a == "--birth-date")
+    ok = ParseDate(v, o.birthDate, why);
+  return ok;
+}
+
+// Options that cannot go together, said in one line; empty when there is none.
+std::string Conflict(const Options& o) {
+  if (o.frames >= 0 && o.turns >= 0) return "zuno: --frames and --turns cannot be combined";
+  // Without the built-in player no turn is ever played in a headless run.
+  if (o.chaos && !o.headless) return "zuno: --chaos needs --headless";
+  if (o.chaos && o.autoplay) return "zuno: --chaos and --autoplay cannot be combined";
+  if (!o.replay.empty() &&
+      (o.autoplay || o.chaos || !o.record.empty() || o.frames >= 0 || o.turns >= 0 || o.seedGiven ||
+       !o.saveDir.empty() || o.challenge > 0 || o.unlockAll || o.birthDate || o.interstitials))
+    return "zuno: --replay plays the recorded input, seed, size and store; it takes no player, "
+           "length, seed or save folder";
+  if (o.volley > 0 && (o.autoplay || o.chaos || !o.record.empty() || !o.replay.empty() || o.turns >= 0 ||
+                       !o.saveDir.empty() || o.challenge > 0 || o.unlockAll))
+    return "zuno: --volley plays on a board and a save folder of its own; it takes no player, recording, "
+           "turns, challenge or save folder";
+  if (o.headless && o.turns >= 0 && !o.autoplay && !o.chaos) return "zuno: --turns in a headless run needs --autoplay";
+  if (!o.consoleCommands.empty() && !o.dev) return "zuno: --console needs --dev";
+  // A recording holds no more frames than a replay plays.
+  if (!o.record.empty() && o.frames > static_cast<long>(Replay::kMaxFrames))
+    return "zuno: --record keeps at most " + std::to_string(Replay::kMaxFrames) + " frames";
+  // A check plays its own tour: it takes the data folder, a report and pictures, nothing else.
+  if (o.checkContrast || o.checkTexts) {
+    if (o.checkContrast && o.checkTexts) return "zuno: --check-contrast and --check-texts are run apart";
+    const Options plain;
+    if (o.headless || o.autoplay || o.chaos || o.frames >= 0 || o.turns >= 0 || o.seedGiven || !o.saveDir.empty() ||
+        !o.screenshot.empty() || o.sizeGiven || o.dev || o.challenge > 0 || o.unlockAll || o.birthDate || o.events ||
+        o.interstitials || !o.record.empty() || !o.replay.empty() || o.recall != plain.recall ||
+        o.sampleMemoryEvery > 0 || o.volley > 0)
+      return "zuno: a check takes only --data-dir, --report and --shots";
+  }
+  return {};
+}
+
 }  // namespace
 
 std::string UsageText() {
@@ -152,73 +220,14 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
                a == "--report" || a == "--screenshot" || a == "--shots" || a == "--size" || a == "--birth-date" ||
                a == "--challenge" || a == "--sample-memory" || a == "--volley") {
       if (!value(v)) return {std::nullopt, "zuno: option " + a + " needs a value"};
-      bool ok = true;
       std::string why;
-      if (a == "--frames")
-        ok = ParseNumber(v, o.frames, 1L, kMaxCount);
-      else if (a == "--turns")
-        ok = ParseNumber(v, o.turns, 1L, kMaxCount);
-      else if (a == "--seed")
-        ok = ParseNumber(v, o.seed, uint64_t{0}), o.seedGiven = true;
-      else if (a == "--size")
-        ok = ParseSize(v, o.width, o.height), o.sizeGiven = true;
-      else if (a == "--challenge")
-        ok = ParseNumber(v, o.challenge, 1) && o.challenge <= 120;
-      else if (a == "--sample-memory")
-        ok = ParseNumber(v, o.sampleMemoryEvery, 1L, kMaxCount);
-      else if (a == "--volley")
-        ok = ParseNumber(v, o.volley, 1, kMaxVolley);
-      else if (v.empty())
-        ok = false;
-      else if (a == "--save-dir")
-        o.saveDir = v;
-      else if (a == "--data-dir")
-        o.dataDir = v;
-      else if (a == "--report")
-        o.report = v;
-      else if (a == "--screenshot")
-        o.screenshot = v;
-      else if (a == "--shots")
-        o.shotsDir = v;
-      else if (a == "--birth-date")
-        ok = ParseDate(v, o.birthDate, why);
+      const bool ok = ReadValue(a, v, o, why);
       if (!ok) return {std::nullopt, "zuno: bad value '" + v + "' for " + a + why};
     } else {
       return {std::nullopt, "zuno: unknown option '" + a + "' (see --help)"};
     }
   }
-  if (o.frames >= 0 && o.turns >= 0) return {std::nullopt, "zuno: --frames and --turns cannot be combined"};
-  // Without the built-in player no turn is ever played in a headless run.
-  if (o.chaos && !o.headless) return {std::nullopt, "zuno: --chaos needs --headless"};
-  if (o.chaos && o.autoplay) return {std::nullopt, "zuno: --chaos and --autoplay cannot be combined"};
-  if (!o.replay.empty() &&
-      (o.autoplay || o.chaos || !o.record.empty() || o.frames >= 0 || o.turns >= 0 || o.seedGiven ||
-       !o.saveDir.empty() || o.challenge > 0 || o.unlockAll || o.birthDate || o.interstitials))
-    return {std::nullopt,
-            "zuno: --replay plays the recorded input, seed, size and store; it takes no player, "
-            "length, seed or save folder"};
-  if (o.volley > 0 && (o.autoplay || o.chaos || !o.record.empty() || !o.replay.empty() || o.turns >= 0 ||
-                       !o.saveDir.empty() || o.challenge > 0 || o.unlockAll))
-    return {std::nullopt,
-            "zuno: --volley plays on a board and a save folder of its own; it takes no player, recording, "
-            "turns, challenge or save folder"};
-  if (o.headless && o.turns >= 0 && !o.autoplay && !o.chaos)
-    return {std::nullopt, "zuno: --turns in a headless run needs --autoplay"};
-  if (!o.consoleCommands.empty() && !o.dev) return {std::nullopt, "zuno: --console needs --dev"};
-  // A recording holds no more frames than a replay plays.
-  if (!o.record.empty() && o.frames > static_cast<long>(Replay::kMaxFrames))
-    return {std::nullopt, "zuno: --record keeps at most " + std::to_string(Replay::kMaxFrames) + " frames"};
-  // A check plays its own tour: it takes the data folder, a report and pictures, nothing else.
-  if (o.checkContrast || o.checkTexts) {
-    if (o.checkContrast && o.checkTexts)
-      return {std::nullopt, "zuno: --check-contrast and --check-texts are run apart"};
-    const Options plain;
-    if (o.headless || o.autoplay || o.chaos || o.frames >= 0 || o.turns >= 0 || o.seedGiven || !o.saveDir.empty() ||
-        !o.screenshot.empty() || o.sizeGiven || o.dev || o.challenge > 0 || o.unlockAll || o.birthDate || o.events ||
-        o.interstitials || !o.record.empty() || !o.replay.empty() || o.recall != plain.recall ||
-        o.sampleMemoryEvery > 0 || o.volley > 0)
-      return {std::nullopt, "zuno: a check takes only --data-dir, --report and --shots"};
-  }
+  if (std::string conflict = Conflict(o); !conflict.empty()) return {std::nullopt, conflict};
   return {o, {}};
 }
 

@@ -218,113 +218,94 @@ class EndRule {
   long turnsReachedAt_ = -1;
 };
 
-}  // namespace
+// Removes a folder of the run's own when the run is over.
+struct RemoveFolder {
+  std::optional<std::filesystem::path>& dir;
+  ~RemoveFolder() {
+    std::error_code ec;
+    if (dir) std::filesystem::remove_all(*dir, ec);
+  }
+};
 
-int RunProgram(const Options& given) {
-  // A reader that went away makes a write fail with its error, which is reported, instead of
-  // ending the program without a word.
-  std::signal(SIGPIPE, SIG_IGN);
-  Options o = given;
-  if (o.help) {
-    std::cout << UsageText();
-    return 0;
-  }
-  if (o.version) {
-    std::cout << "zuno " << ZUNO_VERSION << "\n";
-    return 0;
-  }
-  if (!o.dataDir.empty() && !CheckDataFolder(o.dataDir)) return 2;
-  if (o.checkContrast) return RunContrastCheck(o, std::cout);
-  if (o.checkTexts) return RunTextFitCheck(o, std::cout);
-
-  // A replay brings its own seed, size, length and store, and always plays headless.
-  std::optional<Replay> replay;
-  std::optional<std::filesystem::path> replayStore;
-  if (!o.replay.empty()) {
-    std::string why;
-    replay = Replay::Read(o.replay, &why);
-    if (!replay) {
-      std::cerr << "zuno: --replay " << o.replay << " " << why << "\n";
-      return 2;
-    }
-    if (replay->version != ZUNO_VERSION) {
-      std::cerr << "zuno: --replay " << o.replay << " was recorded by zuno " << replay->version << "; this is zuno "
-                << ZUNO_VERSION << ", which cannot play it the same way\n";
-      return 2;
-    }
-    replayStore = RestoreStore(o.replay, &why);
-    if (!replayStore) {
-      std::cerr << "zuno: --replay " << o.replay << ": " << why << "\n";
-      return 2;
-    }
-    o.headless = true;
-    o.seed = replay->seed;
-    o.width = replay->width;
-    o.height = replay->height;
-    o.saveDir = replayStore->string();
-    o.challenge = replay->challenge;
-    o.unlockAll = replay->unlockAll;
-    o.birthDate = replay->birthDate;
-    o.interstitials = replay->interstitials;
-  }
-  struct RemoveFolder {
-    std::optional<std::filesystem::path>& dir;
-    ~RemoveFolder() {
-      std::error_code ec;
-      if (dir) std::filesystem::remove_all(*dir, ec);
-    }
-  } removeReplayStore{replayStore};
-  // A volley's board and balls are no player's run: it plays in a throw-away folder.
-  std::optional<std::filesystem::path> volleyStore;
-  RemoveFolder removeVolleyStore{volleyStore};
-  if (o.volley > 0) {
-    std::string folder = (std::filesystem::temp_directory_path() / "zuno-volley-XXXXXX").string();
-    if (!::mkdtemp(folder.data())) {
-      std::cerr << "zuno: --volley cannot make a save folder in " << std::filesystem::temp_directory_path().string()
-                << ": " << std::strerror(errno) << "\n";
-      return 1;
-    }
-    volleyStore = folder;
-    o.saveDir = folder;
-  }
-
-  // A chaos run records as it goes, so that a broken rule comes with its replay: beside the
-  // report, or where --record says.
-  std::filesystem::path recordFile = o.record;
-  if (o.chaos && ChaosPlayer::StartsWithInterstitials(o.seed)) o.interstitials = true;
-  if (o.chaos && recordFile.empty())
-    recordFile = !o.report.empty() && o.report != "-" ? o.report + ".replay"
-                                                      : "zuno-chaos-" + std::to_string(o.seed) + ".replay";
-  if (!o.report.empty() && o.report != "-" && !CheckOutputFile("--report", o.report)) return 2;
-  if (!o.screenshot.empty() && !CheckOutputFile("--screenshot", o.screenshot)) return 2;
-  if (!recordFile.empty() && !CheckOutputFile(o.record.empty() ? "--chaos's recording" : "--record", recordFile))
+// A replay brings its own seed, size, length and store, and always plays headless. Returns 0,
+// or the exit code when it cannot be played.
+int TakeReplay(Options& o, std::optional<Replay>& replay, std::optional<std::filesystem::path>& store) {
+  std::string why;
+  replay = Replay::Read(o.replay, &why);
+  if (!replay) {
+    std::cerr << "zuno: --replay " << o.replay << " " << why << "\n";
     return 2;
+  }
+  if (replay->version != ZUNO_VERSION) {
+    std::cerr << "zuno: --replay " << o.replay << " was recorded by zuno " << replay->version << "; this is zuno "
+              << ZUNO_VERSION << ", which cannot play it the same way\n";
+    return 2;
+  }
+  store = RestoreStore(o.replay, &why);
+  if (!store) {
+    std::cerr << "zuno: --replay " << o.replay << ": " << why << "\n";
+    return 2;
+  }
+  o.headless = true;
+  o.seed = replay->seed;
+  o.width = replay->width;
+  o.height = replay->height;
+  o.saveDir = store->string();
+  o.challenge = replay->challenge;
+  o.unlockAll = replay->unlockAll;
+  o.birthDate = replay->birthDate;
+  o.interstitials = replay->interstitials;
+  return 0;
+}
+
+// A volley's board and balls are no player's run: it plays in a throw-away folder.
+int TakeVolleyFolder(Options& o, std::optional<std::filesystem::path>& store) {
+  std::string folder = (std::filesystem::temp_directory_path() / "zuno-volley-XXXXXX").string();
+  if (!::mkdtemp(folder.data())) {
+    std::cerr << "zuno: --volley cannot make a save folder in " << std::filesystem::temp_directory_path().string()
+              << ": " << std::strerror(errno) << "\n";
+    return 1;
+  }
+  store = folder;
+  o.saveDir = folder;
+  return 0;
+}
+
+// A chaos run records as it goes, so that a broken rule comes with its replay: beside the
+// report, or where --record says.
+std::filesystem::path RecordFileFor(const Options& o) {
+  if (!o.chaos || !o.record.empty()) return o.record;
+  return !o.report.empty() && o.report != "-" ? o.report + ".replay"
+                                              : "zuno-chaos-" + std::to_string(o.seed) + ".replay";
+}
+
+// Every file and folder the run will write: a mistyped path is said before the run.
+bool CheckOutputs(const Options& o, const std::filesystem::path& recordFile) {
+  if (!o.report.empty() && o.report != "-" && !CheckOutputFile("--report", o.report)) return false;
+  if (!o.screenshot.empty() && !CheckOutputFile("--screenshot", o.screenshot)) return false;
+  if (!recordFile.empty() && !CheckOutputFile(o.record.empty() ? "--chaos's recording" : "--record", recordFile))
+    return false;
   if (!o.shotsDir.empty()) {
     const std::filesystem::path shots(o.shotsDir);
     std::error_code ec;
     if (std::filesystem::exists(shots, ec) && !std::filesystem::is_directory(shots, ec)) {
       std::cerr << "zuno: --shots " << o.shotsDir << " is not a folder\n";
-      return 2;
+      return false;
     }
-    if (!std::filesystem::is_directory(shots, ec) && !CheckOutputFile("--shots", shots)) return 2;
+    if (!std::filesystem::is_directory(shots, ec) && !CheckOutputFile("--shots", shots)) return false;
   }
-
   if (!o.saveDir.empty()) {
     // A folder given on purpose that cannot hold a file would leave the whole run unsaved.
     std::string why;
     if (!CanCreateFilesIn(o.saveDir, &why)) {
       std::cerr << "zuno: cannot write to --save-dir " << o.saveDir << ": " << why << "\n";
-      return 2;
+      return false;
     }
   }
-  const std::filesystem::path saveFolder =
-      o.saveDir.empty() ? Application::DefaultPersistentDataPath() : std::filesystem::path(o.saveDir);
-  if (o.events) return PrintRecordedEvents(saveFolder, std::cout);
+  return true;
+}
 
-  const bool headless = o.headless;
-  // Headless runs replay the same game for the same command; a player in a window meets a new
-  // one at every launch. Either way the seed goes into the report and the recording.
-  if (!headless && !o.seedGiven) o.seed = (uint64_t{std::random_device{}()} << 32) | std::random_device{}();
+RuntimeOptions RuntimeFor(const Options& o, const std::filesystem::path& saveFolder) {
   RuntimeOptions ro;
   ro.seed = o.seed;
   ro.screenWidth = o.width;
@@ -332,7 +313,215 @@ int RunProgram(const Options& given) {
   ro.persistentDataPath = saveFolder;
   if (!o.dataDir.empty()) ro.streamingAssetsPath = o.dataDir;
   // Sound needs a device only in a window; headless runs keep the same bookkeeping, silently.
-  ro.audio = headless ? AudioDevice::Backend::Silent : AudioDevice::Backend::Auto;
+  ro.audio = o.headless ? AudioDevice::Backend::Silent : AudioDevice::Backend::Auto;
+  return ro;
+}
+
+// The window, or null with the reason said.
+std::unique_ptr<Window> OpenWindow(const Options& o) {
+  WindowOptions wo;
+  wo.logicalWidth = o.width;
+  wo.logicalHeight = o.height;
+  if (!o.sizeGiven) wo.placement = WindowPlacementStore::Load();
+  std::unique_ptr<Window> window = Window::Create(wo);
+  if (!window) {
+    std::cerr << "zuno: could not open a window (" << SDL_GetError() << "); try --headless\n";
+    return nullptr;
+  }
+  window->onFocusLost = [] { KeyboardShortcuts::PauseRun(); };
+  return window;
+}
+
+void RegisterScenes(Engine& engine, const Options& o) {
+  LoadingSetup setup;
+  // Without a window nobody can type: the age gate is answered with the given date, as a player would
+  // (a volley, in its throw-away folder, answers it too).
+  if (o.headless || o.volley > 0) {
+    const auto d = o.birthDate.value_or(std::array<int, 3>{2000, 1, 1});
+    setup.answer = BirthDate{d[0], d[1], d[2]};
+  }
+  engine.scenes().Register(0, "Loading", [setup](Scene& s) { BuildStartUpScene(s, setup); });
+  engine.scenes().Register(1, "Game", [&o](Scene& s) {
+    BuildGameScene(s);
+    s.CreateObject("KeyboardShortcuts").AddComponent<KeyboardShortcuts>();
+    if (o.challenge > 0) OpenChallengeFirst(s, o.challenge, o.unlockAll);
+  });
+}
+
+// Who plays a run and who watches it, in the order they are made (and so unmade in reverse).
+struct Players {
+  std::unique_ptr<DevTools> dev;
+  std::vector<RenderSystem::Overlay> overlays;
+  std::unique_ptr<AutoPlayer> player;
+  std::unique_ptr<VolleyRun> volley;
+  std::unique_ptr<ChaosPlayer> chaos;
+  std::optional<ChaosChecks> checks;
+  std::unique_ptr<ReplayPlayer> replayer;
+  std::unique_ptr<ViewShots> shots;
+  bool shotsOk = true;
+  bool stuck = false;
+};
+
+// A replay's length becomes the run's.
+void MakePlayers(Players& p, Options& o, Engine& engine, Window* window, const std::optional<Replay>& replay) {
+  // Nothing of the developer tools exists without --dev.
+  if (o.dev) {
+    p.dev = std::make_unique<DevTools>(engine, window, o.consoleCommands);
+    p.overlays.push_back(p.dev->Overlay());
+  }
+  if (o.autoplay) p.player = std::make_unique<AutoPlayer>(o.seed);
+  if (p.player) p.player->recallLongVolleys = o.recall;
+  if (o.volley > 0) p.volley = std::make_unique<VolleyRun>(o.volley);
+  if (o.chaos) p.chaos = std::make_unique<ChaosPlayer>(o.seed);
+  // A replay checks the same rules, so that a broken one shows again where it was found; it
+  // only logs, and plays to the recorded end either way.
+  if (o.chaos || !o.replay.empty()) p.checks.emplace(o.seed);
+  if (replay) {
+    p.replayer = std::make_unique<ReplayPlayer>(*replay);
+    o.frames = p.replayer->FrameCount();
+  }
+  if (!o.shotsDir.empty()) p.shots = std::make_unique<ViewShots>(o.shotsDir, o.width, o.height, p.overlays);
+}
+
+// How the frames are timed and shown: the wall clock and the window, or fixed frames and nothing
+// shown; a replay feeds the recorded frame lengths, a recording notes each frame's length.
+struct Presentation {
+  std::unique_ptr<FrameClock> clock;
+  std::unique_ptr<FramePresenter> presenter;
+  std::unique_ptr<RecordingClock> recordingClock;
+  FrameClock* frameClock = nullptr;
+};
+
+void MakePresentation(Presentation& shown, Window* window, const Players& p, bool recording) {
+  if (window) {
+    shown.clock = std::make_unique<WallClock>();
+    auto windowPresenter = std::make_unique<WindowPresenter>(*window);
+    for (const auto& overlay : p.overlays) windowPresenter->renderer().AddOverlay(overlay);
+    shown.presenter = std::move(windowPresenter);
+  } else {
+    shown.clock = std::make_unique<FixedClock>(kHeadlessFrame);
+    shown.presenter = std::make_unique<NoPresenter>();
+  }
+  shown.frameClock = p.replayer ? static_cast<FrameClock*>(p.replayer.get()) : shown.clock.get();
+  if (recording) {
+    shown.recordingClock = std::make_unique<RecordingClock>(*shown.frameClock);
+    shown.frameClock = shown.recordingClock.get();
+  }
+}
+
+// What a player waits through before the game shows, said once when the game scene first runs.
+void TellStartUp(Engine& engine, bool& told) {
+  if (told || !engine.scenes().active() || engine.scenes().active()->name() != "Game") return;
+  told = true;
+  char line[160];
+  const int n = std::snprintf(
+      line, sizeof line, "Start-up: the game scene's first frame after %.1f ms",
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - kProgramStart).count());
+  // A launcher that gives its own clock (seconds since the epoch) learns the whole wait, the
+  // loading of the program's libraries included (bench/cold_start).
+  if (const char* launched = std::getenv("ZUNO_LAUNCHED_AT"); launched && n > 0 && n < int(sizeof line)) {
+    const double now = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+    std::snprintf(line + n, sizeof line - static_cast<size_t>(n), ", %.1f ms after the launch",
+                  (now - std::strtod(launched, nullptr)) * 1e3);
+  }
+  Log::Info(line);
+}
+
+// The frame loop's hooks: the players before each frame, the developer tools and the shots after
+// it, and at its end whether the run is over (its length, a broken rule, the watchdog).
+struct RunWatch {
+  EndRule end;
+  std::optional<Watchdog> watchdog;
+  long memorySampledAt = 0;
+  bool startUpTold = false;
+};
+
+FrameHooks MakeHooks(const Options& o, Engine& engine, Players& p, ReplayRecorder* recorder,
+                     RecordingClock* recordingClock, RunWatch& watch) {
+  FrameHooks hooks;
+  hooks.before = [&p, &watch, recorder, recordingClock] {
+    if (p.replayer) p.replayer->BeforeFrame();
+    if (p.player && !watch.end.TurnsPlayed()) p.player->BeforeFrame();
+    if (p.chaos && !watch.end.TurnsPlayed()) p.chaos->BeforeFrame();
+    if (p.volley) p.volley->BeforeFrame();
+    if (recorder) recorder->Capture(recordingClock->last());
+    if (p.shots) p.shots->Watch();
+  };
+  hooks.after = [&p, &engine] {
+    if (p.dev) p.dev->AfterFrame(Time::unscaledDeltaTime());
+    if (p.shots) p.shotsOk = p.shots->Flush(engine.scenes()) && p.shotsOk;
+  };
+  hooks.done = [&o, &engine, &p, &watch](long frames) {
+    TellStartUp(engine, watch.startUpTold);
+    if (o.sampleMemoryEvery > 0 && BallPool::Instance &&
+        BallPool::Instance->TurnsEnded() >= watch.memorySampledAt + o.sampleMemoryEvery) {
+      watch.memorySampledAt = BallPool::Instance->TurnsEnded();
+      std::cerr << "zuno: turn " << watch.memorySampledAt << " rss_kb " << ResidentKilobytes() << "\n";
+    }
+    if (p.checks && !p.checks->AfterFrame(frames) && p.chaos) return true;
+    if (watch.end.Reached(frames)) return true;
+    if (watch.watchdog && !watch.watchdog->ObserveCurrent(Time::unscaledTime())) {
+      Log::Error(watch.watchdog->Describe());
+      p.stuck = true;
+    }
+    return p.stuck;
+  };
+  return hooks;
+}
+
+// The report of the run's end, with the careless player's verdict. False when it cannot be written.
+bool ReportRun(const Options& o, GameRuntime& runtime, const Players& p, long frames, double wallSeconds,
+               const std::filesystem::path& recordFile) {
+  // Every event of the run is in the database before it is counted.
+  if (auto* analytics = dynamic_cast<RecordedAnalytics*>(&runtime.services().analytics()))
+    analytics->sink().Flush(std::chrono::seconds(5));
+  RunInfo info;
+  info.frames = frames;
+  info.seed = o.seed;
+  info.wallSeconds = wallSeconds;
+  nlohmann::ordered_json report = BuildReport(runtime.engine(), info);
+  if (p.chaos) {
+    report["chaos"] = {{"broken", p.checks->broken()},
+                       {"failure", p.checks->failure()},
+                       {"frame", p.checks->failedAt()},
+                       {"stuck", p.stuck},
+                       {"restores_checked", p.checks->restoresChecked()},
+                       {"saves_checked", p.checks->savesChecked()},
+                       {"replay", recordFile.string()}};
+  }
+  return WriteReport(o.report, report);
+}
+
+// A recording is kept when asked for, and for every chaos run: one that broke a rule or got
+// stuck shows it again, and a clean one must replay to its own report. False when it cannot be
+// written.
+bool KeepRecording(const Options& o, const Players& p, const ReplayRecorder& recorder,
+                   const std::filesystem::path& recordFile) {
+  const bool chaosFailed = p.chaos && (p.checks->broken() || p.stuck);
+  if (!o.record.empty() || p.chaos) {
+    std::string why;
+    if (!recorder.replay().Write(recordFile, &why)) {
+      Log::Error("Could not write the replay to " + recordFile.string() + ": " + why);
+      return false;
+    }
+    if (chaosFailed)
+      std::cerr << "zuno: the run is recorded in " << recordFile.string() << "; replay it with --replay "
+                << recordFile.string() << "\n";
+  } else {
+    std::error_code ec;
+    std::filesystem::remove_all(Replay::StoreFolder(recordFile), ec);
+  }
+  return true;
+}
+
+// Plays the run to its end and leaves what it was asked for; the exit code.
+int PlayRun(Options& o, const std::optional<Replay>& replay, const std::filesystem::path& saveFolder,
+            const std::filesystem::path& recordFile) {
+  const bool headless = o.headless;
+  // Headless runs replay the same game for the same command; a player in a window meets a new
+  // one at every launch. Either way the seed goes into the report and the recording.
+  if (!headless && !o.seedGiven) o.seed = (uint64_t{std::random_device{}()} << 32) | std::random_device{}();
+  const RuntimeOptions ro = RuntimeFor(o, saveFolder);
   // Headless, nothing is heard and no sample is made; with a device, the sounds are made off the
   // main thread while the window opens.
   if (!headless) SoundBank::SynthesiseInBackground();
@@ -362,185 +551,74 @@ int RunProgram(const Options& given) {
     std::cerr << "zuno: challenge " << o.challenge << " is locked (--unlock-all opens every challenge)\n";
     return 2;
   }
-
   std::unique_ptr<Window> window;
-  if (!headless) {
-    WindowOptions wo;
-    wo.logicalWidth = o.width;
-    wo.logicalHeight = o.height;
-    if (!o.sizeGiven) wo.placement = WindowPlacementStore::Load();
-    window = Window::Create(wo);
-    if (!window) {
-      std::cerr << "zuno: could not open a window (" << SDL_GetError() << "); try --headless\n";
-      return 1;
-    }
-    window->onFocusLost = [] { KeyboardShortcuts::PauseRun(); };
-  }
+  if (!headless && !(window = OpenWindow(o))) return 1;
 
   const auto wallStart = std::chrono::steady_clock::now();
   Engine& engine = runtime.engine();
-  LoadingSetup setup;
-  // Without a window nobody can type: the age gate is answered with the given date, as a player would
-  // (a volley, in its throw-away folder, answers it too).
-  if (headless || o.volley > 0) {
-    const auto d = o.birthDate.value_or(std::array<int, 3>{2000, 1, 1});
-    setup.answer = BirthDate{d[0], d[1], d[2]};
-  }
-  engine.scenes().Register(0, "Loading", [setup](Scene& s) { BuildStartUpScene(s, setup); });
-  engine.scenes().Register(1, "Game", [&o](Scene& s) {
-    BuildGameScene(s);
-    s.CreateObject("KeyboardShortcuts").AddComponent<KeyboardShortcuts>();
-    if (o.challenge > 0) OpenChallengeFirst(s, o.challenge, o.unlockAll);
-  });
+  RegisterScenes(engine, o);
   engine.scenes().LoadScene(0);
-
-  // Nothing of the developer tools exists without --dev.
-  std::unique_ptr<DevTools> dev;
-  std::vector<RenderSystem::Overlay> overlays;
-  if (o.dev) {
-    dev = std::make_unique<DevTools>(engine, window.get(), o.consoleCommands);
-    overlays.push_back(dev->Overlay());
-  }
-
-  std::unique_ptr<AutoPlayer> player;
-  if (o.autoplay) player = std::make_unique<AutoPlayer>(o.seed);
-  if (player) player->recallLongVolleys = o.recall;
-  std::unique_ptr<VolleyRun> volley;
-  if (o.volley > 0) volley = std::make_unique<VolleyRun>(o.volley);
-  long memorySampledAt = 0;
-  std::unique_ptr<ChaosPlayer> chaos;
-  std::optional<ChaosChecks> checks;
-  if (o.chaos) chaos = std::make_unique<ChaosPlayer>(o.seed);
-  // A replay checks the same rules, so that a broken one shows again where it was found; it
-  // only logs, and plays to the recorded end either way.
-  if (o.chaos || !o.replay.empty()) checks.emplace(o.seed);
-  std::unique_ptr<ReplayPlayer> replayer;
-  if (replay) {
-    replayer = std::make_unique<ReplayPlayer>(*replay);
-    o.frames = replayer->FrameCount();
-  }
-  std::unique_ptr<ViewShots> shots;
-  if (!o.shotsDir.empty()) shots = std::make_unique<ViewShots>(o.shotsDir, o.width, o.height, overlays);
-  bool shotsOk = true;
-
-  std::unique_ptr<FrameClock> clock;
-  std::unique_ptr<FramePresenter> presenter;
-  if (window) {
-    clock = std::make_unique<WallClock>();
-    auto windowPresenter = std::make_unique<WindowPresenter>(*window);
-    for (const auto& overlay : overlays) windowPresenter->renderer().AddOverlay(overlay);
-    presenter = std::move(windowPresenter);
-  } else {
-    clock = std::make_unique<FixedClock>(kHeadlessFrame);
-    presenter = std::make_unique<NoPresenter>();
-  }
-  // A replay feeds the recorded frame lengths; a recording notes each frame's length.
-  std::unique_ptr<RecordingClock> recordingClock;
-  FrameClock* frameClock = replayer ? static_cast<FrameClock*>(replayer.get()) : clock.get();
-  if (recorder) {
-    recordingClock = std::make_unique<RecordingClock>(*frameClock);
-    frameClock = recordingClock.get();
-  }
-  EndRule end(o);
+  Players p;
+  MakePlayers(p, o, engine, window.get(), replay);
+  Presentation shown;
+  MakePresentation(shown, window.get(), p, recorder != nullptr);
+  RunWatch watch{EndRule(o), std::nullopt};
   // Only a played headless run is expected to move on by itself.
-  std::optional<Watchdog> watchdog;
-  if (headless && (player || chaos)) watchdog.emplace();
-  bool stuck = false;
-
-  FrameHooks hooks;
-  hooks.before = [&] {
-    if (replayer) replayer->BeforeFrame();
-    if (player && !end.TurnsPlayed()) player->BeforeFrame();
-    if (chaos && !end.TurnsPlayed()) chaos->BeforeFrame();
-    if (volley) volley->BeforeFrame();
-    if (recorder) recorder->Capture(recordingClock->last());
-    if (shots) shots->Watch();
-  };
-  hooks.after = [&] {
-    if (dev) dev->AfterFrame(Time::unscaledDeltaTime());
-    if (shots) shotsOk = shots->Flush(engine.scenes()) && shotsOk;
-  };
-  bool startUpTold = false;
-  hooks.done = [&](long frames) {
-    if (!startUpTold && engine.scenes().active() && engine.scenes().active()->name() == "Game") {
-      // What a player waits through before the game shows.
-      startUpTold = true;
-      char line[160];
-      const int n = std::snprintf(
-          line, sizeof line, "Start-up: the game scene's first frame after %.1f ms",
-          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - kProgramStart).count());
-      // A launcher that gives its own clock (seconds since the epoch) learns the whole wait, the
-      // loading of the program's libraries included (bench/cold_start).
-      if (const char* launched = std::getenv("ZUNO_LAUNCHED_AT"); launched && n > 0 && n < int(sizeof line)) {
-        const double now = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
-        std::snprintf(line + n, sizeof line - static_cast<size_t>(n), ", %.1f ms after the launch",
-                      (now - std::strtod(launched, nullptr)) * 1e3);
-      }
-      Log::Info(line);
-    }
-    if (o.sampleMemoryEvery > 0 && BallPool::Instance &&
-        BallPool::Instance->TurnsEnded() >= memorySampledAt + o.sampleMemoryEvery) {
-      memorySampledAt = BallPool::Instance->TurnsEnded();
-      std::cerr << "zuno: turn " << memorySampledAt << " rss_kb " << ResidentKilobytes() << "\n";
-    }
-    if (checks && !checks->AfterFrame(frames) && chaos) return true;
-    if (end.Reached(frames)) return true;
-    if (watchdog && !watchdog->ObserveCurrent(Time::unscaledTime())) {
-      Log::Error(watchdog->Describe());
-      stuck = true;
-    }
-    return stuck;
-  };
-  const long frames = RunFrameLoop(engine, *frameClock, *presenter, hooks);
-  if (volley) volley->LogSummary();
+  if (headless && (p.player || p.chaos)) watch.watchdog.emplace();
+  const FrameHooks hooks = MakeHooks(o, engine, p, recorder.get(), shown.recordingClock.get(), watch);
+  const long frames = RunFrameLoop(engine, *shown.frameClock, *shown.presenter, hooks);
+  if (p.volley) p.volley->LogSummary();
 
   engine.ApplicationQuit();
   DataSerializer::OnApplicationQuit();
   if (window && !o.sizeGiven) WindowPlacementStore::Save(window->placement());
-
-  int code = shotsOk ? 0 : 1;
-  if (!o.screenshot.empty() && !RenderSceneToPNG(engine.scenes(), o.width, o.height, o.screenshot, overlays)) code = 1;
-  if (!o.report.empty()) {
-    // Every event of the run is in the database before it is counted.
-    if (auto* analytics = dynamic_cast<RecordedAnalytics*>(&runtime.services().analytics()))
-      analytics->sink().Flush(std::chrono::seconds(5));
-    RunInfo info;
-    info.frames = frames;
-    info.seed = o.seed;
-    info.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
-    nlohmann::ordered_json report = BuildReport(engine, info);
-    if (chaos) {
-      report["chaos"] = {{"broken", checks->broken()},
-                         {"failure", checks->failure()},
-                         {"frame", checks->failedAt()},
-                         {"stuck", stuck},
-                         {"restores_checked", checks->restoresChecked()},
-                         {"saves_checked", checks->savesChecked()},
-                         {"replay", recordFile.string()}};
-    }
-    if (!WriteReport(o.report, report)) code = 1;
-  }
-  // A recording is kept when asked for, and for every chaos run: one that broke a rule or got
-  // stuck shows it again, and a clean one must replay to its own report.
-  const bool chaosFailed = chaos && (checks->broken() || stuck);
-  if (recorder) {
-    if (!o.record.empty() || chaos) {
-      std::string why;
-      if (!recorder->replay().Write(recordFile, &why)) {
-        Log::Error("Could not write the replay to " + recordFile.string() + ": " + why);
-        code = 1;
-      } else if (chaosFailed) {
-        std::cerr << "zuno: the run is recorded in " << recordFile.string() << "; replay it with --replay "
-                  << recordFile.string() << "\n";
-      }
-    } else {
-      std::error_code ec;
-      std::filesystem::remove_all(Replay::StoreFolder(recordFile), ec);
-    }
-  }
+  int code = p.shotsOk ? 0 : 1;
+  if (!o.screenshot.empty() && !RenderSceneToPNG(engine.scenes(), o.width, o.height, o.screenshot, p.overlays))
+    code = 1;
+  const double wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+  if (!o.report.empty() && !ReportRun(o, runtime, p, frames, wallSeconds, recordFile)) code = 1;
+  if (recorder && !KeepRecording(o, p, *recorder, recordFile)) code = 1;
   engine.scenes().UnloadAll();
-  if (chaos && checks->broken()) return ChaosChecks::kExitCode;
-  return stuck ? Watchdog::kExitCode : code;
+  if (p.chaos && p.checks->broken()) return ChaosChecks::kExitCode;
+  return p.stuck ? Watchdog::kExitCode : code;
+}
+
+}  // namespace
+
+int RunProgram(const Options& given) {
+  // A reader that went away makes a write fail with its error, which is reported, instead of
+  // ending the program without a word.
+  std::signal(SIGPIPE, SIG_IGN);
+  Options o = given;
+  if (o.help) {
+    std::cout << UsageText();
+    return 0;
+  }
+  if (o.version) {
+    std::cout << "zuno " << ZUNO_VERSION << "\n";
+    return 0;
+  }
+  if (!o.dataDir.empty() && !CheckDataFolder(o.dataDir)) return 2;
+  if (o.checkContrast) return RunContrastCheck(o, std::cout);
+  if (o.checkTexts) return RunTextFitCheck(o, std::cout);
+
+  std::optional<Replay> replay;
+  std::optional<std::filesystem::path> replayStore;
+  if (!o.replay.empty())
+    if (const int code = TakeReplay(o, replay, replayStore)) return code;
+  RemoveFolder removeReplayStore{replayStore};
+  std::optional<std::filesystem::path> volleyStore;
+  RemoveFolder removeVolleyStore{volleyStore};
+  if (o.volley > 0)
+    if (const int code = TakeVolleyFolder(o, volleyStore)) return code;
+
+  if (o.chaos && ChaosPlayer::StartsWithInterstitials(o.seed)) o.interstitials = true;
+  const std::filesystem::path recordFile = RecordFileFor(o);
+  if (!CheckOutputs(o, recordFile)) return 2;
+  const std::filesystem::path saveFolder =
+      o.saveDir.empty() ? Application::DefaultPersistentDataPath() : std::filesystem::path(o.saveDir);
+  if (o.events) return PrintRecordedEvents(saveFolder, std::cout);
+  return PlayRun(o, replay, saveFolder, recordFile);
 }
 
 }  // namespace zuno::app

@@ -53,22 +53,8 @@ const char* AbilityName(int a) {
 
 double Round4(double v) { return std::round(v * 10000.0) / 10000.0; }
 
-}  // namespace
-
-nlohmann::ordered_json BuildReport(Engine& engine, const RunInfo& run) {
-  nlohmann::ordered_json r;
-  r["frames"] = run.frames;
-  r["sim_seconds"] = Round4(Time::time());
-  r["wall_seconds"] = Round4(run.wallSeconds);
-  r["fixed_steps"] = engine.fixedStepCount();
-  r["seed"] = run.seed;
-
-  if (GameHandler* gh = GameHandler::Instance) {
-    r["state"] = std::string(StateName(gh->GetCurrentState()));
-    r["session_stars"] = gh->SessionStars();
-  }
-  if (UIFlow* flow = UIFlow::Current()) r["view"] = flow->CurrentViewId();
-  // Challenges: the attempt in play (or the last one), and the catalogue's progress as stored.
+// Challenges: the attempt in play (or the last one), and the catalogue's progress as stored.
+void ReportChallenges(nlohmann::ordered_json& r) {
   const bool challenge = GameHandler::Instance && IsChallenge(GameHandler::Instance->GetCurrentState());
   r["mode"] = challenge ? "challenge" : "endless";
   if (const ChallengeHandler* ch = ChallengeHandler::Instance) {
@@ -91,8 +77,11 @@ nlohmann::ordered_json BuildReport(Engine& engine, const RunInfo& run) {
     r["challenges_unlocked"] = unlocked;
     r["challenge_scores"] = std::move(scores);
   }
+}
+
+// Progress as stored, the danger glow and the language.
+void ReportProgress(nlohmann::ordered_json& r) {
   r["bonus_level"] = LevelBonusChecker::GetPreviousLevelBonus();
-  // Progress as stored.
   r["checkpoint"] = PlayerPrefsManager::GetCheckpointLevel();
   r["record"] = PlayerPrefsManager::GetLevelRecord();
   r["stars"] = PlayerPrefsManager::GetPlayerStarStock();
@@ -104,6 +93,10 @@ nlohmann::ordered_json BuildReport(Engine& engine, const RunInfo& run) {
   const int lang =
       LocalizationManager::Instance ? LocalizationManager::Instance->GetLang() : PlayerPrefsManager::GetLang();
   r["language"] = lang >= 0 && lang < 4 ? kLanguages[lang] : "EN";
+}
+
+// The board's squares and the volley.
+void ReportBoard(nlohmann::ordered_json& r) {
   if (LevelBuilder* lb = LevelBuilder::Instance) {
     r["level"] = lb->currentRow - 1;
     nlohmann::ordered_json squares = nlohmann::ordered_json::array();
@@ -126,6 +119,11 @@ nlohmann::ordered_json BuildReport(Engine& engine, const RunInfo& run) {
     r["balls_in_play"] = bp->GetActiveBubbles();
     r["launch_x"] = Round4(bp->GetLandingPosition().x);
   }
+}
+
+// What this run of the program played: its statistics, the skins as stored and the capsules
+// drawn, the tutorials seen.
+void ReportPlay(nlohmann::ordered_json& r) {
   const PlayStats& st = PlayStats::Get();
   r["bonus_collected"] = st.bonusCollected;
   r["run_start_ammo"] = st.runStartAmmo;
@@ -158,12 +156,37 @@ nlohmann::ordered_json BuildReport(Engine& engine, const RunInfo& run) {
   r["tutorials_seen"] = std::move(seen);
   r["continues_by_advert"] = st.advertContinues;
   r["stars_doubled"] = st.starsDoubled;
-  // The analytics events this run sent, by name.
+}
+
+// The analytics events this run sent, by name.
+void ReportEvents(nlohmann::ordered_json& r) {
   nlohmann::ordered_json events = nlohmann::ordered_json::object();
   if (Services* services = Services::Current())
     if (auto* recorded = dynamic_cast<RecordedAnalytics*>(&services->analytics()))
       for (const auto& [name, n] : recorded->counts()) events[name] = n;
   r["analytics_events"] = events;
+}
+
+}  // namespace
+
+nlohmann::ordered_json BuildReport(Engine& engine, const RunInfo& run) {
+  nlohmann::ordered_json r;
+  r["frames"] = run.frames;
+  r["sim_seconds"] = Round4(Time::time());
+  r["wall_seconds"] = Round4(run.wallSeconds);
+  r["fixed_steps"] = engine.fixedStepCount();
+  r["seed"] = run.seed;
+
+  if (GameHandler* gh = GameHandler::Instance) {
+    r["state"] = std::string(StateName(gh->GetCurrentState()));
+    r["session_stars"] = gh->SessionStars();
+  }
+  if (UIFlow* flow = UIFlow::Current()) r["view"] = flow->CurrentViewId();
+  ReportChallenges(r);
+  ReportProgress(r);
+  ReportBoard(r);
+  ReportPlay(r);
+  ReportEvents(r);
   return r;
 }
 

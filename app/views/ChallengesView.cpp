@@ -102,6 +102,55 @@ ChallengeButton& MakeChallengeButton(GameObject& row, int number, float x, float
   return cb;
 }
 
+// One section's page: its title and range, and its challenges' buttons in a list that scrolls.
+ChallengeSection& BuildSectionPage(GameObject& pages, const ChallengeSectionRange& range, const SpritePtr& locked,
+                                   const SpritePtr& unlockable, const SpritePtr& star, const SpritePtr& advert) {
+  GameObject& page = TopLeftNode(pages, std::string(range.name), {kPageWidth, kPageHeight});
+  auto& element = page.AddComponent<UILayoutElement>();
+  ChallengeSection& section = page.AddComponent<ChallengeSection>();
+  section.sectionDifficulty = range.difficulty;
+  section.layoutElement = &element;
+  section.ChallengeStart = range.first;
+  section.ChallengeEnd = range.last;
+  section.lbl_title = &Text(page, "Title", kTop, {0.f, 30.f}, {420.f, 52.f}, 36.f, pal::Gold, true);
+  Text(page, "Range", kTop, {0.f, 70.f}, {420.f, 30.f}, 22.f, pal::Muted)
+      .SetText(std::to_string(range.first) + " - " + std::to_string(range.last));
+
+  GameObject& list =
+      Node(page, "List", kTopLeft, {kPageWidth * 0.5f, kListTop + kListHeight * 0.5f}, {kPageWidth, kListHeight});
+  auto& scroll = list.AddComponent<UIScrollView>();
+  // Stretched across the list and grown downwards from its top, as the scroll view expects.
+  GameObject& content = list.scene().CreateObject("Content", &list);
+  auto& contentRect = content.AddComponent<RectTransform>();
+  contentRect.anchorMin = {0.f, 0.f};
+  contentRect.anchorMax = {1.f, 0.f};
+  contentRect.pivot = {0.5f, 0.f};
+  contentRect.sizeDelta = {0.f, 10.f};
+  contentRect.SetAnchoredPosition({0.f, 0.f});
+  scroll.content = &contentRect;
+  const int count = range.last - range.first + 1;
+  const Grid grid = GridFor(count);
+  const int rowCount = (count + grid.columns - 1) / grid.columns;
+  // A page that needs no scrolling holds its buttons in the middle of the list.
+  const float height = static_cast<float>(rowCount) * (grid.cell + kRowGap) - kRowGap;
+  const float top = std::max(8.f, (kListHeight - height) * 0.5f);
+  auto& rows = content.AddComponent<UILayoutGroup>(UILayoutGroup::Axis::Vertical, kRowGap);
+  rows.fitToContent = true;
+  rows.padding = {0.f, top, 0.f, 16.f};
+  section.sectionScrollRect = &scroll;
+  section.contentPanel = &content.transform();
+  for (int r = 0; r < rowCount; ++r) {
+    GameObject& row = TopLeftNode(content, "Row", {kPageWidth, grid.cell});
+    for (int k = 0; k < grid.columns && r * grid.columns + k < count; ++k) {
+      const float x = (kPageWidth - grid.cell * static_cast<float>(grid.columns)) * 0.5f +
+                      grid.cell * (static_cast<float>(k) + 0.5f);
+      section.challengeButtons.push_back(&MakeChallengeButton(row, range.first + r * grid.columns + k, x, grid.cell,
+                                                              locked, unlockable, star, advert));
+    }
+  }
+  return section;
+}
+
 }  // namespace
 
 void BuildChallenges(ViewContext& c) {
@@ -132,50 +181,7 @@ void BuildChallenges(ViewContext& c) {
 
   const SpritePtr locked = Lock(false), unlockable = Lock(true);
   for (const ChallengeSectionRange& range : kChallengeSectionRanges) {
-    GameObject& page = TopLeftNode(pages, std::string(range.name), {kPageWidth, kPageHeight});
-    auto& element = page.AddComponent<UILayoutElement>();
-    ChallengeSection& section = page.AddComponent<ChallengeSection>();
-    section.sectionDifficulty = range.difficulty;
-    section.layoutElement = &element;
-    section.ChallengeStart = range.first;
-    section.ChallengeEnd = range.last;
-    section.lbl_title = &Text(page, "Title", kTop, {0.f, 30.f}, {420.f, 52.f}, 36.f, pal::Gold, true);
-    Text(page, "Range", kTop, {0.f, 70.f}, {420.f, 30.f}, 22.f, pal::Muted)
-        .SetText(std::to_string(range.first) + " - " + std::to_string(range.last));
-
-    GameObject& list =
-        Node(page, "List", kTopLeft, {kPageWidth * 0.5f, kListTop + kListHeight * 0.5f}, {kPageWidth, kListHeight});
-    auto& scroll = list.AddComponent<UIScrollView>();
-    // Stretched across the list and grown downwards from its top, as the scroll view expects.
-    GameObject& content = list.scene().CreateObject("Content", &list);
-    auto& contentRect = content.AddComponent<RectTransform>();
-    contentRect.anchorMin = {0.f, 0.f};
-    contentRect.anchorMax = {1.f, 0.f};
-    contentRect.pivot = {0.5f, 0.f};
-    contentRect.sizeDelta = {0.f, 10.f};
-    contentRect.SetAnchoredPosition({0.f, 0.f});
-    scroll.content = &contentRect;
-    const int count = range.last - range.first + 1;
-    const Grid grid = GridFor(count);
-    const int rowCount = (count + grid.columns - 1) / grid.columns;
-    // A page that needs no scrolling holds its buttons in the middle of the list.
-    const float height = static_cast<float>(rowCount) * (grid.cell + kRowGap) - kRowGap;
-    const float top = std::max(8.f, (kListHeight - height) * 0.5f);
-    auto& rows = content.AddComponent<UILayoutGroup>(UILayoutGroup::Axis::Vertical, kRowGap);
-    rows.fitToContent = true;
-    rows.padding = {0.f, top, 0.f, 16.f};
-    section.sectionScrollRect = &scroll;
-    section.contentPanel = &content.transform();
-    for (int r = 0; r < rowCount; ++r) {
-      GameObject& row = TopLeftNode(content, "Row", {kPageWidth, grid.cell});
-      for (int k = 0; k < grid.columns && r * grid.columns + k < count; ++k) {
-        const float x = (kPageWidth - grid.cell * static_cast<float>(grid.columns)) * 0.5f +
-                        grid.cell * (static_cast<float>(k) + 0.5f);
-        section.challengeButtons.push_back(&MakeChallengeButton(row, range.first + r * grid.columns + k, x, grid.cell,
-                                                                locked, unlockable, c.game.starIcon, art.video));
-      }
-    }
-    loader.challengeSections.push_back(&section);
+    loader.challengeSections.push_back(&BuildSectionPage(pages, range, locked, unlockable, c.game.starIcon, art.video));
   }
 
   // Arrows page through the sections for those who do not drag.

@@ -403,8 +403,8 @@ void ProjectileField::StepOne(Rigidbody2D& body, float dt) {
   if (!moving && !fresh) return;
   p.fieldStamp = fieldStamp_;
   const bool touches = p.circle != nullptr;
-  Stepping s{p, p.position + p.offset, v, p.radius, world_.collisionMasks_[static_cast<unsigned>(p.layer) & 31u],
-             touches, touches && !p.trigger};
+  const unsigned layerMask = world_.collisionMasks_[static_cast<unsigned>(p.layer) & 31u];
+  Stepping s{p, p.position + p.offset, v, p.radius, layerMask, touches, touches && !p.trigger};
 
   if (touches) FindNear(s, dt);
   hitCount_ = 0;
@@ -546,7 +546,8 @@ void ProjectileField::CrossTriggers(Stepping& s, const glm::vec2* path, int poin
     bool was = false;
     for (int k = 0; k < p.insideCount; ++k) was |= p.inside[k] == shape.serial;
     if (!was) Queue(p, shape, true, s.c, glm::vec2(0.f));
-    if (Distance(shape, s.c, r, n) < r && insideCount < ProjectileState::kMaxInside) inside[insideCount++] = shape.serial;
+    if (Distance(shape, s.c, r, n) < r && insideCount < ProjectileState::kMaxInside)
+      inside[insideCount++] = shape.serial;
   }
   std::copy(inside, inside + insideCount, p.inside);
   p.insideCount = insideCount;

@@ -1,8 +1,5 @@
 #include "game/presentation/SoundBank.h"
 
-#include "engine/Log.h"
-#include "game/presentation/MusicScore.h"
-
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -14,6 +11,9 @@
 #include <thread>
 #include <type_traits>
 #include <vector>
+
+#include "engine/Log.h"
+#include "game/presentation/MusicScore.h"
 
 namespace zuno {
 namespace {
@@ -619,7 +619,7 @@ std::vector<float> MakeMusic() {
   const struct {
     float peak;
     Part play;
-  } parts[] = {{0.34f, PlayBass}, {0.16f, PlayPad},  {0.15f, PlayKeys},
+  } parts[] = {{0.34f, PlayBass}, {0.16f, PlayPad}, {0.15f, PlayKeys},
                {0.26f, PlayTune}, {0.2f, PlayKick}, {0.06f, PlayShakerAndSnare}};
   for (const auto& part : parts) {
     Buffer l(kRate, MusicSeconds(), true);
@@ -715,7 +715,8 @@ const AudioClipPtr& SoundBank::Get(Id id) {
   if (!clips[i]) {
     const Entry& e = kEntries[i];
     const double seconds = id == Id::Music ? MusicSeconds() : e.seconds;
-    clips[i] = std::make_shared<AudioClip>(e.name, static_cast<size_t>(std::lround(seconds * e.rate)), e.rate, 1, e.make);
+    clips[i] =
+        std::make_shared<AudioClip>(e.name, static_cast<size_t>(std::lround(seconds * e.rate)), e.rate, 1, e.make);
   }
   return clips[i];
 }

@@ -62,8 +62,7 @@ TEST(FunctionSpansTest, FindsEachFunctionFromItsNameToItsClosingBrace) {
     int first, last;
   };
   const std::vector<Expected> expected = {
-      {"Free", 11, 21},       {"Widget", 25, 27},       {"operator==", 28, 28},
-      {"operator()", 29, 31}, {"Widget::Many", 38, 42},
+      {"Free", 11, 21}, {"Widget", 25, 27}, {"operator==", 28, 28}, {"operator()", 29, 31}, {"Widget::Many", 38, 42},
   };
   const std::vector<FunctionSpan> found = FindFunctions(kSource);
   ASSERT_EQ(found.size(), expected.size());

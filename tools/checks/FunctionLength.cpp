@@ -113,19 +113,18 @@ int main(int argc, char** argv) {
         longestFile = rel;
       }
       std::cerr << rel << ":" << f.firstLine << ": " << f.name << " is " << f.Lines() << " lines, over " << limit
-                << "; split it at its natural seams (or, if it is one table of values, list it in " << argv[2]
-                << ")\n";
+                << "; split it at its natural seams (or, if it is one table of values, list it in " << argv[2] << ")\n";
       status = 1;
     }
   }
   for (const Table& t : tables) {
     if (t.used) continue;
-    std::cerr << argv[2] << ":" << t.line << ": " << t.file << " " << t.function
-              << " is not a function over " << limit << " lines (any more): take it off the list\n";
+    std::cerr << argv[2] << ":" << t.line << ": " << t.file << " " << t.function << " is not a function over " << limit
+              << " lines (any more): take it off the list\n";
     status = 1;
   }
   std::cout << "function length: " << functions << " functions in " << files.size() << " files, "
-            << std::count_if(tables.begin(), tables.end(), [](const Table& t) { return t.used; })
-            << " listed tables" << (status ? ", FAILED" : ", none over " + std::to_string(limit) + " lines") << "\n";
+            << std::count_if(tables.begin(), tables.end(), [](const Table& t) { return t.used; }) << " listed tables"
+            << (status ? ", FAILED" : ", none over " + std::to_string(limit) + " lines") << "\n";
   return status;
 }

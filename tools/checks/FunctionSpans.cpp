@@ -43,8 +43,9 @@ std::string Blanked(std::string_view s) {
       j = j == std::string_view::npos ? s.size() : j + 2;
       blank(i, j);
       i = j;
-    } else if (c == '"' && i > 0 && s[i - 1] == 'R' && (i < 2 || !IsWord(s[i - 2]) || s[i - 2] == '8' ||
-                                                      s[i - 2] == 'u' || s[i - 2] == 'U' || s[i - 2] == 'L')) {
+    } else if (c == '"' && i > 0 && s[i - 1] == 'R' &&
+               (i < 2 || !IsWord(s[i - 2]) || s[i - 2] == '8' || s[i - 2] == 'u' || s[i - 2] == 'U' ||
+                s[i - 2] == 'L')) {
       const size_t open = s.find('(', i);
       if (open == std::string_view::npos) throw std::runtime_error("a raw string without its opening parenthesis");
       std::string close(1, ')');
