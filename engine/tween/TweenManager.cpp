@@ -2,24 +2,21 @@
 
 #include <algorithm>
 #include <cmath>
-#include <deque>
-#include <limits>
 #include <numbers>
-#include <string>
 #include <utility>
-#include <vector>
 
-#include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Transform.h"
 #include "engine/render/Renderer.h"
+#include "engine/tween/TweenRecord.h"
 
 namespace zuno {
+
+using namespace tweening;
+
 namespace {
 
-constexpr uint32_t kNone = 0xffffffffu;
-constexpr double kInfinite = std::numeric_limits<double>::infinity();
 // Frame times are floats: a playhead this close to the end counts as there, so a 0.5 s tween
 // ends after exactly 30 frames of 1/60 s.
 constexpr double kEndSlack = 1e-5;
@@ -29,98 +26,6 @@ uint32_t g_generation = 0;
 uint32_t NextGeneration() {
   if (++g_generation == 0) ++g_generation;
   return g_generation;
-}
-
-enum class Kind : uint8_t {
-  Move,
-  MoveLocal,
-  MoveX,
-  MoveY,
-  MoveLocalX,
-  MoveLocalY,
-  Scale,
-  ScaleX,
-  ScaleY,
-  RotateZ,
-  Fade,
-  Tint,
-  PunchScale,
-  PunchPosition,
-  Float,
-  Int,
-  Text,
-  Sequence,
-};
-
-// One item of a sequence's timeline: a child tween, or a callback when `index` is kNone.
-// Timeline room a sequence starts with; most of the game's sequences hold fewer steps.
-constexpr size_t kSequenceRoom = 8;
-
-struct Entry {
-  double at = 0.0;
-  uint32_t index = kNone;
-  uint32_t generation = 0;
-  std::function<void()> callback;
-};
-
-struct Record {
-  uint32_t generation = 0;
-  uint32_t epoch = 0;  // bumped by every control (restart, complete, kill) to stop a drive in flight
-  bool alive = false;
-  Kind kind = Kind::Float;
-
-  const GameObject* target = nullptr;
-  Transform* transform = nullptr;
-  Renderer* renderer = nullptr;
-  uint32_t parent = kNone;
-
-  float duration = 0.f;  // one loop (sequences: seqDuration)
-  float delay = 0.f;
-  float delayElapsed = 0.f;
-  double time = 0.0;       // top-level playhead after the delay
-  double position = -1.0;  // last playhead applied (clamped); -1 before the first
-  int loops = 1;
-  LoopType loopType = LoopType::Restart;
-  int loop = 0;
-  int completedLoops = 0;
-  Ease ease = kDefaultEase;
-  bool unscaled = false;
-  bool autoKill = true;
-  bool playing = true;
-  bool started = false;  // start values captured
-  bool relative = false;
-  bool completeFired = false;
-
-  glm::vec4 from{0.f};
-  glm::vec4 to{0.f};
-  int vibrato = 10;
-  float elasticity = 1.f;
-  bool richText = true;
-
-  std::function<float()> getFloat;
-  std::function<void(float)> setFloat;
-  std::function<int()> getInt;
-  std::function<void(int)> setInt;
-  std::function<std::string()> getText;
-  std::function<void(const std::string&)> setText;
-  std::string textFrom, textTo, textBuf;
-
-  std::function<void()> onStart, onUpdate, onStepComplete, onComplete;
-
-  std::vector<Entry> entries;
-  double seqDuration = 0.0;
-  double lastInsertAt = 0.0;
-  double cursor = -1.0;  // sequence time reached; -1 = at the start with its callbacks still due
-};
-
-double LoopLength(const Record& r) { return r.kind == Kind::Sequence ? r.seqDuration : r.duration; }
-
-// Whole length, loops included; a zero-length tween is a single instant whatever its loops.
-double FullLength(const Record& r) {
-  const double d = LoopLength(r);
-  if (d <= 0.0) return 0.0;
-  if (r.loops < 0) return kInfinite;
-  return d * r.loops;
 }
 
 int EffectiveLoops(const Record& r) { return LoopLength(r) <= 0.0 || r.loops < 1 ? 1 : r.loops; }
@@ -194,554 +99,511 @@ size_t VisibleLength(const std::string& s, bool rich) {
 
 }  // namespace
 
-struct TweenManager::Impl {
-  std::deque<Record> records;  // a deque: references stay valid while callbacks create tweens
-  std::vector<uint32_t> active;
-  std::vector<uint32_t> freeList;
-  // Free records whose timeline buffer has room: a new sequence takes one of these first, so
-  // sequences stop allocating once as many have been alive at once as play needs.
-  std::vector<uint32_t> freeSequences;
-  std::vector<uint32_t> pending;  // killed, recycled at the next Update
-  size_t targeted = 0;
+uint32_t TweenManager::Impl::Create(Kind kind, float duration) {
+  uint32_t index;
+  std::vector<uint32_t>& first = kind == Kind::Sequence ? freeSequences : freeList;
+  std::vector<uint32_t>& second = kind == Kind::Sequence ? freeList : freeSequences;
+  if (!first.empty()) {
+    index = first.back();
+    first.pop_back();
+  } else if (!second.empty()) {
+    index = second.back();
+    second.pop_back();
+  } else {
+    index = static_cast<uint32_t>(records.size());
+    records.emplace_back();
+    KeepRoomForAll();
+  }
+  Record& r = records[index];
+  r.generation = NextGeneration();
+  r.alive = true;
+  r.kind = kind;
+  r.duration = std::max(0.f, duration);
+  if (kind == Kind::PunchScale || kind == Kind::PunchPosition) r.ease = Ease::Linear;
+  if (kind == Kind::Sequence && r.entries.capacity() < kSequenceRoom) r.entries.reserve(kSequenceRoom);
+  active.push_back(index);
+  return index;
+}
 
-  // Who is being driven, and in which state: anything a callback changes about it stops the drive.
-  struct Guard {
-    uint32_t index;
-    uint32_t generation;
-    uint32_t epoch;
+// Every record can be active, killed in one frame and parked at once: the index lists grow
+// with the records, so that a frame that ends many tweens (a game over) takes no memory.
+void TweenManager::Impl::KeepRoomForAll() {
+  const size_t n = records.size();
+  if (n <= pending.capacity()) return;
+  const size_t room = std::max<size_t>(64, 2 * n);
+  active.reserve(room);
+  pending.reserve(room);
+  freeList.reserve(room);
+  freeSequences.reserve(room);
+}
+
+void TweenManager::Impl::SetTarget(Record& r, const GameObject* target) {
+  if (r.target) --targeted;
+  r.target = target;
+  if (r.target) ++targeted;
+}
+
+// Back to a blank record, keeping the generation (bumped when reused) and the timeline's buffer.
+void TweenManager::Impl::Recycle(Record& r) {
+  const uint32_t generation = r.generation;
+  const uint32_t epoch = r.epoch;
+  std::vector<Entry> entries = std::move(r.entries);
+  entries.clear();
+  r = Record{};
+  r.generation = generation;
+  r.epoch = epoch;
+  r.entries = std::move(entries);
+}
+
+void TweenManager::Impl::Compact() {
+  for (uint32_t index : pending) {
+    Recycle(records[index]);
+    (records[index].entries.capacity() > 0 ? freeSequences : freeList).push_back(index);
+  }
+  pending.clear();
+  std::erase_if(active, [this](uint32_t i) { return !records[i].alive || records[i].parent != kNone; });
+}
+
+void TweenManager::Impl::KillRecord(uint32_t index) {
+  Record& r = records[index];
+  if (!r.alive) return;
+  r.alive = false;
+  ++r.epoch;
+  if (r.target) --targeted;
+  if (r.kind == Kind::Sequence)
+    for (const Entry& e : r.entries)
+      if (e.index != kNone && Get(e.index, e.generation)) KillRecord(e.index);
+  pending.push_back(index);
+}
+
+void TweenManager::Impl::Capture(Record& r) {
+  glm::vec4& f = r.from;
+  switch (r.kind) {
+    case Kind::Move: f = glm::vec4(r.transform->position(), 0.f); break;
+    case Kind::MoveLocal: f = glm::vec4(r.transform->localPosition(), 0.f); break;
+    case Kind::MoveX: f.x = r.transform->position().x; break;
+    case Kind::MoveY: f.y = r.transform->position().y; break;
+    case Kind::MoveLocalX: f.x = r.transform->localPosition().x; break;
+    case Kind::MoveLocalY: f.y = r.transform->localPosition().y; break;
+    case Kind::Scale: f = glm::vec4(r.transform->localScale(), 0.f); break;
+    case Kind::ScaleX: f.x = r.transform->localScale().x; break;
+    case Kind::ScaleY: f.y = r.transform->localScale().y; break;
+    case Kind::RotateZ: f.x = r.transform->localEulerZ(); break;
+    case Kind::Fade: f.x = r.renderer->color().a; break;
+    case Kind::Tint: {
+      const Color& c = r.renderer->color();
+      f = {c.r, c.g, c.b, c.a};
+      break;
+    }
+    case Kind::PunchScale: f = glm::vec4(r.transform->localScale(), 0.f); break;
+    case Kind::PunchPosition: f = glm::vec4(r.transform->localPosition(), 0.f); break;
+    case Kind::Float: f.x = r.getFloat ? r.getFloat() : 0.f; break;
+    case Kind::Int: f.x = r.getInt ? static_cast<float>(r.getInt()) : 0.f; break;
+    case Kind::Text: r.textFrom = r.getText ? r.getText() : std::string(); break;
+    case Kind::Sequence: break;
+  }
+  const bool offsetKind = r.kind == Kind::PunchScale || r.kind == Kind::PunchPosition || r.kind == Kind::Text;
+  if (r.relative && !offsetKind) r.to += f;
+}
+
+void TweenManager::Impl::Apply(Record& r, float progress) {
+  const float e = EaseValue(r.ease, progress);
+  auto lerp = [e](float a, float b) { return e >= 1.f ? b : (e <= 0.f ? a : a + (b - a) * e); };
+  auto lerp3 = [&](const glm::vec4& a, const glm::vec4& b) {
+    return glm::vec3(lerp(a.x, b.x), lerp(a.y, b.y), lerp(a.z, b.z));
   };
-
-  Record* Get(uint32_t index, uint32_t generation) {
-    if (generation == 0 || index >= records.size()) return nullptr;
-    Record& r = records[index];
-    return r.alive && r.generation == generation ? &r : nullptr;
-  }
-  Record* GetTop(uint32_t index, uint32_t generation) {
-    Record* r = Get(index, generation);
-    return r && r->parent == kNone ? r : nullptr;
-  }
-  bool Ok(const Guard& g) {
-    const Record* r = Get(g.index, g.generation);
-    return r && r->epoch == g.epoch;
-  }
-  Guard GuardOf(uint32_t index) { return {index, records[index].generation, records[index].epoch}; }
-  uint32_t Root(uint32_t index) {
-    while (records[index].parent != kNone) index = records[index].parent;
-    return index;
-  }
-
-  uint32_t Create(Kind kind, float duration) {
-    uint32_t index;
-    std::vector<uint32_t>& first = kind == Kind::Sequence ? freeSequences : freeList;
-    std::vector<uint32_t>& second = kind == Kind::Sequence ? freeList : freeSequences;
-    if (!first.empty()) {
-      index = first.back();
-      first.pop_back();
-    } else if (!second.empty()) {
-      index = second.back();
-      second.pop_back();
-    } else {
-      index = static_cast<uint32_t>(records.size());
-      records.emplace_back();
-      KeepRoomForAll();
+  Transform* t = r.transform;
+  switch (r.kind) {
+    case Kind::Move: t->SetPosition(lerp3(r.from, r.to)); break;
+    case Kind::MoveLocal: t->SetLocalPosition(lerp3(r.from, r.to)); break;
+    case Kind::MoveX: {
+      glm::vec3 p = t->position();
+      p.x = lerp(r.from.x, r.to.x);
+      t->SetPosition(p);
+      break;
     }
-    Record& r = records[index];
-    r.generation = NextGeneration();
-    r.alive = true;
-    r.kind = kind;
-    r.duration = std::max(0.f, duration);
-    if (kind == Kind::PunchScale || kind == Kind::PunchPosition) r.ease = Ease::Linear;
-    if (kind == Kind::Sequence && r.entries.capacity() < kSequenceRoom) r.entries.reserve(kSequenceRoom);
-    active.push_back(index);
-    return index;
-  }
-
-  // Every record can be active, killed in one frame and parked at once: the index lists grow
-  // with the records, so that a frame that ends many tweens (a game over) takes no memory.
-  void KeepRoomForAll() {
-    const size_t n = records.size();
-    if (n <= pending.capacity()) return;
-    const size_t room = std::max<size_t>(64, 2 * n);
-    active.reserve(room);
-    pending.reserve(room);
-    freeList.reserve(room);
-    freeSequences.reserve(room);
-  }
-
-  void SetTarget(Record& r, const GameObject* target) {
-    if (r.target) --targeted;
-    r.target = target;
-    if (r.target) ++targeted;
-  }
-
-  // Back to a blank record, keeping the generation (bumped when reused) and the timeline's buffer.
-  static void Recycle(Record& r) {
-    const uint32_t generation = r.generation;
-    const uint32_t epoch = r.epoch;
-    std::vector<Entry> entries = std::move(r.entries);
-    entries.clear();
-    r = Record{};
-    r.generation = generation;
-    r.epoch = epoch;
-    r.entries = std::move(entries);
-  }
-
-  void Compact() {
-    for (uint32_t index : pending) {
-      Recycle(records[index]);
-      (records[index].entries.capacity() > 0 ? freeSequences : freeList).push_back(index);
+    case Kind::MoveY: {
+      glm::vec3 p = t->position();
+      p.y = lerp(r.from.y, r.to.y);
+      t->SetPosition(p);
+      break;
     }
-    pending.clear();
-    std::erase_if(active, [this](uint32_t i) { return !records[i].alive || records[i].parent != kNone; });
-  }
-
-  void KillRecord(uint32_t index) {
-    Record& r = records[index];
-    if (!r.alive) return;
-    r.alive = false;
-    ++r.epoch;
-    if (r.target) --targeted;
-    if (r.kind == Kind::Sequence)
-      for (const Entry& e : r.entries)
-        if (e.index != kNone && Get(e.index, e.generation)) KillRecord(e.index);
-    pending.push_back(index);
-  }
-
-  // ---- values ----
-
-  void Capture(Record& r) {
-    glm::vec4& f = r.from;
-    switch (r.kind) {
-      case Kind::Move: f = glm::vec4(r.transform->position(), 0.f); break;
-      case Kind::MoveLocal: f = glm::vec4(r.transform->localPosition(), 0.f); break;
-      case Kind::MoveX: f.x = r.transform->position().x; break;
-      case Kind::MoveY: f.y = r.transform->position().y; break;
-      case Kind::MoveLocalX: f.x = r.transform->localPosition().x; break;
-      case Kind::MoveLocalY: f.y = r.transform->localPosition().y; break;
-      case Kind::Scale: f = glm::vec4(r.transform->localScale(), 0.f); break;
-      case Kind::ScaleX: f.x = r.transform->localScale().x; break;
-      case Kind::ScaleY: f.y = r.transform->localScale().y; break;
-      case Kind::RotateZ: f.x = r.transform->localEulerZ(); break;
-      case Kind::Fade: f.x = r.renderer->color().a; break;
-      case Kind::Tint: {
-        const Color& c = r.renderer->color();
-        f = {c.r, c.g, c.b, c.a};
-        break;
-      }
-      case Kind::PunchScale: f = glm::vec4(r.transform->localScale(), 0.f); break;
-      case Kind::PunchPosition: f = glm::vec4(r.transform->localPosition(), 0.f); break;
-      case Kind::Float: f.x = r.getFloat ? r.getFloat() : 0.f; break;
-      case Kind::Int: f.x = r.getInt ? static_cast<float>(r.getInt()) : 0.f; break;
-      case Kind::Text: r.textFrom = r.getText ? r.getText() : std::string(); break;
-      case Kind::Sequence: break;
+    case Kind::MoveLocalX: {
+      glm::vec3 p = t->localPosition();
+      p.x = lerp(r.from.x, r.to.x);
+      t->SetLocalPosition(p);
+      break;
     }
-    const bool offsetKind = r.kind == Kind::PunchScale || r.kind == Kind::PunchPosition || r.kind == Kind::Text;
-    if (r.relative && !offsetKind) r.to += f;
+    case Kind::MoveLocalY: {
+      glm::vec3 p = t->localPosition();
+      p.y = lerp(r.from.y, r.to.y);
+      t->SetLocalPosition(p);
+      break;
+    }
+    case Kind::Scale: t->SetLocalScale(lerp3(r.from, r.to)); break;
+    case Kind::ScaleX: {
+      glm::vec3 s = t->localScale();
+      s.x = lerp(r.from.x, r.to.x);
+      t->SetLocalScale(s);
+      break;
+    }
+    case Kind::ScaleY: {
+      glm::vec3 s = t->localScale();
+      s.y = lerp(r.from.y, r.to.y);
+      t->SetLocalScale(s);
+      break;
+    }
+    case Kind::RotateZ: t->SetLocalRotationZ(lerp(r.from.x, r.to.x)); break;
+    case Kind::Fade: r.renderer->SetAlpha(lerp(r.from.x, r.to.x)); break;
+    case Kind::Tint:
+      r.renderer->SetColor(
+          Color(lerp(r.from.x, r.to.x), lerp(r.from.y, r.to.y), lerp(r.from.z, r.to.z), lerp(r.from.w, r.to.w)));
+      break;
+    case Kind::PunchScale:
+      t->SetLocalScale(glm::vec3(r.from) + glm::vec3(r.to) * PunchWave(e, r.vibrato, r.elasticity));
+      break;
+    case Kind::PunchPosition:
+      t->SetLocalPosition(glm::vec3(r.from) + glm::vec3(r.to) * PunchWave(e, r.vibrato, r.elasticity));
+      break;
+    case Kind::Float:
+      if (r.setFloat) r.setFloat(lerp(r.from.x, r.to.x));
+      break;
+    case Kind::Int:
+      if (r.setInt) r.setInt(static_cast<int>(std::lround(lerp(r.from.x, r.to.x))));
+      break;
+    case Kind::Text: {
+      if (!r.setText) break;
+      if (e >= 1.f) {
+        r.setText(r.textTo);
+        break;
+      }
+      const size_t shown =
+          static_cast<size_t>(std::lround(static_cast<double>(VisibleLength(r.textTo, r.richText)) * std::max(0.f, e)));
+      r.textBuf.assign(r.textTo, 0, TextOffset(r.textTo, shown, r.richText, true));
+      r.textBuf.append(r.textFrom, std::min(r.textFrom.size(), TextOffset(r.textFrom, shown, r.richText, false)));
+      r.setText(r.textBuf);
+      break;
+    }
+    case Kind::Sequence: break;
   }
+}
 
-  void Apply(Record& r, float progress) {
-    const float e = EaseValue(r.ease, progress);
-    auto lerp = [e](float a, float b) { return e >= 1.f ? b : (e <= 0.f ? a : a + (b - a) * e); };
-    auto lerp3 = [&](const glm::vec4& a, const glm::vec4& b) {
-      return glm::vec3(lerp(a.x, b.x), lerp(a.y, b.y), lerp(a.z, b.z));
-    };
-    Transform* t = r.transform;
-    switch (r.kind) {
-      case Kind::Move: t->SetPosition(lerp3(r.from, r.to)); break;
-      case Kind::MoveLocal: t->SetLocalPosition(lerp3(r.from, r.to)); break;
-      case Kind::MoveX: {
-        glm::vec3 p = t->position();
-        p.x = lerp(r.from.x, r.to.x);
-        t->SetPosition(p);
-        break;
-      }
-      case Kind::MoveY: {
-        glm::vec3 p = t->position();
-        p.y = lerp(r.from.y, r.to.y);
-        t->SetPosition(p);
-        break;
-      }
-      case Kind::MoveLocalX: {
-        glm::vec3 p = t->localPosition();
-        p.x = lerp(r.from.x, r.to.x);
-        t->SetLocalPosition(p);
-        break;
-      }
-      case Kind::MoveLocalY: {
-        glm::vec3 p = t->localPosition();
-        p.y = lerp(r.from.y, r.to.y);
-        t->SetLocalPosition(p);
-        break;
-      }
-      case Kind::Scale: t->SetLocalScale(lerp3(r.from, r.to)); break;
-      case Kind::ScaleX: {
-        glm::vec3 s = t->localScale();
-        s.x = lerp(r.from.x, r.to.x);
-        t->SetLocalScale(s);
-        break;
-      }
-      case Kind::ScaleY: {
-        glm::vec3 s = t->localScale();
-        s.y = lerp(r.from.y, r.to.y);
-        t->SetLocalScale(s);
-        break;
-      }
-      case Kind::RotateZ: t->SetLocalRotationZ(lerp(r.from.x, r.to.x)); break;
-      case Kind::Fade: r.renderer->SetAlpha(lerp(r.from.x, r.to.x)); break;
-      case Kind::Tint:
-        r.renderer->SetColor(
-            Color(lerp(r.from.x, r.to.x), lerp(r.from.y, r.to.y), lerp(r.from.z, r.to.z), lerp(r.from.w, r.to.w)));
-        break;
-      case Kind::PunchScale:
-        t->SetLocalScale(glm::vec3(r.from) + glm::vec3(r.to) * PunchWave(e, r.vibrato, r.elasticity));
-        break;
-      case Kind::PunchPosition:
-        t->SetLocalPosition(glm::vec3(r.from) + glm::vec3(r.to) * PunchWave(e, r.vibrato, r.elasticity));
-        break;
-      case Kind::Float:
-        if (r.setFloat) r.setFloat(lerp(r.from.x, r.to.x));
-        break;
-      case Kind::Int:
-        if (r.setInt) r.setInt(static_cast<int>(std::lround(lerp(r.from.x, r.to.x))));
-        break;
-      case Kind::Text: {
-        if (!r.setText) break;
-        if (e >= 1.f) {
-          r.setText(r.textTo);
-          break;
-        }
-        const size_t shown = static_cast<size_t>(
-            std::lround(static_cast<double>(VisibleLength(r.textTo, r.richText)) * std::max(0.f, e)));
-        r.textBuf.assign(r.textTo, 0, TextOffset(r.textTo, shown, r.richText, true));
-        r.textBuf.append(r.textFrom, std::min(r.textFrom.size(), TextOffset(r.textFrom, shown, r.richText, false)));
-        r.setText(r.textBuf);
-        break;
-      }
-      case Kind::Sequence: break;
+// Puts the tween at its own playhead `t` (seconds after its start, loops included), firing the
+// callbacks it passes. Stops as soon as `g` (the outermost tween being driven) is disturbed.
+void TweenManager::Impl::Goto(uint32_t index, double t, const Guard& g) {
+  if (records[index].kind == Kind::Sequence)
+    GotoSequence(index, t, g);
+  else
+    GotoTween(index, t, g);
+}
+
+bool TweenManager::Impl::StepCompletes(Record& r, int completed, const Guard& g) {
+  if (completed < r.completedLoops) r.completedLoops = completed;
+  while (r.completedLoops < completed) {
+    ++r.completedLoops;
+    if (r.onStepComplete) {
+      r.onStepComplete();
+      if (!Ok(g)) return false;
     }
   }
+  return true;
+}
 
-  // ---- driving ----
-
-  // Puts the tween at its own playhead `t` (seconds after its start, loops included), firing the
-  // callbacks it passes. Stops as soon as `g` (the outermost tween being driven) is disturbed.
-  void Goto(uint32_t index, double t, const Guard& g) {
-    if (records[index].kind == Kind::Sequence)
-      GotoSequence(index, t, g);
-    else
-      GotoTween(index, t, g);
+void TweenManager::Impl::Finish(Record& r, bool done) {
+  if (!done) {
+    r.completeFired = false;
+    return;
   }
+  if (r.completeFired) return;
+  r.completeFired = true;
+  if (r.onComplete) r.onComplete();
+}
 
-  bool StepCompletes(Record& r, int completed, const Guard& g) {
-    if (completed < r.completedLoops) r.completedLoops = completed;
-    while (r.completedLoops < completed) {
-      ++r.completedLoops;
-      if (r.onStepComplete) {
-        r.onStepComplete();
-        if (!Ok(g)) return false;
-      }
-    }
-    return true;
-  }
-
-  void Finish(Record& r, bool done) {
-    if (!done) {
-      r.completeFired = false;
-      return;
-    }
-    if (r.completeFired) return;
-    r.completeFired = true;
-    if (r.onComplete) r.onComplete();
-  }
-
-  void GotoTween(uint32_t index, double t, const Guard& g) {
-    Record& r = records[index];
-    if (t < 0.0 && !r.started) return;
-    const double full = FullLength(r);
-    const double c = t >= full - kEndSlack ? full : std::clamp(t, 0.0, full);
-    if (r.started && c == r.position) return;
-    if (!r.started) {
-      r.started = true;
-      Capture(r);
-      if (r.onStart) {
-        r.onStart();
-        if (!Ok(g)) return;
-      }
-    }
-    int loop;
-    double local;
-    SplitLoop(r, c, full, loop, local);
-    float p = r.duration > 0.f ? static_cast<float>(local / r.duration) : 1.f;
-    if (Backwards(r, loop)) p = 1.f - p;
-    r.position = c;
-    r.loop = loop;
-    Apply(r, p);
-    if (r.onUpdate) {
-      r.onUpdate();
+void TweenManager::Impl::GotoTween(uint32_t index, double t, const Guard& g) {
+  Record& r = records[index];
+  if (t < 0.0 && !r.started) return;
+  const double full = FullLength(r);
+  const double c = t >= full - kEndSlack ? full : std::clamp(t, 0.0, full);
+  if (r.started && c == r.position) return;
+  if (!r.started) {
+    r.started = true;
+    Capture(r);
+    if (r.onStart) {
+      r.onStart();
       if (!Ok(g)) return;
     }
-    const bool done = c >= full;
-    if (!StepCompletes(r, done ? EffectiveLoops(r) : loop, g)) return;
-    Finish(r, done);
   }
+  int loop;
+  double local;
+  SplitLoop(r, c, full, loop, local);
+  float p = r.duration > 0.f ? static_cast<float>(local / r.duration) : 1.f;
+  if (Backwards(r, loop)) p = 1.f - p;
+  r.position = c;
+  r.loop = loop;
+  Apply(r, p);
+  if (r.onUpdate) {
+    r.onUpdate();
+    if (!Ok(g)) return;
+  }
+  const bool done = c >= full;
+  if (!StepCompletes(r, done ? EffectiveLoops(r) : loop, g)) return;
+  Finish(r, done);
+}
 
-  double MapLoop(const Record& s, int loop, double local) { return Backwards(s, loop) ? s.seqDuration - local : local; }
+double TweenManager::Impl::MapLoop(const Record& s, int loop, double local) {
+  return Backwards(s, loop) ? s.seqDuration - local : local;
+}
 
-  // Moves a sequence's timeline from its cursor to `to`: forwards in time order, firing the
-  // callbacks in (cursor, to]; backwards in reverse order (so overlapping tweens restore the
-  // earliest start values last), firing none.
-  void MoveCursor(uint32_t index, double to, const Guard& g) {
-    Record& s = records[index];
-    const double from = s.cursor;
-    if (to >= from) {
-      for (size_t i = 0; i < s.entries.size(); ++i) {
-        const Entry& e = s.entries[i];
-        if (e.index == kNone) {
-          if (from < e.at && e.at <= to) {
-            s.cursor = e.at;  // a callback that drives the sequence again starts past itself
-            if (e.callback) {
-              e.callback();
-              if (!Ok(g)) return;
-            }
+// Moves a sequence's timeline from its cursor to `to`: forwards in time order, firing the
+// callbacks in (cursor, to]; backwards in reverse order (so overlapping tweens restore the
+// earliest start values last), firing none.
+void TweenManager::Impl::MoveCursor(uint32_t index, double to, const Guard& g) {
+  Record& s = records[index];
+  const double from = s.cursor;
+  if (to >= from) {
+    for (size_t i = 0; i < s.entries.size(); ++i) {
+      const Entry& e = s.entries[i];
+      if (e.index == kNone) {
+        if (from < e.at && e.at <= to) {
+          s.cursor = e.at;  // a callback that drives the sequence again starts past itself
+          if (e.callback) {
+            e.callback();
+            if (!Ok(g)) return;
           }
-        } else if (Get(e.index, e.generation)) {
-          Goto(e.index, to - e.at, g);
-          if (!Ok(g)) return;
         }
-      }
-    } else {
-      for (size_t i = s.entries.size(); i-- > 0;) {
-        const Entry& e = s.entries[i];
-        if (e.index == kNone || !Get(e.index, e.generation)) continue;
+      } else if (Get(e.index, e.generation)) {
         Goto(e.index, to - e.at, g);
         if (!Ok(g)) return;
       }
     }
-    s.cursor = to;
-  }
-
-  void GotoSequence(uint32_t index, double t, const Guard& g) {
-    Record& s = records[index];
-    if (t < 0.0 && !s.started) return;
-    const double full = FullLength(s);
-    const double c = t >= full - kEndSlack ? full : std::clamp(t, 0.0, full);
-    if (s.started && c == s.position) return;
-    if (!s.started) {
-      s.started = true;
-      if (s.onStart) {
-        s.onStart();
-        if (!Ok(g)) return;
-      }
-    }
-    const bool backwards = c < s.position;
-    s.position = c;
-    int loop;
-    double local;
-    SplitLoop(s, c, full, loop, local);
-    if (s.seqDuration > 0.0) {
-      while (s.loop < loop) {  // finish each loop passed, then start the next from the beginning
-        const int l = s.loop;
-        MoveCursor(index, MapLoop(s, l, s.seqDuration), g);
-        if (!Ok(g)) return;
-        if (!StepCompletes(s, l + 1, g)) return;
-        if (s.loopType == LoopType::Restart) {
-          MoveCursor(index, 0.0, g);
-          if (!Ok(g)) return;
-          s.cursor = -1.0;
-        }
-        s.loop = l + 1;
-      }
-      if (loop < s.loop) s.loop = loop;
-    }
-    MoveCursor(index, MapLoop(s, loop, local), g);
-    if (!Ok(g)) return;
-    if (backwards && c <= 0.0) s.cursor = -1.0;  // back at the start: its callbacks are due again
-    if (s.onUpdate) {
-      s.onUpdate();
+  } else {
+    for (size_t i = s.entries.size(); i-- > 0;) {
+      const Entry& e = s.entries[i];
+      if (e.index == kNone || !Get(e.index, e.generation)) continue;
+      Goto(e.index, to - e.at, g);
       if (!Ok(g)) return;
     }
-    const bool done = c >= full;
-    if (!StepCompletes(s, done ? EffectiveLoops(s) : loop, g)) return;
-    Finish(s, done);
   }
+  s.cursor = to;
+}
 
-  // ---- controls (top-level tweens) ----
-
-  void Rewind(uint32_t index) {
-    Record& r = records[index];
-    ++r.epoch;
-    const Guard g = GuardOf(index);
-    if (r.started) {
-      if (r.kind == Kind::Sequence) {
-        if (r.cursor > 0.0) MoveCursor(index, 0.0, g);
-        if (!Ok(g)) return;
-        r.cursor = -1.0;
-      } else if (r.position != 0.0) {
-        Apply(r, 0.f);
-      }
-      r.position = 0.0;
+void TweenManager::Impl::GotoSequence(uint32_t index, double t, const Guard& g) {
+  Record& s = records[index];
+  if (t < 0.0 && !s.started) return;
+  const double full = FullLength(s);
+  const double c = t >= full - kEndSlack ? full : std::clamp(t, 0.0, full);
+  if (s.started && c == s.position) return;
+  if (!s.started) {
+    s.started = true;
+    if (s.onStart) {
+      s.onStart();
+      if (!Ok(g)) return;
     }
-    r.loop = 0;
-    r.completedLoops = 0;
-    r.completeFired = false;
-    r.time = 0.0;
-    r.delayElapsed = 0.f;
-    r.playing = true;
   }
+  const bool backwards = c < s.position;
+  s.position = c;
+  int loop;
+  double local;
+  SplitLoop(s, c, full, loop, local);
+  if (s.seqDuration > 0.0) {
+    while (s.loop < loop) {  // finish each loop passed, then start the next from the beginning
+      const int l = s.loop;
+      MoveCursor(index, MapLoop(s, l, s.seqDuration), g);
+      if (!Ok(g)) return;
+      if (!StepCompletes(s, l + 1, g)) return;
+      if (s.loopType == LoopType::Restart) {
+        MoveCursor(index, 0.0, g);
+        if (!Ok(g)) return;
+        s.cursor = -1.0;
+      }
+      s.loop = l + 1;
+    }
+    if (loop < s.loop) s.loop = loop;
+  }
+  MoveCursor(index, MapLoop(s, loop, local), g);
+  if (!Ok(g)) return;
+  if (backwards && c <= 0.0) s.cursor = -1.0;  // back at the start: its callbacks are due again
+  if (s.onUpdate) {
+    s.onUpdate();
+    if (!Ok(g)) return;
+  }
+  const bool done = c >= full;
+  if (!StepCompletes(s, done ? EffectiveLoops(s) : loop, g)) return;
+  Finish(s, done);
+}
 
-  void CompleteRecord(uint32_t index, bool kill) {
+void TweenManager::Impl::Rewind(uint32_t index) {
+  Record& r = records[index];
+  ++r.epoch;
+  const Guard g = GuardOf(index);
+  if (r.started) {
+    if (r.kind == Kind::Sequence) {
+      if (r.cursor > 0.0) MoveCursor(index, 0.0, g);
+      if (!Ok(g)) return;
+      r.cursor = -1.0;
+    } else if (r.position != 0.0) {
+      Apply(r, 0.f);
+    }
+    r.position = 0.0;
+  }
+  r.loop = 0;
+  r.completedLoops = 0;
+  r.completeFired = false;
+  r.time = 0.0;
+  r.delayElapsed = 0.f;
+  r.playing = true;
+}
+
+void TweenManager::Impl::CompleteRecord(uint32_t index, bool kill) {
+  Record& r = records[index];
+  ++r.epoch;
+  const Guard g = GuardOf(index);
+  const double full = FullLength(r);
+  r.delayElapsed = r.delay;
+  if (std::isfinite(full)) {
+    r.time = full;
+    Goto(index, full, g);
+  } else {
+    // Endless: finish the loop under way.
+    if (!r.started) Goto(index, 0.0, g);
+    if (!Ok(g)) return;
+    if (r.kind == Kind::Sequence)
+      MoveCursor(index, MapLoop(r, r.loop, r.seqDuration), g);
+    else
+      Apply(r, Backwards(r, r.loop) ? 0.f : 1.f);
+    if (!Ok(g)) return;
+    Finish(r, true);
+  }
+  if (!Ok(g)) return;
+  if (kill || r.autoKill)
+    KillRecord(index);
+  else
+    r.playing = false;
+}
+
+void TweenManager::Impl::Update(float dt, float unscaledDt) {
+  Compact();
+  const size_t count = active.size();  // tweens made by callbacks start next frame
+  for (size_t i = 0; i < count; ++i) {
+    const uint32_t index = active[i];
     Record& r = records[index];
-    ++r.epoch;
-    const Guard g = GuardOf(index);
+    if (!r.alive || r.parent != kNone || !r.playing || r.completeFired) continue;
+    float step = r.unscaled ? unscaledDt : dt;
+    if (!(step > 0.f)) continue;
+    if (r.delayElapsed < r.delay) {
+      r.delayElapsed += step;
+      if (r.delayElapsed < r.delay) continue;
+      step = r.delayElapsed - r.delay;
+      r.delayElapsed = r.delay;
+    }
     const double full = FullLength(r);
-    r.delayElapsed = r.delay;
-    if (std::isfinite(full)) {
-      r.time = full;
-      Goto(index, full, g);
-    } else {
-      // Endless: finish the loop under way.
-      if (!r.started) Goto(index, 0.0, g);
-      if (!Ok(g)) return;
-      if (r.kind == Kind::Sequence)
-        MoveCursor(index, MapLoop(r, r.loop, r.seqDuration), g);
-      else
-        Apply(r, Backwards(r, r.loop) ? 0.f : 1.f);
-      if (!Ok(g)) return;
-      Finish(r, true);
-    }
-    if (!Ok(g)) return;
-    if (kill || r.autoKill)
+    r.time += step;
+    if (r.time >= full - kEndSlack) r.time = full;
+    const Guard g = GuardOf(index);
+    Goto(index, r.time, g);
+    if (!Ok(g) || !r.completeFired) continue;
+    if (r.autoKill)
       KillRecord(index);
     else
       r.playing = false;
   }
+  Compact();
+}
 
-  void Update(float dt, float unscaledDt) {
-    Compact();
-    const size_t count = active.size();  // tweens made by callbacks start next frame
-    for (size_t i = 0; i < count; ++i) {
-      const uint32_t index = active[i];
-      Record& r = records[index];
-      if (!r.alive || r.parent != kNone || !r.playing || r.completeFired) continue;
-      float step = r.unscaled ? unscaledDt : dt;
-      if (!(step > 0.f)) continue;
-      if (r.delayElapsed < r.delay) {
-        r.delayElapsed += step;
-        if (r.delayElapsed < r.delay) continue;
-        step = r.delayElapsed - r.delay;
-        r.delayElapsed = r.delay;
-      }
-      const double full = FullLength(r);
-      r.time += step;
-      if (r.time >= full - kEndSlack) r.time = full;
-      const Guard g = GuardOf(index);
-      Goto(index, r.time, g);
-      if (!Ok(g) || !r.completeFired) continue;
-      if (r.autoKill)
-        KillRecord(index);
-      else
-        r.playing = false;
+bool TweenManager::Impl::StartedUpward(uint32_t index) {
+  for (uint32_t i = index; i != kNone; i = records[i].parent)
+    if (records[i].started || records[i].time > 0.0 || records[i].delayElapsed > 0.f) return true;
+  return false;
+}
+
+bool TweenManager::Impl::IsAncestor(uint32_t maybeAncestor, uint32_t index) {
+  for (uint32_t i = index; i != kNone; i = records[i].parent)
+    if (i == maybeAncestor) return true;
+  return false;
+}
+
+void TweenManager::Impl::InsertEntry(Record& s, Entry entry) {
+  auto it = std::upper_bound(s.entries.begin(), s.entries.end(), entry.at,
+                             [](double at, const Entry& e) { return at < e.at; });
+  s.entries.insert(it, std::move(entry));
+}
+
+void TweenManager::Impl::GrowAncestors(uint32_t index) {
+  for (uint32_t child = index; records[child].parent != kNone; child = records[child].parent) {
+    Record& p = records[records[child].parent];
+    for (const Entry& e : p.entries)
+      if (e.index == child) p.seqDuration = std::max(p.seqDuration, e.at + FullLength(records[child]));
+  }
+}
+
+Record* TweenManager::Impl::EditableSequence(uint32_t index, uint32_t generation) {
+  Record* s = Get(index, generation);
+  if (!s || s->kind != Kind::Sequence) return nullptr;
+  if (StartedUpward(index)) {
+    Log::Warning("Tween sequence already started: nothing can be added to it");
+    return nullptr;
+  }
+  return s;
+}
+
+void TweenManager::Impl::Nest(uint32_t seqIndex, uint32_t seqGeneration, uint32_t index, uint32_t generation,
+                              Place place, double atTime) {
+  Record* s = EditableSequence(seqIndex, seqGeneration);
+  Record* c = Get(index, generation);
+  if (!s || !c) return;
+  if (c->parent != kNone || IsAncestor(index, seqIndex) || c->started || c->time > 0.0 || c->delayElapsed > 0.f) {
+    Log::Warning("Tween not added to the sequence: it has started or belongs to a sequence already");
+    return;
+  }
+  if (c->loops < 0) {
+    Log::Warning("An endless tween inside a sequence plays once");
+    c->loops = 1;
+  }
+  const double length = FullLength(*c);
+  double at = 0.0;
+  switch (place) {
+    case Place::Append: at = s->seqDuration; break;
+    case Place::Join: at = s->lastInsertAt; break;
+    case Place::Insert: at = std::max(0.0, atTime); break;
+    case Place::Prepend: {
+      const double shift = length + c->delay;
+      for (Entry& e : s->entries) e.at += shift;
+      s->seqDuration += shift;
+      break;
     }
-    Compact();
   }
+  c->parent = seqIndex;
+  s->lastInsertAt = at;
+  const double start = at + c->delay;
+  c->delay = 0.f;
+  InsertEntry(*s, Entry{start, index, generation, {}});
+  s->seqDuration = std::max(s->seqDuration, start + length);
+  GrowAncestors(seqIndex);
+}
 
-  // ---- sequences ----
+void TweenManager::Impl::AddInterval(uint32_t seqIndex, uint32_t seqGeneration, double seconds, bool prepend) {
+  Record* s = EditableSequence(seqIndex, seqGeneration);
+  if (!s) return;
+  seconds = std::max(0.0, seconds);
+  if (prepend) {
+    for (Entry& e : s->entries) e.at += seconds;
+    s->lastInsertAt = 0.0;
+  } else {
+    s->lastInsertAt = s->seqDuration;
+  }
+  s->seqDuration += seconds;
+  GrowAncestors(seqIndex);
+}
 
-  bool StartedUpward(uint32_t index) {
-    for (uint32_t i = index; i != kNone; i = records[i].parent)
-      if (records[i].started || records[i].time > 0.0 || records[i].delayElapsed > 0.f) return true;
-    return false;
-  }
-  bool IsAncestor(uint32_t maybeAncestor, uint32_t index) {
-    for (uint32_t i = index; i != kNone; i = records[i].parent)
-      if (i == maybeAncestor) return true;
-    return false;
-  }
-  void InsertEntry(Record& s, Entry entry) {
-    auto it = std::upper_bound(s.entries.begin(), s.entries.end(), entry.at,
-                               [](double at, const Entry& e) { return at < e.at; });
-    s.entries.insert(it, std::move(entry));
-  }
-  void GrowAncestors(uint32_t index) {
-    for (uint32_t child = index; records[child].parent != kNone; child = records[child].parent) {
-      Record& p = records[records[child].parent];
-      for (const Entry& e : p.entries)
-        if (e.index == child) p.seqDuration = std::max(p.seqDuration, e.at + FullLength(records[child]));
-    }
-  }
-  Record* EditableSequence(uint32_t index, uint32_t generation) {
-    Record* s = Get(index, generation);
-    if (!s || s->kind != Kind::Sequence) return nullptr;
-    if (StartedUpward(index)) {
-      Log::Warning("Tween sequence already started: nothing can be added to it");
-      return nullptr;
-    }
-    return s;
-  }
-
-  enum class Place { Append, Join, Insert, Prepend };
-
-  void Nest(uint32_t seqIndex, uint32_t seqGeneration, uint32_t index, uint32_t generation, Place place,
-            double atTime) {
-    Record* s = EditableSequence(seqIndex, seqGeneration);
-    Record* c = Get(index, generation);
-    if (!s || !c) return;
-    if (c->parent != kNone || IsAncestor(index, seqIndex) || c->started || c->time > 0.0 || c->delayElapsed > 0.f) {
-      Log::Warning("Tween not added to the sequence: it has started or belongs to a sequence already");
-      return;
-    }
-    if (c->loops < 0) {
-      Log::Warning("An endless tween inside a sequence plays once");
-      c->loops = 1;
-    }
-    const double length = FullLength(*c);
-    double at = 0.0;
-    switch (place) {
-      case Place::Append: at = s->seqDuration; break;
-      case Place::Join: at = s->lastInsertAt; break;
-      case Place::Insert: at = std::max(0.0, atTime); break;
-      case Place::Prepend: {
-        const double shift = length + c->delay;
-        for (Entry& e : s->entries) e.at += shift;
-        s->seqDuration += shift;
-        break;
-      }
-    }
-    c->parent = seqIndex;
-    s->lastInsertAt = at;
-    const double start = at + c->delay;
-    c->delay = 0.f;
-    InsertEntry(*s, Entry{start, index, generation, {}});
-    s->seqDuration = std::max(s->seqDuration, start + length);
-    GrowAncestors(seqIndex);
-  }
-
-  void AddInterval(uint32_t seqIndex, uint32_t seqGeneration, double seconds, bool prepend) {
-    Record* s = EditableSequence(seqIndex, seqGeneration);
-    if (!s) return;
-    seconds = std::max(0.0, seconds);
-    if (prepend) {
-      for (Entry& e : s->entries) e.at += seconds;
-      s->lastInsertAt = 0.0;
-    } else {
-      s->lastInsertAt = s->seqDuration;
-    }
-    s->seqDuration += seconds;
-    GrowAncestors(seqIndex);
-  }
-
-  void AddCallback(uint32_t seqIndex, uint32_t seqGeneration, double at, std::function<void()> fn) {
-    Record* s = EditableSequence(seqIndex, seqGeneration);
-    if (!s) return;
-    if (at < 0.0) at = s->seqDuration;
-    s->lastInsertAt = at;
-    InsertEntry(*s, Entry{at, kNone, 0, std::move(fn)});
-    s->seqDuration = std::max(s->seqDuration, at);
-    GrowAncestors(seqIndex);
-  }
-};
-
-// ---- manager ----
+void TweenManager::Impl::AddCallback(uint32_t seqIndex, uint32_t seqGeneration, double at, std::function<void()> fn) {
+  Record* s = EditableSequence(seqIndex, seqGeneration);
+  if (!s) return;
+  if (at < 0.0) at = s->seqDuration;
+  s->lastInsertAt = at;
+  InsertEntry(*s, Entry{at, kNone, 0, std::move(fn)});
+  s->seqDuration = std::max(s->seqDuration, at);
+  GrowAncestors(seqIndex);
+}
 
 TweenManager::TweenManager() : impl_(std::make_unique<Impl>()) {}
 TweenManager::~TweenManager() = default;
@@ -797,308 +659,4 @@ size_t TweenManager::ActiveCount() const {
 
 size_t TweenManager::PoolSize() const { return impl_->records.size(); }
 
-// ---- handles ----
-
-namespace {
-
-TweenManager::Impl* Manager() {
-  Engine* e = Engine::Current();
-  return e ? &e->tweens().impl() : nullptr;
-}
-
-Record* Lookup(uint32_t index, uint32_t generation) {
-  TweenManager::Impl* m = Manager();
-  return m ? m->Get(index, generation) : nullptr;
-}
-
-Record* LookupTop(uint32_t index, uint32_t generation) {
-  TweenManager::Impl* m = Manager();
-  return m ? m->GetTop(index, generation) : nullptr;
-}
-
-}  // namespace
-
-bool TweenRef::IsActive() const { return Lookup(index_, generation_) != nullptr; }
-
-bool TweenRef::IsPlaying() const {
-  if (!Lookup(index_, generation_)) return false;
-  TweenManager::Impl* m = Manager();
-  const Record& top = m->records[m->Root(index_)];
-  return top.playing && !top.completeFired;
-}
-
-bool TweenRef::IsComplete() const {
-  const Record* r = Lookup(index_, generation_);
-  return r && r->completeFired;
-}
-
-float TweenRef::Elapsed() const {
-  const Record* r = Lookup(index_, generation_);
-  if (!r) return 0.f;
-  if (r->parent != kNone) return static_cast<float>(std::max(0.0, r->position));
-  return static_cast<float>(std::min(r->time, FullLength(*r)));
-}
-
-float TweenRef::Duration() const {
-  const Record* r = Lookup(index_, generation_);
-  return r ? static_cast<float>(LoopLength(*r)) : 0.f;
-}
-
-int TweenRef::CompletedLoops() const {
-  const Record* r = Lookup(index_, generation_);
-  return r ? r->completedLoops : 0;
-}
-
-void TweenRef::Kill(bool complete) const {
-  if (!LookupTop(index_, generation_)) return;
-  if (complete)
-    Manager()->CompleteRecord(index_, true);
-  else
-    Manager()->KillRecord(index_);
-}
-
-void TweenRef::Complete() const {
-  if (LookupTop(index_, generation_)) Manager()->CompleteRecord(index_, false);
-}
-
-void TweenRef::DoSetEase(Ease ease) const {
-  if (Record* r = Lookup(index_, generation_)) r->ease = ease;
-}
-
-void TweenRef::DoSetDelay(float seconds) const {
-  Record* r = LookupTop(index_, generation_);
-  if (r && !r->started) r->delay = std::max(0.f, seconds);
-}
-
-void TweenRef::DoSetLoops(int loops, LoopType type) const {
-  Record* r = LookupTop(index_, generation_);
-  if (!r) return;
-  r->loops = loops < 0 ? -1 : std::max(1, loops);
-  r->loopType = type;
-}
-
-void TweenRef::DoSetUpdate(bool unscaled) const {
-  if (Record* r = Lookup(index_, generation_)) r->unscaled = unscaled;
-}
-
-void TweenRef::DoSetAutoKill(bool autoKill) const {
-  if (Record* r = Lookup(index_, generation_)) r->autoKill = autoKill;
-}
-
-void TweenRef::DoSetRelative(bool relative) const {
-  Record* r = Lookup(index_, generation_);
-  if (r && !r->started) r->relative = relative;
-}
-
-void TweenRef::DoSetTarget(const GameObject* target) const {
-  Record* r = Lookup(index_, generation_);
-  // A transform or renderer tween stays linked to the object it animates, or it could outlive it.
-  if (r && !r->transform && !r->renderer) Manager()->SetTarget(*r, target);
-}
-
-void TweenRef::DoOnStart(std::function<void()> fn) const {
-  if (Record* r = Lookup(index_, generation_)) r->onStart = std::move(fn);
-}
-
-void TweenRef::DoOnUpdate(std::function<void()> fn) const {
-  if (Record* r = Lookup(index_, generation_)) r->onUpdate = std::move(fn);
-}
-
-void TweenRef::DoOnStepComplete(std::function<void()> fn) const {
-  if (Record* r = Lookup(index_, generation_)) r->onStepComplete = std::move(fn);
-}
-
-void TweenRef::DoOnComplete(std::function<void()> fn) const {
-  if (Record* r = Lookup(index_, generation_)) r->onComplete = std::move(fn);
-}
-
-void TweenRef::DoPause() const {
-  if (Record* r = LookupTop(index_, generation_)) r->playing = false;
-}
-
-void TweenRef::DoPlay() const {
-  Record* r = LookupTop(index_, generation_);
-  if (r && !r->completeFired) r->playing = true;
-}
-
-void TweenRef::DoRestart() const {
-  if (LookupTop(index_, generation_)) Manager()->Rewind(index_);
-}
-
-Sequence Sequence::Append(const TweenRef& tween) const {
-  if (TweenManager::Impl* m = Manager())
-    m->Nest(index_, generation_, tween.index_, tween.generation_, TweenManager::Impl::Place::Append, 0.0);
-  return *this;
-}
-
-Sequence Sequence::Join(const TweenRef& tween) const {
-  if (TweenManager::Impl* m = Manager())
-    m->Nest(index_, generation_, tween.index_, tween.generation_, TweenManager::Impl::Place::Join, 0.0);
-  return *this;
-}
-
-Sequence Sequence::Insert(float atTime, const TweenRef& tween) const {
-  if (TweenManager::Impl* m = Manager())
-    m->Nest(index_, generation_, tween.index_, tween.generation_, TweenManager::Impl::Place::Insert, atTime);
-  return *this;
-}
-
-Sequence Sequence::Prepend(const TweenRef& tween) const {
-  if (TweenManager::Impl* m = Manager())
-    m->Nest(index_, generation_, tween.index_, tween.generation_, TweenManager::Impl::Place::Prepend, 0.0);
-  return *this;
-}
-
-Sequence Sequence::AppendInterval(float seconds) const {
-  if (TweenManager::Impl* m = Manager()) m->AddInterval(index_, generation_, seconds, false);
-  return *this;
-}
-
-Sequence Sequence::PrependInterval(float seconds) const {
-  if (TweenManager::Impl* m = Manager()) m->AddInterval(index_, generation_, seconds, true);
-  return *this;
-}
-
-Sequence Sequence::AppendCallback(std::function<void()> fn) const {
-  if (TweenManager::Impl* m = Manager()) m->AddCallback(index_, generation_, -1.0, std::move(fn));
-  return *this;
-}
-
-Sequence Sequence::InsertCallback(float atTime, std::function<void()> fn) const {
-  if (TweenManager::Impl* m = Manager()) m->AddCallback(index_, generation_, std::max(0.f, atTime), std::move(fn));
-  return *this;
-}
-
-// ---- factories ----
-
-namespace {
-
-// A new tween on the current engine (an inert handle without one), filled in by `init`.
-template <typename Init>
-Tween Make(Kind kind, float duration, const GameObject* target, Init&& init) {
-  TweenManager::Impl* m = Manager();
-  if (!m) return {};
-  const uint32_t index = m->Create(kind, duration);
-  Record& r = m->records[index];
-  m->SetTarget(r, target);
-  init(r);
-  return Tween(TweenRef(index, r.generation));
-}
-
-Tween MakeTransform(Kind kind, Transform& transform, const glm::vec4& to, float duration) {
-  return Make(kind, duration, &transform.gameObject(), [&](Record& r) {
-    r.transform = &transform;
-    r.to = to;
-  });
-}
-
-Tween MakePunch(Kind kind, Transform& transform, const glm::vec3& punch, float duration, int vibrato,
-                float elasticity) {
-  return Make(kind, duration, &transform.gameObject(), [&](Record& r) {
-    r.transform = &transform;
-    r.to = glm::vec4(punch, 0.f);
-    r.vibrato = std::max(0, vibrato);
-    r.elasticity = std::clamp(elasticity, 0.f, 1.f);
-  });
-}
-
-}  // namespace
-
-namespace Tweens {
-
-Tween Move(Transform& transform, const glm::vec3& to, float duration) {
-  return MakeTransform(Kind::Move, transform, glm::vec4(to, 0.f), duration);
-}
-Tween MoveLocal(Transform& transform, const glm::vec3& to, float duration) {
-  return MakeTransform(Kind::MoveLocal, transform, glm::vec4(to, 0.f), duration);
-}
-Tween MoveX(Transform& transform, float x, float duration) {
-  return MakeTransform(Kind::MoveX, transform, glm::vec4(x, 0.f, 0.f, 0.f), duration);
-}
-Tween MoveY(Transform& transform, float y, float duration) {
-  return MakeTransform(Kind::MoveY, transform, glm::vec4(0.f, y, 0.f, 0.f), duration);
-}
-Tween MoveLocalX(Transform& transform, float x, float duration) {
-  return MakeTransform(Kind::MoveLocalX, transform, glm::vec4(x, 0.f, 0.f, 0.f), duration);
-}
-Tween MoveLocalY(Transform& transform, float y, float duration) {
-  return MakeTransform(Kind::MoveLocalY, transform, glm::vec4(0.f, y, 0.f, 0.f), duration);
-}
-Tween Scale(Transform& transform, const glm::vec3& to, float duration) {
-  return MakeTransform(Kind::Scale, transform, glm::vec4(to, 0.f), duration);
-}
-Tween Scale(Transform& transform, float uniform, float duration) {
-  return Scale(transform, glm::vec3(uniform), duration);
-}
-Tween ScaleX(Transform& transform, float x, float duration) {
-  return MakeTransform(Kind::ScaleX, transform, glm::vec4(x, 0.f, 0.f, 0.f), duration);
-}
-Tween ScaleY(Transform& transform, float y, float duration) {
-  return MakeTransform(Kind::ScaleY, transform, glm::vec4(0.f, y, 0.f, 0.f), duration);
-}
-Tween RotateZ(Transform& transform, float degrees, float duration) {
-  return MakeTransform(Kind::RotateZ, transform, glm::vec4(degrees, 0.f, 0.f, 0.f), duration);
-}
-
-Tween Fade(Renderer& renderer, float alpha, float duration) {
-  return Make(Kind::Fade, duration, &renderer.gameObject(), [&](Record& r) {
-    r.renderer = &renderer;
-    r.to.x = alpha;
-  });
-}
-
-Tween Color(Renderer& renderer, const zuno::Color& to, float duration) {
-  return Make(Kind::Tint, duration, &renderer.gameObject(), [&](Record& r) {
-    r.renderer = &renderer;
-    r.to = {to.r, to.g, to.b, to.a};
-  });
-}
-
-Tween PunchScale(Transform& transform, const glm::vec3& punch, float duration, int vibrato, float elasticity) {
-  return MakePunch(Kind::PunchScale, transform, punch, duration, vibrato, elasticity);
-}
-
-Tween PunchPosition(Transform& transform, const glm::vec3& punch, float duration, int vibrato, float elasticity) {
-  return MakePunch(Kind::PunchPosition, transform, punch, duration, vibrato, elasticity);
-}
-
-Tween To(std::function<float()> getter, std::function<void(float)> setter, float to, float duration) {
-  return Make(Kind::Float, duration, nullptr, [&](Record& r) {
-    r.getFloat = std::move(getter);
-    r.setFloat = std::move(setter);
-    r.to.x = to;
-  });
-}
-
-Tween ToInt(std::function<int()> getter, std::function<void(int)> setter, int to, float duration) {
-  return Make(Kind::Int, duration, nullptr, [&](Record& r) {
-    r.getInt = std::move(getter);
-    r.setInt = std::move(setter);
-    r.to.x = static_cast<float>(to);
-  });
-}
-
-Tween Text(std::function<std::string()> getter, std::function<void(const std::string&)> setter, std::string to,
-           float duration, bool richText) {
-  return Make(Kind::Text, duration, nullptr, [&](Record& r) {
-    r.getText = std::move(getter);
-    r.setText = std::move(setter);
-    r.textTo = std::move(to);
-    r.richText = richText;
-  });
-}
-
-zuno::Sequence Sequence() {
-  TweenManager::Impl* m = Manager();
-  if (!m) return {};
-  const uint32_t index = m->Create(Kind::Sequence, 0.f);
-  return zuno::Sequence(TweenRef(index, m->records[index].generation));
-}
-
-int Kill(const GameObject& target, bool complete) {
-  Engine* e = Engine::Current();
-  return e ? e->tweens().Kill(&target, complete) : 0;
-}
-
-}  // namespace Tweens
 }  // namespace zuno
