@@ -41,6 +41,13 @@ bool StepDone(sqlite3_stmt* stmt) {
   return rc == SQLITE_DONE;
 }
 
+// A load that failed: why, and whether the file is damaged (and so set aside).
+bool Failed(std::string& why, bool& damaged, bool isDamage, std::string reason) {
+  damaged = isDamage;
+  why = std::move(reason);
+  return false;
+}
+
 std::string ColumnText(sqlite3_stmt* stmt, int column) {
   const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
   return std::string(text ? text : "", static_cast<size_t>(sqlite3_column_bytes(stmt, column)));
@@ -168,51 +175,63 @@ bool PreferenceStore::Connect(bool create) {
 
 bool PreferenceStore::LoadAll(std::string& why, bool& damaged) {
   damaged = false;
-  auto failed = [&](bool isDamage, std::string reason) {
-    damaged = isDamage;
-    why = std::move(reason);
-    return false;
-  };
-  auto isDamage = [this](int rc) {
-    const int code = rc & 0xff;
-    return code == SQLITE_NOTADB || code == SQLITE_CORRUPT || code == SQLITE_FORMAT ||
-           (sqlite3_errcode(db_) & 0xff) == SQLITE_NOTADB || (sqlite3_errcode(db_) & 0xff) == SQLITE_CORRUPT;
-  };
+  bool fresh = false;
+  if (!CheckTables(why, damaged, fresh)) return false;
+  return fresh || ReadRows(why, damaged);
+}
+
+// Whether an SQLite result (or the connection's last error) says the file is damaged, not just
+// unreadable now.
+bool PreferenceStore::IsDamage(int rc) const {
+  const int code = rc & 0xff;
+  return code == SQLITE_NOTADB || code == SQLITE_CORRUPT || code == SQLITE_FORMAT ||
+         (sqlite3_errcode(db_) & 0xff) == SQLITE_NOTADB || (sqlite3_errcode(db_) & 0xff) == SQLITE_CORRUPT;
+}
+
+// The file whole and holding the preferences' table alone, in its schema; a file without tables
+// gets the table (`fresh`: nothing to read).
+bool PreferenceStore::CheckTables(std::string& why, bool& damaged, bool& fresh) {
   {
     Statement check(db_, "PRAGMA quick_check");
-    if (!check) return failed(isDamage(sqlite3_errcode(db_)), sqlite3_errmsg(db_));
+    if (!check) return Failed(why, damaged, IsDamage(sqlite3_errcode(db_)), sqlite3_errmsg(db_));
     const int rc = sqlite3_step(check.stmt);
     if (rc == SQLITE_ROW) {
       const std::string verdict = ColumnText(check.stmt, 0);
-      if (verdict != "ok") return failed(true, verdict);
+      if (verdict != "ok") return Failed(why, damaged, true, verdict);
     } else {
-      return failed(isDamage(rc), sqlite3_errmsg(db_));
+      return Failed(why, damaged, IsDamage(rc), sqlite3_errmsg(db_));
     }
   }
   int tables = 0, prefs = 0;
   {
     Statement list(db_, "SELECT name FROM sqlite_master WHERE type = 'table'");
-    if (!list) return failed(isDamage(sqlite3_errcode(db_)), sqlite3_errmsg(db_));
+    if (!list) return Failed(why, damaged, IsDamage(sqlite3_errcode(db_)), sqlite3_errmsg(db_));
     int rc;
     while ((rc = sqlite3_step(list.stmt)) == SQLITE_ROW) {
       ++tables;
       if (ColumnText(list.stmt, 0) == "prefs") ++prefs;
     }
-    if (rc != SQLITE_DONE) return failed(isDamage(rc), sqlite3_errmsg(db_));
+    if (rc != SQLITE_DONE) return Failed(why, damaged, IsDamage(rc), sqlite3_errmsg(db_));
   }
   if (prefs == 0) {
-    if (tables > 0) return failed(true, "it holds other tables than the preferences");
+    if (tables > 0) return Failed(why, damaged, true, "it holds other tables than the preferences");
     if (writable_ && sqlite3_exec(db_, kCreateTable, nullptr, nullptr, nullptr) != SQLITE_OK)
-      return failed(isDamage(sqlite3_errcode(db_)), sqlite3_errmsg(db_));
+      return Failed(why, damaged, IsDamage(sqlite3_errcode(db_)), sqlite3_errmsg(db_));
+    fresh = true;
     return true;
   }
   {
     Statement key(db_, "SELECT pk FROM pragma_table_info('prefs') WHERE name = 'key'");
     if (!key || sqlite3_step(key.stmt) != SQLITE_ROW || sqlite3_column_int(key.stmt, 0) != 1)
-      return failed(true, "its table has another schema");
+      return Failed(why, damaged, true, "its table has another schema");
   }
+  return true;
+}
+
+// Every row into memory.
+bool PreferenceStore::ReadRows(std::string& why, bool& damaged) {
   Statement rows(db_, "SELECT key, value FROM prefs");
-  if (!rows) return failed(true, "its table has another schema");
+  if (!rows) return Failed(why, damaged, true, "its table has another schema");
   // Rows the game never writes (a key that is not text; a value that is neither a whole number
   // nor text) are repaired where their meaning is plain and removed otherwise, each with a
   // warning: left alone, such a row reads as missing and every write beside it is lost.
@@ -264,7 +283,7 @@ bool PreferenceStore::LoadAll(std::string& why, bool& damaged) {
     }
     if (!row.problem.empty()) odd.push_back(std::move(row));
   }
-  if (rc != SQLITE_DONE) return failed(isDamage(rc), sqlite3_errmsg(db_));
+  if (rc != SQLITE_DONE) return Failed(why, damaged, IsDamage(rc), sqlite3_errmsg(db_));
   for (const OddRow& row : odd)
     Log::Warning("Preference store " + path_.string() + ": \"" + row.key + "\" holds " + row.problem + "; it is " +
                  row.outcome);
@@ -579,7 +598,9 @@ bool PlayerPrefs::Home::Open(const std::filesystem::path& file) {
 bool PlayerPrefs::Home::FirstWarning(std::string_view keyAndValue) { return warned_.emplace(keyAndValue).second; }
 
 PreferenceStore& PlayerPrefs::Store() { return Runtime::Required("PlayerPrefs").prefs().Store(); }
-bool PlayerPrefs::Open(const std::filesystem::path& file) { return Runtime::Required("PlayerPrefs").prefs().Open(file); }
+bool PlayerPrefs::Open(const std::filesystem::path& file) {
+  return Runtime::Required("PlayerPrefs").prefs().Open(file);
+}
 void PlayerPrefs::Close() { Runtime::Required("PlayerPrefs").prefs().Close(); }
 
 int32_t PlayerPrefs::GetInt(std::string_view key, int32_t defaultValue) {

@@ -95,6 +95,9 @@ class PreferenceStore {
 
   bool Connect(bool create);
   bool LoadAll(std::string& why, bool& damaged);
+  bool IsDamage(int rc) const;
+  bool CheckTables(std::string& why, bool& damaged, bool& fresh);
+  bool ReadRows(std::string& why, bool& damaged);
   void RepairRows(const std::vector<std::pair<std::string, bool>>& rows);
   void Disconnect();
   void SetAside(const std::string& why);
