@@ -63,7 +63,6 @@
 namespace zuno::app {
 namespace {
 
-constexpr size_t kPreparedBalls = 64;
 constexpr size_t kPreparedSplitBalls = 32;
 
 void AddWall(Scene& scene, const char* name, glm::vec2 centre, glm::vec2 size, const char* tag = nullptr) {
