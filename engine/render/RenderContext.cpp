@@ -814,6 +814,19 @@ Rect2 RenderContext::MeasureText(std::string_view text, glm::vec2 anchor, float 
   return LayoutText(text, anchor, fontSize, options, false, Color::White());
 }
 
+// How a text's layout pixels are drawn: where they go in current units (the anchor, the
+// alignment's offsets, the scale) and on to output pixels (`linear`), upright or turned.
+struct RenderContext::TextPlacement {
+  const TextOptions& options;
+  glm::vec2 anchor;
+  float ax = 0.f, ay = 0.f;
+  float k = 1.f;  // current units per layout pixel
+  float down = 1.f;
+  float linear[4] = {1.f, 0.f, 0.f, 1.f};
+  bool upright = true;
+  glm::vec2 ToCurrent(float lx, float ly) const { return anchor + glm::vec2((lx - ax) * k, (ly - ay) * k * down); }
+};
+
 Rect2 RenderContext::LayoutText(std::string_view text, glm::vec2 anchor, float fontSize, const TextOptions& options,
                                 bool draw, const Color& color) {
   Rect2 bounds{anchor, anchor};
@@ -823,8 +836,9 @@ Rect2 RenderContext::LayoutText(std::string_view text, glm::vec2 anchor, float f
   if (!(physicalPx >= 2.f)) return bounds;
   int basePx = TextEngine::QuantizePx(physicalPx);
   if (draw && options.sizes) basePx = TextEngine::RasterPx(basePx, *options.sizes);
-  const float k = fontSize / static_cast<float>(basePx);  // current units per layout pixel
-  const int boxPx = options.boxWidth > 0.f ? static_cast<int>(std::lround(options.boxWidth / k)) : 0;
+  TextPlacement at{options, anchor};
+  at.k = fontSize / static_cast<float>(basePx);
+  const int boxPx = options.boxWidth > 0.f ? static_cast<int>(std::lround(options.boxWidth / at.k)) : 0;
   TextEngine& engine = device_.text();
 
   // One line of one style needs no layout: its width is its glyphs' advances.
@@ -844,133 +858,162 @@ Rect2 RenderContext::LayoutText(std::string_view text, glm::vec2 anchor, float f
     W = boxPx > 0 ? static_cast<float>(boxPx) : layout->width;
     H = layout->height;
   }
-  float ax = 0.f;
   if (boxPx > 0 || options.alignment == TextAlignment::Center)
-    ax = W * 0.5f;
+    at.ax = W * 0.5f;
   else if (options.alignment == TextAlignment::Right)
-    ax = W;
-  const float ay = options.verticalAlignment == VerticalAlignment::Top      ? 0.f
-                   : options.verticalAlignment == VerticalAlignment::Bottom ? H
-                                                                            : H * 0.5f;
-  const float down = viewYDown_ ? 1.f : -1.f;
-  auto toCurrent = [&](float lx, float ly) { return anchor + glm::vec2((lx - ax) * k, (ly - ay) * k * down); };
-  const glm::vec2 c0 = toCurrent(0.f, 0.f), c1 = toCurrent(W, H);
+    at.ax = W;
+  at.ay = options.verticalAlignment == VerticalAlignment::Top      ? 0.f
+          : options.verticalAlignment == VerticalAlignment::Bottom ? H
+                                                                   : H * 0.5f;
+  at.down = viewYDown_ ? 1.f : -1.f;
+  const glm::vec2 c0 = at.ToCurrent(0.f, 0.f), c1 = at.ToCurrent(W, H);
   bounds.min = glm::min(c0, c1);
   bounds.max = glm::max(c0, c1);
   if (!draw || color.a <= 0.f) return bounds;
 
   // Layout pixels to output pixels: upright text goes glyph by glyph from the atlas; turned
   // text from a picture of its own, made at the turn.
-  const float ps = device_.pixelScale();
+  const float ps = device_.pixelScale(), k = at.k, down = at.down;
   const float linear[4] = {ps * full_[0][0] * k, ps * full_[1][0] * k * down, ps * full_[0][1] * k,
                            ps * full_[1][1] * k * down};
-  const bool upright =
-      std::abs(linear[1]) + std::abs(linear[2]) <= 1e-3f * (std::abs(linear[0]) + std::abs(linear[3])) &&
-      linear[0] > 0.f && linear[3] > 0.f;
-  // The probe hears of a run with the output pixels of its glyphs, before they are drawn.
-  auto tell = [&](std::string_view run, FontFace face, int px, const Color& pc, bool turned) {
-    DrawnTextRun told;
-    told.text = run;
-    told.source = options.source;
-    told.color = pc;
-    told.emPixels = k * static_cast<float>(px) * LineScale();
-    told.bold = face != FontFace::Regular;
-    told.turned = turned;
-    told.glyphs = probeGlyphs_;
-    probe_->BeforeRun(*this, told);
-  };
-  auto outputBox = [ps](glm::vec2 a, glm::vec2 b) {
-    const glm::vec2 lo = glm::floor(glm::min(a, b) * ps), hi = glm::ceil(glm::max(a, b) * ps);
-    return SDL_Rect{static_cast<int>(lo.x), static_cast<int>(lo.y), static_cast<int>(hi.x - lo.x),
-                    static_cast<int>(hi.y - lo.y)};
-  };
-  auto drawRun = [&](std::string_view run, FontFace face, int px, float x, float y, float w, float h, const Color& pc) {
-    EndPiece();
-    const SDL_Color sc = ToSdl(pc);
-    if (!upright) {
-      const TurnedRun* turned = engine.Turned(face, px, run, w, h, linear);
-      if (!turned) return;
-      const glm::vec2 centre = Apply(full_, toCurrent(x + w * 0.5f, y + h * 0.5f)) * ps;
-      // Pixel for pixel: the picture's corner on an output pixel.
-      const glm::vec2 tl = glm::round(centre - glm::vec2(turned->centreX, turned->centreY)) / ps;
-      const glm::vec2 br = tl + glm::vec2(static_cast<float>(turned->w), static_cast<float>(turned->h)) / ps;
-      if (probe_) {
-        probeGlyphs_.assign(1, DrawnGlyph{outputBox(tl, br), nullptr, SDL_Rect{0, 0, 0, 0}});
-        tell(run, face, px, pc, true);
-      }
-      UseTexture(turned->texture);
-      Reserve(4);
-      Quad(tl, br, sc, {0.f, 0.f}, {1.f, 1.f});
-      return;
-    }
-    TTF_Font* font = engine.Font(face, px);
-    if (!font) return;
-    const glm::vec2 page = glm::vec2(engine.PageSize());
-    // Each glyph of the run with its left edge, in layout pixels.
-    auto eachGlyph = [&](auto&& fn) {
-      int pen = 0;
-      uint32_t prev = 0;
-      for (size_t i = 0; i < run.size();) {
-        const uint32_t cp = NextCodepoint(run, i);
-        if (prev) pen += TTF_GetFontKerningSizeGlyphs32(font, prev, cp);
-        prev = cp;
-        const Glyph& g = engine.GlyphOf(face, px, cp, true);
-        fn(g, x + static_cast<float>(pen + g.offsetX));
-        pen += g.advance;
-      }
-    };
-    if (probe_) {
-      probeGlyphs_.clear();
-      eachGlyph([&](const Glyph& g, float gx) {
-        if (g.page < 0) return;
-        probeGlyphs_.push_back(
-            DrawnGlyph{outputBox(Apply(full_, toCurrent(gx, y)),
-                                 Apply(full_, toCurrent(gx + static_cast<float>(g.w), y + static_cast<float>(g.h)))),
-                       engine.PageSurface(g.page), SDL_Rect{g.x, g.y, g.w, g.h}});
-      });
-      tell(run, face, px, pc, false);
-    }
-    eachGlyph([&](const Glyph& g, float gx) {
-      SDL_Texture* tex = engine.PageTexture(g.page);
-      if (!tex) return;
-      UseTexture(tex);
-      Reserve(4);
-      const float x0 = gx, x1 = gx + static_cast<float>(g.w), y0 = y, y1 = y + static_cast<float>(g.h);
-      const glm::vec2 uv0 = glm::vec2(static_cast<float>(g.x), static_cast<float>(g.y)) / page;
-      const glm::vec2 uv1 = glm::vec2(static_cast<float>(g.x + g.w), static_cast<float>(g.y + g.h)) / page;
-      const int v0 = Vertex(Apply(full_, toCurrent(x0, y0)), sc, uv0);
-      const int v1 = Vertex(Apply(full_, toCurrent(x1, y0)), sc, {uv1.x, uv0.y});
-      const int v2 = Vertex(Apply(full_, toCurrent(x1, y1)), sc, uv1);
-      const int v3 = Vertex(Apply(full_, toCurrent(x0, y1)), sc, {uv0.x, uv1.y});
-      Triangle(v0, v1, v2);
-      Triangle(v0, v2, v3);
-    });
-  };
+  std::copy(linear, linear + 4, at.linear);
+  at.upright = std::abs(linear[1]) + std::abs(linear[2]) <= 1e-3f * (std::abs(linear[0]) + std::abs(linear[3])) &&
+               linear[0] > 0.f && linear[3] > 0.f;
+  if (plain)
+    DrawTextRun(at, text, plainFace, basePx, {0.f, 0.f, W, plainH}, color);
+  else
+    DrawTextPieces(at, *layout, W, color);
+  return bounds;
+}
 
-  if (plain) {
-    drawRun(text, plainFace, basePx, 0.f, 0.f, W, plainH, color);
-    return bounds;
-  }
+// A laid-out text's pieces: its runs, and the icons among them, each line aligned in the width.
+void RenderContext::DrawTextPieces(const TextPlacement& at, TextLayout& layout, float width, const Color& color) {
+  const TextOptions& options = at.options;
   const SpriteAtlas& atlas = options.spriteAtlas ? *options.spriteAtlas : SpriteAtlas::main();
-  for (TextLayout::Piece& p : layout->pieces) {
-    const float lineW = layout->lineWidths[static_cast<size_t>(p.line)];
+  for (TextLayout::Piece& p : layout.pieces) {
+    const float lineW = layout.lineWidths[static_cast<size_t>(p.line)];
     const float off = options.alignment == TextAlignment::Left    ? 0.f
-                      : options.alignment == TextAlignment::Right ? W - lineW
-                                                                  : (W - lineW) * 0.5f;
+                      : options.alignment == TextAlignment::Right ? width - lineW
+                                                                  : (width - lineW) * 0.5f;
     Color pc = color;
     if (p.color) pc = Color{p.color->r, p.color->g, p.color->b, p.color->a * color.a};
     if (p.sprite >= 0) {
       if (const Sprite* s = atlas.Get(p.sprite)) {
-        const glm::vec2 centre = toCurrent(off + p.x + p.w * 0.5f, p.y + p.h * 0.5f);
+        const glm::vec2 centre = at.ToCurrent(off + p.x + p.w * 0.5f, p.y + p.h * 0.5f);
         // Icons keep their own colours unless a colour tag asks otherwise; they fade with the text.
         const Color tint = p.color ? pc : Color::White().WithAlpha(color.a);
-        DrawSprite(*s, centre, glm::vec2(p.w, p.h) * k, tint);
+        DrawSprite(*s, centre, glm::vec2(p.w, p.h) * at.k, tint);
       }
       continue;
     }
-    drawRun(p.text, p.face, p.fontPx, off + p.x, p.y, p.w, p.h, pc);
+    DrawTextRun(at, p.text, p.face, p.fontPx, {off + p.x, p.y, p.w, p.h}, pc);
   }
-  return bounds;
+}
+
+namespace {
+
+// The output pixels a box of current units covers.
+SDL_Rect OutputBox(glm::vec2 a, glm::vec2 b, float ps) {
+  const glm::vec2 lo = glm::floor(glm::min(a, b) * ps), hi = glm::ceil(glm::max(a, b) * ps);
+  return SDL_Rect{static_cast<int>(lo.x), static_cast<int>(lo.y), static_cast<int>(hi.x - lo.x),
+                  static_cast<int>(hi.y - lo.y)};
+}
+
+}  // namespace
+
+// The probe hears of a run with the output pixels of its glyphs (in probeGlyphs_), before they
+// are drawn.
+void RenderContext::TellProbe(const TextPlacement& at, std::string_view run, FontFace face, int px, const Color& color,
+                              bool turned) {
+  DrawnTextRun told;
+  told.text = run;
+  told.source = at.options.source;
+  told.color = color;
+  told.emPixels = at.k * static_cast<float>(px) * LineScale();
+  told.bold = face != FontFace::Regular;
+  told.turned = turned;
+  told.glyphs = probeGlyphs_;
+  probe_->BeforeRun(*this, told);
+}
+
+// One run of one face and size, its box in layout pixels (x, y, w, h).
+void RenderContext::DrawTextRun(const TextPlacement& at, std::string_view run, FontFace face, int px,
+                                const glm::vec4& box, const Color& color) {
+  EndPiece();
+  if (at.upright)
+    DrawGlyphRun(at, run, face, px, box, color);
+  else
+    DrawTurnedRun(at, run, face, px, box, color);
+}
+
+// A turned run, from a picture of its own laid pixel for pixel: its corner on an output pixel.
+void RenderContext::DrawTurnedRun(const TextPlacement& at, std::string_view run, FontFace face, int px,
+                                  const glm::vec4& box, const Color& color) {
+  const float ps = device_.pixelScale();
+  const float x = box.x, y = box.y, w = box.z, h = box.w;
+  const TurnedRun* turned = device_.text().Turned(face, px, run, w, h, at.linear);
+  if (!turned) return;
+  const glm::vec2 centre = Apply(full_, at.ToCurrent(x + w * 0.5f, y + h * 0.5f)) * ps;
+  const glm::vec2 tl = glm::round(centre - glm::vec2(turned->centreX, turned->centreY)) / ps;
+  const glm::vec2 br = tl + glm::vec2(static_cast<float>(turned->w), static_cast<float>(turned->h)) / ps;
+  if (probe_) {
+    probeGlyphs_.assign(1, DrawnGlyph{OutputBox(tl, br, ps), nullptr, SDL_Rect{0, 0, 0, 0}});
+    TellProbe(at, run, face, px, color, true);
+  }
+  UseTexture(turned->texture);
+  Reserve(4);
+  Quad(tl, br, ToSdl(color), {0.f, 0.f}, {1.f, 1.f});
+}
+
+// An upright run, glyph by glyph from the atlas.
+void RenderContext::DrawGlyphRun(const TextPlacement& at, std::string_view run, FontFace face, int px,
+                                 const glm::vec4& box, const Color& color) {
+  TextEngine& engine = device_.text();
+  TTF_Font* font = engine.Font(face, px);
+  if (!font) return;
+  const float ps = device_.pixelScale();
+  const float x = box.x, y = box.y;
+  const SDL_Color sc = ToSdl(color);
+  const glm::vec2 page = glm::vec2(engine.PageSize());
+  // Each glyph of the run with its left edge, in layout pixels.
+  auto eachGlyph = [&](auto&& fn) {
+    int pen = 0;
+    uint32_t prev = 0;
+    for (size_t i = 0; i < run.size();) {
+      const uint32_t cp = NextCodepoint(run, i);
+      if (prev) pen += TTF_GetFontKerningSizeGlyphs32(font, prev, cp);
+      prev = cp;
+      const Glyph& g = engine.GlyphOf(face, px, cp, true);
+      fn(g, x + static_cast<float>(pen + g.offsetX));
+      pen += g.advance;
+    }
+  };
+  if (probe_) {
+    probeGlyphs_.clear();
+    eachGlyph([&](const Glyph& g, float gx) {
+      if (g.page < 0) return;
+      probeGlyphs_.push_back(DrawnGlyph{
+          OutputBox(Apply(full_, at.ToCurrent(gx, y)),
+                    Apply(full_, at.ToCurrent(gx + static_cast<float>(g.w), y + static_cast<float>(g.h))), ps),
+          engine.PageSurface(g.page), SDL_Rect{g.x, g.y, g.w, g.h}});
+    });
+    TellProbe(at, run, face, px, color, false);
+  }
+  eachGlyph([&](const Glyph& g, float gx) {
+    SDL_Texture* tex = engine.PageTexture(g.page);
+    if (!tex) return;
+    UseTexture(tex);
+    Reserve(4);
+    const float x0 = gx, x1 = gx + static_cast<float>(g.w), y0 = y, y1 = y + static_cast<float>(g.h);
+    const glm::vec2 uv0 = glm::vec2(static_cast<float>(g.x), static_cast<float>(g.y)) / page;
+    const glm::vec2 uv1 = glm::vec2(static_cast<float>(g.x + g.w), static_cast<float>(g.y + g.h)) / page;
+    const int v0 = Vertex(Apply(full_, at.ToCurrent(x0, y0)), sc, uv0);
+    const int v1 = Vertex(Apply(full_, at.ToCurrent(x1, y0)), sc, {uv1.x, uv0.y});
+    const int v2 = Vertex(Apply(full_, at.ToCurrent(x1, y1)), sc, uv1);
+    const int v3 = Vertex(Apply(full_, at.ToCurrent(x0, y1)), sc, {uv0.x, uv1.y});
+    Triangle(v0, v1, v2);
+    Triangle(v0, v2, v3);
+  });
 }
 
 }  // namespace zuno

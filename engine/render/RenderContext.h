@@ -6,6 +6,7 @@
 
 #include <glm/mat3x3.hpp>
 #include <glm/vec2.hpp>
+#include <glm/vec4.hpp>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -127,6 +128,17 @@ class RenderContext {
  private:
   Rect2 LayoutText(std::string_view text, glm::vec2 anchor, float fontSize, const TextOptions& options, bool draw,
                    const Color& color);
+  // Drawing a text: its pieces, each run upright from the atlas or turned from a picture, and
+  // what the probe is told of each run.
+  struct TextPlacement;
+  void DrawTextPieces(const TextPlacement& at, TextLayout& layout, float width, const Color& color);
+  void DrawTextRun(const TextPlacement& at, std::string_view run, FontFace face, int px, const glm::vec4& box,
+                   const Color& color);
+  void DrawTurnedRun(const TextPlacement& at, std::string_view run, FontFace face, int px, const glm::vec4& box,
+                     const Color& color);
+  void DrawGlyphRun(const TextPlacement& at, std::string_view run, FontFace face, int px, const glm::vec4& box,
+                    const Color& color);
+  void TellProbe(const TextPlacement& at, std::string_view run, FontFace face, int px, const Color& color, bool turned);
   void UpdateFull();
   float PixelRadius(float r) const;  // a local length in output pixels (largest axis)
   int CircleSegments(float pixelRadius) const;
