@@ -51,7 +51,7 @@
 #include "game/balls/MainBall.h"
 #include "game/board/GameHandler.h"
 #include "game/board/LevelBuilder.h"
-#include "game/core/GameRuntime.h"
+#include "game/runtime/GameRuntime.h"
 #include "game/presentation/SoundBank.h"
 #include "game/save/DataSerializer.h"
 #include "game/screens/ChallengeLoader.h"

@@ -26,7 +26,7 @@
 #include "game/balls/BallPool.h"
 #include "game/board/LevelBuilder.h"
 #include "game/board/LevelSquare.h"
-#include "game/core/GameRuntime.h"
+#include "game/runtime/GameRuntime.h"
 #include "game/core/Playfield.h"
 #include "game/localization/LocalizationManager.h"
 #include "game/board/BrickLook.h"

@@ -64,7 +64,7 @@
 #include "game/balls/BallPool.h"
 #include "game/balls/MainBall.h"
 #include "game/board/GameHandler.h"
-#include "game/core/GameRuntime.h"
+#include "game/runtime/GameRuntime.h"
 #include "game/presentation/PopParticle.h"
 #include "game/presentation/ScreenShake.h"
 #include "game/presentation/StreakHandler.h"

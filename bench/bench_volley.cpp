@@ -40,7 +40,7 @@
 #include "game/balls/MainBall.h"
 #include "game/board/LevelBuilder.h"
 #include "game/board/LevelSquare.h"
-#include "game/core/GameRuntime.h"
+#include "game/runtime/GameRuntime.h"
 #include "game/save/DataSerializer.h"
 #include "game/screens/TutorialHandler.h"
 

@@ -10,7 +10,7 @@
 #include "app/ServiceSetup.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
-#include "game/core/GameRuntime.h"
+#include "game/runtime/GameRuntime.h"
 
 namespace bench {
 

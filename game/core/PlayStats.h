@@ -25,11 +25,8 @@ struct PlayStats {
   int stuckPushes = 0;  // balls pushed down out of a level path by the stuck detector
   int checkpoints = 0;
 
-  static PlayStats& Get() {
-    static PlayStats stats;
-    return stats;
-  }
-  static void Reset() { Get() = PlayStats{}; }
+  // The current game runtime's totals (each runtime starts from zero).
+  static PlayStats& Get();
 };
 
 }  // namespace zuno

@@ -10,6 +10,7 @@
 #include "game/mascot/SpineHandler.h"
 #include "game/mascot/ZunoSkins.h"
 #include "game/save/PlayerPrefsManager.h"
+#include "game/screens/ChallengeHandler.h"
 
 namespace zuno {
 
@@ -54,6 +55,18 @@ void ZunoHandler::Start() {
     WhileEnabled(pool->onFirstLanding.Listen([this](const glm::vec3& at) { OnNewLandingPosition(at.x); }));
     WhileEnabled(pool->onLaunchesOver.Listen([this] { OnFinishedShooting(); }));
   }
+  // Challenges exist only in a scene that has their handler.
+  if (ChallengeHandler* challenges = ChallengeHandler::Instance) {
+    WhileEnabled(challenges->onAttemptCleared.Listen([this] { OnGameOver(); }));
+    WhileEnabled(challenges->onResultSkinDue.Listen([challenges] { DressResultFigures(*challenges); }));
+  }
+}
+
+void ZunoHandler::DressResultFigures(ChallengeHandler& challenges) {
+  const int skin = PlayerPrefsManager::GetSelectedSkinIndex();
+  if (skin < 0 || skin >= static_cast<int>(challenges.skinArray.size())) return;
+  for (SpineHandler* figure : {challenges.spineWin, challenges.spineGameOver})
+    if (figure) figure->EnableSkin(challenges.skinArray[static_cast<size_t>(skin)]);
 }
 
 void ZunoHandler::OnStartGameplay() {

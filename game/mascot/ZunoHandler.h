@@ -9,6 +9,7 @@
 
 namespace zuno {
 
+class ChallengeHandler;
 class SpineHandler;
 
 // The mascot on the playfield: turns game events into animations, walks to each new launch
@@ -44,6 +45,8 @@ class ZunoHandler : public Component, public PlainInstance<ZunoHandler>, public 
   void ChangeSkin(int newSkinIndex);
 
  private:
+  // The figures of the challenge result views wear the selected skin, without accessories.
+  static void DressResultFigures(ChallengeHandler& challenges);
   SpineHandler* Spine() const;
   Routine MoveToNewPosition();
 };

@@ -13,8 +13,6 @@
 #include "game/board/GameHandler.h"
 #include "game/board/LevelBuilder.h"
 #include "game/core/GameConstants.h"
-#include "game/mascot/SpineHandler.h"
-#include "game/mascot/ZunoHandler.h"
 #include "game/presentation/SFX_Handler.h"
 #include "game/save/DataSerializer.h"
 #include "game/save/PlayerAction.h"
@@ -73,7 +71,6 @@ void ChallengeHandler::DeclareLinks(Links& links) {
   links.Single("ChallengeHandler.splits", splits_);
   links.Single("ChallengeHandler.gui", gui_);
   links.Single("ChallengeHandler.sfx", sfx_);
-  links.Single("ChallengeHandler.zuno", zuno_);
   links.Single("ChallengeHandler.analytics", analytics_);
 }
 
@@ -211,7 +208,7 @@ void ChallengeHandler::HandleWin() {
   }
   analytics_->SendChallengeWinEvent(currentChallengeId);
   builder_->ShowChallengeCompletedFX();
-  zuno_->OnGameOver();
+  onAttemptCleared.Raise();
   pool_->OnGameOver();
   splits_->OnGameOver();
   onWon.Raise();
@@ -259,16 +256,11 @@ void ChallengeHandler::StartBonusFlight() {
   }
 }
 
-void ChallengeHandler::SetSelectedSkin() {
-  const int skin = PlayerPrefsManager::GetSelectedSkinIndex();
-  if (skin < 0 || skin >= static_cast<int>(skinArray.size())) return;
-  for (SpineHandler* figure : {spineWin, spineGameOver})
-    if (figure) figure->EnableSkin(skinArray[static_cast<size_t>(skin)]);
-}
+void ChallengeHandler::SetSelectedSkin() { onResultSkinDue.Raise(); }
 
 void ChallengeHandler::ClearBoardAndBalls() {
   builder_->ClearChallengeLevel();
-  zuno_->OnGameOver();
+  onAttemptCleared.Raise();
   pool_->OnGameOver();
   splits_->OnGameOver();
 }

@@ -27,7 +27,6 @@ class LevelBonusStar;
 class SpineHandler;
 class UIButton;
 class UILabel;
-class ZunoHandler;
 
 // One challenge attempt: counts the tries, offers one extra try when they run out, scores a win
 // from 1 to 3 stars by the tries left, pays 5 stars for each score star beyond the stored best,
@@ -60,6 +59,12 @@ class ChallengeHandler : public Component, public PlainInstance<ChallengeHandler
   // A challenge has just been won (after the board's completion effects and the mascot's
   // game-over call).
   Notification<> onWon;
+  // An attempt's board and balls are being cleared (a win, a retry, a way out): raised before
+  // the balls are put away, where the mascot takes its game-over pose.
+  Notification<> onAttemptCleared;
+  // SetSelectedSkin: the result views' figures (spineWin, spineGameOver) are to wear the
+  // selected skin from skinArray, without accessories; the mascot dresses them.
+  Notification<> onResultSkinDue;
 
   int challengeToUnlockWithAds = -1;
 
@@ -117,7 +122,6 @@ class ChallengeHandler : public Component, public PlainInstance<ChallengeHandler
   SplitBallsHandler* splits_ = nullptr;
   GUI_Handler* gui_ = nullptr;
   SFX_Handler* sfx_ = nullptr;
-  ZunoHandler* zuno_ = nullptr;
   AnalyticsHandler* analytics_ = nullptr;
   int Score(int triesLeft) const;
   bool CanSkip() const;

@@ -10,7 +10,7 @@
 namespace zuno {
 
 // One provider of each outside service; the fakes until a real one is installed with Use.
-// Owned by the game runtime; Current() is the one in use (null outside a runtime).
+// Owned by the game runtime; Current() is the current runtime's (null outside a game runtime).
 class Services {
  public:
   Services();
@@ -38,7 +38,6 @@ class Services {
   std::unique_ptr<ConsentDialog> consent_;
   std::unique_ptr<ServerClock> serverClock_;
   std::unique_ptr<Connectivity> connectivity_;
-  Services* previous_;
 };
 
 }  // namespace zuno

@@ -30,7 +30,7 @@
 #include "game/board/GameOverAlert.h"
 #include "game/board/LevelBuilder.h"
 #include "game/board/LevelSquare.h"
-#include "game/core/GameRuntime.h"
+#include "game/runtime/GameRuntime.h"
 #include "game/core/PlayStats.h"
 #include "game/save/DataSerializer.h"
 #include "game/save/PlayerPrefsManager.h"

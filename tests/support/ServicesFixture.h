@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "engine/Engine.h"
-#include "game/core/GameRuntime.h"
+#include "game/runtime/GameRuntime.h"
 #include "game/services/ServerTimeHandler.h"
 #include "game/services/ServicePump.h"
 

@@ -20,7 +20,7 @@
 #include "game/board/GameHandler.h"
 #include "game/board/LevelBuilder.h"
 #include "game/board/LevelSquare.h"
-#include "game/core/GameRuntime.h"
+#include "game/runtime/GameRuntime.h"
 #include "game/save/DataSerializer.h"
 #include "app/Screens.h"
 #include "engine/ui/UIScrollView.h"

@@ -19,7 +19,7 @@
 #include "engine/Log.h"
 #include "engine/platform/BoundedRead.h"
 #include "engine/storage/AtomicFile.h"
-#include "game/core/GameRuntime.h"
+#include "game/runtime/GameRuntime.h"
 #include "game/save/DataSerializer.h"
 
 namespace zuno::test {

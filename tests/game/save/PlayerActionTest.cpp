@@ -8,7 +8,7 @@
 #include "engine/Log.h"
 #include "engine/Runtime.h"
 #include "engine/storage/PreferenceStore.h"
-#include "game/core/GameRuntime.h"
+#include "game/runtime/GameRuntime.h"
 #include "game/save/PlayerAction.h"
 #include "game/save/PlayerPrefsManager.h"
 #include "game/save/StoredKeys.h"

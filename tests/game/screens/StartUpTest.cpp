@@ -15,7 +15,7 @@
 #include "engine/Log.h"
 #include "engine/storage/PreferenceStore.h"
 #include "engine/ui/UIFlow.h"
-#include "game/core/GameRuntime.h"
+#include "game/runtime/GameRuntime.h"
 #include "game/localization/LocalizationManager.h"
 #include "game/save/PlayerPrefsManager.h"
 #include "game/screens/LoadingHandler.h"

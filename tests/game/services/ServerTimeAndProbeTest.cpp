@@ -12,7 +12,7 @@
 
 #include "engine/Engine.h"
 #include "engine/Log.h"
-#include "game/core/GameRuntime.h"
+#include "game/runtime/GameRuntime.h"
 #include "game/services/HttpServices.h"
 #include "game/services/InternetChecker.h"
 #include "game/services/ServerTimeHandler.h"

@@ -13,7 +13,7 @@
 #include "app/ServiceSetup.h"
 #include "engine/Log.h"
 #include "engine/analytics/AnalyticsSink.h"
-#include "game/core/GameRuntime.h"
+#include "game/runtime/GameRuntime.h"
 #include "game/services/HouseAdvertising.h"
 #include "game/services/HttpServices.h"
 #include "game/services/ServiceSettings.h"

@@ -1,6 +1,5 @@
-#include "game/core/GameRuntime.h"
+#include "game/runtime/GameRuntime.h"
 
-#include "game/core/PlayStats.h"
 #include "game/save/PlayerAction.h"
 
 namespace zuno {
@@ -10,12 +9,12 @@ GameRuntime::GameRuntime(const RuntimeOptions& options) : Runtime(options) {
   saveFile_.Setup();
   // A stop between the two commits of an action is settled before anything is played.
   PlayerAction::SettleRewards();
-  PlayStats::Reset();
-  OnTeardown([] { PlayStats::Reset(); });
+  Provide(&playStats_);
   StartAudio();
   StartEngine();
   services_ = std::make_unique<Services>();
   OnTeardown([this] { services_.reset(); });
+  Provide(services_.get());
 }
 
 GameRuntime::~GameRuntime() { TearDown(); }

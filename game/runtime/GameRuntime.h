@@ -2,6 +2,7 @@
 #include <memory>
 
 #include "engine/Runtime.h"
+#include "game/core/PlayStats.h"
 #include "game/save/SaveStore.h"
 #include "game/services/Services.h"
 
@@ -17,9 +18,11 @@ class GameRuntime : public Runtime {
 
   Services& services() { return *services_; }
   SaveStore& saveFile() { return saveFile_; }
+  PlayStats& playStats() { return playStats_; }
 
  private:
   SaveStore saveFile_;
+  PlayStats playStats_;
   std::unique_ptr<Services> services_;
 };
 
