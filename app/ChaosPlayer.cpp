@@ -223,8 +223,8 @@ void ChaosChecks::Follow() {
   if (!starsKnown_) {
     starsKnown_ = true;
     starsStart_ = PlayerPrefsManager::GetPlayerStarStock();
-    earned_ = PlayerPrefsManager::onStarsEarned.Listen([this](int n) { earned_total_ += n; });
-    spent_ = PlayerPrefsManager::onStarsSpent.Listen([this](int n) { spent_total_ += n; });
+    earned_ = PlayerPrefsManager::onStarsEarned().Listen([this](int n) { earned_total_ += n; });
+    spent_ = PlayerPrefsManager::onStarsSpent().Listen([this](int n) { spent_total_ += n; });
   }
 }
 

@@ -77,7 +77,7 @@ void BM_ButtonPressInTheMenu(benchmark::State& state) {
   const glm::vec2 away{1.f, 1.f};
   float held = 1.f;
   long pressed = 0;
-  auto counting = UIButton::onAnyPressed.Listen([&pressed] { ++pressed; });
+  auto counting = UIButton::onAnyPressed().Listen([&pressed] { ++pressed; });
   const auto press = [&] {
     Input::PointerDown(at);
     frames(6);

@@ -62,11 +62,13 @@ class ReaderRig {
     o.streamingAssetsPath = folder_;
     runtime_ = std::make_unique<Runtime>(o);
     runtime_->Provide(&saveFile_);
+    runtime_->Provide(&announced_);
     batch_ = std::make_unique<PlayerPrefs::Batch>();
     DataSerializer::Setup();
   }
   std::filesystem::path folder_;
-  SaveStore saveFile_;  // outlives the runtime that serves it
+  SaveStore saveFile_;  // these two outlive the runtime that serves them
+  PlayerPrefsManager::Notifications announced_;
   std::unique_ptr<Runtime> runtime_;
   std::unique_ptr<PlayerPrefs::Batch> batch_;
 };

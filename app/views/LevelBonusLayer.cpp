@@ -15,7 +15,6 @@ void BuildLevelBonus(ViewContext& c, GameObject& starTarget) {
   GameObject& layer = Full(c.canvas, "Bonus Stars");
   layer.GetComponent<RectTransform>()->sortOrder = 100;
   GameObject& checkerObject = c.scene.CreateObject("LevelBonusChecker");
-  LevelBonusChecker::ResetSingleton();  // a new game scene: the last one's instance has gone
   LevelBonusChecker& checker = checkerObject.AddComponent<LevelBonusChecker>();
   for (int i = 0; i < LevelBonusChecker::bonusStars; ++i) {
     GameObject& star = Node(layer, "Bonus Star", kCentre, {0.f, 0.f}, {48.f, 48.f});

@@ -5,7 +5,9 @@
 #include <glm/matrix.hpp>
 #include <glm/trigonometric.hpp>
 
+#include "engine/Engine.h"
 #include "engine/Input.h"
+#include "engine/Log.h"
 
 namespace zuno {
 namespace {
@@ -13,8 +15,9 @@ glm::vec2 ScreenSize() { return {static_cast<float>(Screen::width()), static_cas
 }  // namespace
 
 std::vector<Camera*>& Camera::Registry() {
-  static std::vector<Camera*> cameras;
-  return cameras;
+  Engine* engine = Engine::Current();
+  if (!engine) Log::Fatal("Camera used outside an engine");
+  return engine->registries().cameras;
 }
 
 Camera::Camera() { Registry().push_back(this); }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "engine/Engine.h"
+#include "engine/Log.h"
 #include "engine/Time.h"
 #include "engine/tween/Ease.h"
 #include "engine/ui/UIFlow.h"
@@ -13,6 +15,18 @@
 #include "engine/ui/UIView.h"
 
 namespace zuno {
+
+namespace {
+struct AnyPressed {
+  Notification<> notification;
+};
+}  // namespace
+
+Notification<>& UIButton::onAnyPressed() {
+  Engine* engine = Engine::Current();
+  if (!engine) Log::Fatal("UIButton::onAnyPressed used outside an engine");
+  return engine->Local<AnyPressed>().notification;
+}
 namespace {
 
 constexpr float kPressDownSeconds = 0.05f;

@@ -39,9 +39,9 @@ class UIButton : public Component {
   float disabledAlpha = 0.45f;
 
   Notification<> onClick;
-  // Any button, the moment a press lands on it (a pointer press, or a press by id): the click
-  // sound listens here.
-  static inline Notification<> onAnyPressed;
+  // Any button of the current engine, the moment a press lands on it (a pointer press, or a
+  // press by id): the click sound listens here.
+  static Notification<>& onAnyPressed();
 
   void SetInteractable(bool value) { interactable = value; }
   // Interactable, enabled and not under a UIGroup that switches input off.

@@ -311,7 +311,7 @@ bool UIFlow::PressButton(std::string_view id, Reach reach) {
     if (n.button && n.button->id == id) {
       if (!n.button->IsInteractable()) return false;
       if (reach == Reach::Finger && UnderAnotherCanvas(*c, n)) return false;
-      UIButton::onAnyPressed.Raise();
+      UIButton::onAnyPressed().Raise();
       n.button->Click();
       return true;
     }

@@ -139,7 +139,7 @@ void UIFocus::Update() {
   }
   if ((Pressed(SDLK_RETURN) || Pressed(SDLK_KP_ENTER) || Pressed(SDLK_SPACE)) && focused_ && shown_) {
     UIButton* pressed = focused_;
-    UIButton::onAnyPressed.Raise();
+    UIButton::onAnyPressed().Raise();
     pressed->Click();
   }
 }

@@ -5,7 +5,9 @@
 #include <glm/geometric.hpp>
 #include <vector>
 
+#include "engine/Engine.h"
 #include "engine/Input.h"
+#include "engine/Log.h"
 #include "engine/Time.h"
 #include "engine/ui/UIButton.h"
 #include "engine/ui/UICanvas.h"
@@ -14,14 +16,11 @@
 namespace zuno {
 namespace {
 
-std::vector<UICanvas*>& Canvases() {
-  static std::vector<UICanvas*> canvases;
-  return canvases;
-}
+std::vector<UICanvas*>& Canvases() { return UIInput::Kept().canvases; }
 
 // Topmost first: higher sorting order, then the later made. One buffer, refilled on each call.
 const std::vector<UICanvas*>& InputOrder() {
-  static std::vector<UICanvas*> order;
+  std::vector<UICanvas*>& order = UIInput::Kept().order;
   order.clear();
   for (UICanvas* c : Canvases())
     if (c->isActiveAndEnabled()) order.push_back(c);
@@ -31,8 +30,6 @@ const std::vector<UICanvas*>& InputOrder() {
   });
   return order;
 }
-
-UICanvas* g_pressCanvas = nullptr;
 
 // The button that a press at this hit belongs to: the nearest one up the tree.
 UIButton* ButtonOf(const UIInput::Hit& hit) {
@@ -48,6 +45,12 @@ UIButton* ButtonOf(const UIInput::Hit& hit) {
 
 }  // namespace
 
+UIInput::State& UIInput::Kept() {
+  Engine* engine = Engine::Current();
+  if (!engine) Log::Fatal("UIInput used outside an engine");
+  return engine->Local<State>();
+}
+
 UIButton* UIInput::ButtonAt(const Hit& hit) { return ButtonOf(hit); }
 
 const std::vector<UICanvas*>& UIInput::CanvasesTopmostFirst() { return InputOrder(); }
@@ -55,8 +58,8 @@ const std::vector<UICanvas*>& UIInput::CanvasesTopmostFirst() { return InputOrde
 bool UIInput::FirstCallThisFrame(int stage) {
   if (stage < 0 || stage >= kStageCount) return false;
   const long frame = Time::frameCount();
-  if (stamps_[stage] == frame) return false;
-  stamps_[stage] = frame;
+  if (Kept().stamps[stage] == frame) return false;
+  Kept().stamps[stage] = frame;
   return true;
 }
 
@@ -68,34 +71,34 @@ void UIInput::RegisterCanvas(UICanvas* canvas) {
 void UIInput::UnregisterCanvas(UICanvas* canvas) {
   auto& list = Canvases();
   list.erase(std::remove(list.begin(), list.end(), canvas), list.end());
-  if (g_pressCanvas == canvas) g_pressCanvas = nullptr;
+  if (Kept().pressCanvas == canvas) Kept().pressCanvas = nullptr;
   if (list.empty()) Reset();
 }
 
 void UIInput::Forget(const UIButton* button) {
-  if (pressed_ == button) {
-    pressed_ = nullptr;
-    pressedInside_ = false;
+  if (Kept().pressed == button) {
+    Kept().pressed = nullptr;
+    Kept().pressedInside = false;
   }
-  if (pendingClick_ == button) pendingClick_ = nullptr;
+  if (Kept().pendingClick == button) Kept().pendingClick = nullptr;
 }
 
 void UIInput::Forget(const UIScrollView* scroll) {
-  if (dragging_ == scroll) dragging_ = nullptr;
+  if (Kept().dragging == scroll) Kept().dragging = nullptr;
   int kept = 0;
-  for (int i = 0; i < scrollCount_; ++i)
-    if (scrolls_[i] != scroll) scrolls_[kept++] = scrolls_[i];
-  scrollCount_ = kept;
+  for (int i = 0; i < Kept().scrollCount; ++i)
+    if (Kept().scrolls[i] != scroll) Kept().scrolls[kept++] = Kept().scrolls[i];
+  Kept().scrollCount = kept;
 }
 
 void UIInput::Reset() {
-  pressed_ = pendingClick_ = nullptr;
-  pressedInside_ = false;
-  dragging_ = nullptr;
-  scrollCount_ = 0;
-  gestureOnUI_ = consumed_ = false;
-  g_pressCanvas = nullptr;
-  for (long& s : stamps_) s = -1;
+  Kept().pressed = Kept().pendingClick = nullptr;
+  Kept().pressedInside = false;
+  Kept().dragging = nullptr;
+  Kept().scrollCount = 0;
+  Kept().gestureOnUI = Kept().consumed = false;
+  Kept().pressCanvas = nullptr;
+  for (long& s : Kept().stamps) s = -1;
 }
 
 UIInput::Hit UIInput::HitTest(glm::vec2 screenPoint) {
@@ -118,10 +121,10 @@ UIInput::Hit UIInput::HitTest(glm::vec2 screenPoint) {
 
 UIScrollView* UIInput::PickScroll(glm::vec2 moved) {
   const bool sideways = std::abs(moved.x) > std::abs(moved.y);
-  for (int i = 0; i < scrollCount_; ++i)
-    if (sideways ? scrolls_[i]->horizontal : scrolls_[i]->vertical) return scrolls_[i];
-  for (int i = 0; i < scrollCount_; ++i)
-    if (scrolls_[i]->horizontal || scrolls_[i]->vertical) return scrolls_[i];
+  for (int i = 0; i < Kept().scrollCount; ++i)
+    if (sideways ? Kept().scrolls[i]->horizontal : Kept().scrolls[i]->vertical) return Kept().scrolls[i];
+  for (int i = 0; i < Kept().scrollCount; ++i)
+    if (Kept().scrolls[i]->horizontal || Kept().scrolls[i]->vertical) return Kept().scrolls[i];
   return nullptr;
 }
 
@@ -149,83 +152,83 @@ void UIInput::Process() {
   // turn of the wheel over the UI lays nothing out here.
   const glm::vec2 p = Input::mousePosition();
   // The wheel scrolls the view under the pointer, unless a drag holds one already.
-  if (Input::wheel() != 0.f && !dragging_) Wheel(p, Input::wheel());
+  if (Input::wheel() != 0.f && !Kept().dragging) Wheel(p, Input::wheel());
   const bool down = Input::GetMouseButtonDown();
   const bool held = Input::GetMouseButton();
   const bool up = Input::GetMouseButtonUp();
   const float dt = Time::unscaledDeltaTime();
-  consumed_ = false;
-  const UIButton* pressedBefore = pressed_;
-  const bool insideBefore = pressedInside_;
+  Kept().consumed = false;
+  const UIButton* pressedBefore = Kept().pressed;
+  const bool insideBefore = Kept().pressedInside;
 
   if (down) {
     // A new press replaces whatever was going on.
-    if (dragging_) dragging_->EndDrag();
-    pressed_ = nullptr;
-    pressedInside_ = false;
-    dragging_ = nullptr;
-    scrollCount_ = 0;
+    if (Kept().dragging) Kept().dragging->EndDrag();
+    Kept().pressed = nullptr;
+    Kept().pressedInside = false;
+    Kept().dragging = nullptr;
+    Kept().scrollCount = 0;
     const Hit hit = HitTest(p);
-    gestureOnUI_ = static_cast<bool>(hit);
-    g_pressCanvas = hit.canvas;
+    Kept().gestureOnUI = static_cast<bool>(hit);
+    Kept().pressCanvas = hit.canvas;
     if (hit) {
       UIButton* button = ButtonOf(hit);
       if (button && button->IsInteractable()) {
-        pressed_ = button;
-        UIButton::onAnyPressed.Raise();
+        Kept().pressed = button;
+        UIButton::onAnyPressed().Raise();
       }
       const auto& nodes = hit.canvas->nodes();
-      for (int i = hit.node; i >= 0 && scrollCount_ < 8; i = nodes[static_cast<size_t>(i)].parent) {
+      for (int i = hit.node; i >= 0 && Kept().scrollCount < 8; i = nodes[static_cast<size_t>(i)].parent) {
         const UINode& n = nodes[static_cast<size_t>(i)];
-        if (n.scroll) scrolls_[scrollCount_++] = n.scroll;
+        if (n.scroll) Kept().scrolls[Kept().scrollCount++] = n.scroll;
         if (n.modal) break;
       }
     }
-    pressStart_ = lastPointer_ = p;
+    Kept().pressStart = Kept().lastPointer = p;
   }
 
-  if (gestureOnUI_ && !down && !held && !up) {
+  if (Kept().gestureOnUI && !down && !held && !up) {
     // The press went away without a release (input was reset): drop it.
-    if (dragging_) dragging_->EndDrag();
-    pressed_ = nullptr;
-    pressedInside_ = false;
-    dragging_ = nullptr;
-    scrollCount_ = 0;
-    gestureOnUI_ = false;
+    if (Kept().dragging) Kept().dragging->EndDrag();
+    Kept().pressed = nullptr;
+    Kept().pressedInside = false;
+    Kept().dragging = nullptr;
+    Kept().scrollCount = 0;
+    Kept().gestureOnUI = false;
   }
 
-  if (gestureOnUI_) {
-    consumed_ = true;
-    const float scale = g_pressCanvas ? g_pressCanvas->scaleFactor() : 1.f;
-    if (!dragging_ && scrollCount_ > 0) {
-      const glm::vec2 moved = (p - pressStart_) / scale;
+  if (Kept().gestureOnUI) {
+    Kept().consumed = true;
+    const float scale = Kept().pressCanvas ? Kept().pressCanvas->scaleFactor() : 1.f;
+    if (!Kept().dragging && Kept().scrollCount > 0) {
+      const glm::vec2 moved = (p - Kept().pressStart) / scale;
       if (glm::length(moved) > dragThreshold) {
         if (UIScrollView* s = PickScroll(moved)) {
-          dragging_ = s;
-          pressed_ = nullptr;
-          pressedInside_ = false;
+          Kept().dragging = s;
+          Kept().pressed = nullptr;
+          Kept().pressedInside = false;
           s->BeginDrag();
         }
       }
-    } else if (dragging_) {
-      dragging_->Drag((p - lastPointer_) / scale, dt);
+    } else if (Kept().dragging) {
+      Kept().dragging->Drag((p - Kept().lastPointer) / scale, dt);
     }
-    lastPointer_ = p;
-    if (pressed_) pressedInside_ = ButtonOf(HitTest(p)) == pressed_;
+    Kept().lastPointer = p;
+    if (Kept().pressed) Kept().pressedInside = ButtonOf(HitTest(p)) == Kept().pressed;
   }
 
-  if (up && gestureOnUI_) {
-    if (pressed_ && pressedInside_ && pressed_->IsInteractable()) pendingClick_ = pressed_;
-    if (dragging_) dragging_->EndDrag();
-    pressed_ = nullptr;
-    pressedInside_ = false;
-    dragging_ = nullptr;
-    scrollCount_ = 0;
-    gestureOnUI_ = false;
+  if (up && Kept().gestureOnUI) {
+    if (Kept().pressed && Kept().pressedInside && Kept().pressed->IsInteractable()) Kept().pendingClick = Kept().pressed;
+    if (Kept().dragging) Kept().dragging->EndDrag();
+    Kept().pressed = nullptr;
+    Kept().pressedInside = false;
+    Kept().dragging = nullptr;
+    Kept().scrollCount = 0;
+    Kept().gestureOnUI = false;
   }
 
   // Looks follow the press at once, not from the next layout (which just put them on otherwise).
-  if (pressed_ == pressedBefore && pressedInside_ == insideBefore) return;
+  if (Kept().pressed == pressedBefore && Kept().pressedInside == insideBefore) return;
   for (UICanvas* c : Canvases()) {
     if (!c->isActiveAndEnabled()) continue;
     c->EnsureLaidOut();
@@ -237,15 +240,15 @@ void UIInput::Process() {
 void UIInput::DispatchClicks() {
   Process();
   if (!FirstCallThisFrame(kDispatch)) return;
-  if (UIButton* b = pendingClick_) {
-    pendingClick_ = nullptr;
+  if (UIButton* b = Kept().pendingClick) {
+    Kept().pendingClick = nullptr;
     b->Click();
   }
 }
 
 bool UIInput::ConsumedThisFrame() {
   Process();
-  return consumed_;
+  return Kept().consumed;
 }
 
 bool UIInput::PointerOverUI() {

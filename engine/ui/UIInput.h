@@ -25,14 +25,14 @@ class UIInput {
   // The pointer is over a widget that takes presses.
   static bool PointerOverUI();
   static bool IsPointerOverUI(glm::vec2 screenPoint);
-  static const UIButton* pressedButton() { return pressed_; }
-  static bool pressedInside() { return pressedInside_; }
-  static const UIScrollView* dragging() { return dragging_; }
+  static const UIButton* pressedButton() { return Kept().pressed; }
+  static bool pressedInside() { return Kept().pressedInside; }
+  static const UIScrollView* dragging() { return Kept().dragging; }
 
   // Canvas pixels a press may move before it counts as a drag.
-  static inline float dragThreshold = 10.f;
+  static constexpr float dragThreshold = 10.f;
   // Canvas pixels one line of the mouse wheel scrolls the scroll view under the pointer.
-  static inline float wheelLinePixels = 60.f;
+  static constexpr float wheelLinePixels = 60.f;
 
   // Engine side, called by the canvases. Each runs once a frame, whoever calls first.
   static void Process();         // hit test, press and drag state
@@ -59,20 +59,29 @@ class UIInput {
   // The active canvases, topmost first (refilled at each call).
   static const std::vector<UICanvas*>& CanvasesTopmostFirst();
 
+  // Engine side as well: what the calls above keep, the current engine's.
+  // The press and the canvases of one engine, kept as long as it runs.
+  struct State {
+    std::vector<UICanvas*> canvases;
+    std::vector<UICanvas*> order;  // topmost first, refilled at each call
+    UICanvas* pressCanvas = nullptr;
+    UIButton* pressed = nullptr;
+    bool pressedInside = false;
+    UIButton* pendingClick = nullptr;
+    UIScrollView* dragging = nullptr;
+    UIScrollView* scrolls[8] = {};
+    int scrollCount = 0;
+    bool gestureOnUI = false;
+    bool consumed = false;
+    glm::vec2 pressStart{0.f, 0.f};
+    glm::vec2 lastPointer{0.f, 0.f};
+    long stamps[kStageCount] = {-1, -1, -1};
+  };
+  static State& Kept();
+
  private:
   static UIScrollView* PickScroll(glm::vec2 moved);
   static void Wheel(glm::vec2 screenPoint, float lines);
-  static inline UIButton* pressed_ = nullptr;
-  static inline bool pressedInside_ = false;
-  static inline UIButton* pendingClick_ = nullptr;
-  static inline UIScrollView* dragging_ = nullptr;
-  static inline UIScrollView* scrolls_[8] = {};
-  static inline int scrollCount_ = 0;
-  static inline bool gestureOnUI_ = false;
-  static inline bool consumed_ = false;
-  static inline glm::vec2 pressStart_{0.f, 0.f};
-  static inline glm::vec2 lastPointer_{0.f, 0.f};
-  static inline long stamps_[kStageCount] = {-1, -1, -1};
 };
 
 }  // namespace zuno

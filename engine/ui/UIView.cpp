@@ -3,16 +3,21 @@
 #include <algorithm>
 #include <array>
 
+#include "engine/Engine.h"
+#include "engine/Log.h"
 #include "engine/Time.h"
 #include "engine/ui/UIFlow.h"
 
 namespace zuno {
 namespace {
 
-std::vector<UIView*>& Animating() {
-  static std::vector<UIView*> views;
-  return views;
+Engine::Registries& Registries() {
+  Engine* engine = Engine::Current();
+  if (!engine) Log::Fatal("UIView used outside an engine");
+  return engine->registries();
 }
+
+std::vector<UIView*>& Animating() { return Registries().animating; }
 
 constexpr float kDoneEpsilon = 1e-4f;
 
@@ -197,10 +202,10 @@ void UIView::AdvanceAll() {
   const float dt = Time::unscaledDeltaTime();
   // A snapshot: callbacks show, hide and destroy views. Its memory is kept from call to call;
   // a call from inside a callback takes one of its own.
-  static std::vector<UIView*> kept;
-  static bool inUse = false;
+  Engine::Registries& registries = Registries();
+  bool& inUse = registries.advancingInUse;
   std::vector<UIView*> own;
-  std::vector<UIView*>& views = inUse ? own : kept;
+  std::vector<UIView*>& views = inUse ? own : registries.advancing;
   const bool owner = !inUse;
   inUse = true;
   views.assign(Animating().begin(), Animating().end());

@@ -36,7 +36,7 @@ void LevelBuilder::Start() {
   ResolveLinks();
   rowDistribution.fill(SquareType::EMPTY);
   // A palette chosen in the settings shows on the bricks already on the board.
-  WhileEnabled(PlayerPrefsManager::onBrickPaletteChanged.Listen([this](bool) {
+  WhileEnabled(PlayerPrefsManager::onBrickPaletteChanged().Listen([this](bool) {
     for (LevelSquare* square : cachedSquares)
       if (square && square->IsActive() && square->GetSquareType() == SQUARE_TYPE::BRICK)
         if (Brick* brick = square->brickChildren[static_cast<size_t>(square->brickType)]) brick->SetBrickColor();

@@ -55,8 +55,8 @@ void GachaponHandler::Start() {
     PlayFloatSequence();
   }
   RefreshPrice();
-  WhileEnabled(PlayerPrefsManager::onStarsEarned.Listen([this](int) { RefreshPrice(); }));
-  WhileEnabled(PlayerPrefsManager::onStarsSpent.Listen([this](int) { RefreshPrice(); }));
+  WhileEnabled(PlayerPrefsManager::onStarsEarned().Listen([this](int) { RefreshPrice(); }));
+  WhileEnabled(PlayerPrefsManager::onStarsSpent().Listen([this](int) { RefreshPrice(); }));
 }
 
 // The rule itself stays in GUI_BuyGachapon; this only shows it.

@@ -55,7 +55,7 @@ void SFX_Handler::Start() {
 }
 
 void SFX_Handler::OnEnable() {
-  WhileEnabled(UIButton::onAnyPressed.Listen([this] { PlayClickSFX(); }));
+  WhileEnabled(UIButton::onAnyPressed().Listen([this] { PlayClickSFX(); }));
 }
 
 void SFX_Handler::Update() {

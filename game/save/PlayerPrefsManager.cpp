@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "engine/Log.h"
+#include "engine/Runtime.h"
 #include "engine/platform/FloatText.h"
 #include "engine/storage/PreferenceStore.h"
 #include "game/core/GameConstants.h"
@@ -283,12 +284,12 @@ void PlayerPrefsManager::SetRewardStarsPaid(int total) { SetInt(keys::RewardStar
 
 void PlayerPrefsManager::IncreasePlayerStarStock(int increment) {
   SetPlayerStarStock(ClampToInt(int64_t(GetPlayerStarStock()) + increment));
-  onStarsEarned.Raise(increment);
+  onStarsEarned().Raise(increment);
 }
 
 void PlayerPrefsManager::SpendPlayerStarStock(int decrement) {
   SetPlayerStarStock(ClampToInt(int64_t(GetPlayerStarStock()) - decrement));
-  onStarsSpent.Raise(decrement);
+  onStarsSpent().Raise(decrement);
 }
 
 // --- Board of the interrupted run --------------------------------------------------------------
@@ -534,7 +535,13 @@ bool PlayerPrefsManager::HighContrastBricks() {
 void PlayerPrefsManager::SetHighContrastBricks(bool on) {
   if (HighContrastBricks() == on) return;
   SetInt(keys::HighContrastBricks.name.data(), on ? 1 : 0);
-  onBrickPaletteChanged.Raise(on);
+  onBrickPaletteChanged().Raise(on);
+}
+
+PlayerPrefsManager::Notifications& PlayerPrefsManager::Announced() {
+  Notifications* kept = Runtime::Required("PlayerPrefsManager").Find<Notifications>();
+  if (!kept) Log::Fatal("PlayerPrefsManager used in a runtime without its notifications");
+  return *kept;
 }
 
 }  // namespace zuno

@@ -14,11 +14,18 @@ namespace zuno {
 // skin array string. Class-wide; main thread only.
 class PlayerPrefsManager {
  public:
-  // Raised after the stock has changed, with the amount earned or spent.
-  static inline Notification<int> onStarsEarned;
-  static inline Notification<int> onStarsSpent;
-  // The brick palette setting changed (the new value: high contrast or not).
-  static inline Notification<bool> onBrickPaletteChanged;
+  // What the class operations announce; the game runtime keeps them.
+  struct Notifications {
+    // Raised after the stock has changed, with the amount earned or spent.
+    Notification<int> starsEarned;
+    Notification<int> starsSpent;
+    // The brick palette setting changed (the new value: high contrast or not).
+    Notification<bool> brickPaletteChanged;
+  };
+  static Notification<int>& onStarsEarned() { return Announced().starsEarned; }
+  static Notification<int>& onStarsSpent() { return Announced().starsSpent; }
+  static Notification<bool>& onBrickPaletteChanged() { return Announced().brickPaletteChanged; }
+  static Notifications& Announced();
 
   static constexpr const char* LEVEL_RECORD_KEY = keys::LevelRecord.name.data();
   static constexpr const char* STARS_STOCK_KEY = keys::StarsStock.name.data();

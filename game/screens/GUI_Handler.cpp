@@ -150,7 +150,8 @@ void GUI_Handler::ShowStarGoals(int tries, std::array<int, 2> thresholds) {
     lbl_starGoals->SetText("");
     return;
   }
-  static std::string text, part;
+  std::string& text = goalsText_;
+  std::string& part = goalsPart_;
   auto shots = [&](int n) {
     if (n == 1)
       texts->GetTextInto(part, LocalizationManager::CHALLENGE_GOAL_ONE_SHOT);
@@ -167,7 +168,7 @@ void GUI_Handler::ShowStarGoals(int tries, std::array<int, 2> thresholds) {
 
 void GUI_Handler::UpdateStarStockLabels() {
   // A star collected in mid-volley comes here: the text is built in a kept buffer.
-  static std::string text;
+  std::string& text = stockText_;
   StarStockTextInto(text, PlayerPrefsManager::GetPlayerStarStock());
   SetText(lbl_starsGameplay, text);
   SetText(lbl_starsContinue, text);

@@ -1,5 +1,6 @@
 #pragma once
 #include <array>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -108,6 +109,8 @@ class GUI_Handler : public Component, public PlainInstance<GUI_Handler>, public 
   SpritePtr LanguageSprite() const;
 
  private:
+  // Kept buffers of the texts built in play: the star goals (and one of their parts), the stock.
+  std::string goalsText_, goalsPart_, stockText_;
   // The HUD follows the run, the volley and the board.
   void Follow();
   GameHandler* game_ = nullptr;

@@ -86,8 +86,8 @@ void TutorialHandler::OnEnable() {
       if (!HasSeenTutorial(FirstLaunchKey)) PlayHowToPlayTutorial();
     }));
   }
-  WhileEnabled(PlayerPrefsManager::onStarsEarned.Listen(forward(kStarsEarnedEvent)));
-  WhileEnabled(PlayerPrefsManager::onStarsSpent.Listen(forward(kStarsSpentEvent)));
+  WhileEnabled(PlayerPrefsManager::onStarsEarned().Listen(forward(kStarsEarnedEvent)));
+  WhileEnabled(PlayerPrefsManager::onStarsSpent().Listen(forward(kStarsSpentEvent)));
 }
 
 void TutorialHandler::DeclareLinks(Links& links) { links.Reference("TutorialHandler.tmManager", tmManager); }

@@ -1,6 +1,7 @@
 #include "game/services/AdsHandler.h"
 
 #include "engine/Log.h"
+#include "engine/Runtime.h"
 #include "game/save/DataSerializer.h"
 #include "game/services/AnalyticsHandler.h"
 #include "game/services/Services.h"
@@ -18,33 +19,41 @@ Advertising* AdsHandler::Service() {
   return s ? &s->advertising() : nullptr;
 }
 
-void AdsHandler::SetClock(Clock clock) { clock_ = std::move(clock); }
+AdsHandler::State& AdsHandler::Kept() {
+  State* state = Runtime::Required("AdsHandler").Find<State>();
+  if (!state) Log::Fatal("AdsHandler used in a runtime without its state");
+  return *state;
+}
+
+bool AdsHandler::HasBanner() { return Kept().bannerAdView; }
+
+void AdsHandler::SetClock(Clock clock) { Kept().clock = std::move(clock); }
 
 void AdsHandler::Init() {
   Shutdown();
   Advertising* ads = Service();
   if (!ads) return;
-  subscriptions_.push_back(ads->interstitialOpened.Listen([] { Log::Info("Interstitial ad opened"); }));
-  subscriptions_.push_back(ads->interstitialClosed.Listen([] {
+  Kept().subscriptions.push_back(ads->interstitialOpened.Listen([] { Log::Info("Interstitial ad opened"); }));
+  Kept().subscriptions.push_back(ads->interstitialClosed.Listen([] {
     Log::Info("Interstitial ad closed");
     if (Advertising* a = Service()) a->LoadInterstitial();
   }));
-  subscriptions_.push_back(ads->interstitialLoadFailed.Listen(
+  Kept().subscriptions.push_back(ads->interstitialLoadFailed.Listen(
       [](const std::string& error) { Log::Info("Interstitial ad failed to load: " + error); }));
   ads->LoadInterstitial();
 
-  subscriptions_.push_back(ads->rewardedOpened.Listen([] { Log::Info("Rewarded ad opened"); }));
-  subscriptions_.push_back(ads->rewardedClosed.Listen([] { OnRewardedClosed(); }));
-  subscriptions_.push_back(ads->rewardEarned.Listen([] { OnRewardEarned(); }));
-  subscriptions_.push_back(
+  Kept().subscriptions.push_back(ads->rewardedOpened.Listen([] { Log::Info("Rewarded ad opened"); }));
+  Kept().subscriptions.push_back(ads->rewardedClosed.Listen([] { OnRewardedClosed(); }));
+  Kept().subscriptions.push_back(ads->rewardEarned.Listen([] { OnRewardEarned(); }));
+  Kept().subscriptions.push_back(
       ads->rewardedLoadFailed.Listen([](const std::string& error) { Log::Info("Rewarded ad error: " + error); }));
 }
 
 void AdsHandler::Shutdown() {
-  subscriptions_.clear();  // each ends itself, or nothing if its service is gone
-  successCallbackAction_ = nullptr;
-  skippedCallbackAction_ = nullptr;
-  bannerAdView_ = false;
+  Kept().subscriptions.clear();  // each ends itself, or nothing if its service is gone
+  Kept().successCallbackAction = nullptr;
+  Kept().skippedCallbackAction = nullptr;
+  Kept().bannerAdView = false;
 }
 
 bool AdsHandler::IsRewardedAdReady() {
@@ -58,17 +67,17 @@ bool AdsHandler::IsInterstitialReady() {
 }
 
 void AdsHandler::ShowRewardedAd(Callback successCallback, Callback skippedCallback, std::string_view placement) {
-  successCallbackAction_ = std::move(successCallback);
-  skippedCallbackAction_ = std::move(skippedCallback);
+  Kept().successCallbackAction = std::move(successCallback);
+  Kept().skippedCallbackAction = std::move(skippedCallback);
   if (Advertising* a = Service(); a && a->IsRewardedLoaded()) a->ShowRewarded(placement);
   if (AnalyticsHandler* analytics = AnalyticsHandler::Instance) analytics->OnRewardedAdShown();
 }
 
 void AdsHandler::OnRewardEarned() {
   Log::Info("Rewarded ad reward earned, give rewards to the player");
-  if (successCallbackAction_) {
-    Callback run = std::move(successCallbackAction_);
-    successCallbackAction_ = nullptr;
+  if (Kept().successCallbackAction) {
+    Callback run = std::move(Kept().successCallbackAction);
+    Kept().successCallbackAction = nullptr;
     run();
   }
   if (AnalyticsHandler* analytics = AnalyticsHandler::Instance) analytics->OnRewardedAdCompleted();
@@ -76,9 +85,9 @@ void AdsHandler::OnRewardEarned() {
 
 void AdsHandler::OnRewardedClosed() {
   Log::Info("Rewarded ad closed");
-  if (skippedCallbackAction_) {
-    Callback run = std::move(skippedCallbackAction_);
-    skippedCallbackAction_ = nullptr;
+  if (Kept().skippedCallbackAction) {
+    Callback run = std::move(Kept().skippedCallbackAction);
+    Kept().skippedCallbackAction = nullptr;
     run();
   }
   if (AnalyticsHandler* analytics = AnalyticsHandler::Instance) analytics->OnRewardedAdDismissed();
@@ -86,7 +95,7 @@ void AdsHandler::OnRewardedClosed() {
 
 void AdsHandler::ShowInterstitialAd(std::string_view placement) {
   if (!DataSerializer::HasKey(NoAdsCheatKey) || !DataSerializer::Load<bool>(NoAdsCheatKey).value_or(false)) return;
-  const auto now = Now(clock_);
+  const auto now = Now(Kept().clock);
   if (const auto last = DataSerializer::HasKey(LastInterstitialDatetimeKey)
                             ? DataSerializer::Load<DateTime>(LastInterstitialDatetimeKey)
                             : std::nullopt) {
@@ -115,15 +124,15 @@ void AdsHandler::ShowBannerAd(std::string_view placement) {
 void AdsHandler::RequestBanner(std::string_view placement) {
   Advertising* a = Service();
   if (!a) return;
-  if (bannerAdView_) a->DestroyBanner();
+  if (Kept().bannerAdView) a->DestroyBanner();
   a->RequestBanner(placement);
-  bannerAdView_ = true;
+  Kept().bannerAdView = true;
 }
 
 void AdsHandler::HideBannerAd() {
-  if (!bannerAdView_) return;
+  if (!Kept().bannerAdView) return;
   if (Advertising* a = Service()) a->DestroyBanner();
-  bannerAdView_ = false;
+  Kept().bannerAdView = false;
 }
 
 }  // namespace zuno

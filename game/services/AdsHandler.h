@@ -15,7 +15,7 @@ class Advertising;
 
 // The game's advert calls, on the advertising service: keeps the reward callbacks of the one
 // rewarded advert in flight, paces interstitials through the save file and owns the banner.
-// Class-wide; main thread only.
+// Class operations over the state that the current game runtime keeps for them; main thread only.
 class AdsHandler {
  public:
   using Callback = std::function<void()>;
@@ -41,21 +41,26 @@ class AdsHandler {
   static void ShowBannerAd(std::string_view placement);
   static void RequestBanner(std::string_view placement);
   static void HideBannerAd();
-  static bool HasBanner() { return bannerAdView_; }
+  static bool HasBanner();
 
   // The wall clock of the pacing; tests move it.
   static void SetClock(Clock clock);
+
+  // What the class operations keep between calls; the game runtime owns it.
+  struct State {
+    Callback successCallbackAction;
+    Callback skippedCallbackAction;
+    bool bannerAdView = false;
+    std::vector<Subscription> subscriptions;
+    Clock clock;
+  };
 
  private:
   static Advertising* Service();
   static void OnRewardEarned();
   static void OnRewardedClosed();
 
-  static inline Callback successCallbackAction_;
-  static inline Callback skippedCallbackAction_;
-  static inline bool bannerAdView_ = false;
-  static inline std::vector<Subscription> subscriptions_;
-  static inline Clock clock_;
+  static State& Kept();
 };
 
 }  // namespace zuno

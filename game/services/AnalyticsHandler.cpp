@@ -11,8 +11,8 @@ void AnalyticsHandler::Awake() { RegisterGuarded(this, gameObject(), true); }
 
 void AnalyticsHandler::OnEnable() {
   if (Instance != this) return;
-  WhileEnabled(PlayerPrefsManager::onStarsEarned.Listen([this](int stars) { SendStarsEarnedEvent(stars); }));
-  WhileEnabled(PlayerPrefsManager::onStarsSpent.Listen([this](int stars) { SendStarsSpentEvent(stars); }));
+  WhileEnabled(PlayerPrefsManager::onStarsEarned().Listen([this](int stars) { SendStarsEarnedEvent(stars); }));
+  WhileEnabled(PlayerPrefsManager::onStarsSpent().Listen([this](int stars) { SendStarsSpentEvent(stars); }));
 }
 
 void AnalyticsHandler::OnDestroy() { UnregisterInstance(this); }

@@ -890,7 +890,7 @@ TEST_F(UiTest, AHeldButtonShrinksKeepsItsPressAtItsEdgeAndSpringsBack) {
   still.pressedScale = 1.f;
   const int clicks = Clicks(b);
   int presses = 0;
-  auto counting = UIButton::onAnyPressed.Listen([&presses] { ++presses; });
+  auto counting = UIButton::onAnyPressed().Listen([&presses] { ++presses; });
   Frames(1);
   // Just inside the corner: outside the button once it has shrunk to 0.94.
   const glm::vec2 corner{102.f, 102.f};

@@ -41,9 +41,9 @@ class HubNotifications : public GameTest {
       EXPECT_EQ(CurrentState(), current) << "raised once the state is recorded";
     }));
     subs.push_back(
-        PlayerPrefsManager::onStarsEarned.Listen([this](int n) { journal.push_back("earned " + std::to_string(n)); }));
+        PlayerPrefsManager::onStarsEarned().Listen([this](int n) { journal.push_back("earned " + std::to_string(n)); }));
     subs.push_back(
-        PlayerPrefsManager::onStarsSpent.Listen([this](int n) { journal.push_back("spent " + std::to_string(n)); }));
+        PlayerPrefsManager::onStarsSpent().Listen([this](int n) { journal.push_back("spent " + std::to_string(n)); }));
   }
 };
 

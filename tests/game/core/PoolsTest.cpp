@@ -84,25 +84,32 @@ TEST(RingQueueTest, MakingRoomKeepsTheQueueInItsOrderWhereverItWrapped) {
 }
 
 TEST_F(Pools, SingletonFindsOrCreatesAndGoesQuietWhenQuitting) {
-  Checker::ResetSingleton();
   GameObject& placed = scene().CreateObject("placed");
   auto& existing = placed.AddComponent<Checker>();
   EXPECT_EQ(Checker::Instance(), &existing) << "an object in the loaded scenes is found first";
+  {
+    LogCapture log;
+    GameObject::Destroy(&placed);
+    Frames(1);
+    EXPECT_EQ(Checker::Instance(), nullptr) << "the instance has gone";
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "[Singleton] Instance 'Checker' already destroyed. Returning null."));
+  }
 
-  Checker::ResetSingleton();
-  GameObject::Destroy(&placed);
-  Frames(1);
-  Checker::ResetSingleton();
+  // A new engine (the next run of the program) starts without an instance, by itself.
+  StopEngine();
+  engine = &runtime().StartEngine();
+  engine->scenes().Register(1, "Test", [](Scene&) {});
+  engine->scenes().LoadScene(1);
   Checker* made = Checker::Instance();
   ASSERT_NE(made, nullptr);
   EXPECT_EQ(made->gameObject().name(), "Checker (Singleton)");
   EXPECT_EQ(&made->gameObject().scene(), &engine->scenes().persistent());
+  EXPECT_EQ(Checker::Instance(), made);
 
   LogCapture log;
   engine->ApplicationQuit();
   EXPECT_EQ(Checker::Instance(), nullptr);
   EXPECT_TRUE(log.Contains(LogLevel::Warning, "[Singleton] Instance 'Checker' already destroyed. Returning null."));
-  Checker::ResetSingleton();
 }
 
 struct Guarded : Component, GuardedInstance<Guarded> {

@@ -32,6 +32,7 @@ class PlayerPrefsManagerTest : public ::testing::Test {
     RuntimeOptions o;
     o.persistentDataPath = dir;
     runtime = std::make_unique<Runtime>(o);  // opens the store in the fresh folder
+    runtime->Provide(&announced);            // what a game runtime keeps for the stars' notifications
   }
   void TearDown() override {
     runtime.reset();
@@ -42,6 +43,7 @@ class PlayerPrefsManagerTest : public ::testing::Test {
   void Reopen() { PlayerPrefs::Close(); }
 
   fs::path dir;
+  PlayerPrefsManager::Notifications announced;  // outlives the runtime that serves it
   std::unique_ptr<Runtime> runtime;
 };
 
