@@ -41,7 +41,9 @@ void BallPool::DeclareLinks(Links& links) {
 }
 
 void BallPool::SetBallCount(int value) {
+  // The count given is the whole count: a saved one already holds the bonus balls taken.
   ammoAvailable = value;
+  bonusBallCount = 0;
   if (value > 1 && mainBall) mainBall->ShowAmmoLabel();
 }
 
@@ -111,7 +113,11 @@ void BallPool::EndTurn() {
   ++turnsEnded_;
   landingCount = 0;
   Time::SetTimeScale(1.f);
+  // The bonus balls taken since the last turn's end join now, and only now: one the resting
+  // launch ball takes as a row slides onto it is still owed after a row built out of turn (a
+  // continue's), and is paid at the end of the next turn.
   ammoAvailable += bonusBallCount;
+  bonusBallCount = 0;
   onBallsBack.Raise();
   builder_->BuildRow(0);
   isRetracting = false;
@@ -150,7 +156,6 @@ void BallPool::GUI_RetractRemainingBalls() {
 
 void BallPool::OnNewRowReady() {
   landingCount = 0;
-  bonusBallCount = 0;
   mainBall->CheckNewBall(GetLandingPosition());
 }
 

@@ -144,6 +144,35 @@ TEST_F(Continue, PayingWithStarsNeedsTwentyAndClearsTheLowerBoard) {
   }
 }
 
+// The row that loses the run, sliding in under the pause, brings a bonus onto the resting launch
+// ball; the run ends with the resume. That bonus is owed after a continue bought with stars, and
+// joins at the end of the next turn like any other.
+TEST_F(Continue, ABonusTakenAsTheLosingRowSlidesInIsKeptThroughAPaidContinue) {
+  ASSERT_NO_FATAL_FAILURE(PlayFromMenu([] { PlayerPrefsManager::SetPlayerStarStock(20); }));
+  ClearBoard();
+  ASSERT_EQ(Main().GetPosition().x, ColumnX(3));
+  PlaceAt(SQUARE_TYPE::BONUS, 3, 8);     // right above the launch ball
+  PlaceAt(SQUARE_TYPE::BRICK, 0, 8, 9);  // one row more and it is below the bottom line
+  const PlayStats& st = PlayStats::Get();
+  ASSERT_EQ(st.runStartAmmo, 1);
+  Pool().EndTurn();  // a turn's end: the next row comes and the board slides down one
+  Frames(3);
+  ASSERT_TRUE(Tap(app::ui::kHudPause));
+  ASSERT_TRUE(RunUntil([&] { return !AnySliding() && st.runBonusCollected == 1; }, 2.f))
+      << "the launch ball takes the bonus that comes to rest on it";
+  ASSERT_TRUE(Tap(app::ui::kPauseResume));
+  ASSERT_TRUE(ReachView(kContinue));
+  ASSERT_TRUE(Tap(app::ui::kContinueStars));
+  ASSERT_EQ(CurrentState(), State::GAMEPLAY);
+  ASSERT_TRUE(ReachView(kGameplay));
+  ASSERT_TRUE(Settle());
+  EXPECT_EQ(Pool().GetAmmoWithCollectedBonus(), 2) << "the one ball and the bonus";
+  Pool().EndTurn();  // the next turn's end
+  ASSERT_TRUE(Settle());
+  EXPECT_EQ(Pool().GetAvailableAmmo(), st.runStartAmmo + st.runBonusCollected);
+  EXPECT_EQ(Pool().GetAmmoWithCollectedBonus(), st.runStartAmmo + st.runBonusCollected);
+}
+
 TEST_F(Continue, AContinueAdvertPaidOutAfterTheDeclineGrantsNothing) {
   ASSERT_NO_FATAL_FAILURE(PlayFromMenu());
   ContinueHandler& offer = *ContinueHandler::Instance;
