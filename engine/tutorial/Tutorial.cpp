@@ -76,6 +76,7 @@ std::optional<std::vector<Tutorial>> ParseTutorials(const std::string& text, std
     for (const json& t : doc.at("tutorials")) {
       Tutorial tutorial;
       tutorial.name = t.value("name", "");
+      tutorial.views = Names(t, "views");
       for (const json& s : t.at("stages")) tutorial.stages.push_back(ParseStage(s));
       if (tutorial.stages.empty()) throw std::runtime_error("tutorial " + tutorial.name + " has no stages");
       out.push_back(std::move(tutorial));

@@ -60,6 +60,8 @@ struct TutorialStage {
 
 struct Tutorial {
   std::string name;
+  // The views it plays over (ids); empty: wherever it was started. Its starter keeps it to them.
+  std::vector<std::string> views;
   std::vector<TutorialStage> stages;
 };
 

@@ -9,6 +9,7 @@
 #include "engine/render/Camera.h"
 #include "engine/tutorial/TutorialManager.h"
 #include "engine/ui/UICanvas.h"
+#include "engine/ui/UIFlow.h"
 #include "game/balls/BallPool.h"
 #include "game/balls/MainBall.h"
 #include "game/board/GameHandler.h"
@@ -16,6 +17,7 @@
 #include "game/localization/LocalizationManager.h"
 #include "game/save/DataSerializer.h"
 #include "game/save/PlayerPrefsManager.h"
+#include "game/services/AdsHandler.h"
 
 namespace zuno {
 namespace {
@@ -101,8 +103,37 @@ int TutorialHandler::TutorialLanguage() {
 
 void TutorialHandler::StartTutorial(int number) {
   if (!tmManager) return;
+  if (AdsHandler::IsAdvertShowing()) {
+    waiting_ = number;
+    return;
+  }
+  waiting_ = -1;
   tmManager->SetLanguage(TutorialLanguage());
   tmManager->StartTutorial(number);
+  started_ = number;
+}
+
+bool TutorialHandler::OnItsViews(int number) const {
+  if (!tmManager || number < 0 || number >= static_cast<int>(tmManager->tutorials.size())) return false;
+  const std::vector<std::string>& views = tmManager->tutorials[static_cast<size_t>(number)].views;
+  const UIFlow* flow = UIFlow::Current();
+  if (views.empty() || !flow) return true;
+  const std::string& here = flow->CurrentViewId();
+  for (const std::string& v : views)
+    if (v == here) return true;
+  return false;
+}
+
+void TutorialHandler::KeepToItsViews() {
+  if (waiting_ >= 0 && !AdsHandler::IsAdvertShowing()) {
+    const int number = waiting_;
+    waiting_ = -1;
+    if (OnItsViews(number)) StartTutorial(number);
+  }
+  // The results' tutorial waits for a press on the results: left by another way (home, play
+  // again), it would stay over the main menu or the run waiting for a button that is not there.
+  if (tmManager && tmManager->IsPlaying() && tmManager->activeTutorialIndex() == started_ && !OnItsViews(started_))
+    StopTutorial();
 }
 
 void TutorialHandler::PlayHowToPlayTutorial() {
@@ -143,6 +174,7 @@ void TutorialHandler::PointAtStar() {
 }
 
 void TutorialHandler::LateUpdate() {
+  KeepToItsViews();
   if (!star_) return;
   // The star's row slides into place after the tutorial has begun: the pointers go with it.
   if (tmManager && tmManager->IsPlaying() && tmManager->activeTutorialIndex() == FirstTutorial)
@@ -156,6 +188,7 @@ void TutorialHandler::AdvanceTutorial() {
 }
 
 void TutorialHandler::StopTutorial() {
+  waiting_ = -1;
   if (!tmManager || !tmManager->IsPlaying()) return;
   tmManager->StopTutorial();
   // A tutorial cut short never reaches the stage that unlocks the launch ball or ends its

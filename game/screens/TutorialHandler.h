@@ -46,6 +46,8 @@ class TutorialHandler : public Component, public PlainInstance<TutorialHandler>,
   bool HasSeenChallengeTTutorial() const;
   // A tutorial's shade is up.
   bool IsTutorialPlaying() const;
+  // A tutorial waits for the advert on the screen to close before it starts.
+  bool IsTutorialWaiting() const { return waiting_ >= 0; }
 
   void PlayHowToPlayTutorial();
   void PlayFirstStarTutorial(Transform& star);
@@ -84,7 +86,14 @@ class TutorialHandler : public Component, public PlainInstance<TutorialHandler>,
   // Points the star tutorial's two pointers at the star where it is now.
   void PointAtStar();
   Transform* star_ = nullptr;
+  // Overlays come one at a time: a tutorial due while an advert shows waits for it to close.
   void StartTutorial(int number);
+  // Starts the waiting tutorial once no advert shows (dropped if its views were left meanwhile),
+  // and stops the one started here when the flow leaves the views it plays over.
+  void KeepToItsViews();
+  bool OnItsViews(int number) const;
+  int waiting_ = -1;
+  int started_ = -1;  // the tutorial this handler started last
   // The text of `key` for a player who last used `controls`: its "_KEYS" or "_PAD" wording
   // where the language has one (hints that name what to press), else the key's own.
   void TextInto(std::string& out, std::string_view key, int language, InputKind controls);

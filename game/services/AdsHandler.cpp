@@ -27,14 +27,20 @@ AdsHandler::State& AdsHandler::Kept() {
 
 bool AdsHandler::HasBanner() { return Kept().bannerAdView; }
 
+bool AdsHandler::IsAdvertShowing() { return Kept().advertShowing; }
+
 void AdsHandler::SetClock(Clock clock) { Kept().clock = std::move(clock); }
 
 void AdsHandler::Init() {
   Shutdown();
   Advertising* ads = Service();
   if (!ads) return;
-  Kept().subscriptions.push_back(ads->interstitialOpened.Listen([] { Log::Info("Interstitial ad opened"); }));
+  Kept().subscriptions.push_back(ads->interstitialOpened.Listen([] {
+    Kept().advertShowing = true;
+    Log::Info("Interstitial ad opened");
+  }));
   Kept().subscriptions.push_back(ads->interstitialClosed.Listen([] {
+    Kept().advertShowing = false;
     Log::Info("Interstitial ad closed");
     if (Advertising* a = Service()) a->LoadInterstitial();
   }));
@@ -42,7 +48,10 @@ void AdsHandler::Init() {
       [](const std::string& error) { Log::Info("Interstitial ad failed to load: " + error); }));
   ads->LoadInterstitial();
 
-  Kept().subscriptions.push_back(ads->rewardedOpened.Listen([] { Log::Info("Rewarded ad opened"); }));
+  Kept().subscriptions.push_back(ads->rewardedOpened.Listen([] {
+    Kept().advertShowing = true;
+    Log::Info("Rewarded ad opened");
+  }));
   Kept().subscriptions.push_back(ads->rewardedClosed.Listen([] { OnRewardedClosed(); }));
   Kept().subscriptions.push_back(ads->rewardEarned.Listen([] { OnRewardEarned(); }));
   Kept().subscriptions.push_back(
@@ -54,6 +63,7 @@ void AdsHandler::Shutdown() {
   Kept().successCallbackAction = nullptr;
   Kept().skippedCallbackAction = nullptr;
   Kept().bannerAdView = false;
+  Kept().advertShowing = false;
 }
 
 bool AdsHandler::IsRewardedAdReady() {
@@ -84,6 +94,7 @@ void AdsHandler::OnRewardEarned() {
 }
 
 void AdsHandler::OnRewardedClosed() {
+  Kept().advertShowing = false;
   Log::Info("Rewarded ad closed");
   if (Kept().skippedCallbackAction) {
     Callback run = std::move(Kept().skippedCallbackAction);

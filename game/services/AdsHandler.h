@@ -42,6 +42,8 @@ class AdsHandler {
   static void RequestBanner(std::string_view placement);
   static void HideBannerAd();
   static bool HasBanner();
+  // An interstitial or a rewarded advert is on the screen: from its opening to its closing.
+  static bool IsAdvertShowing();
 
   // The wall clock of the pacing; tests move it.
   static void SetClock(Clock clock);
@@ -51,6 +53,7 @@ class AdsHandler {
     Callback successCallbackAction;
     Callback skippedCallbackAction;
     bool bannerAdView = false;
+    bool advertShowing = false;
     std::vector<Subscription> subscriptions;
     Clock clock;
   };
