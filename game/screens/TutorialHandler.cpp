@@ -4,6 +4,7 @@
 
 #include "engine/Application.h"
 #include "engine/Log.h"
+#include "engine/Time.h"
 #include "engine/platform/BoundedRead.h"
 #include "engine/platform/SystemLanguage.h"
 #include "engine/render/Camera.h"
@@ -105,6 +106,7 @@ void TutorialHandler::StartTutorial(int number) {
   if (!tmManager) return;
   if (AdsHandler::IsAdvertShowing()) {
     waiting_ = number;
+    advertGoneAt_ = -1;
     return;
   }
   waiting_ = -1;
@@ -125,7 +127,10 @@ bool TutorialHandler::OnItsViews(int number) const {
 }
 
 void TutorialHandler::KeepToItsViews() {
-  if (waiting_ >= 0 && !AdsHandler::IsAdvertShowing()) {
+  // The advert's picture goes in the frame after its close: the tutorial starts a frame later.
+  if (waiting_ >= 0 && AdsHandler::IsAdvertShowing()) advertGoneAt_ = -1;
+  else if (waiting_ >= 0 && advertGoneAt_ < 0) advertGoneAt_ = Time::frameCount();
+  if (waiting_ >= 0 && advertGoneAt_ >= 0 && Time::frameCount() > advertGoneAt_) {
     const int number = waiting_;
     waiting_ = -1;
     if (OnItsViews(number)) StartTutorial(number);

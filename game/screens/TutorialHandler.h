@@ -93,6 +93,7 @@ class TutorialHandler : public Component, public PlainInstance<TutorialHandler>,
   void KeepToItsViews();
   bool OnItsViews(int number) const;
   int waiting_ = -1;
+  long advertGoneAt_ = -1;  // the frame the waiting tutorial first saw no advert
   int started_ = -1;  // the tutorial this handler started last
   // The text of `key` for a player who last used `controls`: its "_KEYS" or "_PAD" wording
   // where the language has one (hints that name what to press), else the key's own.

@@ -42,6 +42,8 @@ TEST_F(OverlayOrder, ATutorialDueUnderAnAdvertWaitsForItToClose) {
   Ads().rewardedClosed.Raise();
   Frames(1);
   EXPECT_FALSE(AdsHandler::IsAdvertShowing());
+  EXPECT_FALSE(Tm().IsPlaying()) << "not in the frame the advert's picture goes";
+  Frames(1);
   EXPECT_TRUE(Playing(TH::ChallengeTutorial)) << "it starts once the advert has gone";
 }
 
