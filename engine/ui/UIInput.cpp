@@ -43,6 +43,16 @@ UIButton* ButtonOf(const UIInput::Hit& hit) {
   return nullptr;
 }
 
+// A gesture is over (released, or gone with an input reset): the drag ends, nothing stays pressed.
+void EndGesture(UIInput::State& k) {
+  if (k.dragging) k.dragging->EndDrag();
+  k.pressed = nullptr;
+  k.pressedInside = false;
+  k.dragging = nullptr;
+  k.scrollCount = 0;
+  k.gestureOnUI = false;
+}
+
 }  // namespace
 
 UIInput::State& UIInput::Kept() {
@@ -189,12 +199,7 @@ void UIInput::Process() {
 
   if (Kept().gestureOnUI && !down && !held && !up) {
     // The press went away without a release (input was reset): drop it.
-    if (Kept().dragging) Kept().dragging->EndDrag();
-    Kept().pressed = nullptr;
-    Kept().pressedInside = false;
-    Kept().dragging = nullptr;
-    Kept().scrollCount = 0;
-    Kept().gestureOnUI = false;
+    EndGesture(Kept());
   }
 
   if (Kept().gestureOnUI) {
@@ -219,12 +224,7 @@ void UIInput::Process() {
 
   if (up && Kept().gestureOnUI) {
     if (Kept().pressed && Kept().pressedInside && Kept().pressed->IsInteractable()) Kept().pendingClick = Kept().pressed;
-    if (Kept().dragging) Kept().dragging->EndDrag();
-    Kept().pressed = nullptr;
-    Kept().pressedInside = false;
-    Kept().dragging = nullptr;
-    Kept().scrollCount = 0;
-    Kept().gestureOnUI = false;
+    EndGesture(Kept());
   }
 
   // Looks follow the press at once, not from the next layout (which just put them on otherwise).
