@@ -21,8 +21,11 @@ set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://zunobricks.org/")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# The fonts the text is drawn with come from Debian's packages, found at run time.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core")
+# The fonts the text is drawn with come from Debian's packages, found at run time. The sound
+# mixer, the picture writer and the network library are opened on first use (not linked), so
+# dpkg-shlibdeps cannot see them: they are named here.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+    "fonts-lato, fonts-dejavu-core, libsdl2-mixer-2.0-0 (>= 2.6), libsdl2-image-2.0-0 (>= 2.6), libcurl4 (>= 7.74)")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-league-spartan")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
