@@ -158,77 +158,74 @@ void UIInput::Wheel(glm::vec2 screenPoint, float lines) {
 
 void UIInput::Process() {
   if (!FirstCallThisFrame(kProcess)) return;
+  State& k = Kept();
   // The layout is read only where a hit test needs it: a frame without a press, a drag or a
   // turn of the wheel over the UI lays nothing out here.
   const glm::vec2 p = Input::mousePosition();
   // The wheel scrolls the view under the pointer, unless a drag holds one already.
-  if (Input::wheel() != 0.f && !Kept().dragging) Wheel(p, Input::wheel());
+  if (Input::wheel() != 0.f && !k.dragging) Wheel(p, Input::wheel());
   const bool down = Input::GetMouseButtonDown();
   const bool held = Input::GetMouseButton();
   const bool up = Input::GetMouseButtonUp();
   const float dt = Time::unscaledDeltaTime();
-  Kept().consumed = false;
-  const UIButton* pressedBefore = Kept().pressed;
-  const bool insideBefore = Kept().pressedInside;
+  k.consumed = false;
+  const UIButton* pressedBefore = k.pressed;
+  const bool insideBefore = k.pressedInside;
 
   if (down) {
     // A new press replaces whatever was going on.
-    if (Kept().dragging) Kept().dragging->EndDrag();
-    Kept().pressed = nullptr;
-    Kept().pressedInside = false;
-    Kept().dragging = nullptr;
-    Kept().scrollCount = 0;
+    EndGesture(k);
     const Hit hit = HitTest(p);
-    Kept().gestureOnUI = static_cast<bool>(hit);
-    Kept().pressCanvas = hit.canvas;
+    k.gestureOnUI = static_cast<bool>(hit);
+    k.pressCanvas = hit.canvas;
     if (hit) {
       UIButton* button = ButtonOf(hit);
       if (button && button->IsInteractable()) {
-        Kept().pressed = button;
+        k.pressed = button;
         UIButton::onAnyPressed().Raise();
       }
       const auto& nodes = hit.canvas->nodes();
-      for (int i = hit.node; i >= 0 && Kept().scrollCount < 8; i = nodes[static_cast<size_t>(i)].parent) {
+      for (int i = hit.node; i >= 0 && k.scrollCount < 8; i = nodes[static_cast<size_t>(i)].parent) {
         const UINode& n = nodes[static_cast<size_t>(i)];
-        if (n.scroll) Kept().scrolls[Kept().scrollCount++] = n.scroll;
+        if (n.scroll) k.scrolls[k.scrollCount++] = n.scroll;
         if (n.modal) break;
       }
     }
-    Kept().pressStart = Kept().lastPointer = p;
+    k.pressStart = k.lastPointer = p;
   }
 
-  if (Kept().gestureOnUI && !down && !held && !up) {
+  if (k.gestureOnUI && !down && !held && !up) {
     // The press went away without a release (input was reset): drop it.
-    EndGesture(Kept());
+    EndGesture(k);
   }
 
-  if (Kept().gestureOnUI) {
-    Kept().consumed = true;
-    const float scale = Kept().pressCanvas ? Kept().pressCanvas->scaleFactor() : 1.f;
-    if (!Kept().dragging && Kept().scrollCount > 0) {
-      const glm::vec2 moved = (p - Kept().pressStart) / scale;
+  if (k.gestureOnUI) {
+    k.consumed = true;
+    const float scale = k.pressCanvas ? k.pressCanvas->scaleFactor() : 1.f;
+    if (!k.dragging && k.scrollCount > 0) {
+      const glm::vec2 moved = (p - k.pressStart) / scale;
       if (glm::length(moved) > dragThreshold) {
         if (UIScrollView* s = PickScroll(moved)) {
-          Kept().dragging = s;
-          Kept().pressed = nullptr;
-          Kept().pressedInside = false;
+          k.dragging = s;
+          k.pressed = nullptr;
+          k.pressedInside = false;
           s->BeginDrag();
         }
       }
-    } else if (Kept().dragging) {
-      Kept().dragging->Drag((p - Kept().lastPointer) / scale, dt);
+    } else if (k.dragging) {
+      k.dragging->Drag((p - k.lastPointer) / scale, dt);
     }
-    Kept().lastPointer = p;
-    if (Kept().pressed) Kept().pressedInside = ButtonOf(HitTest(p)) == Kept().pressed;
+    k.lastPointer = p;
+    if (k.pressed) k.pressedInside = ButtonOf(HitTest(p)) == k.pressed;
   }
 
-  if (up && Kept().gestureOnUI) {
-    if (Kept().pressed && Kept().pressedInside && Kept().pressed->IsInteractable()) Kept().pendingClick = Kept().pressed;
-    EndGesture(Kept());
+  if (up && k.gestureOnUI) {
+    if (k.pressed && k.pressedInside && k.pressed->IsInteractable()) k.pendingClick = k.pressed;
+    EndGesture(k);
   }
 
   // Looks follow the press at once, not from the next layout (which just put them on otherwise).
-  if (Kept().pressed == pressedBefore && Kept().pressedInside == insideBefore) return;
+  if (k.pressed == pressedBefore && k.pressedInside == insideBefore) return;
   for (UICanvas* c : Canvases()) {
     if (!c->isActiveAndEnabled()) continue;
     c->EnsureLaidOut();
